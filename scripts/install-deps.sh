@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and running Valtor need.
+# Quick when everything is present: apt-get runs only for missing packages.
+set -euo pipefail
+
+packages=(
+    # toolchain
+    build-essential cmake ninja-build clang-format pkg-config
+    # Qt 6
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev libgl-dev
+    qt6-qpa-plugins libqt6svg6
+    # tests and benchmarks
+    libgtest-dev libgmock-dev googletest libbenchmark-dev libpugixml-dev
+    # screenshots of the program under a virtual display
+    xvfb xauth
+    # libraries
+    libzip-dev
+    # fonts metric-compatible with the usual office fonts
+    fonts-liberation2 fonts-crosextra-carlito
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+    [ "$status" = "installed" ] || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
+
+echo "Installazione dei pacchetti mancanti: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

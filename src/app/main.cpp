@@ -1,0 +1,21 @@
+#include "common/messaggi.h"
+#include "common/tprogressbarform.h"
+#include "platform/ui/valtorapplication.h"
+#include "shell/tmainform.h"
+
+int main(int argc, char **argv)
+{
+    ValtorApplication app(argc, argv);
+    ValtorApplication::setApplicationName(QStringLiteral("Valtor"));
+    ValtorApplication::setOrganizationName(QStringLiteral("Valtor"));
+    ValtorApplication::setErrorReporter([](const QString &text) { MessaggioErrore(text); });
+
+    TMainForm mainForm;
+    // The shared progress window exists hidden from the start; the main window owns it.
+    ProgressBarForm = new TProgressBarForm(&mainForm);
+
+    mainForm.show();
+    const int code = ValtorApplication::exec();
+    ProgressBarForm = nullptr;
+    return code;
+}

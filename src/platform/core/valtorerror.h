@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// Base of every failure the program reports to the user: it carries the Italian text shown in the
+// error box. Engine, file and import errors derive from it.
+class ValtorError : public std::runtime_error {
+public:
+    explicit ValtorError(const QString &message);
+
+    const QString &message() const noexcept { return m_message; }
+
+private:
+    QString m_message;
+};

@@ -1,0 +1,14 @@
+#include "hourglass.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+HourglassGuard::HourglassGuard()
+{
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+HourglassGuard::~HourglassGuard()
+{
+    QGuiApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,147 @@
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+TempFolder::TempFolder()
+{
+    m_dir.setAutoRemove(true);
+}
+
+QString TempFolder::write(const QString &name, const QByteArray &content) const
+{
+    const QString full = filePath(name);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    QFile file(full);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(content);
+    return full;
+}
+
+QByteArray TempFolder::read(const QString &name) const
+{
+    QFile file(filePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QString sourcePath(const QString &relative)
+{
+    QString root = qEnvironmentVariable("VALTOR_SOURCE_DIR");
+    if (root.isEmpty())
+        root = QStringLiteral(VALTOR_SOURCE_DIR_DEFAULT);
+    return QDir(root).filePath(relative);
+}
+
+ScriptedPrompter::ScriptedPrompter()
+    : m_previous(&Prompter::current())
+{
+    Prompter::setCurrent(this);
+}
+
+ScriptedPrompter::~ScriptedPrompter()
+{
+    Prompter::setCurrent(m_previous == this ? nullptr : m_previous);
+}
+
+QStringList ScriptedPrompter::messageTexts() const
+{
+    QStringList texts;
+    for (const MessageRequest &m : m_messages)
+        texts << m.text;
+    return texts;
+}
+
+void ScriptedPrompter::clear()
+{
+    m_messages.clear();
+    m_dialogCaptions.clear();
+    m_beeps = 0;
+}
+
+int ScriptedPrompter::showMessage(const MessageRequest &request)
+{
+    m_messages << request;
+    if (!m_messageAnswers.empty()) {
+        const int answer = m_messageAnswers.front();
+        m_messageAnswers.pop_front();
+        return answer;
+    }
+    if (request.defaultButton)
+        return modalResultOf(*request.defaultButton);
+    return ModalResult::Ok;
+}
+
+QString ScriptedPrompter::nextText(const QString &caption)
+{
+    m_dialogCaptions << caption;
+    if (m_textAnswers.empty())
+        return {};
+    const QString answer = m_textAnswers.front();
+    m_textAnswers.pop_front();
+    return answer;
+}
+
+std::optional<QString> ScriptedPrompter::inputText(const QString &title, const QString &, const QString &)
+{
+    const bool had = !m_textAnswers.empty();
+    const QString text = nextText(title);
+    if (!had || text.isNull())
+        return std::nullopt;
+    return text;
+}
+
+QString ScriptedPrompter::openFileName(const QString &caption, const QString &, const QString &)
+{
+    return nextText(caption);
+}
+
+QStringList ScriptedPrompter::openFileNames(const QString &caption, const QString &, const QString &)
+{
+    m_dialogCaptions << caption;
+    if (m_filesAnswers.empty())
+        return {};
+    const QStringList answer = m_filesAnswers.front();
+    m_filesAnswers.pop_front();
+    return answer;
+}
+
+QString ScriptedPrompter::saveFileName(const QString &caption, const QString &, const QString &)
+{
+    return nextText(caption);
+}
+
+QString ScriptedPrompter::existingFolder(const QString &caption, const QString &)
+{
+    return nextText(caption);
+}
+
+QString ScriptedPrompter::pictureFileName(const QString &caption, const QString &)
+{
+    return nextText(caption);
+}
+
+int ScriptedPrompter::chooseItem(const QString &title, const QString &, const QStringList &, int)
+{
+    m_dialogCaptions << title;
+    if (m_choiceAnswers.empty())
+        return -1;
+    const int answer = m_choiceAnswers.front();
+    m_choiceAnswers.pop_front();
+    return answer;
+}
+
+ScopedModalHandler::ScopedModalHandler(ModalRunner::Handler handler)
+{
+    m_previous = ModalRunner::setHandler([this, handler = std::move(handler)](QDialog &dialog) {
+        ++m_handled;
+        handler(dialog);
+    });
+}
+
+ScopedModalHandler::~ScopedModalHandler()
+{
+    ModalRunner::setHandler(m_previous);
+}
