@@ -36,9 +36,17 @@ QString cellText(const QTextTableCell &cell)
     return text;
 }
 
+// True when the item after the iterator's block is a table.
+bool startsTable(QTextFrame::iterator it)
+{
+    ++it;
+    return !it.atEnd() && qobject_cast<const QTextTable *>(it.currentFrame());
+}
+
 void appendFrame(const QTextFrame *frame, QString &out)
 {
-    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+    bool first = true;
+    for (auto it = frame->begin(); !it.atEnd(); ++it, first = false) {
         if (const QTextFrame *child = it.currentFrame()) {
             if (const auto *table = qobject_cast<const QTextTable *>(child)) {
                 for (int r = 0; r < table->rows(); ++r) {
@@ -55,7 +63,8 @@ void appendFrame(const QTextFrame *frame, QString &out)
             } else {
                 appendFrame(child, out);
             }
-        } else {
+        } else if (!(first && it.currentBlock().length() <= 1 && startsTable(it))) {
+            // (a table at the start of a text always has an empty paragraph before it)
             out += blockText(it.currentBlock());
             out += QStringLiteral("\r\n");
         }

@@ -665,6 +665,7 @@ void Parser::parse()
             const QChar next = m_text[m_pos];
             const char16_t nu = next.unicode();
             if ((nu >= 'a' && nu <= 'z') || (nu >= 'A' && nu <= 'Z')) {
+                flushBytes();
                 char word[kMaxWordLength + 1];
                 int length = 0;
                 while (m_pos < n) {
@@ -1580,12 +1581,16 @@ void Builder::build(Parser &parser)
     const QTextBlockFormat targetFormat = m_cursor.blockFormat();
     const QTextCharFormat targetCharFormat = m_cursor.blockCharFormat();
     bool endedWithMark = false;
-    for (const Item &item : parser.items) {
+    for (size_t i = 0; i < parser.items.size(); ++i) {
+        const Item &item = parser.items[i];
         if (const Para *para = std::get_if<Para>(&item)) {
             insertRuns(m_cursor, *para);
             m_cursor.setBlockFormat(para->format);
             if (para->runs.empty() || m_whole)
                 m_cursor.setBlockCharFormat(para->markFormat);
+            // A table ends the paragraph before it.
+            if (i + 1 < parser.items.size() && std::holds_alternative<Table>(parser.items[i + 1]))
+                continue;
             m_cursor.insertBlock(
                 m_whole ? QTextBlockFormat() : targetFormat, m_whole ? para->markFormat : targetCharFormat);
             endedWithMark = true;

@@ -90,6 +90,13 @@ const QRegularExpression &placeholderPattern()
     return pattern;
 }
 
+// True when the item after the iterator's block is a table.
+bool startsTable(QTextFrame::iterator it)
+{
+    ++it;
+    return !it.atEnd() && qobject_cast<const QTextTable *>(it.currentFrame());
+}
+
 class Writer {
 public:
     explicit Writer(const QTextDocument &document)
@@ -582,6 +589,7 @@ void Writer::writeTable(const QTextTable *table)
 
 void Writer::writeFrame(const QTextFrame *frame)
 {
+    bool first = true;
     for (auto it = frame->begin(); !it.atEnd(); ++it) {
         if (const QTextFrame *child = it.currentFrame()) {
             if (const auto *table = qobject_cast<const QTextTable *>(child))
@@ -589,8 +597,12 @@ void Writer::writeFrame(const QTextFrame *frame)
             else
                 writeFrame(child);
         } else {
-            writeBlock(it.currentBlock(), false, false);
+            // A table at the start of a text always has an empty paragraph before it.
+            const QTextBlock block = it.currentBlock();
+            if (!(first && block.length() <= 1 && startsTable(it)))
+                writeBlock(block, false, false);
         }
+        first = false;
     }
 }
 
