@@ -274,5 +274,7 @@ void TCodiceFiscale::Verifica()
 
 QString TCodiceFiscale::TrovaCodiceComune() const
 {
-    return {};
+    if (m_dataSetCOMUNI == nullptr || m_luogodiNascita.isEmpty())
+        return {};
+    return m_dataSetCOMUNI->CodiceDelComune(m_luogodiNascita);
 }

@@ -3,7 +3,14 @@
 #include <QObject>
 #include <QString>
 
-class ClientDataSet;
+// The municipalities table as the fiscal code reads it: the rows with COMUNE (name) and CODICE (the
+// four-character code).
+class ElencoComuni {
+public:
+    virtual ~ElencoComuni() = default;
+    // CODICE of the first row whose COMUNE equals the name without regard to case; empty when none.
+    virtual QString CodiceDelComune(const QString &comune) = 0;
+};
 
 // The Italian fiscal code of a natural person: computed from surname, first name, sex, date and place of
 // birth, and its control character checked. The place of birth is found by name in a municipalities table
@@ -29,8 +36,8 @@ public:
     void SetSesso(const QString &valore);
     const QString &CodiceFiscale() const { return m_codiceFiscale; }
     void SetCodiceFiscale(const QString &valore);
-    ClientDataSet *DataSetCOMUNI() const { return m_dataSetCOMUNI; }
-    void SetDataSetCOMUNI(ClientDataSet *dataSet) { m_dataSetCOMUNI = dataSet; }
+    ElencoComuni *DataSetCOMUNI() const { return m_dataSetCOMUNI; }
+    void SetDataSetCOMUNI(ElencoComuni *dataSet) { m_dataSetCOMUNI = dataSet; }
     const QString &Versione() const { return m_versione; }
     void SetVersione(const QString &) { }
     // The municipality code found by the last Calcola; four blanks when none.
@@ -57,6 +64,6 @@ private:
     QString m_codiceFiscale;
     QString m_versione = QStringLiteral("1.08a");
     QString m_codiceComune = QStringLiteral("    ");
-    ClientDataSet *m_dataSetCOMUNI = nullptr;
+    ElencoComuni *m_dataSetCOMUNI = nullptr;
     bool m_valido = true;
 };

@@ -3,7 +3,9 @@
 #include "platform/core/formatsettings.h"
 #include "testsupport.h"
 
+#include <QList>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 const QString kMaschile = QStringLiteral("MASCHILE");
@@ -161,3 +163,153 @@ INSTANTIATE_TEST_SUITE_P(Codici, CodiceFiscaleVerifica,
         VerificaCase {"blankInside", QStringLiteral("RSS RA80A01H501U"), false},
         VerificaCase {"punctuation", QStringLiteral("RSSMRA80A01H50-U"), false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+// A small municipalities table: code and name of each row, in order.
+class ComuniDiProva : public ElencoComuni {
+public:
+    ComuniDiProva()
+    {
+        aggiungi(QStringLiteral("H501"), QStringLiteral("ROMA"));
+        aggiungi(QStringLiteral("F205"), QStringLiteral("MILANO"));
+        aggiungi(QStringLiteral("H863"), QStringLiteral("SANGIANO"));
+        aggiungi(QStringLiteral("L219"), QStringLiteral("TORINO"));
+        aggiungi(QStringLiteral("F839"), QStringLiteral("NAPOLI"));
+        aggiungi(QStringLiteral("D704"), QStringLiteral("FORLÌ"));
+        aggiungi(QStringLiteral("Z110"), QStringLiteral("FRANCIA"));
+    }
+
+    void aggiungi(const QString &codice, const QString &comune) { righe.append({codice, comune}); }
+
+    QString CodiceDelComune(const QString &comune) override
+    {
+        for (const auto &[codice, nome] : righe) {
+            if (nome.compare(comune, Qt::CaseInsensitive) == 0)
+                return codice;
+        }
+        return {};
+    }
+
+    QList<std::pair<QString, QString>> righe;
+};
+} // namespace
+
+// Persons and the codes the decree gives them.
+struct PersonaCase {
+    const char *name;
+    QString cognome;
+    QString nome;
+    QString luogo;
+    QString data;
+    QString sesso;
+    QString codice;
+};
+VALTOR_PRINT_CASE_NAME(PersonaCase)
+
+class CodiceFiscalePersona : public ::testing::TestWithParam<PersonaCase> { };
+
+TEST_P(CodiceFiscalePersona, GetsTheDecreeCode)
+{
+    const PersonaCase &c = GetParam();
+    ScopedFormatSettings format(u',', u'.');
+    ScriptedPrompter prompter;
+    ComuniDiProva tabella;
+
+    TCodiceFiscale cf;
+    cf.SetDataSetCOMUNI(&tabella);
+    cf.SetCognome(c.cognome);
+    cf.SetNome(c.nome);
+    cf.SetLuogodiNascita(c.luogo);
+    cf.SetDatadiNascita(c.data);
+    cf.SetSesso(c.sesso);
+    QString risultato;
+    EXPECT_EQ(cf.Calcola(risultato), c.codice);
+    EXPECT_EQ(risultato, c.codice);
+    EXPECT_EQ(cf.CodiceFiscale(), c.codice);
+    EXPECT_EQ(cf.CodiceComune(), c.codice.mid(11, 4));
+    EXPECT_TRUE(prompter.messages().isEmpty());
+
+    // Only a complete code is 16 characters once trimmed, and only it passes the check.
+    const bool completo = c.codice.trimmed().size() == 16;
+    cf.Verifica();
+    EXPECT_EQ(cf.Valido(), completo);
+    EXPECT_EQ(c.codice.at(15) == u' ', !completo);
+}
+
+namespace {
+PersonaCase persona(const char *name, const char *cognome, const char *nome, const char *luogo, const char *data,
+    const char *sesso, const char *codice)
+{
+    return PersonaCase {name, QString::fromUtf8(cognome), QString::fromUtf8(nome), QString::fromUtf8(luogo),
+        QString::fromUtf8(data), QString::fromUtf8(sesso), QString::fromUtf8(codice)};
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Persone, CodiceFiscalePersona,
+    ::testing::Values(persona("threeConsonantsTwoConsonantName", "Rossi", "Mario", "Roma", "01/01/1980", "MASCHILE",
+                          "RSSMRA80A01H501U"),
+        persona("twoConsonantsFourConsonantName", "Neri", "Gianfranco", "Milano", "05/02/1975", "Maschile",
+            "NREGFR75B05F205K"),
+        persona("oneConsonantOneVowel", "Fo", "Dario", "SANGIANO", "24/03/1926", "maschile", "FOXDRA26C24H863Z"),
+        persona("vowelsOnlyWoman", "Iaia", "Aia", "Torino", "05/04/1990", "FEMMINILE", "IAIAIA90D45L219K"),
+        persona("twoVowelsName", "Aiello", "Io", "Napoli", "12/05/2001", "Femminile", "LLAIOX01E52F839X"),
+        persona("threeConsonantsName", "Bianchi", "Carlo", "Roma", "30/06/1962", "MASCHILE", "BNCCRL62H30H501T"),
+        persona("foreignState", "Verdi", "Anna", "Francia", "15/07/1948", "FEMMINILE", "VRDNNA48L55Z110D"),
+        persona("oneLetterSurname", "O", "Lee", "Roma", "03/08/1985", "FEMMINILE", "OXXLEE85M43H501A"),
+        persona("accentedLetters", "Dè", "Noè", "Milano", "09/09/1999", "MASCHILE", "DEXNOE99P09F205L"),
+        persona("accentedCapitals", "NICOLÒ", "ÈLIA", "FORLÌ", "28/10/2010", "FEMMINILE", "NCLLEI10R68D704M"),
+        persona("oneLetterNameNoVowels", "Ng", "J", "Roma", "01/11/1970", "MASCHILE", "NGXJXX70S01H501B"),
+        persona(
+            "apostropheAndBlanks", "D'Amico", "Maria Grazia", "roma", "31/12/1955", "FEMMINILE", "DMCMGR55T71H501X"),
+        persona("fourConsonantsName", "Esposito", "Roberto", "  Napoli", "07/01/1977", "MASCHILE", "SPSRRT77A07F839R"),
+        persona("unknownPlace", "Rossi", "Mario", "Atlantide", "01/01/1980", "MASCHILE", "RSSMRA80A01     "),
+        persona("noPlace", "Rossi", "Mario", "", "01/01/1980", "MASCHILE", "RSSMRA80A01     "),
+        persona("noDate", "Rossi", "Mario", "Roma", "", "MASCHILE", "RSSMRA     H501 "),
+        persona("noSex", "Rossi", "Mario", "Roma", "01/01/1980", "", "RSSMRA80A  H501 "),
+        persona("otherSex", "Rossi", "Mario", "Roma", "01/01/1980", "M", "RSSMRA80A  H501 "),
+        persona("nameWithoutLetters", "Rossi", "123", "Roma", "01/01/1980", "MASCHILE", "RSS   80A01H501 "),
+        persona("noSurname", "", "Mario", "Roma", "01/01/1980", "MASCHILE", "   MRA80A01H501 ")),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(CodiceFiscaleComuni, PlaceMissingAfterwardsLeavesFourBlanks)
+{
+    ScopedFormatSettings format(u',', u'.');
+    ComuniDiProva tabella;
+    TCodiceFiscale cf;
+    cf.SetDataSetCOMUNI(&tabella);
+    cf.SetCognome(QStringLiteral("Rossi"));
+    cf.SetNome(QStringLiteral("Mario"));
+    cf.SetLuogodiNascita(QStringLiteral("Roma"));
+    cf.SetDatadiNascita(QStringLiteral("01/01/1980"));
+    cf.SetSesso(kMaschile);
+    EXPECT_EQ(cf.Calcola(), QStringLiteral("RSSMRA80A01H501U"));
+    EXPECT_EQ(cf.CodiceComune(), QStringLiteral("H501"));
+
+    // Not the code of the previous computation.
+    cf.SetLuogodiNascita(QStringLiteral("Atlantide"));
+    EXPECT_EQ(cf.Calcola(), QStringLiteral("RSSMRA80A01     "));
+    EXPECT_EQ(cf.CodiceComune(), QStringLiteral("    "));
+
+    cf.SetDataSetCOMUNI(nullptr);
+    cf.SetLuogodiNascita(QStringLiteral("Roma"));
+    EXPECT_EQ(cf.Calcola(), QStringLiteral("RSSMRA80A01     "));
+}
+
+TEST(CodiceFiscaleComuni, RowWithoutCodeGivesNoControlCharacter)
+{
+    ScopedFormatSettings format(u',', u'.');
+    ComuniDiProva tabella;
+    tabella.aggiungi(QString(), QStringLiteral("SENZA CODICE"));
+    tabella.aggiungi(QStringLiteral("H5"), QStringLiteral("CODICE CORTO"));
+    TCodiceFiscale cf;
+    cf.SetDataSetCOMUNI(&tabella);
+    cf.SetCognome(QStringLiteral("Rossi"));
+    cf.SetNome(QStringLiteral("Mario"));
+    cf.SetDatadiNascita(QStringLiteral("01/01/1980"));
+    cf.SetSesso(kMaschile);
+    cf.SetLuogodiNascita(QStringLiteral("Senza codice"));
+    EXPECT_EQ(cf.Calcola(), QStringLiteral("RSSMRA80A01     "));
+    EXPECT_EQ(cf.CodiceComune(), QStringLiteral("    "));
+    cf.SetLuogodiNascita(QStringLiteral("Codice corto"));
+    EXPECT_EQ(cf.Calcola(), QStringLiteral("RSSMRA80A01H5   "));
+}
