@@ -9,7 +9,20 @@
 
 namespace {
 const QString kMaschile = QStringLiteral("MASCHILE");
-const QString kFemminile = QStringLiteral("FEMMINILE");
+
+// Installs a clock for its lifetime.
+class ScopedClock {
+public:
+    explicit ScopedClock(const QDate &today)
+        : m_clock(QDateTime(today, QTime(12, 0)))
+    {
+        Clock::setCurrent(&m_clock);
+    }
+    ~ScopedClock() { Clock::setCurrent(nullptr); }
+
+private:
+    FixedClock m_clock;
+};
 } // namespace
 
 TEST(CodiceFiscaleProprieta, DefaultsAfterCreate)
@@ -62,13 +75,11 @@ TEST_P(CodiceFiscaleData, IsWrittenBackInTheShortFormOrRefused)
     const DataCase &c = GetParam();
     ScopedFormatSettings format(u',', u'.');
     FormatSettings::current().shortDateFormat = c.format;
-    FixedClock clock(QDateTime(QDate(2025, 6, 1), QTime(12, 0)));
-    Clock::setCurrent(&clock);
+    ScopedClock clock(QDate(2025, 6, 1));
     ScriptedPrompter prompter;
 
     TCodiceFiscale cf;
     cf.SetDatadiNascita(c.typed);
-    Clock::setCurrent(nullptr);
 
     EXPECT_EQ(cf.DatadiNascita(), c.stored);
     if (c.stored.isEmpty()) {

@@ -72,14 +72,18 @@ bool Registry::isWritable(RegistryRoot root)
 {
     QFileInfo file(filePath(root));
     if (file.exists())
-        return file.isWritable();
-    // The file would be created: the nearest existing folder above it decides.
-    QDir dir = file.absoluteDir();
-    while (!dir.exists()) {
-        if (!dir.cdUp())
+        return file.isFile() && file.isWritable();
+    // The file would be created: the nearest existing path above it decides, and must be a folder.
+    QString path = file.absolutePath();
+    for (;;) {
+        const QFileInfo info(path);
+        if (info.exists())
+            return info.isDir() && info.isWritable();
+        const QString parent = QFileInfo(path).absolutePath();
+        if (parent == path)
             return false;
+        path = parent;
     }
-    return QFileInfo(dir.absolutePath()).isWritable();
 }
 
 QString Registry::groupOf(const QString &key)

@@ -1,0 +1,166 @@
+#include "platform/richtext/documentplaintext.h"
+#include "rtftesthelpers.h"
+#include "testsupport.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// A document of plain and struck-out passages: "a " + struck "segreto" + " b".
+struct Piece {
+    QString text;
+    bool strike = false;
+    bool bold = false;
+};
+
+std::unique_ptr<QTextDocument> documentOf(const QList<QList<Piece>> &paragraphs)
+{
+    auto document = std::make_unique<QTextDocument>();
+    QTextCursor cursor(document.get());
+    for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+        if (p > 0)
+            cursor.insertBlock();
+        for (const Piece &piece : paragraphs[p]) {
+            QTextCharFormat format;
+            format.setFontStrikeOut(piece.strike);
+            format.setFontWeight(piece.bold ? QFont::Bold : QFont::Normal);
+            cursor.insertText(piece.text, format);
+        }
+    }
+    return document;
+}
+
+QString rtfOf(const QTextDocument &document)
+{
+    return QString::fromLatin1(RtfWriter::write(document));
+}
+
+// The privacy masking of printed texts works on the RTF text: each struck passage, from "\strike" to the
+// first "\strike0", becomes "DATI OSCURATI"; without masking "\strike " and "\strike0 " are removed.
+QString masked(QString rtf)
+{
+    for (;;) {
+        const qsizetype open = rtf.indexOf(QStringLiteral("\\strike"));
+        const qsizetype close = rtf.indexOf(QStringLiteral("\\strike0"));
+        if (open < 0 || close <= open)
+            break;
+        rtf = rtf.left(open).trimmed() + QStringLiteral(" DATI OSCURATI ") + rtf.mid(close + 8).trimmed();
+    }
+    return rtf;
+}
+
+QString unmasked(QString rtf)
+{
+    rtf.remove(QStringLiteral("\\strike0 "));
+    rtf.remove(QStringLiteral("\\strike "));
+    return rtf;
+}
+
+TEST(RtfWriter, EndsTheLastParagraphWithParCrLfBraceOnlyAtTheEnd)
+{
+    std::vector<std::unique_ptr<QTextDocument>> documents;
+    documents.push_back(std::make_unique<QTextDocument>());
+    documents.push_back(documentOf({{{"uno"}}, {{"due"}}}));
+    documents.push_back(documentOf({{{"uno"}}, {}}));
+    documents.push_back(documentOf({{{"prima"}}}));
+    QTextCursor cursor(documents.back().get());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertTable(2, 2);
+    for (const auto &document : documents) {
+        const QString rtf = rtfOf(*document);
+        EXPECT_TRUE(rtf.endsWith(QStringLiteral("\\par\r\n}"))) << rtf.toStdString();
+        EXPECT_EQ(rtf.count(QStringLiteral("\\par\r\n}")), 1) << rtf.toStdString();
+        EXPECT_TRUE(rtf.startsWith(QStringLiteral("{\\rtf1\\ansi\\ansicpg1252")));
+    }
+}
+
+TEST(RtfWriter, OpensStrikeOutWithStrikeAndClosesItWithStrike0)
+{
+    const auto document
+        = documentOf({{{"a "}, {"segreto", true}, {" b "}, {"altro", true, true}, {" c", false, true}}, {{"d"}}});
+    const QString rtf = rtfOf(*document);
+    EXPECT_EQ(rtf.count(QStringLiteral("\\strike ")), 2) << rtf.toStdString();
+    EXPECT_EQ(rtf.count(QStringLiteral("\\strike0 ")), 2) << rtf.toStdString();
+    EXPECT_EQ(rtf.count(QRegularExpression(QStringLiteral("\\\\[a-z]+-?[0-9]*\\\\strike"))), 0) << rtf.toStdString();
+
+    EXPECT_EQ(documentPlainText(*readRtf(unmasked(rtf))), QStringLiteral("a segreto b altro c\r\nd"));
+    const auto hidden = readRtf(masked(rtf));
+    EXPECT_EQ(documentPlainText(*hidden), QStringLiteral("a DATI OSCURATI b DATI OSCURATI c\r\nd"));
+    // the formats after a masked passage stay as they were
+    EXPECT_EQ(formatOf(*hidden, " c").fontWeight(), QFont::Bold);
+    EXPECT_EQ(formatOf(*hidden, "d").fontWeight(), QFont::Normal);
+}
+
+// A struck passage is closed at the end of its paragraph, so masking never swallows a paragraph mark.
+TEST(RtfWriter, ClosesStrikeOutAtTheEndOfEveryParagraph)
+{
+    const auto document = documentOf({{{"uno "}, {"due", true}}, {{"tre", true}, {" quattro"}}});
+    const QString rtf = rtfOf(*document);
+    EXPECT_EQ(documentPlainText(*readRtf(masked(rtf))), QStringLiteral("uno DATI OSCURATI \r\nDATI OSCURATI quattro"));
+}
+
+struct CharacterCase {
+    const char *name;
+    QString text;
+    QString expected; // in the RTF
+    QString forbidden; // never in the RTF
+};
+VALTOR_PRINT_CASE_NAME(CharacterCase)
+
+class RtfWriterCharacters : public ::testing::TestWithParam<CharacterCase> { };
+
+TEST_P(RtfWriterCharacters, AreWrittenInTheDialect)
+{
+    const CharacterCase &c = GetParam();
+    const auto document = documentOf({{{c.text}}});
+    const QString rtf = rtfOf(*document);
+    EXPECT_TRUE(rtf.contains(c.expected)) << rtf.toStdString();
+    if (!c.forbidden.isEmpty()) {
+        EXPECT_FALSE(rtf.contains(c.forbidden)) << rtf.toStdString();
+    }
+    EXPECT_EQ(readRtf(rtf)->firstBlock().text(), c.text);
+    for (QChar ch : rtf)
+        EXPECT_LT(ch.unicode(), 0x80) << rtf.toStdString();
+}
+
+const CharacterCase kCharacterCases[] = {
+    {"Euro", QString::fromUtf8("€ 100"), "\\'80 100", "\\u8364"},
+    {"NoBreakSpace", QString::fromUtf8("10\u00a0mq"), "10\\'a0mq", "\\~"},
+    {"Accents", QString::fromUtf8("perché così"), "perch\\'e9 cos\\'ec", ""},
+    {"Quotes", QString::fromUtf8("l’immobile “A”"), "l\\'92immobile \\'93A\\'94", "\\rquote"},
+    {"OutsideTheCodePage", QString::fromUtf8("ł中語"), "\\u322?\\u20013?\\u-30050?", ""},
+    {"Braces", "a{b}c\\d", "a\\{b\\}c\\\\d", ""},
+    {"Tab", "a\tb", "a\\tab b", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Dialect, RtfWriterCharacters, ::testing::ValuesIn(kCharacterCases),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A placeholder is one run of text even when its format changes inside it; paragraphs are never wrapped.
+TEST(RtfWriter, KeepsPlaceholdersWhole)
+{
+    const auto document = documentOf({{{"Vedi $ELENCO"}, {"IMMOBILI$ e ~$SPESE-", false, true}, {"LOTTI$ fine"}},
+        {{QString(3000, u'x') + " $TRIBUNALE$"}}});
+    const QString rtf = rtfOf(*document);
+    EXPECT_TRUE(rtf.contains(QStringLiteral("$ELENCOIMMOBILI$"))) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains(QStringLiteral("~$SPESE-LOTTI$"))) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains(QStringLiteral(" $TRIBUNALE$\\par\r\n"))) << rtf.toStdString();
+    for (const QString &line : rtf.split(QStringLiteral("\r\n"))) {
+        if (line.contains(u'x')) {
+            EXPECT_TRUE(line.endsWith(QStringLiteral("\\par")));
+        }
+    }
+}
+
+// The composer removes the opening of a centred paragraph that starts with the euro sign.
+TEST(RtfWriter, WritesACentredEuroParagraphAsPardQcEuro)
+{
+    auto document = documentOf({{{"Totale"}}, {{QString::fromUtf8("€ 1.000")}}});
+    QTextCursor cursor(document->lastBlock());
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    cursor.setBlockFormat(centred);
+    EXPECT_TRUE(rtfOf(*document).contains(QStringLiteral("\\pard\\qc\\'80 1.000\\par")));
+}
+
+} // namespace
