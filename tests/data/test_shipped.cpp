@@ -143,20 +143,22 @@ TEST_P(ShippedLayout, LoadsWithItsLayout)
         const Field &f = ds.field(i);
         EXPECT_EQ(f.name(), QString::fromLatin1(e.name)) << "field " << i;
         EXPECT_EQ(f.dataType(), e.type) << e.name;
-        if (e.size >= 0)
+        if (e.size >= 0) {
             EXPECT_EQ(f.size(), e.size) << e.name;
-        else if (e.type == ftWideString)
+        } else if (e.type == ftWideString) {
             EXPECT_GT(f.size(), 0) << e.name;
+        }
     }
-    if (c.rows >= 0)
+    if (c.rows >= 0) {
         EXPECT_EQ(ds.recordCount(), c.rows);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SystemFolder, ShippedLayout,
     ::testing::Values(LayoutCase {"comuni", "COMUNI.CDS",
                           {{"AUTOINC", ftAutoInc, -1}, {"CODICE", ftWideString, 4}, {"COMUNE", ftWideString, -1},
                               {"PROVINCIA", ftWideString, 2}, {"CAP", ftWideString, 5}, {"SOPPRESSO", ftBoolean, -1}},
-                          13667},
+                          13665},
         LayoutCase {"uffici", "UFFICI.CDS", {{"CITTA", ftWideString, -1}, {"CODICE", ftWideString, -1}}, 107},
         LayoutCase {"qualitaTerreni", "QUALITATERRENI.CDS",
             {{"DESCRIZIONE", ftWideString, -1}, {"IDUNICO", ftAutoInc, -1}}, -1},
@@ -218,13 +220,14 @@ TEST(ShippedComuni, CountsCodesAndKnownRows)
         if (!c.soppresso) {
             EXPECT_FALSE(currentCodes.contains(c.codice)) << "duplicate current code " << c.codice.toStdString();
             currentCodes.insert(c.codice);
-            if (!isForeign)
+            if (!isForeign) {
                 EXPECT_EQ(c.cap.size(), 5) << c.comune.toStdString();
+            }
         }
         (isForeign ? (c.soppresso ? foreignOld : foreign) : (c.soppresso ? suppressed : current))++;
     }
     EXPECT_EQ(current, 7896);
-    EXPECT_EQ(suppressed, 5436);
+    EXPECT_EQ(suppressed, 5434);
     EXPECT_EQ(foreign, 245);
     EXPECT_EQ(foreignOld, 90);
 

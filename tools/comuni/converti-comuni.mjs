@@ -85,8 +85,14 @@ const postcodeList = JSON.parse(fs.readFileSync(path.join(cjDir, 'comuni.json'),
 const postcodes = new Map(postcodeList.map(c => [c.codiceCatastale, generalPostcode(c.cap)]))
 
 // Rows keyed by code, province and name; a row listed twice is current when either copy is.
+// Old spellings carry a note on the correction ("BOIANO (corr. BOJANO)"): the name is the old spelling.
+function cleanName (name) {
+  return name.replace(/\s*\(\s*corr(\.|etto)[^)]*\)\s*$/i, '').toUpperCase()
+}
+
 const rows = new Map()
-for (const [code, province, name, current] of COMUNI) {
+for (const [code, province, rawName, current] of COMUNI) {
+  const name = cleanName(rawName)
   if (!/^[A-Z][0-9]{3}$/.test(code)) throw new Error(`Codice non valido: ${code} ${name}`)
   const key = `${code}|${province}|${name}`
   const row = rows.get(key)
