@@ -709,7 +709,7 @@ void Parser::parse()
                     ++got;
                     ++m_pos;
                 }
-                if (got > 0)
+                if (got == 2)
                     hexByte((unsigned char)byte);
             } else {
                 ++m_pos;
@@ -1358,7 +1358,7 @@ void Parser::text(QChar c)
 void Parser::bodyText(QChar c)
 {
     const CharProps &props = state().character;
-    if (props.hidden)
+    if (props.hidden || (c.unicode() < 0x20 && c != u'\t'))
         return;
     const QTextCharFormat format = charFormat(props);
     if (m_para.runs.empty() || m_para.runs.back().image || m_para.runs.back().format != format)
@@ -1642,7 +1642,7 @@ void Builder::insertTable(const Table &table)
     std::sort(edges.begin(), edges.end());
     std::vector<int> columns;
     for (int edge : edges) {
-        if (columns.empty() || edge - columns.back() > 20)
+        if (columns.empty() || edge - columns.back() > 8)
             columns.push_back(edge);
         else
             columns.back() = std::max(columns.back(), edge);
@@ -1687,10 +1687,14 @@ void Builder::insertTable(const Table &table)
     for (size_t r = 0; r < rows.size(); ++r) {
         const Row &row = rows[r];
         int nextColumn = 0;
+        size_t placed = 0;
+        int lastFirst = 0;
         for (size_t i = 0; i < row.cells.size() && nextColumn < int(columns.size()); ++i) {
+            placed = i + 1;
             const CellDef &def = row.defs[i];
             const int last = std::max(columnOf(def.right), nextColumn);
             const int first = nextColumn;
+            lastFirst = first;
             nextColumn = last + 1;
             QTextTableCell cell = qtable->cellAt(int(r), first);
             QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
@@ -1751,6 +1755,14 @@ void Builder::insertTable(const Table &table)
                 merges.push_back({int(r), first, span, last - first + 1});
             } else if (def.verticalMerge == 0 && last > first) {
                 merges.push_back({int(r), first, 1, last - first + 1});
+            }
+        }
+        // Cells beyond the last column join the last cell.
+        for (size_t i = placed; i < row.cells.size(); ++i) {
+            QTextCursor cellCursor = qtable->cellAt(int(r), lastFirst).lastCursorPosition();
+            for (const Para &para : row.cells[i].paras) {
+                cellCursor.insertBlock(para.format, para.markFormat);
+                insertRuns(cellCursor, para);
             }
         }
     }

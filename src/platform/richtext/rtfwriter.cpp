@@ -405,8 +405,11 @@ void Writer::writeBlock(const QTextBlock &block, bool inTable, bool endsCell)
     for (const QTextCharFormat &f : formats)
         states.push_back(stateOf(f));
     const CharState first = states.empty() ? stateOf(block.charFormat()) : states[formatOf[0]];
+    // Character formats come before "\pard", so that a paragraph opening such as "\pard\qc\'80 " stays one
+    // piece; the blank keeps them apart from the text when that opening is cut out.
     changeTo(first);
-
+    if (m_delimiter)
+        m_out += ' ';
     word("pard");
     if (inTable)
         word("intbl");

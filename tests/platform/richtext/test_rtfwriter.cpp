@@ -155,12 +155,19 @@ TEST(RtfWriter, KeepsPlaceholdersWhole)
 // The composer removes the opening of a centred paragraph that starts with the euro sign.
 TEST(RtfWriter, WritesACentredEuroParagraphAsPardQcEuro)
 {
-    auto document = documentOf({{{"Totale"}}, {{QString::fromUtf8("€ 1.000")}}});
+    auto document = documentOf({{{"Totale"}}, {{QString::fromUtf8("€ 1.000"), false, true}}});
     QTextCursor cursor(document->lastBlock());
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
     cursor.setBlockFormat(centred);
-    EXPECT_TRUE(rtfOf(*document).contains(QStringLiteral("\\pard\\qc\\'80 1.000\\par")));
+    QString rtf = rtfOf(*document);
+    const QString opening = QStringLiteral("\\pard\\qc\\'80 ");
+    ASSERT_TRUE(rtf.contains(opening + "1.000\\par")) << rtf.toStdString();
+    // cut out, it leaves the rest of the paragraph and its formats readable
+    rtf.remove(rtf.indexOf(opening), opening.size());
+    const auto cut = readRtf(rtf);
+    EXPECT_EQ(cut->lastBlock().text(), QStringLiteral("1.000"));
+    EXPECT_EQ(formatOf(*cut, "1.000").fontWeight(), QFont::Bold);
 }
 
 } // namespace
