@@ -3,6 +3,7 @@
 #include "common/messaggi.h"
 #include "platform/core/clock.h"
 #include "platform/core/formatsettings.h"
+#include "platform/dataset/clientdataset.h"
 
 #include <QDate>
 #include <array>
@@ -272,9 +273,14 @@ void TCodiceFiscale::Verifica()
     m_valido = !controllo.isNull() && codice.at(15) == controllo;
 }
 
-QString TCodiceFiscale::TrovaCodiceComune() const
+// CODICE of the first row whose COMUNE is the place of birth without regard to case; empty when none.
+QString TCodiceFiscale::TrovaCodiceComune()
 {
-    if (m_dataSetCOMUNI == nullptr || m_luogodiNascita.isEmpty())
+    if (m_dataSetCOMUNI == nullptr || !m_dataSetCOMUNI->isActive())
         return {};
-    return m_dataSetCOMUNI->CodiceDelComune(m_luogodiNascita);
+    m_dataSetCOMUNI->first();
+    if (m_luogodiNascita.isEmpty()
+        || !m_dataSetCOMUNI->locate(QStringLiteral("COMUNE"), {m_luogodiNascita}, LocateOption::CaseInsensitive))
+        return {};
+    return m_dataSetCOMUNI->fieldByName(QStringLiteral("CODICE")).asString();
 }

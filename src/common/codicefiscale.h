@@ -3,14 +3,7 @@
 #include <QObject>
 #include <QString>
 
-// The municipalities table as the fiscal code reads it: the rows with COMUNE (name) and CODICE (the
-// four-character code).
-class ElencoComuni {
-public:
-    virtual ~ElencoComuni() = default;
-    // CODICE of the first row whose COMUNE equals the name without regard to case; empty when none.
-    virtual QString CodiceDelComune(const QString &comune) = 0;
-};
+class ClientDataSet;
 
 // The Italian fiscal code of a natural person: computed from surname, first name, sex, date and place of
 // birth, and its control character checked. The place of birth is found by name in a municipalities table
@@ -36,8 +29,9 @@ public:
     void SetSesso(const QString &valore);
     const QString &CodiceFiscale() const { return m_codiceFiscale; }
     void SetCodiceFiscale(const QString &valore);
-    ElencoComuni *DataSetCOMUNI() const { return m_dataSetCOMUNI; }
-    void SetDataSetCOMUNI(ElencoComuni *dataSet) { m_dataSetCOMUNI = dataSet; }
+    // Not owned; the search moves its cursor.
+    ClientDataSet *DataSetCOMUNI() const { return m_dataSetCOMUNI; }
+    void SetDataSetCOMUNI(ClientDataSet *dataSet) { m_dataSetCOMUNI = dataSet; }
     const QString &Versione() const { return m_versione; }
     void SetVersione(const QString &) { }
     // The municipality code found by the last Calcola; four blanks when none.
@@ -54,7 +48,7 @@ public:
     void Verifica();
 
 private:
-    QString TrovaCodiceComune() const;
+    QString TrovaCodiceComune();
 
     QString m_cognome;
     QString m_nome;
@@ -64,6 +58,6 @@ private:
     QString m_codiceFiscale;
     QString m_versione = QStringLiteral("1.08a");
     QString m_codiceComune = QStringLiteral("    ");
-    ElencoComuni *m_dataSetCOMUNI = nullptr;
+    ClientDataSet *m_dataSetCOMUNI = nullptr;
     bool m_valido = true;
 };

@@ -1,11 +1,10 @@
 #include "common/codicefiscale.h"
 #include "platform/core/clock.h"
 #include "platform/core/formatsettings.h"
+#include "platform/dataset/clientdataset.h"
 #include "testsupport.h"
 
-#include <QList>
 #include <gtest/gtest.h>
-#include <utility>
 
 namespace {
 const QString kMaschile = QStringLiteral("MASCHILE");
@@ -176,32 +175,41 @@ INSTANTIATE_TEST_SUITE_P(Codici, CodiceFiscaleVerifica,
     [](const auto &info) { return std::string(info.param.name); });
 
 namespace {
-// A small municipalities table: code and name of each row, in order.
-class ComuniDiProva : public ElencoComuni {
+// A small municipalities table with the shipped layout; the cursor is left on the last row.
+class ComuniDiProva {
 public:
     ComuniDiProva()
     {
-        aggiungi(QStringLiteral("H501"), QStringLiteral("ROMA"));
-        aggiungi(QStringLiteral("F205"), QStringLiteral("MILANO"));
-        aggiungi(QStringLiteral("H863"), QStringLiteral("SANGIANO"));
-        aggiungi(QStringLiteral("L219"), QStringLiteral("TORINO"));
-        aggiungi(QStringLiteral("F839"), QStringLiteral("NAPOLI"));
-        aggiungi(QStringLiteral("D704"), QStringLiteral("FORLÌ"));
-        aggiungi(QStringLiteral("Z110"), QStringLiteral("FRANCIA"));
+        comuni.addField(QStringLiteral("AUTOINC"), ftAutoInc);
+        comuni.addField(QStringLiteral("CODICE"), ftString, 4);
+        comuni.addField(QStringLiteral("COMUNE"), ftString, 60);
+        comuni.addField(QStringLiteral("PROVINCIA"), ftString, 2);
+        comuni.addField(QStringLiteral("CAP"), ftString, 5);
+        comuni.addField(QStringLiteral("SOPPRESSO"), ftBoolean);
+        comuni.createDataSet();
+        aggiungi(QStringLiteral("H501"), QStringLiteral("ROMA"), QStringLiteral("RM"));
+        aggiungi(QStringLiteral("F205"), QStringLiteral("MILANO"), QStringLiteral("MI"));
+        aggiungi(QStringLiteral("H863"), QStringLiteral("SANGIANO"), QStringLiteral("VA"));
+        aggiungi(QStringLiteral("L219"), QStringLiteral("TORINO"), QStringLiteral("TO"));
+        aggiungi(QStringLiteral("F839"), QStringLiteral("NAPOLI"), QStringLiteral("NA"));
+        aggiungi(QStringLiteral("D704"), QStringLiteral("FORLÌ"), QStringLiteral("FC"));
+        aggiungi(QStringLiteral("Z110"), QStringLiteral("FRANCIA"), QStringLiteral("EE"));
+        aggiungi(QStringLiteral("C999"), QStringLiteral("ROMANO"), QStringLiteral("XX"), true);
     }
 
-    void aggiungi(const QString &codice, const QString &comune) { righe.append({codice, comune}); }
-
-    QString CodiceDelComune(const QString &comune) override
+    void aggiungi(
+        const QString &codice, const QString &comune, const QString &provincia = QString(), bool soppresso = false)
     {
-        for (const auto &[codice, nome] : righe) {
-            if (nome.compare(comune, Qt::CaseInsensitive) == 0)
-                return codice;
-        }
-        return {};
+        comuni.append();
+        if (!codice.isNull())
+            comuni.fieldByName(QStringLiteral("CODICE")).setAsString(codice);
+        comuni.fieldByName(QStringLiteral("COMUNE")).setAsString(comune);
+        comuni.fieldByName(QStringLiteral("PROVINCIA")).setAsString(provincia);
+        comuni.fieldByName(QStringLiteral("SOPPRESSO")).setAsBoolean(soppresso);
+        comuni.post();
     }
 
-    QList<std::pair<QString, QString>> righe;
+    ClientDataSet comuni;
 };
 } // namespace
 
@@ -227,7 +235,7 @@ TEST_P(CodiceFiscalePersona, GetsTheDecreeCode)
     ComuniDiProva tabella;
 
     TCodiceFiscale cf;
-    cf.SetDataSetCOMUNI(&tabella);
+    cf.SetDataSetCOMUNI(&tabella.comuni);
     cf.SetCognome(c.cognome);
     cf.SetNome(c.nome);
     cf.SetLuogodiNascita(c.luogo);
@@ -287,7 +295,7 @@ TEST(CodiceFiscaleComuni, PlaceMissingAfterwardsLeavesFourBlanks)
     ScopedFormatSettings format(u',', u'.');
     ComuniDiProva tabella;
     TCodiceFiscale cf;
-    cf.SetDataSetCOMUNI(&tabella);
+    cf.SetDataSetCOMUNI(&tabella.comuni);
     cf.SetCognome(QStringLiteral("Rossi"));
     cf.SetNome(QStringLiteral("Mario"));
     cf.SetLuogodiNascita(QStringLiteral("Roma"));
@@ -313,7 +321,7 @@ TEST(CodiceFiscaleComuni, RowWithoutCodeGivesNoControlCharacter)
     tabella.aggiungi(QString(), QStringLiteral("SENZA CODICE"));
     tabella.aggiungi(QStringLiteral("H5"), QStringLiteral("CODICE CORTO"));
     TCodiceFiscale cf;
-    cf.SetDataSetCOMUNI(&tabella);
+    cf.SetDataSetCOMUNI(&tabella.comuni);
     cf.SetCognome(QStringLiteral("Rossi"));
     cf.SetNome(QStringLiteral("Mario"));
     cf.SetDatadiNascita(QStringLiteral("01/01/1980"));
@@ -323,4 +331,42 @@ TEST(CodiceFiscaleComuni, RowWithoutCodeGivesNoControlCharacter)
     EXPECT_EQ(cf.CodiceComune(), QStringLiteral("    "));
     cf.SetLuogodiNascita(QStringLiteral("Codice corto"));
     EXPECT_EQ(cf.Calcola(), QStringLiteral("RSSMRA80A01H5   "));
+}
+
+TEST(CodiceFiscaleComuni, FirstWholeNameFromTheFirstRowWhereverTheCursorIs)
+{
+    ScopedFormatSettings format(u',', u'.');
+    ComuniDiProva tabella;
+    tabella.aggiungi(QStringLiteral("Z999"), QStringLiteral("ROMA"));
+    tabella.comuni.last();
+    TCodiceFiscale cf;
+    cf.SetDataSetCOMUNI(&tabella.comuni);
+    cf.SetCognome(QStringLiteral("Rossi"));
+    cf.SetNome(QStringLiteral("Mario"));
+    cf.SetDatadiNascita(QStringLiteral("01/01/1980"));
+    cf.SetSesso(kMaschile);
+
+    cf.SetLuogodiNascita(QStringLiteral("rOmA"));
+    EXPECT_EQ(cf.Calcola(), QStringLiteral("RSSMRA80A01H501U"));
+    EXPECT_EQ(tabella.comuni.recNo(), 1);
+
+    // A beginning of a name is no name.
+    cf.SetLuogodiNascita(QStringLiteral("Rom"));
+    EXPECT_EQ(cf.CodiceComune(), QStringLiteral("H501"));
+    EXPECT_EQ(cf.Calcola(), QStringLiteral("RSSMRA80A01     "));
+}
+
+TEST(CodiceFiscaleComuni, ClosedTableFindsNothing)
+{
+    ScopedFormatSettings format(u',', u'.');
+    ComuniDiProva tabella;
+    tabella.comuni.close();
+    TCodiceFiscale cf;
+    cf.SetDataSetCOMUNI(&tabella.comuni);
+    cf.SetCognome(QStringLiteral("Rossi"));
+    cf.SetNome(QStringLiteral("Mario"));
+    cf.SetLuogodiNascita(QStringLiteral("Roma"));
+    cf.SetDatadiNascita(QStringLiteral("01/01/1980"));
+    cf.SetSesso(kMaschile);
+    EXPECT_EQ(cf.Calcola(), QStringLiteral("RSSMRA80A01     "));
 }
