@@ -2,6 +2,7 @@
 
 #include "formule.h"
 #include "messaggi.h"
+#include "numeri_date.h"
 #include "platform/core/formatsettings.h"
 #include "platform/ui/modalrunner.h"
 
@@ -20,24 +21,6 @@
 #include <cmath>
 
 namespace {
-
-// The value with thousands separators and nDecimali decimals, in the program's separators.
-QString numeroRaggruppato(double nValore, int nDecimali)
-{
-    const FormatSettings &formato = FormatSettings::current();
-    QString testo = QString::number(std::fabs(nValore), 'f', nDecimali);
-    const qsizetype punto = testo.indexOf(u'.');
-    QString intero = punto < 0 ? testo : testo.left(punto);
-    const QString decimali = punto < 0 ? QString() : testo.mid(punto + 1);
-    for (qsizetype i = intero.size() - 3; i > 0; i -= 3)
-        intero.insert(i, formato.thousandSeparator);
-    QString risultato = decimali.isEmpty() ? intero : intero + formato.decimalSeparator + decimali;
-    // No sign on a value that rounds to zero.
-    const bool zero = std::none_of(testo.cbegin(), testo.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
-    if (nValore < 0 && !zero)
-        risultato.prepend(u'-');
-    return risultato;
-}
 
 struct Modello {
     const char *voce;
@@ -168,7 +151,7 @@ void TFormulaForm::ScriviRisultato()
     if (r.lErrore)
         cxTextEditFORMULA->clear();
     else
-        cxTextEditFORMULA->setText(numeroRaggruppato(nRisultato, 2) + u' ');
+        cxTextEditFORMULA->setText(FormattaNumero(nRisultato, 2) + u' ');
 }
 
 void TFormulaForm::cxMemoFORMULAPropertiesChange()
