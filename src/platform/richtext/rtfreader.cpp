@@ -1,6 +1,7 @@
 #include "rtfreader.h"
 
 #include "platform/core/formatsettings.h"
+#include "rtfcodepage.h"
 #include "rtferror.h"
 #include "rtfunits.h"
 
@@ -23,6 +24,9 @@
 
 namespace {
 
+using rtf::cp1252Byte;
+using rtf::cp1252Char;
+
 constexpr int kMaxGroupDepth = 2000; // deeper groups share the state of this depth
 constexpr int kMaxTableColumns = 63;
 constexpr int kMaxLength = 31680; // 22 inches, the largest length word processors accept
@@ -43,49 +47,6 @@ int hexDigit(QChar c)
 int clampLength(int twips)
 {
     return std::clamp(twips, -kMaxLength, kMaxLength);
-}
-
-// The bytes 0x80..0x9F of code page 1252; the others are Latin-1.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC,
-    0x0081,
-    0x201A,
-    0x0192,
-    0x201E,
-    0x2026,
-    0x2020,
-    0x2021,
-    0x02C6,
-    0x2030,
-    0x0160,
-    0x2039,
-    0x0152,
-    0x008D,
-    0x017D,
-    0x008F,
-    0x0090,
-    0x2018,
-    0x2019,
-    0x201C,
-    0x201D,
-    0x2022,
-    0x2013,
-    0x2014,
-    0x02DC,
-    0x2122,
-    0x0161,
-    0x203A,
-    0x0153,
-    0x009D,
-    0x017E,
-    0x0178,
-};
-
-QChar cp1252Char(unsigned char byte)
-{
-    if (byte >= 0x80 && byte < 0xA0)
-        return QChar(kCp1252High[byte - 0x80]);
-    return QChar(byte);
 }
 
 const char *decoderName(int codePage)

@@ -1,5 +1,6 @@
 #include "rtfwriter.h"
 
+#include "rtfcodepage.h"
 #include "rtfunits.h"
 
 #include <QBuffer>
@@ -17,53 +18,8 @@
 
 namespace {
 
-// Code page 1252 bytes 0x80..0x9F; zero where the byte is unused.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC,
-    0,
-    0x201A,
-    0x0192,
-    0x201E,
-    0x2026,
-    0x2020,
-    0x2021,
-    0x02C6,
-    0x2030,
-    0x0160,
-    0x2039,
-    0x0152,
-    0,
-    0x017D,
-    0,
-    0,
-    0x2018,
-    0x2019,
-    0x201C,
-    0x201D,
-    0x2022,
-    0x2013,
-    0x2014,
-    0x02DC,
-    0x2122,
-    0x0161,
-    0x203A,
-    0x0153,
-    0,
-    0x017E,
-    0x0178,
-};
-
-// The byte of code page 1252 for a character, or -1.
-int cp1252Byte(char16_t c)
-{
-    if (c >= 0xA0 && c <= 0xFF)
-        return c;
-    for (int i = 0; i < 32; ++i) {
-        if (kCp1252High[i] == c && c != 0)
-            return 0x80 + i;
-    }
-    return -1;
-}
+using rtf::cp1252Byte;
+using rtf::cp1252Char;
 
 int twips(double pixels)
 {
