@@ -135,6 +135,10 @@ QString SalvaDocumento(const QString &cArchivioPath, const QString &cNomeFile,
     const std::function<void(const QString &)> &afterTemporaryArchive)
 {
     QString cFileInUso;
+    // A vanished working folder would otherwise replace the document with an empty one.
+    if (!QFileInfo(cArchivioPath).isDir())
+        throw ValtorError(QStringLiteral("Impossibile salvare il documento: la cartella di lavoro \"%1\" non esiste.")
+                              .arg(native(cArchivioPath)));
     HourglassGuard hourglass;
 
     // Only the ordinary files directly in the folder: no subfolders, hidden files, links or devices.

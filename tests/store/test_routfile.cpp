@@ -210,6 +210,13 @@ TEST_F(DocumentFileTest, TargetThatCannotBeReplacedIsLeftAsItWas)
     EXPECT_EQ(t.read("docs/Rossi.RI3/dentro"), "a folder in the way");
 }
 
+TEST_F(DocumentFileTest, MissingWorkingFolderDoesNotEmptyTheDocument)
+{
+    t.write("docs/Rossi.RI3", "previous document");
+    EXPECT_THROW(SalvaDocumento(t.filePath("manca"), doc()), ValtorError);
+    EXPECT_EQ(t.read("docs/Rossi.RI3"), "previous document");
+}
+
 TEST_F(DocumentFileTest, DamagedDocumentLeavesNoWorkingFolder)
 {
     t.write("docs/Rossi.RI3", "PK\x03\x04 troncato e rovinato");
