@@ -1,0 +1,34 @@
+#pragma once
+
+#include "fieldtype.h"
+
+#include <QByteArray>
+#include <QString>
+#include <variant>
+
+// One stored value. Integers, auto-increments, booleans (0/1), dates (Julian day) and fixed decimals
+// (scaled by 10^decimals) are held as qint64, floats as double, every text type as QString and blobs as
+// QByteArray; monostate is null.
+using Cell = std::variant<std::monostate, qint64, double, QString, QByteArray>;
+
+inline bool isNullCell(const Cell &c)
+{
+    return c.index() == 0;
+}
+
+// The one ordering rule of keys, ranges, searches and filters: null sorts before every value; texts compare
+// case-sensitively by character code (UTF-16), numbers, dates and booleans by value, blobs bytewise.
+int compareCells(const Cell &a, const Cell &b);
+
+// Decimals of a fixed-decimal field are its size, kept within what a scaled 64-bit integer holds well.
+inline int bcdScale(int size)
+{
+    return size < 0 ? 0 : (size > 8 ? 8 : size);
+}
+
+// 10^n for n in 0..18.
+qint64 powerOfTen(int n);
+
+// Storage kind of each field type.
+enum class CellKind { Integer, Float, Text, Bytes };
+CellKind cellKind(FieldType type);

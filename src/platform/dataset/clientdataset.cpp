@@ -1,0 +1,1310 @@
+#include "clientdataset.h"
+
+#include "filterexpression.h"
+#include "packet.h"
+#include "valueconversion.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace {
+
+QString upperName(const QString &name)
+{
+    return name.trimmed().toUpper();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Field
+
+const FieldDef &Field::def() const
+{
+    return m_dataSet->m_defs[m_index];
+}
+
+const Cell &Field::cell() const
+{
+    static const Cell null;
+    const std::vector<Cell> *record = m_dataSet->activeRecord();
+    return record ? (*record)[m_index] : null;
+}
+
+void Field::setCell(Cell value)
+{
+    std::vector<Cell> &buffer = m_dataSet->editBuffer();
+    buffer[m_index] = ValueConversion::fitted(def(), std::move(value));
+    m_dataSet->fieldAssigned(*this);
+}
+
+bool Field::isNull() const
+{
+    return isNullCell(cell());
+}
+
+void Field::clear()
+{
+    setCell(Cell());
+}
+
+QString Field::asString() const
+{
+    return ValueConversion::toString(def(), cell());
+}
+
+void Field::setAsString(const QString &value)
+{
+    setCell(ValueConversion::fromString(def(), value));
+}
+
+int Field::asInteger() const
+{
+    const qint64 v = asLargeInt();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        throw DataSetError(QStringLiteral("Il valore del campo %1 è troppo grande per un intero.").arg(name()));
+    return int(v);
+}
+
+void Field::setAsInteger(qint64 value)
+{
+    setCell(ValueConversion::fromInteger(def(), value));
+}
+
+qint64 Field::asLargeInt() const
+{
+    return ValueConversion::toInteger(def(), cell());
+}
+
+double Field::asFloat() const
+{
+    return ValueConversion::toFloat(def(), cell());
+}
+
+void Field::setAsFloat(double value)
+{
+    setCell(ValueConversion::fromFloat(def(), value));
+}
+
+bool Field::asBoolean() const
+{
+    return ValueConversion::toBoolean(def(), cell());
+}
+
+void Field::setAsBoolean(bool value)
+{
+    setCell(ValueConversion::fromBoolean(def(), value));
+}
+
+QDate Field::asDate() const
+{
+    return ValueConversion::toDate(def(), cell());
+}
+
+void Field::setAsDate(const QDate &value)
+{
+    setCell(ValueConversion::fromDate(def(), value));
+}
+
+QByteArray Field::asBytes() const
+{
+    return ValueConversion::toBytes(def(), cell());
+}
+
+void Field::setAsBytes(const QByteArray &value)
+{
+    setCell(ValueConversion::fromBytes(def(), value));
+}
+
+QVariant Field::value() const
+{
+    return ValueConversion::toVariant(def(), cell());
+}
+
+void Field::setValue(const QVariant &value)
+{
+    setCell(ValueConversion::fromVariant(def(), value));
+}
+
+QString Field::displayText() const
+{
+    return m_getText ? m_getText(*this, true) : asString();
+}
+
+QString Field::editText() const
+{
+    return m_getText ? m_getText(*this, false) : asString();
+}
+
+void Field::setText(const QString &text)
+{
+    if (m_setText)
+        m_setText(*this, text);
+    else
+        setAsString(text);
+}
+
+// ---------------------------------------------------------------- ClientDataSet: fields
+
+ClientDataSet::ClientDataSet() = default;
+
+ClientDataSet::~ClientDataSet()
+{
+    detachTable();
+}
+
+void ClientDataSet::checkActive() const
+{
+    if (!m_table)
+        throw DataSetError(QStringLiteral("Operazione non possibile: la tabella non è aperta."));
+}
+
+void ClientDataSet::checkInactive() const
+{
+    if (m_table)
+        throw DataSetError(QStringLiteral("Operazione non possibile: la tabella è aperta."));
+}
+
+void ClientDataSet::clearFields()
+{
+    checkInactive();
+    m_fields.clear();
+    m_defs.clear();
+    m_fieldLookup.clear();
+}
+
+Field &ClientDataSet::addField(const QString &name, FieldType type, int size)
+{
+    checkInactive();
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        throw DataSetError(QStringLiteral("Il nome del campo non può essere vuoto."));
+    if (type <= ftUnknown || type > ftGraphic)
+        throw DataSetError(QStringLiteral("Il campo %1 ha un tipo sconosciuto.").arg(trimmed));
+    if (m_fieldLookup.contains(upperName(trimmed)))
+        throw DataSetError(QStringLiteral("Il campo %1 è definito due volte.").arg(trimmed));
+    m_defs.append(FieldDef {trimmed, type, std::max(size, 0)});
+    m_fields.push_back(std::unique_ptr<Field>(new Field(this, int(m_fields.size()))));
+    m_fieldLookup.insert(upperName(trimmed), int(m_fields.size()) - 1);
+    return *m_fields.back();
+}
+
+QList<FieldDef> ClientDataSet::fieldDefs() const
+{
+    return m_defs;
+}
+
+void ClientDataSet::setFieldDefs(const QList<FieldDef> &defs)
+{
+    clearFields();
+    for (const FieldDef &d : defs)
+        addField(d.name, d.type, d.size);
+}
+
+void ClientDataSet::rebuildFieldLookup()
+{
+    m_fieldLookup.clear();
+    for (int i = 0; i < m_defs.size(); ++i)
+        m_fieldLookup.insert(upperName(m_defs[i].name), i);
+}
+
+Field &ClientDataSet::field(int index) const
+{
+    if (index < 0 || index >= int(m_fields.size()))
+        throw DataSetError(QStringLiteral("Campo numero %1 inesistente.").arg(index));
+    return *m_fields[index];
+}
+
+int ClientDataSet::fieldIndex(const QString &name) const
+{
+    return m_fieldLookup.value(upperName(name), -1);
+}
+
+Field *ClientDataSet::findField(const QString &name) const
+{
+    const int i = fieldIndex(name);
+    return i < 0 ? nullptr : m_fields[i].get();
+}
+
+Field &ClientDataSet::fieldByName(const QString &name) const
+{
+    Field *f = findField(name);
+    if (!f)
+        throw DataSetError(QStringLiteral("Campo %1 non trovato.").arg(name));
+    return *f;
+}
+
+// ---------------------------------------------------------------- opening
+
+void ClientDataSet::attachTable(std::shared_ptr<TableData> table)
+{
+    m_table = std::move(table);
+    m_table->cursors.push_back(this);
+}
+
+void ClientDataSet::detachTable()
+{
+    if (!m_table)
+        return;
+    auto &cursors = m_table->cursors;
+    cursors.erase(std::remove(cursors.begin(), cursors.end(), this), cursors.end());
+    m_table.reset();
+    m_order.reset();
+}
+
+void ClientDataSet::applyIndexDefs()
+{
+    m_table->indexes.clear();
+    for (const IndexEntry &d : m_indexDefs) {
+        std::vector<int> fields;
+        try {
+            fields = parseFieldList(d.fieldNames);
+        } catch (const DataSetError &) {
+            continue; // a definition for fields this table lacks is dropped
+        }
+        IndexEntry e = d;
+        e.order = std::make_shared<OrderedIndex>(*m_table, fields);
+        e.order->rebuild();
+        m_table->indexes.push_back(std::move(e));
+    }
+}
+
+void ClientDataSet::parseFilterIfNeeded()
+{
+    m_filter.reset();
+    if (m_table && m_filtered && !m_filterText.trimmed().isEmpty())
+        m_filter = FilterExpression::parse(m_filterText, m_defs);
+}
+
+// Makes a freshly built table this cursor's table: the cursor's index definitions, index, filter.
+void ClientDataSet::installTable(std::shared_ptr<TableData> table)
+{
+    const QString indexName = m_indexName;
+    const QString indexFields = m_indexFieldNames;
+    detachTable();
+    attachTable(std::move(table));
+    applyIndexDefs();
+    m_indexName.clear();
+    m_indexFieldNames.clear();
+    m_hasRange = false;
+    m_rangeLow.clear();
+    m_rangeHigh.clear();
+    for (const IndexEntry &e : m_table->indexes) {
+        if (!indexName.isEmpty() && e.name.compare(indexName, Qt::CaseInsensitive) == 0) {
+            m_order = e.order;
+            m_indexName = e.name;
+        }
+    }
+    if (!m_order && !indexFields.isEmpty()) {
+        try {
+            m_order = m_table->orderFor(parseFieldList(indexFields));
+            m_indexFieldNames = indexFields;
+        } catch (const DataSetError &) {
+        }
+    }
+    m_state = DataSetState::Browse;
+    m_modified = false;
+    m_buffer.clear();
+    ++m_settingsVersion;
+    invalidateView();
+    try {
+        parseFilterIfNeeded();
+    } catch (const DataSetError &) {
+        m_filtered = false; // a filter on fields the table lacks does not keep the table from opening
+    }
+    m_row = viewCount() > 0 ? viewRow(0) : -1;
+    m_bof = true;
+    m_eof = m_row < 0;
+    notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
+}
+
+void ClientDataSet::createDataSet()
+{
+    if (m_table)
+        close();
+    if (m_defs.isEmpty())
+        throw DataSetError(QStringLiteral("Impossibile creare la tabella: nessun campo definito."));
+    installTable(std::make_shared<TableData>(m_defs));
+}
+
+void ClientDataSet::close()
+{
+    if (!m_table)
+        return;
+    detachTable();
+    m_state = DataSetState::Inactive;
+    m_buffer.clear();
+    m_modified = false;
+    m_row = -1;
+    m_eof = m_bof = true;
+    m_filter.reset();
+    notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
+}
+
+void ClientDataSet::emptyDataSet()
+{
+    checkActive();
+    if (m_state != DataSetState::Browse)
+        cancel();
+    TableData &t = *m_table;
+    for (quint32 r = 0; r < t.rows.size(); ++r) {
+        t.rows[r] = std::vector<Cell>();
+        t.live[r] = 0;
+    }
+    t.liveCount = 0;
+    t.forEachOrder([](OrderedIndex &o) { o.clear(); });
+    ++t.version;
+    m_row = -1;
+    m_eof = m_bof = true;
+    notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
+    otherCursorsChanged();
+}
+
+qint64 ClientDataSet::autoIncValue() const
+{
+    checkActive();
+    return m_table->autoIncNext;
+}
+
+// ---------------------------------------------------------------- files
+
+PacketFormat ClientDataSet::defaultFormatFor(const QString &path)
+{
+    return path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ? PacketFormat::Xml : PacketFormat::Binary;
+}
+
+void ClientDataSet::loadFromBytes(const QByteArray &data)
+{
+    std::shared_ptr<TableData> table = Packet::read(data);
+    if (m_state != DataSetState::Browse && m_table)
+        cancel();
+    const bool sameLayout = table->defs == m_defs;
+    if (!sameLayout) {
+        detachTable();
+        m_fields.clear();
+        m_defs = table->defs;
+        for (int i = 0; i < m_defs.size(); ++i)
+            m_fields.push_back(std::unique_ptr<Field>(new Field(this, i)));
+        rebuildFieldLookup();
+    }
+    installTable(std::move(table));
+}
+
+void ClientDataSet::loadFromFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DataSetError(QStringLiteral("Impossibile aprire il file \"%1\": %2").arg(path, file.errorString()));
+    const QByteArray data = file.readAll();
+    try {
+        loadFromBytes(data);
+    } catch (const DataSetError &e) {
+        throw DataSetError(QStringLiteral("Il file \"%1\" non è una tabella leggibile. %2").arg(path, e.message()));
+    }
+}
+
+QByteArray ClientDataSet::saveToBytes(PacketFormat format) const
+{
+    checkActive();
+    if (format == PacketFormat::Default)
+        format = PacketFormat::Binary;
+    return Packet::write(*m_table, format);
+}
+
+void ClientDataSet::saveToFile(const QString &path, PacketFormat format) const
+{
+    checkActive();
+    if (format == PacketFormat::Default)
+        format = defaultFormatFor(path);
+    const QByteArray data = Packet::write(*m_table, format);
+    // Written under a temporary name and moved into place: a failed save leaves the old file whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        throw DataSetError(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(path, file.errorString()));
+}
+
+// ---------------------------------------------------------------- view
+
+const OrderedIndex &ClientDataSet::currentOrder() const
+{
+    return m_order ? *m_order : m_table->stored;
+}
+
+bool ClientDataSet::passesFilter(quint32 row) const
+{
+    return !m_filter || m_filter->matches(m_table->rows[row]);
+}
+
+void ClientDataSet::syncView() const
+{
+    if (!m_table)
+        return;
+    if (m_viewVersion == m_settingsVersion && m_viewTableVersion == m_table->version)
+        return;
+    const OrderedIndex &o = currentOrder();
+    if (m_hasRange) {
+        m_lo = o.lowerBound(m_rangeLow);
+        m_hi = std::max(m_lo, o.upperBound(m_rangeHigh));
+    } else {
+        m_lo = 0;
+        m_hi = o.count();
+    }
+    m_filteredRows.clear();
+    if (m_filter) {
+        for (quint32 p = m_lo; p < m_hi; ++p) {
+            const quint32 row = o.select(p);
+            if (passesFilter(row))
+                m_filteredRows.push_back(row);
+        }
+    }
+    m_viewVersion = m_settingsVersion;
+    m_viewTableVersion = m_table->version;
+}
+
+int ClientDataSet::viewCount() const
+{
+    if (!m_table)
+        return 0;
+    syncView();
+    return m_filter ? int(m_filteredRows.size()) : int(m_hi - m_lo);
+}
+
+quint32 ClientDataSet::viewRow(int position) const
+{
+    syncView();
+    if (m_filter)
+        return m_filteredRows[position];
+    return currentOrder().select(m_lo + quint32(position));
+}
+
+int ClientDataSet::viewInsertionPosition(quint32 row) const
+{
+    syncView();
+    const OrderedIndex &o = currentOrder();
+    const quint32 r = o.rank(row);
+    if (!m_filter)
+        return int(std::clamp(r, m_lo, m_hi) - m_lo);
+    const auto it
+        = std::partition_point(m_filteredRows.begin(), m_filteredRows.end(), [&](quint32 x) { return o.rank(x) < r; });
+    return int(it - m_filteredRows.begin());
+}
+
+int ClientDataSet::viewPosition(quint32 row) const
+{
+    if (!m_table || !m_table->isLive(row))
+        return -1;
+    syncView();
+    const OrderedIndex &o = currentOrder();
+    if (!m_filter) {
+        const quint32 r = o.rank(row);
+        return r >= m_lo && r < m_hi ? int(r - m_lo) : -1;
+    }
+    const int p = viewInsertionPosition(row);
+    return p < int(m_filteredRows.size()) && m_filteredRows[p] == row ? p : -1;
+}
+
+bool ClientDataSet::isVisible(quint32 row) const
+{
+    return viewPosition(row) >= 0;
+}
+
+int ClientDataSet::currentPosition() const
+{
+    if (!m_table || m_row < 0)
+        return -1;
+    if (m_posRow == m_row && m_posTableVersion == m_table->version && m_posSettingsVersion == m_settingsVersion)
+        return m_pos;
+    m_pos = viewPosition(quint32(m_row));
+    m_posRow = m_row;
+    m_posTableVersion = m_table->version;
+    m_posSettingsVersion = m_settingsVersion;
+    return m_pos;
+}
+
+const std::vector<Cell> *ClientDataSet::activeRecord() const
+{
+    if (!m_table)
+        return nullptr;
+    if (m_peekRow >= 0) {
+        if (m_state == DataSetState::Edit && m_peekRow == m_row)
+            return &m_buffer;
+        return m_table->isLive(quint32(m_peekRow)) ? &m_table->rows[m_peekRow] : nullptr;
+    }
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return &m_buffer;
+    if (m_row >= 0 && m_table->isLive(quint32(m_row)))
+        return &m_table->rows[m_row];
+    return nullptr;
+}
+
+std::vector<Cell> &ClientDataSet::editBuffer()
+{
+    checkActive();
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        throw DataSetError(QStringLiteral("La tabella non è in modifica né in inserimento."));
+    return m_buffer;
+}
+
+void ClientDataSet::fieldAssigned(Field &field)
+{
+    m_modified = true;
+    field.m_onChange(field);
+    notify([&](DataSetObserver *o) { o->fieldChanged(*this, field); });
+}
+
+ClientDataSet::Peek::Peek(ClientDataSet &dataSet, int position)
+    : m_dataSet(dataSet)
+    , m_previous(dataSet.m_peekRow)
+{
+    if (position >= 0 && position < dataSet.viewCount())
+        m_dataSet.m_peekRow = dataSet.viewRow(position);
+    else
+        m_dataSet.m_peekRow = std::numeric_limits<qint64>::max(); // reads as null
+}
+
+ClientDataSet::Peek::~Peek()
+{
+    m_dataSet.m_peekRow = m_previous;
+}
+
+// ---------------------------------------------------------------- notifications
+
+template <typename F> void ClientDataSet::notify(F f)
+{
+    if (m_disableCount > 0 || m_observers.empty())
+        return;
+    const auto snapshot = m_observers;
+    for (DataSetObserver *o : snapshot) {
+        if (std::find(m_observers.begin(), m_observers.end(), o) != m_observers.end())
+            f(o);
+    }
+}
+
+void ClientDataSet::addObserver(DataSetObserver *observer)
+{
+    if (std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+        m_observers.push_back(observer);
+}
+
+void ClientDataSet::removeObserver(DataSetObserver *observer)
+{
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+}
+
+void ClientDataSet::disableControls()
+{
+    ++m_disableCount;
+}
+
+void ClientDataSet::enableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount == 0)
+        notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
+}
+
+void ClientDataSet::rowRemovingElsewhere(quint32 row)
+{
+    m_pendingPosition = m_row == qint64(row) ? currentPosition() : -1;
+}
+
+void ClientDataSet::changedElsewhere()
+{
+    if (m_pendingPosition >= 0 || (m_row >= 0 && !isVisible(quint32(m_row)))) {
+        // Our row went away or out of view: its neighbour becomes current.
+        const int count = viewCount();
+        int p = m_pendingPosition;
+        if (p < 0 && m_row >= 0 && m_table->isLive(quint32(m_row)))
+            p = viewInsertionPosition(quint32(m_row));
+        m_row = count == 0 ? -1 : qint64(viewRow(std::clamp(p, 0, count - 1)));
+        m_eof = m_bof = count == 0;
+    } else if (m_row < 0 && viewCount() > 0) {
+        m_row = viewRow(0);
+        m_eof = m_bof = false;
+    }
+    m_pendingPosition = -1;
+    notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
+}
+
+void ClientDataSet::otherCursorsRowRemoving(quint32 row)
+{
+    for (ClientDataSet *c : m_table->cursors) {
+        if (c != this)
+            c->rowRemovingElsewhere(row);
+    }
+}
+
+void ClientDataSet::otherCursorsChanged()
+{
+    const auto cursors = m_table->cursors;
+    for (ClientDataSet *c : cursors) {
+        if (c != this)
+            c->changedElsewhere();
+    }
+}
+
+// ---------------------------------------------------------------- cursor
+
+void ClientDataSet::checkBrowseMode()
+{
+    checkActive();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
+        if (m_modified)
+            post();
+        else
+            cancel();
+    }
+}
+
+void ClientDataSet::moveTo(int position, bool alwaysScroll)
+{
+    const qint64 previous = m_row;
+    const int count = viewCount();
+    if (count == 0) {
+        m_row = -1;
+    } else {
+        position = std::clamp(position, 0, count - 1);
+        m_row = viewRow(position);
+        m_pos = position;
+        m_posRow = m_row;
+        m_posTableVersion = m_table->version;
+        m_posSettingsVersion = m_settingsVersion;
+    }
+    if (m_row != previous || alwaysScroll) {
+        notify([this](DataSetObserver *o) { o->currentChanged(*this); });
+        m_afterScroll(*this);
+    }
+}
+
+void ClientDataSet::first()
+{
+    checkBrowseMode();
+    moveTo(0, true);
+    m_bof = true;
+    m_eof = m_row < 0;
+}
+
+void ClientDataSet::last()
+{
+    checkBrowseMode();
+    moveTo(viewCount() - 1, true);
+    m_eof = true;
+    m_bof = m_row < 0;
+}
+
+void ClientDataSet::next()
+{
+    checkBrowseMode();
+    const int p = currentPosition();
+    m_bof = false;
+    if (p < 0 || p + 1 >= viewCount()) {
+        m_eof = true;
+        return;
+    }
+    m_eof = false;
+    moveTo(p + 1, false);
+}
+
+void ClientDataSet::prior()
+{
+    checkBrowseMode();
+    const int p = currentPosition();
+    m_eof = false;
+    if (p <= 0) {
+        m_bof = true;
+        return;
+    }
+    m_bof = false;
+    moveTo(p - 1, false);
+}
+
+bool ClientDataSet::eof() const
+{
+    return !m_table || m_eof || viewCount() == 0;
+}
+
+bool ClientDataSet::bof() const
+{
+    return !m_table || m_bof || viewCount() == 0;
+}
+
+int ClientDataSet::recordCount() const
+{
+    return viewCount();
+}
+
+int ClientDataSet::recNo() const
+{
+    return currentPosition() + 1;
+}
+
+void ClientDataSet::setRecNo(int recNo)
+{
+    checkBrowseMode();
+    moveTo(recNo - 1, false);
+    m_eof = m_bof = false;
+}
+
+// ---------------------------------------------------------------- records
+
+void ClientDataSet::append()
+{
+    checkBrowseMode();
+    m_beforeInsert(*this);
+    m_buffer.assign(m_defs.size(), Cell());
+    m_state = DataSetState::Insert;
+    m_modified = false;
+    notify([this](DataSetObserver *o) { o->stateChanged(*this); });
+    m_afterInsert(*this);
+    m_afterScroll(*this);
+}
+
+void ClientDataSet::insert()
+{
+    // Rows are kept in the order they are added; a new row takes its place in the current index on post.
+    append();
+}
+
+void ClientDataSet::edit()
+{
+    checkActive();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return;
+    if (m_row < 0 || !m_table->isLive(quint32(m_row))) {
+        append();
+        return;
+    }
+    m_buffer = m_table->rows[m_row];
+    m_state = DataSetState::Edit;
+    m_modified = false;
+    notify([this](DataSetObserver *o) { o->stateChanged(*this); });
+}
+
+void ClientDataSet::checkUnique(const std::vector<Cell> &cells, qint64 exceptRow) const
+{
+    for (const IndexEntry &e : m_table->indexes) {
+        if (!(e.options & int(IndexOption::Unique)))
+            continue;
+        const OrderedIndex &o = *e.order;
+        std::vector<Cell> key;
+        key.reserve(o.fields().size());
+        for (int f : o.fields())
+            key.push_back(cells[f]);
+        const quint32 from = o.lowerBound(key);
+        for (quint32 p = from; p < o.count() && p < from + 2; ++p) {
+            const quint32 row = o.select(p);
+            if (qint64(row) != exceptRow && o.compareKey(row, key) == 0) {
+                QStringList values;
+                for (int f : o.fields())
+                    values << ValueConversion::toString(m_defs[f], cells[f]);
+                throw DataSetError(QStringLiteral("Violazione di chiave: l'indice %1 ha già una riga con %2 = %3.")
+                                       .arg(e.name, e.fieldNames, values.join(u';')));
+            }
+        }
+    }
+}
+
+void ClientDataSet::post()
+{
+    checkActive();
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    TableData &t = *m_table;
+    std::vector<Cell> cells = m_buffer;
+    if (m_state == DataSetState::Insert) {
+        bool assigned = false;
+        for (int i = 0; i < m_defs.size(); ++i) {
+            if (m_defs[i].type != ftAutoInc)
+                continue;
+            if (isNullCell(cells[i])) {
+                cells[i] = t.autoIncNext;
+                assigned = true;
+            }
+        }
+        checkUnique(cells, -1);
+        if (assigned)
+            ++t.autoIncNext;
+        for (int i = 0; i < m_defs.size(); ++i) {
+            if (m_defs[i].type == ftAutoInc && !isNullCell(cells[i]))
+                t.raiseAutoInc(std::get<qint64>(cells[i]));
+        }
+        const quint32 row = t.addRow(std::move(cells));
+        m_state = DataSetState::Browse;
+        m_buffer.clear();
+        m_modified = false;
+        int p = viewPosition(row);
+        if (p >= 0) {
+            m_row = row;
+            notify([&](DataSetObserver *o) { o->rowInserted(*this, p); });
+        } else {
+            // Outside the range or filter: the row is stored but not shown; its neighbour is current.
+            const int count = viewCount();
+            p = viewInsertionPosition(row);
+            m_row = count == 0 ? -1 : qint64(viewRow(std::clamp(p, 0, count - 1)));
+            notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
+        }
+        m_eof = m_bof = false;
+        notify([this](DataSetObserver *o) { o->stateChanged(*this); });
+        otherCursorsChanged();
+        m_afterPost(*this);
+        return;
+    }
+    const quint32 row = quint32(m_row);
+    if (!t.isLive(row)) {
+        cancel();
+        throw DataSetError(QStringLiteral("La riga in modifica non esiste più: le modifiche sono annullate."));
+    }
+    checkUnique(cells, m_row);
+    for (int i = 0; i < m_defs.size(); ++i) {
+        if (m_defs[i].type == ftAutoInc && !isNullCell(cells[i]))
+            t.raiseAutoInc(std::get<qint64>(cells[i]));
+    }
+    const int from = currentPosition();
+    t.updateRow(row, std::move(cells));
+    m_state = DataSetState::Browse;
+    m_buffer.clear();
+    m_modified = false;
+    const int to = viewPosition(row);
+    if (to >= 0) {
+        notify([&](DataSetObserver *o) { o->rowChanged(*this, from, to); });
+    } else {
+        const int count = viewCount();
+        m_row = count == 0 ? -1 : qint64(viewRow(std::clamp(from, 0, count - 1)));
+        notify([&](DataSetObserver *o) { o->rowRemoved(*this, from); });
+    }
+    notify([this](DataSetObserver *o) { o->stateChanged(*this); });
+    otherCursorsChanged();
+    m_afterPost(*this);
+}
+
+void ClientDataSet::cancel()
+{
+    checkActive();
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    m_state = DataSetState::Browse;
+    m_buffer.clear();
+    m_modified = false;
+    notify([this](DataSetObserver *o) { o->stateChanged(*this); });
+}
+
+void ClientDataSet::remove()
+{
+    checkActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == DataSetState::Edit)
+        cancel();
+    const int p = currentPosition();
+    if (p < 0)
+        throw DataSetError(QStringLiteral("Impossibile eliminare: la tabella non ha righe."));
+    const quint32 row = quint32(m_row);
+    otherCursorsRowRemoving(row);
+    m_table->removeRow(row);
+    const int count = viewCount();
+    m_row = count == 0 ? -1 : qint64(viewRow(std::min(p, count - 1)));
+    m_eof = m_bof = count == 0;
+    notify([&](DataSetObserver *o) { o->rowRemoved(*this, p); });
+    otherCursorsChanged();
+    m_afterDelete(*this);
+    notify([this](DataSetObserver *o) { o->currentChanged(*this); });
+    m_afterScroll(*this);
+}
+
+// ---------------------------------------------------------------- indexes
+
+std::vector<int> ClientDataSet::parseFieldList(const QString &fields) const
+{
+    std::vector<int> result;
+    const QStringList names = fields.split(u';', Qt::SkipEmptyParts);
+    for (const QString &n : names) {
+        if (n.trimmed().isEmpty())
+            continue;
+        result.push_back(fieldByName(n).index());
+    }
+    return result;
+}
+
+void ClientDataSet::addIndex(const QString &name, const QString &fields, IndexOptions options)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        throw DataSetError(QStringLiteral("Il nome dell'indice non può essere vuoto."));
+    for (const IndexEntry &e : m_indexDefs) {
+        if (e.name.compare(trimmed, Qt::CaseInsensitive) == 0)
+            throw DataSetError(QStringLiteral("L'indice %1 è definito due volte.").arg(trimmed));
+    }
+    std::vector<int> list = parseFieldList(fields);
+    if (list.empty())
+        throw DataSetError(QStringLiteral("L'indice %1 non ha campi.").arg(trimmed));
+    IndexEntry def {trimmed, fields, int(options), nullptr};
+    if (m_table) {
+        IndexEntry e = def;
+        e.order = std::make_shared<OrderedIndex>(*m_table, list);
+        e.order->rebuild();
+        if (e.options & int(IndexOption::Unique)) {
+            for (quint32 p = 1; p < e.order->count(); ++p) {
+                if (e.order->compareRows(e.order->select(p - 1), e.order->select(p)) == 0)
+                    throw DataSetError(
+                        QStringLiteral("Impossibile creare l'indice univoco %1: la tabella ha chiavi ripetute.")
+                            .arg(trimmed));
+            }
+        }
+        m_table->indexes.push_back(std::move(e));
+        for (ClientDataSet *c : m_table->cursors) {
+            if (c != this)
+                c->m_indexDefs.push_back(def);
+        }
+    }
+    m_indexDefs.push_back(def);
+}
+
+void ClientDataSet::clearIndexes()
+{
+    if (m_table) {
+        checkBrowseMode();
+        // Cursors that still use a cleared order keep it, maintained as an ad-hoc order.
+        for (IndexEntry &e : m_table->indexes)
+            m_table->adHoc.push_back(e.order);
+        m_table->indexes.clear();
+        for (ClientDataSet *c : m_table->cursors) {
+            c->m_indexDefs.clear();
+            if (!c->m_indexName.isEmpty()) {
+                c->m_indexName.clear();
+                c->m_order.reset();
+                c->m_hasRange = false;
+                ++c->m_settingsVersion;
+            }
+        }
+    }
+    m_indexDefs.clear();
+    if (!m_indexName.isEmpty()) {
+        m_indexName.clear();
+        m_order.reset();
+        m_hasRange = false;
+        ++m_settingsVersion;
+    }
+}
+
+QStringList ClientDataSet::indexNames() const
+{
+    QStringList names;
+    for (const IndexEntry &e : m_indexDefs)
+        names << e.name;
+    return names;
+}
+
+void ClientDataSet::selectOrder(std::shared_ptr<OrderedIndex> order)
+{
+    m_order = std::move(order);
+    m_hasRange = false;
+    m_rangeLow.clear();
+    m_rangeHigh.clear();
+    ++m_settingsVersion;
+    if (!m_table)
+        return;
+    // The current row stays current in the new order.
+    if (m_row < 0 && viewCount() > 0)
+        m_row = viewRow(0);
+    notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
+}
+
+void ClientDataSet::setIndexName(const QString &name)
+{
+    if (m_table)
+        checkBrowseMode();
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) {
+        m_indexName.clear();
+        m_indexFieldNames.clear();
+        selectOrder(nullptr);
+        return;
+    }
+    const auto it = std::find_if(m_indexDefs.begin(), m_indexDefs.end(),
+        [&](const IndexEntry &e) { return e.name.compare(trimmed, Qt::CaseInsensitive) == 0; });
+    if (it == m_indexDefs.end())
+        throw DataSetError(QStringLiteral("Indice %1 non trovato.").arg(trimmed));
+    m_indexName = it->name;
+    m_indexFieldNames.clear();
+    std::shared_ptr<OrderedIndex> order;
+    if (m_table) {
+        for (const IndexEntry &e : m_table->indexes) {
+            if (e.name.compare(trimmed, Qt::CaseInsensitive) == 0)
+                order = e.order;
+        }
+    }
+    selectOrder(order);
+}
+
+void ClientDataSet::setIndexFieldNames(const QString &fields)
+{
+    if (m_table)
+        checkBrowseMode();
+    const std::vector<int> list = parseFieldList(fields);
+    m_indexName.clear();
+    m_indexFieldNames = list.empty() ? QString() : fields;
+    selectOrder(list.empty() || !m_table ? nullptr : m_table->orderFor(list));
+}
+
+// ---------------------------------------------------------------- ranges, filters, searches
+
+std::vector<Cell> ClientDataSet::keyFromValues(const QVariantList &values, const std::vector<int> &fields) const
+{
+    if (size_t(values.size()) > fields.size())
+        throw DataSetError(QStringLiteral("La chiave ha più valori dei campi dell'indice."));
+    std::vector<Cell> key;
+    key.reserve(values.size());
+    for (int i = 0; i < values.size(); ++i)
+        key.push_back(ValueConversion::fromVariant(m_defs[fields[i]], values[i]));
+    return key;
+}
+
+void ClientDataSet::setRange(const QVariantList &low, const QVariantList &high)
+{
+    checkBrowseMode();
+    if (!m_order)
+        throw DataSetError(QStringLiteral("Per impostare un intervallo la tabella deve avere un indice corrente."));
+    m_rangeLow = keyFromValues(low, m_order->fields());
+    m_rangeHigh = keyFromValues(high, m_order->fields());
+    m_hasRange = true;
+    ++m_settingsVersion;
+    notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
+    first();
+}
+
+void ClientDataSet::cancelRange()
+{
+    if (!m_hasRange)
+        return;
+    checkBrowseMode();
+    m_hasRange = false;
+    m_rangeLow.clear();
+    m_rangeHigh.clear();
+    ++m_settingsVersion;
+    notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
+    first();
+}
+
+void ClientDataSet::setFilter(const QString &filter)
+{
+    if (m_table && m_filtered) {
+        checkBrowseMode();
+        auto parsed = filter.trimmed().isEmpty() ? nullptr : FilterExpression::parse(filter, m_defs);
+        m_filterText = filter;
+        m_filter = std::move(parsed);
+        ++m_settingsVersion;
+        notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
+        first();
+        return;
+    }
+    m_filterText = filter;
+}
+
+void ClientDataSet::setFiltered(bool filtered)
+{
+    if (filtered == m_filtered)
+        return;
+    if (!m_table) {
+        m_filtered = filtered;
+        return;
+    }
+    checkBrowseMode();
+    std::shared_ptr<FilterExpression> parsed;
+    if (filtered && !m_filterText.trimmed().isEmpty())
+        parsed = FilterExpression::parse(m_filterText, m_defs);
+    m_filtered = filtered;
+    m_filter = std::move(parsed);
+    ++m_settingsVersion;
+    notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
+    first();
+}
+
+bool ClientDataSet::locate(const QString &fields, const QVariantList &values, LocateOptions options)
+{
+    checkBrowseMode();
+    const std::vector<int> list = parseFieldList(fields);
+    if (list.empty() || size_t(values.size()) != list.size())
+        throw DataSetError(QStringLiteral("La ricerca su %1 ha %2 valori per %3 campi.")
+                               .arg(fields)
+                               .arg(values.size())
+                               .arg(list.size()));
+    const bool textOptions = options != LocateOptions();
+    std::vector<Cell> key;
+    std::vector<QString> texts(list.size());
+    std::vector<char> textMatch(list.size(), 0);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const FieldDef &d = m_defs[list[i]];
+        if (textOptions && cellKind(d.type) == CellKind::Text && !values[int(i)].isNull()) {
+            texts[i] = values[int(i)].toString();
+            textMatch[i] = 1;
+            key.push_back(Cell());
+        } else {
+            key.push_back(ValueConversion::fromVariant(d, values[int(i)]));
+        }
+    }
+    const Qt::CaseSensitivity cs
+        = options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const bool partial = options.testFlag(LocateOption::PartialKey);
+    auto matches = [&](quint32 row) {
+        const std::vector<Cell> &r = m_table->rows[row];
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Cell &c = r[list[i]];
+            if (textMatch[i]) {
+                const QString *s = std::get_if<QString>(&c);
+                if (!s)
+                    return false;
+                if (partial ? !s->startsWith(texts[i], cs) : s->compare(texts[i], cs) != 0)
+                    return false;
+            } else if (compareCells(c, key[i]) != 0) {
+                return false;
+            }
+        }
+        return true;
+    };
+    auto found = [&](int position) {
+        moveTo(position, false);
+        m_eof = m_bof = false;
+        return true;
+    };
+    // An order whose leading fields are the searched fields finds the rows without a scan.
+    if (std::find(textMatch.begin(), textMatch.end(), 1) == textMatch.end()) {
+        std::vector<std::shared_ptr<OrderedIndex>> candidates;
+        if (m_order)
+            candidates.push_back(m_order);
+        for (const IndexEntry &e : m_table->indexes)
+            candidates.push_back(e.order);
+        for (const auto &w : m_table->adHoc) {
+            if (auto p = w.lock())
+                candidates.push_back(p);
+        }
+        for (const auto &order : candidates) {
+            const std::vector<int> &of = order->fields();
+            if (of.size() < list.size())
+                continue;
+            std::vector<Cell> orderedKey;
+            bool usable = true;
+            for (size_t i = 0; i < list.size() && usable; ++i) {
+                const auto it = std::find(list.begin(), list.end(), of[i]);
+                if (it == list.end())
+                    usable = false;
+                else
+                    orderedKey.push_back(key[it - list.begin()]);
+            }
+            if (!usable)
+                continue;
+            int best = -1;
+            int seen = 0;
+            for (quint32 p = order->lowerBound(orderedKey); p < order->count(); ++p) {
+                const quint32 row = order->select(p);
+                if (order->compareKey(row, orderedKey) != 0)
+                    break;
+                const int v = viewPosition(row);
+                if (v >= 0 && (best < 0 || v < best)) {
+                    best = v;
+                    if (order == m_order)
+                        break; // the first visible match in the current order is the first in view
+                }
+                if (++seen > 64 && order != m_order) {
+                    best = -2; // too many rows with this key here: scan instead
+                    break;
+                }
+            }
+            if (best == -2)
+                continue;
+            return best >= 0 ? found(best) : false;
+        }
+    }
+    const int count = viewCount();
+    for (int p = 0; p < count; ++p) {
+        if (matches(viewRow(p)))
+            return found(p);
+    }
+    return false;
+}
+
+bool ClientDataSet::findKey(const QVariantList &values)
+{
+    checkBrowseMode();
+    if (!m_order)
+        throw DataSetError(QStringLiteral("Per cercare una chiave la tabella deve avere un indice corrente."));
+    const std::vector<Cell> key = keyFromValues(values, m_order->fields());
+    syncView();
+    for (quint32 p = std::max(m_lo, m_order->lowerBound(key)); p < m_hi; ++p) {
+        const quint32 row = m_order->select(p);
+        if (m_order->compareKey(row, key) != 0)
+            break;
+        if (passesFilter(row)) {
+            moveTo(viewPosition(row), false);
+            m_eof = m_bof = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- bookmarks and clones
+
+Bookmark ClientDataSet::bookmark() const
+{
+    Bookmark b;
+    if (m_table && m_row >= 0) {
+        b.m_table = m_table->serial;
+        b.m_row = quint32(m_row);
+    }
+    return b;
+}
+
+bool ClientDataSet::bookmarkValid(const Bookmark &bookmark) const
+{
+    return m_table && !bookmark.isNull() && bookmark.m_table == m_table->serial && m_table->isLive(bookmark.m_row);
+}
+
+bool ClientDataSet::gotoBookmark(const Bookmark &bookmark)
+{
+    checkBrowseMode();
+    if (!bookmarkValid(bookmark))
+        return false;
+    const int p = viewPosition(bookmark.m_row);
+    if (p < 0)
+        return false;
+    moveTo(p, false);
+    m_eof = m_bof = false;
+    return true;
+}
+
+void ClientDataSet::cloneCursor(ClientDataSet &source)
+{
+    source.checkActive();
+    if (&source == this)
+        return;
+    close();
+    m_fields.clear();
+    m_defs = source.m_defs;
+    for (int i = 0; i < m_defs.size(); ++i)
+        m_fields.push_back(std::unique_ptr<Field>(new Field(this, i)));
+    rebuildFieldLookup();
+    m_indexDefs = source.m_indexDefs;
+    attachTable(source.m_table);
+    m_order = source.m_order;
+    m_indexName = source.m_indexName;
+    m_indexFieldNames = source.m_indexFieldNames;
+    m_hasRange = source.m_hasRange;
+    m_rangeLow = source.m_rangeLow;
+    m_rangeHigh = source.m_rangeHigh;
+    m_filterText = source.m_filterText;
+    m_filtered = source.m_filtered;
+    m_filter = source.m_filter;
+    m_state = DataSetState::Browse;
+    m_modified = false;
+    ++m_settingsVersion;
+    invalidateView();
+    m_row = source.m_row;
+    if (m_row < 0 && viewCount() > 0)
+        m_row = viewRow(0);
+    m_eof = m_bof = m_row < 0;
+    notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
+}

@@ -1,0 +1,169 @@
+#include "decimal.h"
+
+#include "cell.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace Decimal {
+
+namespace {
+
+// Parses [sign] digits [sep digits] [e [sign] digits] from 8-bit characters.
+bool parse(const char *p, const char *end, char separator, int scale, qint64 &scaled)
+{
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    while (end > p && (end[-1] == ' ' || end[-1] == '\t'))
+        --end;
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+    std::string digits;
+    int pointAt = -1;
+    bool any = false;
+    for (; p < end; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            digits.push_back(*p);
+            any = true;
+        } else if (*p == separator && pointAt < 0) {
+            pointAt = int(digits.size());
+        } else {
+            break;
+        }
+    }
+    if (!any)
+        return false;
+    if (pointAt < 0)
+        pointAt = int(digits.size());
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool expNegative = false;
+        if (p < end && (*p == '-' || *p == '+'))
+            expNegative = *p++ == '-';
+        int exponent = 0;
+        bool expDigits = false;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+            exponent = std::min(exponent * 10 + (*p - '0'), 10000);
+            expDigits = true;
+        }
+        if (!expDigits)
+            return false;
+        pointAt += expNegative ? -exponent : exponent;
+    }
+    if (p != end)
+        return false;
+    // Integer part and fraction as digit strings around the point.
+    auto digitAt = [&](int i) -> int { return i >= 0 && i < int(digits.size()) ? digits[i] - '0' : 0; };
+    __int128 v4 = 0;
+    for (int i = std::min(0, pointAt); i < pointAt + 4; ++i) {
+        v4 = v4 * 10 + digitAt(i);
+        if (v4 > (__int128(1) << 100))
+            return false;
+    }
+    // The rest after four decimals decides the first rounding: ties to even.
+    const int restStart = pointAt + 4;
+    int first = digitAt(restStart);
+    bool beyond = false;
+    for (int i = std::max(restStart + 1, 0); i < int(digits.size()); ++i) {
+        if (digits[i] != '0') {
+            beyond = true;
+            break;
+        }
+    }
+    if (first > 5 || (first == 5 && beyond) || (first == 5 && !beyond && (v4 & 1)))
+        ++v4;
+    __int128 result;
+    if (scale >= 4) {
+        result = v4;
+        for (int i = 4; i < scale; ++i)
+            result *= 10;
+    } else {
+        const qint64 div = powerOfTen(4 - scale);
+        result = v4 / div;
+        if ((v4 % div) * 2 >= div)
+            ++result; // half away from zero (on the magnitude)
+    }
+    if (result > std::numeric_limits<qint64>::max())
+        return false;
+    scaled = negative ? -qint64(result) : qint64(result);
+    return true;
+}
+
+} // namespace
+
+bool fromText(const char *text, qsizetype length, int scale, qint64 &scaled)
+{
+    return parse(text, text + length, '.', scale, scaled);
+}
+
+bool fromText(QStringView text, QChar separator, int scale, qint64 &scaled)
+{
+    std::string s;
+    s.reserve(text.size());
+    for (QChar c : text) {
+        if (c == separator)
+            s.push_back('\x01');
+        else if (c.unicode() < 128)
+            s.push_back(char(c.unicode()));
+        else
+            return false;
+    }
+    return parse(s.data(), s.data() + s.size(), '\x01', scale, scaled);
+}
+
+bool fromDouble(double value, int scale, qint64 &scaled)
+{
+    if (!std::isfinite(value))
+        return false;
+    char buffer[400];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (r.ec != std::errc())
+        return false;
+    return parse(buffer, r.ptr, '.', scale, scaled);
+}
+
+QString toText(qint64 scaled, int scale, QChar separator, bool trim)
+{
+    const bool negative = scaled < 0;
+    quint64 magnitude = negative ? quint64(0) - quint64(scaled) : quint64(scaled);
+    QString digits = QString::number(magnitude);
+    if (scale > 0) {
+        if (digits.size() <= scale)
+            digits = QString(scale - digits.size() + 1, u'0') + digits;
+        QString fraction = digits.right(scale);
+        digits.chop(scale);
+        if (trim) {
+            while (!fraction.isEmpty() && fraction.back() == u'0')
+                fraction.chop(1);
+        }
+        if (!fraction.isEmpty())
+            digits += separator + fraction;
+    }
+    return negative ? u'-' + digits : digits;
+}
+
+double toDouble(qint64 scaled, int scale)
+{
+    return double(scaled) / double(powerOfTen(scale));
+}
+
+qint64 toInteger(qint64 scaled, int scale)
+{
+    if (scale == 0)
+        return scaled;
+    const qint64 div = powerOfTen(scale);
+    qint64 q = scaled / div;
+    qint64 r = scaled % div;
+    if (r < 0) {
+        r += div;
+        --q;
+    }
+    // q + r/div with 0 <= r < div.
+    if (r * 2 > div || (r * 2 == div && (q & 1)))
+        ++q;
+    return q;
+}
+
+} // namespace Decimal

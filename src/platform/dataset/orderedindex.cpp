@@ -1,0 +1,194 @@
+#include "orderedindex.h"
+
+#include "tabledata.h"
+
+namespace {
+
+quint32 priorityOf(quint32 row)
+{
+    quint64 z = row + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return quint32(z ^ (z >> 31));
+}
+
+} // namespace
+
+OrderedIndex::OrderedIndex(const TableData &table, std::vector<int> fields)
+    : m_table(table)
+    , m_fields(std::move(fields))
+{
+}
+
+int OrderedIndex::compareRows(quint32 a, quint32 b) const
+{
+    const std::vector<Cell> &ra = m_table.rows[a];
+    const std::vector<Cell> &rb = m_table.rows[b];
+    for (int f : m_fields) {
+        const int c = compareCells(ra[f], rb[f]);
+        if (c != 0)
+            return c;
+    }
+    return 0;
+}
+
+int OrderedIndex::compareKey(quint32 row, const std::vector<Cell> &key) const
+{
+    const std::vector<Cell> &r = m_table.rows[row];
+    const size_t n = std::min(key.size(), m_fields.size());
+    for (size_t i = 0; i < n; ++i) {
+        const int c = compareCells(r[m_fields[i]], key[i]);
+        if (c != 0)
+            return c;
+    }
+    return 0;
+}
+
+bool OrderedIndex::less(quint32 a, quint32 b) const
+{
+    const int c = compareRows(a, b);
+    return c != 0 ? c < 0 : a < b;
+}
+
+void OrderedIndex::split(quint32 t, quint32 row, quint32 &left, quint32 &right)
+{
+    if (t == npos) {
+        left = right = npos;
+        return;
+    }
+    if (less(t, row)) {
+        split(m_nodes[t].right, row, m_nodes[t].right, right);
+        left = t;
+    } else {
+        split(m_nodes[t].left, row, left, m_nodes[t].left);
+        right = t;
+    }
+    update(t);
+}
+
+quint32 OrderedIndex::merge(quint32 a, quint32 b)
+{
+    if (a == npos)
+        return b;
+    if (b == npos)
+        return a;
+    if (m_nodes[a].priority > m_nodes[b].priority) {
+        m_nodes[a].right = merge(m_nodes[a].right, b);
+        update(a);
+        return a;
+    }
+    m_nodes[b].left = merge(a, m_nodes[b].left);
+    update(b);
+    return b;
+}
+
+void OrderedIndex::insert(quint32 row)
+{
+    if (row >= m_nodes.size())
+        m_nodes.resize(std::max<size_t>(row + 1, m_nodes.size() * 3 / 2 + 16));
+    Node &n = m_nodes[row];
+    n.left = n.right = npos;
+    n.size = 1;
+    n.priority = priorityOf(row);
+    // Appending in order (loads, stored order) descends the right spine only.
+    quint32 *link = &m_root;
+    std::vector<quint32 *> path;
+    while (*link != npos && m_nodes[*link].priority > n.priority) {
+        path.push_back(link);
+        link = less(*link, row) ? &m_nodes[*link].right : &m_nodes[*link].left;
+    }
+    split(*link, row, n.left, n.right);
+    *link = row;
+    update(row);
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+        update(**it);
+}
+
+void OrderedIndex::erase(quint32 row)
+{
+    quint32 *link = &m_root;
+    std::vector<quint32 *> path;
+    while (*link != npos && *link != row) {
+        path.push_back(link);
+        link = less(*link, row) ? &m_nodes[*link].right : &m_nodes[*link].left;
+    }
+    if (*link == npos)
+        return;
+    *link = merge(m_nodes[row].left, m_nodes[row].right);
+    m_nodes[row] = Node();
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+        update(**it);
+}
+
+void OrderedIndex::clear()
+{
+    m_nodes.clear();
+    m_root = npos;
+}
+
+void OrderedIndex::rebuild()
+{
+    clear();
+    m_nodes.resize(m_table.rows.size());
+    for (quint32 r = 0; r < m_table.rows.size(); ++r) {
+        if (m_table.isLive(r))
+            insert(r);
+    }
+}
+
+quint32 OrderedIndex::rank(quint32 row) const
+{
+    quint32 result = 0;
+    quint32 t = m_root;
+    while (t != npos && t != row) {
+        if (less(t, row)) {
+            result += sizeOf(m_nodes[t].left) + 1;
+            t = m_nodes[t].right;
+        } else {
+            t = m_nodes[t].left;
+        }
+    }
+    return t == npos ? result : result + sizeOf(m_nodes[t].left);
+}
+
+quint32 OrderedIndex::select(quint32 position) const
+{
+    quint32 t = m_root;
+    while (t != npos) {
+        const quint32 l = sizeOf(m_nodes[t].left);
+        if (position < l) {
+            t = m_nodes[t].left;
+        } else if (position == l) {
+            return t;
+        } else {
+            position -= l + 1;
+            t = m_nodes[t].right;
+        }
+    }
+    return npos;
+}
+
+template <typename Below> quint32 OrderedIndex::countWhile(Below below) const
+{
+    quint32 result = 0;
+    quint32 t = m_root;
+    while (t != npos) {
+        if (below(t)) {
+            result += sizeOf(m_nodes[t].left) + 1;
+            t = m_nodes[t].right;
+        } else {
+            t = m_nodes[t].left;
+        }
+    }
+    return result;
+}
+
+quint32 OrderedIndex::lowerBound(const std::vector<Cell> &key) const
+{
+    return countWhile([&](quint32 row) { return compareKey(row, key) < 0; });
+}
+
+quint32 OrderedIndex::upperBound(const std::vector<Cell> &key) const
+{
+    return countWhile([&](quint32 row) { return compareKey(row, key) <= 0; });
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "cell.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+struct TableData;
+
+// The rows of a table in the order of a key (a list of fields), with the row id breaking ties so that rows
+// with equal keys keep the order in which they were added. A treap whose nodes live in arrays indexed by
+// row id: insert, erase, rank and select cost O(log n). An empty key list is the stored order.
+class OrderedIndex {
+public:
+    static constexpr quint32 npos = 0xFFFFFFFFu;
+
+    OrderedIndex(const TableData &table, std::vector<int> fields);
+
+    const std::vector<int> &fields() const { return m_fields; }
+    quint32 count() const { return m_root == npos ? 0 : m_nodes[m_root].size; }
+
+    void insert(quint32 row);
+    void erase(quint32 row);
+    void clear();
+    // Rebuilds from every live row of the table.
+    void rebuild();
+
+    // Position of a row in the order (the row must be in the index).
+    quint32 rank(quint32 row) const;
+    // Row at a position.
+    quint32 select(quint32 position) const;
+
+    // Number of rows whose first key.size() fields compare below key (lower) or not above it (upper).
+    quint32 lowerBound(const std::vector<Cell> &key) const;
+    quint32 upperBound(const std::vector<Cell> &key) const;
+
+    // Compares the first key.size() fields of a row with a key.
+    int compareKey(quint32 row, const std::vector<Cell> &key) const;
+    // Compares the whole key of two rows (without the row id).
+    int compareRows(quint32 a, quint32 b) const;
+
+private:
+    struct Node {
+        quint32 left = npos;
+        quint32 right = npos;
+        quint32 size = 0;
+        quint32 priority = 0;
+    };
+
+    bool less(quint32 a, quint32 b) const;
+    void update(quint32 n) { m_nodes[n].size = 1 + sizeOf(m_nodes[n].left) + sizeOf(m_nodes[n].right); }
+    quint32 sizeOf(quint32 n) const { return n == npos ? 0 : m_nodes[n].size; }
+    // Splits t into the rows before row (left) and the others (right).
+    void split(quint32 t, quint32 row, quint32 &left, quint32 &right);
+    quint32 merge(quint32 a, quint32 b);
+    template <typename Below> quint32 countWhile(Below below) const;
+
+    const TableData &m_table;
+    std::vector<int> m_fields;
+    std::vector<Node> m_nodes;
+    quint32 m_root = npos;
+};

@@ -1,0 +1,130 @@
+#include "tabledata.h"
+
+#include <QtGlobal>
+#include <cmath>
+
+qint64 powerOfTen(int n)
+{
+    static const qint64 table[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL, 100000000LL,
+        1000000000LL, 10000000000LL, 100000000000LL, 1000000000000LL, 10000000000000LL, 100000000000000LL,
+        1000000000000000LL, 10000000000000000LL, 100000000000000000LL, 1000000000000000000LL};
+    return table[qBound(0, n, 18)];
+}
+
+CellKind cellKind(FieldType type)
+{
+    switch (type) {
+    case ftFloat:
+        return CellKind::Float;
+    case ftWideString:
+    case ftString:
+    case ftMemo:
+    case ftWideMemo:
+        return CellKind::Text;
+    case ftBlob:
+    case ftGraphic:
+        return CellKind::Bytes;
+    default:
+        return CellKind::Integer;
+    }
+}
+
+int compareCells(const Cell &a, const Cell &b)
+{
+    if (a.index() != b.index()) {
+        // Mixed kinds happen only when a key built by a caller meets a row; numbers still compare by value.
+        if (a.index() == 0)
+            return -1;
+        if (b.index() == 0)
+            return 1;
+        if (const qint64 *ia = std::get_if<qint64>(&a)) {
+            if (const double *db = std::get_if<double>(&b))
+                return double(*ia) < *db ? -1 : (double(*ia) > *db ? 1 : 0);
+        } else if (const double *da = std::get_if<double>(&a)) {
+            if (const qint64 *ib = std::get_if<qint64>(&b))
+                return *da < double(*ib) ? -1 : (*da > double(*ib) ? 1 : 0);
+        }
+        return a.index() < b.index() ? -1 : 1;
+    }
+    switch (a.index()) {
+    case 0:
+        return 0;
+    case 1: {
+        const qint64 x = std::get<1>(a), y = std::get<1>(b);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case 2: {
+        const double x = std::get<2>(a), y = std::get<2>(b);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case 3: {
+        const int c = QStringView(std::get<3>(a)).compare(QStringView(std::get<3>(b)), Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    default: {
+        const int c = std::get<4>(a).compare(std::get<4>(b));
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    }
+}
+
+TableData::TableData(QList<FieldDef> fieldDefs)
+    : defs(std::move(fieldDefs))
+    , stored(*this, {})
+{
+    static quint64 lastSerial = 0;
+    serial = ++lastSerial;
+}
+
+quint32 TableData::addRow(std::vector<Cell> cells)
+{
+    const quint32 row = quint32(rows.size());
+    rows.push_back(std::move(cells));
+    live.push_back(1);
+    ++liveCount;
+    ++version;
+    forEachOrder([row](OrderedIndex &o) { o.insert(row); });
+    return row;
+}
+
+void TableData::removeRow(quint32 row)
+{
+    if (!isLive(row))
+        return;
+    forEachOrder([row](OrderedIndex &o) { o.erase(row); });
+    live[row] = 0;
+    rows[row] = std::vector<Cell>();
+    --liveCount;
+    ++version;
+}
+
+void TableData::updateRow(quint32 row, std::vector<Cell> cells)
+{
+    // Each order takes the row out under its old key and back under the new one.
+    forEachOrder([row](OrderedIndex &o) {
+        if (!o.fields().empty())
+            o.erase(row);
+    });
+    rows[row] = std::move(cells);
+    forEachOrder([row](OrderedIndex &o) {
+        if (!o.fields().empty())
+            o.insert(row);
+    });
+    ++version;
+}
+
+std::shared_ptr<OrderedIndex> TableData::orderFor(const std::vector<int> &fields)
+{
+    for (const IndexEntry &e : indexes) {
+        if (e.order->fields() == fields)
+            return e.order;
+    }
+    for (const auto &w : adHoc) {
+        if (auto p = w.lock(); p && p->fields() == fields)
+            return p;
+    }
+    auto order = std::make_shared<OrderedIndex>(*this, fields);
+    order->rebuild();
+    adHoc.push_back(order);
+    return order;
+}

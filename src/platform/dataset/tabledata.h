@@ -1,0 +1,79 @@
+#pragma once
+
+#include "cell.h"
+#include "orderedindex.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class ClientDataSet;
+
+// One field definition: name, type and size (width of texts, decimals of fixed decimals).
+struct FieldDef {
+    QString name;
+    FieldType type = ftUnknown;
+    int size = 0;
+
+    bool operator==(const FieldDef &) const = default;
+};
+
+// A named index definition of a table and the ordered structure that keeps it.
+struct IndexEntry {
+    QString name;
+    QString fieldNames;
+    int options = 0;
+    std::shared_ptr<OrderedIndex> order;
+};
+
+// The rows a dataset and its clones share. Row ids are stable for the life of the table and never reused.
+struct TableData {
+    explicit TableData(QList<FieldDef> fieldDefs);
+    TableData(const TableData &) = delete;
+    TableData &operator=(const TableData &) = delete;
+
+    QList<FieldDef> defs;
+    quint64 serial; // identity of this table for bookmarks
+    std::vector<std::vector<Cell>> rows; // by row id; a removed row is empty and not live
+    std::vector<char> live;
+    quint32 liveCount = 0;
+    qint64 autoIncNext = 1;
+    // Bumped by every change of rows or indexes: cursors recompute their views when it moves.
+    quint64 version = 1;
+    OrderedIndex stored; // stored order (insertion order; the order of a file)
+    std::vector<IndexEntry> indexes;
+    std::vector<std::weak_ptr<OrderedIndex>> adHoc; // orders made for index field names
+    std::vector<ClientDataSet *> cursors;
+
+    bool isLive(quint32 row) const { return row < live.size() && live[row]; }
+    // Adds a row to every order; returns its id.
+    quint32 addRow(std::vector<Cell> cells);
+    void removeRow(quint32 row);
+    // Replaces a row's values, moving it in every order.
+    void updateRow(quint32 row, std::vector<Cell> cells);
+    // Every maintained order (stored, named and ad-hoc), for updates.
+    template <typename F> void forEachOrder(F f)
+    {
+        f(stored);
+        for (IndexEntry &e : indexes)
+            f(*e.order);
+        for (auto it = adHoc.begin(); it != adHoc.end();) {
+            if (auto p = it->lock()) {
+                f(*p);
+                ++it;
+            } else {
+                it = adHoc.erase(it);
+            }
+        }
+    }
+    // The order for a list of field indexes, shared with any cursor that asked for the same list.
+    std::shared_ptr<OrderedIndex> orderFor(const std::vector<int> &fields);
+    // Raises the counter above every auto-increment value held.
+    void raiseAutoInc(qint64 id)
+    {
+        if (id >= autoIncNext)
+            autoIncNext = id + 1;
+    }
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "cell.h"
+#include "tabledata.h"
+
+#include <QDate>
+#include <QVariant>
+
+// Conversions between stored values and the typed forms callers read and write. Failures raise
+// DataSetError naming the field.
+namespace ValueConversion {
+
+Cell fromInteger(const FieldDef &def, qint64 value);
+Cell fromFloat(const FieldDef &def, double value);
+Cell fromBoolean(const FieldDef &def, bool value);
+Cell fromDate(const FieldDef &def, const QDate &value);
+Cell fromBytes(const FieldDef &def, const QByteArray &value);
+// Texts are read with the program's decimal separator (a "." is accepted as well) and date format.
+Cell fromString(const FieldDef &def, const QString &value);
+Cell fromVariant(const FieldDef &def, const QVariant &value);
+// Cuts a text to the field's width.
+Cell fitted(const FieldDef &def, Cell value);
+
+QString toString(const FieldDef &def, const Cell &cell);
+qint64 toInteger(const FieldDef &def, const Cell &cell);
+double toFloat(const FieldDef &def, const Cell &cell);
+bool toBoolean(const FieldDef &def, const Cell &cell);
+QDate toDate(const FieldDef &def, const Cell &cell);
+QByteArray toBytes(const FieldDef &def, const Cell &cell);
+QVariant toVariant(const FieldDef &def, const Cell &cell);
+
+QString typeName(FieldType type);
+
+} // namespace ValueConversion

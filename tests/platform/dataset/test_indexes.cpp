@@ -1,0 +1,388 @@
+#include "datasettestutil.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace datasettest;
+
+namespace {
+
+// Rows of a per-property section: (IDIMMOBILE, TIPO, ORDINE) with ids in insertion order.
+class IndexTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ds.addField(QStringLiteral("IDUNICO"), ftAutoInc);
+        ds.addField(QStringLiteral("IDIMMOBILE"), ftInteger);
+        ds.addField(QStringLiteral("TIPO"), ftInteger);
+        ds.addField(QStringLiteral("ORDINE"), ftInteger);
+        ds.addField(QStringLiteral("DESCRIZIONE"), ftWideString, 40);
+        ds.addField(QStringLiteral("VEDIVOCE"), ftInteger);
+        ds.addField(QStringLiteral("STAMPA"), ftBoolean);
+        ds.addField(QStringLiteral("IMPORTO"), ftBCD, 2);
+        ds.createDataSet();
+        const int rows[][3] = {{2, 1, 2}, {1, 2, 1}, {1, 1, 2}, {2, 1, 1}, {1, 1, 1}, {3, 1, 1}, {1, 2, 2}};
+        int n = 0;
+        for (const auto &r : rows) {
+            ++n;
+            addRow(ds,
+                {{"IDIMMOBILE", r[0]}, {"TIPO", r[1]}, {"ORDINE", r[2]}, {"DESCRIZIONE", QStringLiteral("r%1").arg(n)},
+                    {"VEDIVOCE", n % 3 == 0 ? QVariant() : QVariant(n)}, {"STAMPA", n % 2 == 0}, {"IMPORTO", n * 1.5}});
+        }
+        ds.addIndex(QStringLiteral("PrimaryIndex"), QStringLiteral("IDIMMOBILE;ORDINE;IDUNICO"),
+            {IndexOption::Primary, IndexOption::Unique});
+        ds.addIndex(QStringLiteral("TipoIndex"), QStringLiteral("IDIMMOBILE;TIPO;ORDINE;IDUNICO"), IndexOption::Unique);
+        ds.addIndex(QStringLiteral("CodIndex"), QStringLiteral("IDUNICO"));
+    }
+    QString ids() { return column(ds, QStringLiteral("IDUNICO")); }
+    ClientDataSet ds;
+};
+
+TEST_F(IndexTest, IndexesOrderByTheirFieldsAndNoIndexIsStoredOrder)
+{
+    EXPECT_EQ(ids(), QStringLiteral("1,2,3,4,5,6,7"));
+    ds.setIndexName(QStringLiteral("PrimaryIndex"));
+    EXPECT_EQ(ids(), QStringLiteral("2,5,3,7,4,1,6"));
+    ds.setIndexName(QStringLiteral("tipoindex"));
+    EXPECT_EQ(ids(), QStringLiteral("5,3,2,7,4,1,6"));
+    ds.setIndexFieldNames(QStringLiteral("DESCRIZIONE"));
+    EXPECT_EQ(ids(), QStringLiteral("1,2,3,4,5,6,7"));
+    ds.setIndexFieldNames(QStringLiteral("IMPORTO"));
+    ds.last();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("IDUNICO")).asInteger(), 7);
+    ds.setIndexName(QString());
+    EXPECT_EQ(ids(), QStringLiteral("1,2,3,4,5,6,7"));
+    EXPECT_THROW(ds.setIndexName(QStringLiteral("Mancante")), DataSetError);
+}
+
+struct ReorderCase {
+    const char *name;
+    int id;
+    int newOrdine;
+    const char *order;
+    int recNo;
+};
+VALTOR_PRINT_CASE_NAME(ReorderCase)
+
+class IndexReorderTest : public IndexTest, public ::testing::WithParamInterface<ReorderCase> { };
+
+TEST_P(IndexReorderTest, EditedRowMovesToItsPlaceAndStaysCurrent)
+{
+    const ReorderCase &c = GetParam();
+    ds.setIndexName(QStringLiteral("PrimaryIndex"));
+    ASSERT_TRUE(ds.locate(QStringLiteral("IDUNICO"), {c.id}));
+    ds.edit();
+    ds.fieldByName(QStringLiteral("ORDINE")).setAsInteger(c.newOrdine);
+    ds.post();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("IDUNICO")).asInteger(), c.id);
+    EXPECT_EQ(ds.recNo(), c.recNo);
+    EXPECT_EQ(ids(), QString::fromLatin1(c.order));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, IndexReorderTest,
+    ::testing::Values(ReorderCase {"FirstToLastOfItsProperty", 2, 9, "5,3,7,2,4,1,6", 4},
+        ReorderCase {"LastToFirst", 6, 0, "2,5,3,7,4,1,6", 7}, ReorderCase {"MiddleToFront", 7, 0, "7,2,5,3,4,1,6", 1},
+        ReorderCase {"UnchangedKey", 3, 2, "2,5,3,7,4,1,6", 3}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(IndexTest, UniqueIndexRefusesADuplicateKeyAndKeepsTheEdit)
+{
+    ds.setIndexName(QStringLiteral("PrimaryIndex"));
+    ds.append();
+    ds.fieldByName(QStringLiteral("IDUNICO")).setAsInteger(5);
+    ds.fieldByName(QStringLiteral("IDIMMOBILE")).setAsInteger(1);
+    ds.fieldByName(QStringLiteral("ORDINE")).setAsInteger(1);
+    try {
+        ds.post();
+        FAIL() << "duplicate accepted";
+    } catch (const DataSetError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("PrimaryIndex")));
+    }
+    EXPECT_EQ(ds.state(), DataSetState::Insert);
+    ds.fieldByName(QStringLiteral("ORDINE")).setAsInteger(3);
+    ds.post();
+    EXPECT_EQ(ds.recordCount(), 8);
+    // An index without the unique option takes duplicates.
+    ds.setIndexName(QStringLiteral("CodIndex"));
+    addRow(ds, {{"IDUNICO", 1}, {"IDIMMOBILE", 9}});
+    EXPECT_EQ(ds.recordCount(), 9);
+}
+
+TEST_F(IndexTest, UniqueIndexOnDuplicateRowsCannotBeAdded)
+{
+    EXPECT_THROW(
+        ds.addIndex(QStringLiteral("Doppio"), QStringLiteral("IDIMMOBILE"), IndexOption::Unique), DataSetError);
+    EXPECT_FALSE(ds.indexNames().contains(QStringLiteral("Doppio")));
+}
+
+struct RangeCase {
+    const char *name;
+    const char *index;
+    QVariantList low;
+    QVariantList high;
+    const char *ids;
+};
+VALTOR_PRINT_CASE_NAME(RangeCase)
+
+class RangeTest : public IndexTest, public ::testing::WithParamInterface<RangeCase> { };
+
+TEST_P(RangeTest, RangeOnAPartialKeyKeepsTheMatchingRows)
+{
+    const RangeCase &c = GetParam();
+    ds.setIndexName(QString::fromLatin1(c.index));
+    ds.setRange(c.low, c.high);
+    EXPECT_EQ(ids(), QString::fromLatin1(c.ids));
+    EXPECT_EQ(ds.recordCount(), c.ids[0] ? int(QString::fromLatin1(c.ids).split(u',').size()) : 0);
+    ds.cancelRange();
+    EXPECT_EQ(ds.recordCount(), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, RangeTest,
+    ::testing::Values(RangeCase {"FirstOfThree", "PrimaryIndex", {1}, {1}, "2,5,3,7"},
+        RangeCase {"FirstOfThreeSpan", "PrimaryIndex", {2}, {3}, "4,1,6"},
+        RangeCase {"FirstTwoOfThree", "PrimaryIndex", {1, 2}, {1, 2}, "3,7"},
+        RangeCase {"FirstOfFour", "TipoIndex", {1}, {1}, "5,3,2,7"},
+        RangeCase {"FirstTwoOfFour", "TipoIndex", {1, 2}, {1, 2}, "2,7"},
+        RangeCase {"FirstThreeOfFour", "TipoIndex", {1, 1, 2}, {1, 1, 2}, "3"},
+        RangeCase {"NoMatch", "PrimaryIndex", {4}, {4}, ""}, RangeCase {"Inverted", "PrimaryIndex", {3}, {1}, ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(IndexTest, RangeCombinesWithAFilterAndNewRowsOutsideItAreHidden)
+{
+    ds.setIndexName(QStringLiteral("PrimaryIndex"));
+    ds.setRange({1}, {1});
+    ds.setFilter(QStringLiteral("STAMPA"));
+    ds.setFiltered(true);
+    EXPECT_EQ(ids(), QStringLiteral("2"));
+    ds.setFilter(QStringLiteral("STAMPA = FALSE"));
+    EXPECT_EQ(ids(), QStringLiteral("5,3,7"));
+    EXPECT_EQ(ds.recordCount(), 3);
+    ds.last();
+    EXPECT_EQ(ds.recNo(), 3);
+    addRow(ds, {{"IDIMMOBILE", 2}, {"STAMPA", false}});
+    EXPECT_EQ(ids(), QStringLiteral("5,3,7"));
+    addRow(ds, {{"IDIMMOBILE", 1}, {"ORDINE", 0}, {"STAMPA", false}});
+    EXPECT_EQ(ids(), QStringLiteral("9,5,3,7"));
+    ds.setFiltered(false);
+    ds.cancelRange();
+    EXPECT_EQ(ds.recordCount(), 9);
+}
+
+TEST_F(IndexTest, RangeNeedsACurrentIndex)
+{
+    EXPECT_THROW(ds.setRange({1}, {1}), DataSetError);
+    ds.setIndexName(QStringLiteral("PrimaryIndex"));
+    EXPECT_THROW(ds.setRange({1, 2, 3, 4}, {1}), DataSetError);
+}
+
+TEST_F(IndexTest, ChangingTheIndexCancelsTheRangeAndKeepsTheCurrentRow)
+{
+    ds.setIndexName(QStringLiteral("PrimaryIndex"));
+    ds.setRange({1}, {1});
+    ds.last();
+    ds.setIndexName(QStringLiteral("CodIndex"));
+    EXPECT_FALSE(ds.hasRange());
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("IDUNICO")).asInteger(), 7);
+    EXPECT_EQ(ds.recordCount(), 7);
+}
+
+struct FilterCase {
+    const char *name;
+    const char *filter;
+    const char *ids;
+};
+VALTOR_PRINT_CASE_NAME(FilterCase)
+
+class FilterTest : public IndexTest, public ::testing::WithParamInterface<FilterCase> { };
+
+TEST_P(FilterTest, FilterKeepsTheRowsThatMatch)
+{
+    ds.setFilter(QString::fromUtf8(GetParam().filter));
+    ds.setFiltered(true);
+    EXPECT_EQ(ids(), QString::fromLatin1(GetParam().ids));
+}
+
+INSTANTIATE_TEST_SUITE_P(Expressions, FilterTest,
+    ::testing::Values(FilterCase {"Equal", "IDIMMOBILE=1", "2,3,5,7"},
+        FilterCase {"NotEqual", "IDIMMOBILE<>1", "1,4,6"}, FilterCase {"Less", "ORDINE<2", "2,4,5,6"},
+        FilterCase {"Greater", "IDIMMOBILE > 1", "1,4,6"}, FilterCase {"LessOrEqual", "IDUNICO<=2", "1,2"},
+        FilterCase {"GreaterOrEqual", "IDUNICO>=6", "6,7"}, FilterCase {"NegativeNumber", "TIPO>-1", "1,2,3,4,5,6,7"},
+        FilterCase {"Decimal", "IMPORTO>4.5", "4,5,6,7"}, FilterCase {"DecimalEqual", "IMPORTO=4.50", "3"},
+        FilterCase {"And", "IDIMMOBILE=1 AND TIPO=2", "2,7"}, FilterCase {"Or", "IDIMMOBILE=3 or IDUNICO=1", "1,6"},
+        FilterCase {"Not", "NOT IDIMMOBILE=1", "1,4,6"},
+        FilterCase {"Parentheses", "(IDIMMOBILE=1 OR IDIMMOBILE=3) AND NOT (TIPO=2)", "3,5,6"},
+        FilterCase {"PrecedenceAndBeforeOr", "IDIMMOBILE=3 OR IDIMMOBILE=1 AND TIPO=2", "2,6,7"},
+        FilterCase {"QuotedString", "DESCRIZIONE='r4'", "4"},
+        FilterCase {"QuotedStringWithQuote", "DESCRIZIONE<>'l''r'", "1,2,3,4,5,6,7"},
+        FilterCase {"StringsCompareByCharacter", "DESCRIZIONE>='r5'", "5,6,7"},
+        FilterCase {"TrueUpper", "STAMPA=TRUE", "2,4,6"}, FilterCase {"FalseLower", "STAMPA=false", "1,3,5,7"},
+        FilterCase {"BareBoolean", "STAMPA", "2,4,6"}, FilterCase {"NotBareBoolean", "not STAMPA", "1,3,5,7"},
+        FilterCase {"IsNull", "VEDIVOCE=NULL", "3,6"}, FilterCase {"IsNotNull", "VEDIVOCE<>NULL", "1,2,4,5,7"},
+        FilterCase {"NullNeverCompares", "VEDIVOCE>0", "1,2,4,5,7"},
+        FilterCase {"HyphenatedAndBracketedNames", "[DESCRIZIONE]='r1'", "1"},
+        FilterCase {"ConstantTrue", "TRUE", "1,2,3,4,5,6,7"}, FilterCase {"Empty", "", "1,2,3,4,5,6,7"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct BadFilterCase {
+    const char *name;
+    const char *filter;
+};
+VALTOR_PRINT_CASE_NAME(BadFilterCase)
+
+class BadFilterTest : public IndexTest, public ::testing::WithParamInterface<BadFilterCase> { };
+
+TEST_P(BadFilterTest, MalformedFilterIsAnEngineErrorAndChangesNothing)
+{
+    ds.setFilter(QStringLiteral("IDIMMOBILE=1"));
+    ds.setFiltered(true);
+    EXPECT_THROW(ds.setFilter(QString::fromLatin1(GetParam().filter)), DataSetError);
+    EXPECT_EQ(ids(), QStringLiteral("2,3,5,7"));
+    ds.setFiltered(false);
+    ds.setFilter(QString::fromLatin1(GetParam().filter));
+    EXPECT_THROW(ds.setFiltered(true), DataSetError);
+    EXPECT_FALSE(ds.filtered());
+    EXPECT_EQ(ds.recordCount(), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BadFilterTest,
+    ::testing::Values(BadFilterCase {"MissingOperand", "IDIMMOBILE="},
+        BadFilterCase {"UnclosedParenthesis", "(IDIMMOBILE=1"}, BadFilterCase {"UnclosedQuote", "DESCRIZIONE='abc"},
+        BadFilterCase {"DanglingAnd", "IDIMMOBILE=1 AND"}, BadFilterCase {"UnknownField", "NESSUNO=1"},
+        BadFilterCase {"BareNonBoolean", "IDIMMOBILE"}, BadFilterCase {"StrayCharacter", "IDIMMOBILE=1 ;"},
+        BadFilterCase {"TwoComparisons", "IDIMMOBILE=1=2"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(IndexTest, LocateFindsTheFirstMatchAndAMissKeepsThePosition)
+{
+    ds.setIndexName(QStringLiteral("PrimaryIndex"));
+    ASSERT_TRUE(ds.locate(QStringLiteral("IDIMMOBILE;TIPO"), {1, 1}));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("IDUNICO")).asInteger(), 5);
+    ds.setRecNo(4);
+    const int before = ds.fieldByName(QStringLiteral("IDUNICO")).asInteger();
+    int scrolls = 0;
+    ScopedHandler<ClientDataSet &> h(ds.afterScroll(), [&](ClientDataSet &) { ++scrolls; });
+    EXPECT_FALSE(ds.locate(QStringLiteral("IDIMMOBILE"), {42}));
+    EXPECT_FALSE(ds.locate(QStringLiteral("DESCRIZIONE"), {QStringLiteral("R9")}, LocateOption::CaseInsensitive));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("IDUNICO")).asInteger(), before);
+    EXPECT_EQ(scrolls, 0);
+    ASSERT_TRUE(ds.locate(QStringLiteral("DESCRIZIONE"), {QStringLiteral("R6")}, LocateOption::CaseInsensitive));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("IDUNICO")).asInteger(), 6);
+    EXPECT_FALSE(ds.locate(QStringLiteral("DESCRIZIONE"), {QStringLiteral("R6")}));
+    ASSERT_TRUE(ds.locate(QStringLiteral("DESCRIZIONE"), {QStringLiteral("r")}, LocateOption::PartialKey));
+    EXPECT_EQ(ds.recNo(), 1);
+    ASSERT_TRUE(ds.locate(QStringLiteral("VEDIVOCE"), {QVariant()}));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("IDUNICO")).asInteger(), 3);
+    ASSERT_TRUE(ds.locate(QStringLiteral("IDUNICO"), {6}));
+    EXPECT_EQ(ds.recNo(), 7);
+}
+
+TEST_F(IndexTest, FindKeySearchesTheCurrentIndexWithinTheRange)
+{
+    EXPECT_THROW(ds.findKey({1}), DataSetError);
+    ds.setIndexName(QStringLiteral("PrimaryIndex"));
+    ASSERT_TRUE(ds.findKey({2}));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("IDUNICO")).asInteger(), 4);
+    ASSERT_TRUE(ds.findKey({1, 2, 7}));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("IDUNICO")).asInteger(), 7);
+    EXPECT_FALSE(ds.findKey({1, 3}));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("IDUNICO")).asInteger(), 7);
+    ds.setRange({2}, {3});
+    EXPECT_FALSE(ds.findKey({1}));
+    ASSERT_TRUE(ds.findKey({3}));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("IDUNICO")).asInteger(), 6);
+}
+
+TEST_F(IndexTest, BookmarkSurvivesIndexChangesAndDeletesOfOtherRows)
+{
+    ds.setIndexName(QStringLiteral("PrimaryIndex"));
+    ASSERT_TRUE(ds.locate(QStringLiteral("IDUNICO"), {3}));
+    const Bookmark mark = ds.bookmark();
+    ds.setIndexName(QStringLiteral("TipoIndex"));
+    ds.setRange({1}, {1});
+    ASSERT_TRUE(ds.locate(QStringLiteral("IDUNICO"), {2}));
+    ds.remove();
+    ds.first();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("DESCRIZIONE")).setAsString(QStringLiteral("cambiata"));
+    ds.post();
+    ASSERT_TRUE(ds.bookmarkValid(mark));
+    ASSERT_TRUE(ds.gotoBookmark(mark));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("IDUNICO")).asInteger(), 3);
+    // Its own edit keeps it too.
+    ds.edit();
+    ds.fieldByName(QStringLiteral("ORDINE")).setAsInteger(0);
+    ds.post();
+    ds.first();
+    ASSERT_TRUE(ds.gotoBookmark(mark));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("IDUNICO")).asInteger(), 3);
+}
+
+TEST_F(IndexTest, BookmarkOfADeletedRowFailsAndLeavesThePosition)
+{
+    ASSERT_TRUE(ds.locate(QStringLiteral("IDUNICO"), {4}));
+    const Bookmark mark = ds.bookmark();
+    ds.remove();
+    ds.first();
+    EXPECT_FALSE(ds.bookmarkValid(mark));
+    EXPECT_FALSE(ds.gotoBookmark(mark));
+    EXPECT_EQ(ds.recNo(), 1);
+    EXPECT_FALSE(ds.gotoBookmark(Bookmark()));
+    // A bookmark of another table is not valid here.
+    ClientDataSet other;
+    other.cloneCursor(ds);
+    other.close();
+    other.addField(QStringLiteral("X"), ftInteger);
+    other.createDataSet();
+    addRow(other, {{"X", 1}});
+    EXPECT_FALSE(ds.bookmarkValid(other.bookmark()));
+}
+
+TEST_F(IndexTest, CloneHasItsOwnPositionAndSeesChangesAtOnce)
+{
+    ds.setIndexName(QStringLiteral("PrimaryIndex"));
+    ds.setRange({1}, {1});
+    ClientDataSet clone;
+    clone.cloneCursor(ds);
+    EXPECT_EQ(clone.recordCount(), 4);
+    clone.setIndexName(QStringLiteral("CodIndex"));
+    EXPECT_EQ(clone.recordCount(), 7);
+    clone.last();
+    EXPECT_EQ(clone.fieldByName(QStringLiteral("IDUNICO")).asInteger(), 7);
+    ds.first();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("IDUNICO")).asInteger(), 2);
+    // An edit through the clone is seen by the original, and the reverse.
+    ASSERT_TRUE(clone.locate(QStringLiteral("IDUNICO"), {2}));
+    clone.edit();
+    clone.fieldByName(QStringLiteral("DESCRIZIONE")).setAsString(QStringLiteral("dal clone"));
+    clone.post();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("DESCRIZIONE")).asString(), QStringLiteral("dal clone"));
+    ds.edit();
+    ds.fieldByName(QStringLiteral("DESCRIZIONE")).setAsString(QStringLiteral("dall'originale"));
+    ds.post();
+    EXPECT_EQ(clone.fieldByName(QStringLiteral("DESCRIZIONE")).asString(), QStringLiteral("dall'originale"));
+    // A row deleted through the original moves the clone that stood on it to the neighbour.
+    ds.remove();
+    EXPECT_EQ(clone.recordCount(), 6);
+    EXPECT_EQ(clone.fieldByName(QStringLiteral("IDUNICO")).asInteger(), 3);
+    addRow(clone, {{"IDIMMOBILE", 1}, {"ORDINE", 9}});
+    EXPECT_EQ(ds.recordCount(), 4);
+    ds.close();
+    EXPECT_EQ(clone.recordCount(), 7);
+}
+
+TEST_F(IndexTest, ClearIndexesGoesBackToStoredOrderAndClonesKeepWorking)
+{
+    ds.setIndexName(QStringLiteral("PrimaryIndex"));
+    ClientDataSet clone;
+    clone.cloneCursor(ds);
+    ds.clearIndexes();
+    EXPECT_TRUE(ds.indexNames().isEmpty());
+    EXPECT_EQ(ids(), QStringLiteral("1,2,3,4,5,6,7"));
+    addRow(ds, {{"IDIMMOBILE", 0}});
+    ds.first();
+    ds.remove();
+    EXPECT_EQ(clone.recordCount(), 7);
+    EXPECT_EQ(column(clone, QStringLiteral("IDUNICO")), QStringLiteral("2,3,4,5,6,7,8"));
+}
+
+} // namespace
