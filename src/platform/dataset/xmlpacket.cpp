@@ -574,8 +574,40 @@ int hexDigit(char c)
     return -1;
 }
 
-// Blob values: base64 as written by the original engine and by us, or hexadecimal digits.
-bool decodeBlob(const Value &v, QByteArray &out)
+bool decodeHex(const QByteArray &compact, QByteArray &out)
+{
+    if (compact.size() % 2 != 0)
+        return false;
+    out.resize(compact.size() / 2);
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const int hi = hexDigit(compact[2 * i]), lo = hexDigit(compact[2 * i + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        out[i] = char(hi * 16 + lo);
+    }
+    return true;
+}
+
+bool startsWithKnownSignature(const QByteArray &b)
+{
+    return b.startsWith("\xFF\xD8\xFF") || b.startsWith("\x89PNG") || b.startsWith("BM") || b.startsWith("%PDF")
+        || b.startsWith("PK\x03\x04") || b.startsWith("GIF8") || b.startsWith("{\\rtf");
+}
+
+bool looksLikeText(const QByteArray &b)
+{
+    for (char c : b) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 && u != '\r' && u != '\n' && u != '\t')
+            return false;
+    }
+    return true;
+}
+
+// Blob values: base64, as the original engine and we write them, or hexadecimal digits. A text made only
+// of hexadecimal digits can be both: it is read as hexadecimal only when that gives a known file signature
+// (blobs) or text (memos) and base64 does not.
+bool decodeBlob(const Value &v, QByteArray &out, bool text)
 {
     QByteArray compact;
     compact.reserve(qsizetype(v.size));
@@ -583,21 +615,27 @@ bool decodeBlob(const Value &v, QByteArray &out)
         if (!isSpace(v.data[i]))
             compact.append(v.data[i]);
     }
+    QByteArray fromBase64;
+    bool base64 = false;
     if (compact.size() % 4 == 0) {
         auto r = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
-        if (r.decodingStatus == QByteArray::Base64DecodingStatus::Ok) {
-            out = std::move(r.decoded);
-            return true;
-        }
+        base64 = r.decodingStatus == QByteArray::Base64DecodingStatus::Ok;
+        fromBase64 = std::move(r.decoded);
     }
-    if (compact.size() % 2 == 0) {
-        out.resize(compact.size() / 2);
-        for (qsizetype i = 0; i < out.size(); ++i) {
-            const int hi = hexDigit(compact[2 * i]), lo = hexDigit(compact[2 * i + 1]);
-            if (hi < 0 || lo < 0)
-                return false;
-            out[i] = char(hi * 16 + lo);
-        }
+    QByteArray fromHex;
+    const bool hex = decodeHex(compact, fromHex);
+    if (base64 && hex && !compact.isEmpty()) {
+        const bool preferHex = text ? looksLikeText(fromHex) && !looksLikeText(fromBase64)
+                                    : startsWithKnownSignature(fromHex) && !startsWithKnownSignature(fromBase64);
+        out = preferHex ? fromHex : fromBase64;
+        return true;
+    }
+    if (base64) {
+        out = std::move(fromBase64);
+        return true;
+    }
+    if (hex) {
+        out = std::move(fromHex);
         return true;
     }
     return false;
@@ -725,13 +763,13 @@ Cell readCell(const FieldSlot &f, const Value &raw)
     case ftWideMemo: {
         QByteArray bytes;
         const bool wide = f.def.type == ftWideMemo;
-        if (decodeBlob(raw, bytes) && (!wide || bytes.size() % 2 == 0))
+        if (decodeBlob(raw, bytes, !wide) && (!wide || bytes.size() % 2 == 0))
             return memoText(bytes, wide);
         return valueText(raw); // a memo written as plain text
     }
     default: {
         QByteArray bytes;
-        if (!decodeBlob(raw, bytes))
+        if (!decodeBlob(raw, bytes, false))
             badValue(f, raw);
         return bytes;
     }
@@ -825,9 +863,11 @@ QByteArray toUtf8Input(const QByteArray &data)
             const qsizetype q1 = decl.indexOf('"', at) >= 0 ? decl.indexOf('"', at) : decl.indexOf('\'', at);
             const qsizetype q2 = q1 >= 0 ? decl.indexOf(decl[q1], q1 + 1) : -1;
             if (q1 >= 0 && q2 > q1)
-                encoding = decl.mid(q1 + 1, q2 - q1 - 1).toLower();
+                encoding = decl.mid(q1 + 1, q2 - q1 - 1);
         }
     }
+    const QByteArray named = encoding;
+    encoding = encoding.toLower();
     if (encoding == "utf-8" || encoding == "utf8")
         return data;
     if (encoding.isEmpty()) {
@@ -838,7 +878,7 @@ QByteArray toUtf8Input(const QByteArray &data)
     if (encoding == "windows-1252" || encoding == "cp1252" || encoding == "iso-8859-1" || encoding == "latin1"
         || encoding == "iso-8859-15" || encoding == "us-ascii")
         return fromCp1252(data.constData(), data.size()).toUtf8();
-    fail(QStringLiteral("la codifica \"%1\" non è supportata").arg(QString::fromLatin1(encoding)));
+    fail(QStringLiteral("la codifica \"%1\" non è supportata").arg(QString::fromLatin1(named)));
 }
 
 } // namespace
