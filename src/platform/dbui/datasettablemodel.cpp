@@ -24,6 +24,12 @@ QString binaryPlaceholder(const Field &field)
 
 } // namespace
 
+bool DataSetTableModel::isCell(const QModelIndex &index) const
+{
+    return index.isValid() && index.model() == this && index.row() < m_rowCount
+        && index.column() < int(m_columns.size());
+}
+
 DataSetTableModel::DataSetTableModel(DataSource *source, QObject *parent)
     : QAbstractTableModel(parent)
     , m_source(source)
@@ -253,7 +259,7 @@ int DataSetTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant DataSetTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid) || !m_source || !m_source->isActive())
+    if (!isCell(index) || !m_source || !m_source->isActive())
         return QVariant();
     const Field *field = fieldAt(index.column());
     const int position = positionOf(index.row());
@@ -310,7 +316,7 @@ bool DataSetTableModel::setData(const QModelIndex &index, const QVariant &value,
 
 Qt::ItemFlags DataSetTableModel::flags(const QModelIndex &index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!isCell(index))
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
     const Field *field = fieldAt(index.column());

@@ -63,6 +63,7 @@ private:
         int to = 0;
     };
 
+    bool isCell(const QModelIndex &index) const;
     void resetFromDataSet();
     void onRowInserted(int position);
     void onRowRemoved(int position);
