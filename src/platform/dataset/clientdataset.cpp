@@ -151,6 +151,12 @@ ClientDataSet::ClientDataSet() = default;
 
 ClientDataSet::~ClientDataSet()
 {
+    const auto observers = m_observers;
+    for (DataSetObserver *o : observers) {
+        if (std::find(m_observers.begin(), m_observers.end(), o) != m_observers.end())
+            o->dataSetDestroyed(*this);
+    }
+    m_observers.clear();
     detachTable();
 }
 
@@ -613,6 +619,17 @@ void ClientDataSet::removeObserver(DataSetObserver *observer)
     m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
 }
 
+void ClientDataSet::updateRecord()
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    const auto snapshot = m_observers;
+    for (DataSetObserver *o : snapshot) {
+        if (std::find(m_observers.begin(), m_observers.end(), o) != m_observers.end())
+            o->updateRecord(*this);
+    }
+}
+
 void ClientDataSet::disableControls()
 {
     ++m_disableCount;
@@ -672,6 +689,7 @@ void ClientDataSet::checkBrowseMode()
 {
     checkActive();
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
+        updateRecord();
         if (m_modified)
             post();
         else
@@ -830,6 +848,9 @@ void ClientDataSet::checkUnique(const std::vector<Cell> &cells, qint64 exceptRow
 void ClientDataSet::post()
 {
     checkActive();
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    updateRecord();
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
     TableData &t = *m_table;

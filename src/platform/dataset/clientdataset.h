@@ -134,6 +134,11 @@ public:
     virtual void stateChanged(ClientDataSet &) { }
     // A field of the record being edited was assigned.
     virtual void fieldChanged(ClientDataSet &, Field &) { }
+    // The record being edited is about to be posted: editors write what they hold but have not written yet
+    // (sent even while controls are disabled, so that no typed text is lost).
+    virtual void updateRecord(ClientDataSet &) { }
+    // The dataset is being destroyed (sent even while controls are disabled): forget it.
+    virtual void dataSetDestroyed(ClientDataSet &) { }
 };
 
 // An in-memory table with a cursor: the table store of every document and system table.
@@ -207,6 +212,8 @@ public:
     void post();
     void cancel();
     void remove();
+    // Has the views write their pending editor values into the record being edited (post() does it first).
+    void updateRecord();
 
     // Indexes. Named definitions are shared with clones; field names are separated by ";".
     void addIndex(const QString &name, const QString &fields, IndexOptions options = {});

@@ -1,0 +1,92 @@
+#include "datasource.h"
+
+class DataSource::Observer : public DataSetObserver {
+public:
+    explicit Observer(DataSource &source)
+        : q(source)
+    {
+    }
+
+    void dataSetReset(ClientDataSet &) override
+    {
+        if (q.m_enabled)
+            emit q.reset();
+    }
+    void rowInserted(ClientDataSet &, int position) override
+    {
+        if (q.m_enabled)
+            emit q.rowInserted(position);
+    }
+    void rowRemoved(ClientDataSet &, int position) override
+    {
+        if (q.m_enabled)
+            emit q.rowRemoved(position);
+    }
+    void rowChanged(ClientDataSet &, int from, int to) override
+    {
+        if (q.m_enabled)
+            emit q.rowChanged(from, to);
+    }
+    void currentChanged(ClientDataSet &) override
+    {
+        if (q.m_enabled)
+            emit q.currentChanged();
+    }
+    void stateChanged(ClientDataSet &) override
+    {
+        if (q.m_enabled)
+            emit q.stateChanged();
+    }
+    void fieldChanged(ClientDataSet &, Field &field) override
+    {
+        if (q.m_enabled)
+            emit q.fieldChanged(&field);
+    }
+    void updateRecord(ClientDataSet &) override { emit q.updateRecord(); }
+    void dataSetDestroyed(ClientDataSet &) override
+    {
+        q.m_dataSet = nullptr;
+        emit q.reset();
+    }
+
+private:
+    DataSource &q;
+};
+
+DataSource::DataSource(ClientDataSet *dataSet, QObject *parent)
+    : QObject(parent)
+    , m_observer(std::make_unique<Observer>(*this))
+{
+    setDataSet(dataSet);
+}
+
+DataSource::~DataSource()
+{
+    if (m_dataSet)
+        m_dataSet->removeObserver(m_observer.get());
+}
+
+void DataSource::setDataSet(ClientDataSet *dataSet)
+{
+    if (dataSet == m_dataSet)
+        return;
+    if (m_dataSet)
+        m_dataSet->removeObserver(m_observer.get());
+    m_dataSet = dataSet;
+    if (m_dataSet)
+        m_dataSet->addObserver(m_observer.get());
+    emit reset();
+}
+
+void DataSource::setEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    emit reset();
+}
+
+bool DataSource::isActive() const
+{
+    return m_enabled && m_dataSet && m_dataSet->isActive();
+}

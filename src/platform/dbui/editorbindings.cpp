@@ -1,0 +1,317 @@
+#include "editorbindings.h"
+
+#include "platform/core/clock.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+QString fromStoredLines(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+QString toStoredLines(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    return text;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- line and number editors
+
+LineEditBinding::LineEditBinding(QLineEdit *editor, DataSource *source, const QString &fieldName)
+    : FieldBinding(editor, source, fieldName)
+{
+    connect(editor, &QLineEdit::textEdited, this, &LineEditBinding::userChanged);
+    refresh();
+}
+
+QLineEdit *LineEditBinding::lineEdit() const
+{
+    return static_cast<QLineEdit *>(editor());
+}
+
+void LineEditBinding::showValue(const Field *field)
+{
+    QLineEdit *e = lineEdit();
+    const bool sized
+        = field && (field->dataType() == ftString || field->dataType() == ftWideString) && field->size() > 0;
+    e->setMaxLength(sized ? field->size() : 32767);
+    e->setText(!field ? QString() : hasEditorFocus() ? field->editText() : field->displayText());
+}
+
+void LineEditBinding::writeValue(Field &field)
+{
+    field.setText(lineEdit()->text());
+}
+
+NumberEditBinding::NumberEditBinding(QLineEdit *editor, DataSource *source, const QString &fieldName)
+    : LineEditBinding(editor, source, fieldName)
+{
+    editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+// ---------------------------------------------------------------- memo
+
+MemoBinding::MemoBinding(QPlainTextEdit *editor, DataSource *source, const QString &fieldName)
+    : FieldBinding(editor, source, fieldName)
+{
+    connect(editor, &QPlainTextEdit::textChanged, this, &MemoBinding::userChanged);
+    refresh();
+}
+
+QPlainTextEdit *MemoBinding::plainTextEdit() const
+{
+    return static_cast<QPlainTextEdit *>(editor());
+}
+
+void MemoBinding::showValue(const Field *field)
+{
+    const QString text = !field ? QString() : hasEditorFocus() ? field->editText() : field->displayText();
+    plainTextEdit()->setPlainText(fromStoredLines(text));
+}
+
+void MemoBinding::writeValue(Field &field)
+{
+    field.setText(toStoredLines(plainTextEdit()->toPlainText()));
+}
+
+// ---------------------------------------------------------------- check box
+
+CheckBoxBinding::CheckBoxBinding(QCheckBox *editor, DataSource *source, const QString &fieldName)
+    : FieldBinding(editor, source, fieldName)
+{
+    connect(editor, &QCheckBox::clicked, this, [this] {
+        userChanged();
+        commit();
+    });
+    refresh();
+}
+
+QCheckBox *CheckBoxBinding::checkBox() const
+{
+    return static_cast<QCheckBox *>(editor());
+}
+
+void CheckBoxBinding::showValue(const Field *field)
+{
+    checkBox()->setChecked(field && !field->isNull() && field->asBoolean());
+}
+
+void CheckBoxBinding::writeValue(Field &field)
+{
+    field.setAsBoolean(checkBox()->isChecked());
+}
+
+// ---------------------------------------------------------------- combo box
+
+ComboBoxBinding::ComboBoxBinding(QComboBox *editor, DataSource *source, const QString &fieldName)
+    : FieldBinding(editor, source, fieldName)
+{
+    connect(editor, &QComboBox::editTextChanged, this, [this] {
+        if (!isShowing() && comboBox()->isEditable())
+            userChanged();
+    });
+    connect(editor, &QComboBox::activated, this, [this] {
+        userChanged();
+        commit();
+    });
+    refresh();
+}
+
+QComboBox *ComboBoxBinding::comboBox() const
+{
+    return static_cast<QComboBox *>(editor());
+}
+
+void ComboBoxBinding::showValue(const Field *field)
+{
+    QComboBox *c = comboBox();
+    const QString text = field ? field->editText() : QString();
+    const int item = text.isEmpty() ? -1 : c->findText(text, Qt::MatchExactly);
+    c->setCurrentIndex(item);
+    if (c->isEditable())
+        c->setEditText(text);
+}
+
+void ComboBoxBinding::writeValue(Field &field)
+{
+    field.setText(comboBox()->currentText());
+}
+
+// ---------------------------------------------------------------- lookup combo box
+
+LookupComboBinding::LookupComboBinding(QComboBox *editor, DataSource *source, const QString &fieldName,
+    DataSource *listSource, const QString &keyField, const QString &listField)
+    : FieldBinding(editor, source, fieldName)
+    , m_listSource(listSource)
+    , m_keyField(keyField)
+    , m_listField(listField)
+{
+    connect(editor, &QComboBox::editTextChanged, this, [this] {
+        if (!isShowing() && comboBox()->isEditable())
+            userChanged();
+    });
+    connect(editor, &QComboBox::activated, this, [this] {
+        userChanged();
+        commit();
+    });
+    if (listSource) {
+        auto rebuild = [this] {
+            rebuildList();
+            refresh();
+        };
+        connect(listSource, &DataSource::reset, this, rebuild);
+        connect(listSource, &DataSource::rowInserted, this, rebuild);
+        connect(listSource, &DataSource::rowRemoved, this, rebuild);
+        connect(listSource, &DataSource::rowChanged, this, rebuild);
+        connect(listSource, &QObject::destroyed, this, rebuild);
+    }
+    rebuildList();
+    refresh();
+}
+
+QComboBox *LookupComboBinding::comboBox() const
+{
+    return static_cast<QComboBox *>(editor());
+}
+
+void LookupComboBinding::rebuildList()
+{
+    QComboBox *c = comboBox();
+    const QSignalBlocker blocker(c);
+    c->clear();
+    m_keys.clear();
+    if (!m_listSource || !m_listSource->isActive())
+        return;
+    ClientDataSet &list = *m_listSource->dataSet();
+    const Field *key = list.findField(m_keyField);
+    const Field *text = list.findField(m_listField);
+    if (!key || !text)
+        return;
+    const int count = list.recordCount();
+    QStringList texts;
+    texts.reserve(count);
+    m_keys.reserve(count);
+    for (int p = 0; p < count; ++p) {
+        ClientDataSet::Peek peek(list, p);
+        m_keys << key->value();
+        texts << text->displayText();
+    }
+    c->addItems(texts);
+}
+
+int LookupComboBinding::itemOf(const QVariant &key) const
+{
+    if (key.isNull())
+        return -1;
+    for (int i = 0; i < m_keys.size(); ++i) {
+        if (m_keys[i] == key)
+            return i;
+    }
+    return -1;
+}
+
+int LookupComboBinding::itemNamed(const QString &text) const
+{
+    const QComboBox *c = comboBox();
+    const int exact = c->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    return exact >= 0 ? exact : c->findText(text, Qt::MatchFixedString);
+}
+
+void LookupComboBinding::showValue(const Field *field)
+{
+    QComboBox *c = comboBox();
+    const int item = field ? itemOf(field->value()) : -1;
+    c->setCurrentIndex(item);
+    if (c->isEditable())
+        c->setEditText(item >= 0 ? c->itemText(item) : field ? field->displayText() : QString());
+}
+
+void LookupComboBinding::writeValue(Field &field)
+{
+    const QString text = comboBox()->currentText();
+    if (text.trimmed().isEmpty()) {
+        field.clear();
+        return;
+    }
+    const int item = itemNamed(text);
+    if (item >= 0 && item < m_keys.size())
+        field.setValue(m_keys[item]);
+    // Otherwise the text names no row: the field keeps its value and commit() shows it again.
+}
+
+// ---------------------------------------------------------------- date editor
+
+DateEditBinding::DateEditBinding(QDateEdit *editor, DataSource *source, const QString &fieldName)
+    : FieldBinding(editor, source, fieldName)
+{
+    editor->setSpecialValueText(QStringLiteral(" "));
+    if (QLineEdit *inner = editor->findChild<QLineEdit *>())
+        inner->installEventFilter(this);
+    connect(editor, &QDateEdit::dateChanged, this, [this] {
+        if (isShowing())
+            return;
+        userChanged();
+        // A date picked in the calendar, or set while the editor is not being typed in, is written at once.
+        if (!hasEditorFocus() || (dateEdit()->calendarWidget() && dateEdit()->calendarWidget()->isVisible()))
+            commit();
+    });
+    refresh();
+}
+
+QDateEdit *DateEditBinding::dateEdit() const
+{
+    return static_cast<QDateEdit *>(editor());
+}
+
+bool DateEditBinding::isNullShown() const
+{
+    return dateEdit()->date() == dateEdit()->minimumDate();
+}
+
+void DateEditBinding::showValue(const Field *field)
+{
+    QDateEdit *e = dateEdit();
+    const QDate date = field && !field->isNull() ? field->asDate() : QDate();
+    e->setDate(date.isValid() && date > e->minimumDate() ? date : e->minimumDate());
+}
+
+void DateEditBinding::writeValue(Field &field)
+{
+    if (isNullShown())
+        field.clear();
+    else
+        field.setAsDate(dateEdit()->date());
+}
+
+bool DateEditBinding::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == editor() || watched->parent() == editor())) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        QDateEdit *e = dateEdit();
+        const QLineEdit *inner = e->findChild<QLineEdit *>();
+        const bool wholeText = inner && !inner->text().isEmpty() && inner->selectedText() == inner->text();
+        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && (wholeText || isNullShown())) {
+            e->setDate(e->minimumDate());
+            return true;
+        }
+        const bool starts = !key->text().isEmpty() && key->text().at(0).isDigit();
+        if (isNullShown() && (starts || key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+            e->setDate(Clock::current().today());
+            e->setSelectedSection(QDateTimeEdit::DaySection);
+        }
+    }
+    return FieldBinding::eventFilter(watched, event);
+}

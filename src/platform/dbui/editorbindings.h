@@ -1,0 +1,121 @@
+#pragma once
+
+#include "fieldbinding.h"
+
+#include <QVariantList>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+
+// A one-line text editor: the field's display text, its edit text while the editor has the focus; the typed
+// text goes through the field's set-text hook. Texts of sized text fields are limited to the field's width.
+class LineEditBinding : public FieldBinding {
+    Q_OBJECT
+public:
+    LineEditBinding(QLineEdit *editor, DataSource *source, const QString &fieldName);
+    Kind kind() const override { return Kind::LineEdit; }
+    QLineEdit *lineEdit() const;
+
+protected:
+    void showValue(const Field *field) override;
+    void writeValue(Field &field) override;
+};
+
+// A number editor: a right-aligned line editor whose display and edit texts come from the field's hooks
+// (grouped numbers, amounts, percentages when shown; the plain number while typed).
+class NumberEditBinding : public LineEditBinding {
+    Q_OBJECT
+public:
+    NumberEditBinding(QLineEdit *editor, DataSource *source, const QString &fieldName);
+    Kind kind() const override { return Kind::NumberEdit; }
+};
+
+// A multi-line text editor. Line breaks are stored as CR LF, the form of the documents' texts; both forms
+// are read.
+class MemoBinding : public FieldBinding {
+    Q_OBJECT
+public:
+    MemoBinding(QPlainTextEdit *editor, DataSource *source, const QString &fieldName);
+    Kind kind() const override { return Kind::Memo; }
+    QPlainTextEdit *plainTextEdit() const;
+
+protected:
+    void showValue(const Field *field) override;
+    void writeValue(Field &field) override;
+};
+
+// A check box on a boolean field, written at each click; a null value shows unchecked.
+class CheckBoxBinding : public FieldBinding {
+    Q_OBJECT
+public:
+    CheckBoxBinding(QCheckBox *editor, DataSource *source, const QString &fieldName);
+    Kind kind() const override { return Kind::CheckBox; }
+    QCheckBox *checkBox() const;
+
+protected:
+    void showValue(const Field *field) override;
+    void writeValue(Field &field) override;
+};
+
+// A combo box with the form's own items: the field holds the chosen item's text. A drop-down list shows no
+// item for a value it does not list; an editable combo box shows any text and writes what is typed when it
+// is left. A choice from the list is written at once.
+class ComboBoxBinding : public FieldBinding {
+    Q_OBJECT
+public:
+    ComboBoxBinding(QComboBox *editor, DataSource *source, const QString &fieldName);
+    Kind kind() const override { return Kind::ComboBox; }
+    QComboBox *comboBox() const;
+
+protected:
+    void showValue(const Field *field) override;
+    void writeValue(Field &field) override;
+};
+
+// A combo box whose items are the rows of another dataset (its index, range and filter): it shows the list
+// field's text and writes the row's key field value. A typed text that names no row (also ignoring case) is
+// dropped; an empty text clears the field.
+class LookupComboBinding : public FieldBinding {
+    Q_OBJECT
+public:
+    LookupComboBinding(QComboBox *editor, DataSource *source, const QString &fieldName, DataSource *listSource,
+        const QString &keyField, const QString &listField);
+    Kind kind() const override { return Kind::LookupCombo; }
+    QComboBox *comboBox() const;
+    DataSource *listSource() const { return m_listSource; }
+    QString keyField() const { return m_keyField; }
+    QString listField() const { return m_listField; }
+
+protected:
+    void showValue(const Field *field) override;
+    void writeValue(Field &field) override;
+
+private:
+    void rebuildList();
+    int itemOf(const QVariant &key) const;
+    int itemNamed(const QString &text) const;
+
+    QPointer<DataSource> m_listSource;
+    QString m_keyField;
+    QString m_listField;
+    QVariantList m_keys;
+};
+
+// A date editor on a date field. Null shows an empty editor (its lowest date stands for it); Delete or
+// Backspace on the whole text clears the date, and typing into an empty editor starts from today.
+class DateEditBinding : public FieldBinding {
+    Q_OBJECT
+public:
+    DateEditBinding(QDateEdit *editor, DataSource *source, const QString &fieldName);
+    Kind kind() const override { return Kind::DateEdit; }
+    QDateEdit *dateEdit() const;
+    bool isNullShown() const;
+
+protected:
+    void showValue(const Field *field) override;
+    void writeValue(Field &field) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};

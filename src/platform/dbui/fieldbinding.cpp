@@ -1,0 +1,149 @@
+#include "fieldbinding.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+
+FieldBinding::FieldBinding(QWidget *editor, DataSource *source, const QString &fieldName)
+    : QObject(editor)
+    , m_editor(editor)
+    , m_source(source)
+    , m_fieldName(fieldName)
+{
+    editor->installEventFilter(this);
+    connectSource();
+}
+
+FieldBinding::~FieldBinding() = default;
+
+FieldBinding *FieldBinding::of(const QWidget *editor)
+{
+    return editor ? editor->findChild<FieldBinding *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void FieldBinding::connectSource()
+{
+    for (const auto &c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    if (m_source) {
+        DataSource *s = m_source;
+        m_connections << connect(s, &DataSource::reset, this, &FieldBinding::refresh)
+                      << connect(s, &DataSource::currentChanged, this, &FieldBinding::refresh)
+                      << connect(s, &DataSource::rowChanged, this, &FieldBinding::refresh)
+                      << connect(s, &DataSource::rowRemoved, this, &FieldBinding::refresh)
+                      << connect(s, &DataSource::rowInserted, this, &FieldBinding::refresh)
+                      << connect(s, &DataSource::fieldChanged, this, &FieldBinding::onFieldChanged)
+                      << connect(s, &DataSource::updateRecord, this, &FieldBinding::commit)
+                      << connect(s, &DataSource::stateChanged, this,
+                             [this] {
+                                 // Going in edit keeps what the user is typing; a cancel drops it.
+                                 const ClientDataSet *ds = dataSet();
+                                 if (!m_modified || !ds || ds->state() == DataSetState::Browse)
+                                     refresh();
+                             })
+                      << connect(s, &QObject::destroyed, this, &FieldBinding::refresh);
+    }
+}
+
+void FieldBinding::setDataSource(DataSource *source)
+{
+    if (source == m_source)
+        return;
+    m_source = source;
+    connectSource();
+    refresh();
+}
+
+void FieldBinding::setFieldName(const QString &name)
+{
+    m_fieldName = name;
+    refresh();
+}
+
+ClientDataSet *FieldBinding::dataSet() const
+{
+    return m_source ? m_source->dataSet() : nullptr;
+}
+
+Field *FieldBinding::field() const
+{
+    if (!m_source || !m_source->isActive())
+        return nullptr;
+    return m_source->dataSet()->findField(m_fieldName);
+}
+
+void FieldBinding::refresh()
+{
+    m_modified = false;
+    m_showing = true;
+    const Field *f = field();
+    // An empty dataset has no record to show.
+    const bool hasRecord = f && (!f->dataSet().isEmpty() || f->dataSet().state() == DataSetState::Insert);
+    showValue(hasRecord ? f : nullptr);
+    m_showing = false;
+}
+
+void FieldBinding::onFieldChanged(Field *changed)
+{
+    if (!m_writing && changed == field())
+        refresh();
+}
+
+void FieldBinding::userChanged()
+{
+    if (m_showing)
+        return;
+    m_modified = true;
+    Field *f = field();
+    if (f && f->dataSet().state() == DataSetState::Browse)
+        f->dataSet().edit();
+}
+
+void FieldBinding::commit()
+{
+    if (!m_modified)
+        return;
+    Field *f = field();
+    if (!f) {
+        refresh();
+        return;
+    }
+    ClientDataSet &ds = f->dataSet();
+    if (ds.state() == DataSetState::Browse)
+        ds.edit();
+    m_writing = true;
+    try {
+        writeValue(*f);
+    } catch (...) {
+        m_writing = false;
+        throw;
+    }
+    m_writing = false;
+    m_modified = false;
+    if (m_postOnWrite)
+        ds.post();
+    // The field may have changed what was typed (its hooks, its width).
+    refresh();
+}
+
+bool FieldBinding::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_editor) {
+        if (event->type() == QEvent::FocusIn) {
+            m_focused = true;
+            if (!m_modified)
+                refresh();
+        } else if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            // A popup of the editor or another window taking the focus does not leave the editor.
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+                m_focused = false;
+                commit();
+                if (!m_modified)
+                    refresh();
+                emit exited();
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
