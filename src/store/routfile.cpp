@@ -178,6 +178,17 @@ QString SalvaDocumento(const QString &cArchivioPath, const QString &cNomeFile,
         if (afterTemporaryArchive)
             afterTemporaryArchive(temporary);
 
+        // On disk before it takes the document's name, so a power cut cannot leave an empty document.
+        const int fd = ::open(QFile::encodeName(temporary).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) {
+            const int error = errno;
+            if (fd >= 0)
+                ::close(fd);
+            throw ValtorError(QStringLiteral("Impossibile salvare il documento \"%1\": %2.")
+                                  .arg(native(cNomeFile), systemError(error)));
+        }
+        ::close(fd);
+
         struct stat previous;
         if (::stat(QFile::encodeName(cNomeFile).constData(), &previous) == 0 && S_ISREG(previous.st_mode)) {
             ::chmod(QFile::encodeName(temporary).constData(), previous.st_mode & 07777);
