@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -445,6 +446,47 @@ TEST_F(EditorBindings, EditorsOutliveTheirDataSet)
     EXPECT_EQ(edit->text(), QString());
     typeInto(edit, QStringLiteral("x"));
     EXPECT_EQ(edit->text(), QString());
+}
+
+} // namespace
+
+namespace {
+
+// Focus moved by the window system, through the focus proxies of combo and spin boxes.
+TEST_F(EditorBindings, MovingTheFocusBetweenEditorsWritesThem)
+{
+    auto *layout = new QVBoxLayout(&form);
+    auto *name = new QLineEdit(&form);
+    auto *combo = comboWith(form, true);
+    auto *date = new QDateEdit(&form);
+    auto *memo = new QPlainTextEdit(&form);
+    for (QWidget *w : {static_cast<QWidget *>(name), static_cast<QWidget *>(combo), static_cast<QWidget *>(date),
+             static_cast<QWidget *>(memo)})
+        layout->addWidget(w);
+    LineEditBinding nameBinding(name, &source, QStringLiteral("NOME"));
+    ComboBoxBinding comboBinding(combo, &source, QStringLiteral("TIPO"));
+    DateEditBinding dateBinding(date, &source, QStringLiteral("DATA"));
+    MemoBinding memoBinding(memo, &source, QStringLiteral("NOTE"));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Ugo"));
+    combo->setFocus();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Ugo"));
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo, QStringLiteral("Casale"));
+    date->setFocus();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("TIPO")).asString(), QStringLiteral("Casale"));
+    QTest::keyClick(date, Qt::Key_Up);
+    memo->setFocus();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("DATA")).asDate(), QDate(2024, 3, 16));
+    QTest::keyClicks(memo, QStringLiteral("x"));
+    name->setFocus();
+    EXPECT_TRUE(ds.fieldByName(QStringLiteral("NOTE")).asString().contains(u'x'));
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
 }
 
 } // namespace
