@@ -3,7 +3,10 @@
 #include "testsupport.h"
 
 #include <QAbstractItemModelTester>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -282,6 +285,25 @@ TEST_F(DataSetTableModelTest, ALoadReplacesTheColumns)
     ds.loadFromBytes(other.saveToBytes(PacketFormat::Binary));
     EXPECT_EQ(model->columnCount(), 1);
     EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("uno"));
+}
+
+TEST_F(DataSetTableModelTest, AGridEditsThroughItsCellEditor)
+{
+    QTableView view;
+    view.setModel(model.get());
+    view.show();
+    const QModelIndex cell = model->index(3, 1);
+    view.setCurrentIndex(cell);
+    view.edit(cell);
+    auto *editor = view.viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("Neri"));
+    editor->setText(QStringLiteral("Nerini"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate commits through a queued call
+    EXPECT_EQ(ds.recNo(), 4);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Nerini"));
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
 }
 
 TEST(DataSetTableModel, ADataSetDestroyedFirstLeavesAnEmptyModel)

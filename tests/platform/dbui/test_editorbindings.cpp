@@ -490,3 +490,21 @@ TEST_F(EditorBindings, MovingTheFocusBetweenEditorsWritesThem)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditorBindings, APostWhileControlsAreDisabledStillWritesWhatWasTyped)
+{
+    auto *edit = new QLineEdit(&form);
+    LineEditBinding binding(edit, &source, QStringLiteral("NOME"));
+    typeInto(edit, QStringLiteral("Carla"), false);
+    {
+        DisableControlsGuard frozen(ds);
+        ds.first();
+    }
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Carla"));
+    EXPECT_EQ(edit->text(), QStringLiteral("Carla"));
+}
+
+} // namespace
