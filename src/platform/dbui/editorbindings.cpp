@@ -176,7 +176,10 @@ LookupComboBinding::LookupComboBinding(QComboBox *editor, DataSource *source, co
         connect(listSource, &DataSource::rowInserted, this, rebuild);
         connect(listSource, &DataSource::rowRemoved, this, rebuild);
         connect(listSource, &DataSource::rowChanged, this, rebuild);
-        connect(listSource, &QObject::destroyed, this, rebuild);
+        connect(listSource, &QObject::destroyed, this, [this, rebuild] {
+            m_listSource = nullptr;
+            rebuild();
+        });
     }
     rebuildList();
     refresh();

@@ -41,7 +41,10 @@ void FieldBinding::connectSource()
                                  if (!m_modified || !ds || ds->state() == DataSetState::Browse)
                                      refresh();
                              })
-                      << connect(s, &QObject::destroyed, this, &FieldBinding::refresh);
+                      << connect(s, &QObject::destroyed, this, [this] {
+                             m_source = nullptr;
+                             refresh();
+                         });
     }
 }
 

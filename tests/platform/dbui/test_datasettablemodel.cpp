@@ -322,3 +322,20 @@ TEST(DataSetTableModel, ADataSetDestroyedFirstLeavesAnEmptyModel)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataSetTableModelTest, ADataSourceDestroyedFirstLeavesAnEmptyModel)
+{
+    auto source = std::make_unique<DataSource>(&ds);
+    DataSetTableModel own(source.get());
+    QAbstractItemModelTester ownTester(&own, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(own.rowCount(), 4);
+    source.reset();
+    EXPECT_EQ(own.rowCount(), 0);
+    EXPECT_EQ(own.dataSet(), nullptr);
+    addRow(5, QStringLiteral("Costa"), 0);
+    EXPECT_EQ(own.rowCount(), 0);
+}
+
+} // namespace

@@ -508,3 +508,23 @@ TEST_F(EditorBindings, APostWhileControlsAreDisabledStillWritesWhatWasTyped)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditorBindings, ADataSourceDestroyedFirstLeavesTheEditorsEmpty)
+{
+    auto own = std::make_unique<DataSource>(&ds);
+    auto *edit = new QLineEdit(&form);
+    auto *combo = new QComboBox(&form);
+    LineEditBinding binding(edit, own.get(), QStringLiteral("NOME"));
+    LookupComboBinding lookup(
+        combo, &source, QStringLiteral("IDCOMUNE"), own.get(), QStringLiteral("NOME"), QStringLiteral("NOME"));
+    EXPECT_EQ(edit->text(), QStringLiteral("Mario"));
+    EXPECT_EQ(combo->count(), 2);
+    own.reset();
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(binding.dataSource(), nullptr);
+    EXPECT_EQ(combo->count(), 0);
+}
+
+} // namespace
