@@ -27,7 +27,7 @@ void FieldBinding::connectSource()
     m_connections.clear();
     if (m_source) {
         DataSource *s = m_source;
-        m_connections << connect(s, &DataSource::reset, this, &FieldBinding::refresh)
+        m_connections << connect(s, &DataSource::reset, this, &FieldBinding::onReset)
                       << connect(s, &DataSource::currentChanged, this, &FieldBinding::refresh)
                       << connect(s, &DataSource::rowChanged, this, &FieldBinding::refresh)
                       << connect(s, &DataSource::rowRemoved, this, &FieldBinding::refresh)
@@ -84,6 +84,20 @@ void FieldBinding::refresh()
     const bool hasRecord = f && (!f->dataSet().isEmpty() || f->dataSet().state() == DataSetState::Insert);
     showValue(hasRecord ? f : nullptr);
     m_showing = false;
+}
+
+void FieldBinding::onReset()
+{
+    // The record is still being edited (controls enabled again, say): what was typed goes into it first.
+    const ClientDataSet *ds = field() ? dataSet() : nullptr;
+    if (m_modified && ds && ds->state() != DataSetState::Browse) {
+        try {
+            commit();
+        } catch (const DataSetError &) {
+            return; // the editor keeps the text; the post reports it
+        }
+    }
+    refresh();
 }
 
 void FieldBinding::onFieldChanged(Field *changed)

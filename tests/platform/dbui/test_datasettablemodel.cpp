@@ -228,6 +228,11 @@ TEST_F(DataSetTableModelTest, DisabledControlsSilenceTheModelUntilTheyAreEnabled
         ds.first();
         ds.remove();
         EXPECT_EQ(model->rowCount(), 4);
+        ds.setIndexFieldNames(QStringLiteral("CODICE"));
+        ds.setRange({100}, {200});
+        // A view painting meanwhile reads rows that are gone as empty.
+        EXPECT_EQ(model->index(3, 1).data().toString(), QString());
+        ds.cancelRange();
         ds.enableControls();
         EXPECT_EQ(resets.count(), 0);
     }

@@ -493,6 +493,19 @@ TEST_F(EditorBindings, MovingTheFocusBetweenEditorsWritesThem)
 
 namespace {
 
+TEST_F(EditorBindings, EnablingControlsAgainKeepsWhatWasTypedIntoTheRecordBeingEdited)
+{
+    auto *edit = new QLineEdit(&form);
+    LineEditBinding binding(edit, &source, QStringLiteral("NOME"));
+    typeInto(edit, QStringLiteral("Dario"), false);
+    {
+        DisableControlsGuard frozen(ds);
+    }
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    EXPECT_EQ(edit->text(), QStringLiteral("Dario"));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Dario"));
+}
+
 TEST_F(EditorBindings, APostWhileControlsAreDisabledStillWritesWhatWasTyped)
 {
     auto *edit = new QLineEdit(&form);
