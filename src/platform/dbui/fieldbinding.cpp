@@ -33,7 +33,19 @@ void FieldBinding::connectSource()
                       << connect(s, &DataSource::rowRemoved, this, &FieldBinding::refresh)
                       << connect(s, &DataSource::rowInserted, this, &FieldBinding::refresh)
                       << connect(s, &DataSource::fieldChanged, this, &FieldBinding::onFieldChanged)
-                      << connect(s, &DataSource::updateRecord, this, &FieldBinding::commit)
+                      << connect(s, &DataSource::updateRecord, this,
+                             [this] {
+                                 // The post under way is the post: none of our own inside it.
+                                 const bool post = m_postOnWrite;
+                                 m_postOnWrite = false;
+                                 try {
+                                     commit();
+                                 } catch (...) {
+                                     m_postOnWrite = post;
+                                     throw;
+                                 }
+                                 m_postOnWrite = post;
+                             })
                       << connect(s, &DataSource::stateChanged, this,
                              [this] {
                                  // Going in edit keeps what the user is typing; a cancel drops it.

@@ -346,6 +346,22 @@ TEST_F(EditorBindings, APostedAtOnceCheckBoxPostsItsClick)
     EXPECT_FALSE(ds.fieldByName(QStringLiteral("ATTIVO")).asBoolean());
 }
 
+TEST_F(EditorBindings, APostedAtOnceEditorWrittenByAPostDoesNotPostAgain)
+{
+    auto *edit = new QLineEdit(&form);
+    LineEditBinding binding(edit, &source, QStringLiteral("NOME"));
+    binding.setPostOnWrite(true);
+    int posts = 0;
+    ScopedHandler<ClientDataSet &> counter(ds.afterPost(), [&](ClientDataSet &) { ++posts; });
+    typeInto(edit, QStringLiteral("Elia"), false);
+    ds.post();
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Elia"));
+    typeInto(edit, QStringLiteral("Ezio"));
+    EXPECT_EQ(posts, 2);
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+}
+
 TEST_F(EditorBindings, TypingIntoAnEmptyDataSetAppendsARecord)
 {
     ds.emptyDataSet();
