@@ -47,6 +47,7 @@ DataSetTableModel::DataSetTableModel(DataSource *source, QObject *parent)
         updateCurrentRow();
     });
     connect(source, &QObject::destroyed, this, [this] {
+        m_source = nullptr;
         beginResetModel();
         m_columns.clear();
         m_rowCount = 0;

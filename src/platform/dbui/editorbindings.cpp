@@ -176,7 +176,10 @@ LookupComboBinding::LookupComboBinding(QComboBox *editor, DataSource *source, co
         connect(listSource, &DataSource::rowInserted, this, rebuild);
         connect(listSource, &DataSource::rowRemoved, this, rebuild);
         connect(listSource, &DataSource::rowChanged, this, rebuild);
-        connect(listSource, &QObject::destroyed, this, rebuild);
+        connect(listSource, &QObject::destroyed, this, [this, rebuild] {
+            m_listSource = nullptr;
+            rebuild();
+        });
     }
     rebuildList();
     refresh();
@@ -258,8 +261,6 @@ DateEditBinding::DateEditBinding(QDateEdit *editor, DataSource *source, const QS
     : FieldBinding(editor, source, fieldName)
 {
     editor->setSpecialValueText(QStringLiteral(" "));
-    if (QLineEdit *inner = editor->findChild<QLineEdit *>())
-        inner->installEventFilter(this);
     connect(editor, &QDateEdit::dateChanged, this, [this] {
         if (isShowing())
             return;
@@ -298,7 +299,7 @@ void DateEditBinding::writeValue(Field &field)
 
 bool DateEditBinding::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && (watched == editor() || watched->parent() == editor())) {
+    if (event->type() == QEvent::KeyPress && watched == editor()) {
         const auto *key = static_cast<QKeyEvent *>(event);
         QDateEdit *e = dateEdit();
         const QLineEdit *inner = e->findChild<QLineEdit *>();

@@ -27,13 +27,25 @@ void FieldBinding::connectSource()
     m_connections.clear();
     if (m_source) {
         DataSource *s = m_source;
-        m_connections << connect(s, &DataSource::reset, this, &FieldBinding::refresh)
+        m_connections << connect(s, &DataSource::reset, this, &FieldBinding::onReset)
                       << connect(s, &DataSource::currentChanged, this, &FieldBinding::refresh)
                       << connect(s, &DataSource::rowChanged, this, &FieldBinding::refresh)
                       << connect(s, &DataSource::rowRemoved, this, &FieldBinding::refresh)
                       << connect(s, &DataSource::rowInserted, this, &FieldBinding::refresh)
                       << connect(s, &DataSource::fieldChanged, this, &FieldBinding::onFieldChanged)
-                      << connect(s, &DataSource::updateRecord, this, &FieldBinding::commit)
+                      << connect(s, &DataSource::updateRecord, this,
+                             [this] {
+                                 // The post under way is the post: none of our own inside it.
+                                 const bool post = m_postOnWrite;
+                                 m_postOnWrite = false;
+                                 try {
+                                     commit();
+                                 } catch (...) {
+                                     m_postOnWrite = post;
+                                     throw;
+                                 }
+                                 m_postOnWrite = post;
+                             })
                       << connect(s, &DataSource::stateChanged, this,
                              [this] {
                                  // Going in edit keeps what the user is typing; a cancel drops it.
@@ -41,7 +53,10 @@ void FieldBinding::connectSource()
                                  if (!m_modified || !ds || ds->state() == DataSetState::Browse)
                                      refresh();
                              })
-                      << connect(s, &QObject::destroyed, this, &FieldBinding::refresh);
+                      << connect(s, &QObject::destroyed, this, [this] {
+                             m_source = nullptr;
+                             refresh();
+                         });
     }
 }
 
@@ -81,6 +96,20 @@ void FieldBinding::refresh()
     const bool hasRecord = f && (!f->dataSet().isEmpty() || f->dataSet().state() == DataSetState::Insert);
     showValue(hasRecord ? f : nullptr);
     m_showing = false;
+}
+
+void FieldBinding::onReset()
+{
+    // The record is still being edited (controls enabled again, say): what was typed goes into it first.
+    const ClientDataSet *ds = field() ? dataSet() : nullptr;
+    if (m_modified && ds && ds->state() != DataSetState::Browse) {
+        try {
+            commit();
+        } catch (const DataSetError &) {
+            return; // the editor keeps the text; the post reports it
+        }
+    }
+    refresh();
 }
 
 void FieldBinding::onFieldChanged(Field *changed)

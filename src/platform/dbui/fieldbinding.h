@@ -65,6 +65,7 @@ protected:
 
 private:
     void connectSource();
+    void onReset();
     void onFieldChanged(Field *field);
 
     QWidget *m_editor;

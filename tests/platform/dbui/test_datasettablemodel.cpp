@@ -3,7 +3,10 @@
 #include "testsupport.h"
 
 #include <QAbstractItemModelTester>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -225,6 +228,11 @@ TEST_F(DataSetTableModelTest, DisabledControlsSilenceTheModelUntilTheyAreEnabled
         ds.first();
         ds.remove();
         EXPECT_EQ(model->rowCount(), 4);
+        ds.setIndexFieldNames(QStringLiteral("CODICE"));
+        ds.setRange({100}, {200});
+        // A view painting meanwhile reads rows that are gone as empty.
+        EXPECT_EQ(model->index(3, 1).data().toString(), QString());
+        ds.cancelRange();
         ds.enableControls();
         EXPECT_EQ(resets.count(), 0);
     }
@@ -284,6 +292,25 @@ TEST_F(DataSetTableModelTest, ALoadReplacesTheColumns)
     EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("uno"));
 }
 
+TEST_F(DataSetTableModelTest, AGridEditsThroughItsCellEditor)
+{
+    QTableView view;
+    view.setModel(model.get());
+    view.show();
+    const QModelIndex cell = model->index(3, 1);
+    view.setCurrentIndex(cell);
+    view.edit(cell);
+    auto *editor = view.viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("Neri"));
+    editor->setText(QStringLiteral("Nerini"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate commits through a queued call
+    EXPECT_EQ(ds.recNo(), 4);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Nerini"));
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+}
+
 TEST(DataSetTableModel, ADataSetDestroyedFirstLeavesAnEmptyModel)
 {
     auto ds = std::make_unique<ClientDataSet>();
@@ -297,6 +324,23 @@ TEST(DataSetTableModel, ADataSetDestroyedFirstLeavesAnEmptyModel)
     ds.reset();
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.columnCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataSetTableModelTest, ADataSourceDestroyedFirstLeavesAnEmptyModel)
+{
+    auto source = std::make_unique<DataSource>(&ds);
+    DataSetTableModel own(source.get());
+    QAbstractItemModelTester ownTester(&own, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(own.rowCount(), 4);
+    source.reset();
+    EXPECT_EQ(own.rowCount(), 0);
+    EXPECT_EQ(own.dataSet(), nullptr);
+    addRow(5, QStringLiteral("Costa"), 0);
+    EXPECT_EQ(own.rowCount(), 0);
 }
 
 } // namespace

@@ -1,0 +1,559 @@
+#include "platform/core/clock.h"
+#include "platform/core/formatsettings.h"
+#include "platform/dbui/editorbindings.h"
+#include "testsupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+void focusIn(QWidget *w)
+{
+    QFocusEvent e(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &e);
+}
+
+void focusOut(QWidget *w, Qt::FocusReason reason = Qt::TabFocusReason)
+{
+    QFocusEvent e(QEvent::FocusOut, reason);
+    QApplication::sendEvent(w, &e);
+}
+
+// The user replaces the text of a line editor and leaves it.
+void typeInto(QLineEdit *e, const QString &text, bool leave = true)
+{
+    focusIn(e);
+    e->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(e, Qt::Key_Delete);
+    else
+        QTest::keyClicks(e, text);
+    if (leave)
+        focusOut(e);
+}
+
+// A form's dataset of two records and the municipalities list of its lookup combo box.
+class BindingFixture {
+protected:
+    BindingFixture()
+        : format(u',', u'.')
+    {
+        list.addField(QStringLiteral("AUTOINC"), ftInteger);
+        list.addField(QStringLiteral("COMUNE"), ftString, 30);
+        list.createDataSet();
+        for (const auto &[id, name] : {std::pair {1, "ROMA"}, {2, "MILANO"}, {3, "TORINO"}}) {
+            list.append();
+            list.field(0).setAsInteger(id);
+            list.field(1).setAsString(QString::fromLatin1(name));
+            list.post();
+        }
+        ds.addField(QStringLiteral("NOME"), ftString, 10);
+        ds.addField(QStringLiteral("IMPORTO"), ftBCD, 2);
+        ds.addField(QStringLiteral("NOTE"), ftMemo);
+        ds.addField(QStringLiteral("ATTIVO"), ftBoolean);
+        ds.addField(QStringLiteral("TIPO"), ftString, 20);
+        ds.addField(QStringLiteral("IDCOMUNE"), ftInteger);
+        ds.addField(QStringLiteral("DATA"), ftDate);
+        ds.createDataSet();
+        ds.append();
+        ds.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Mario"));
+        ds.fieldByName(QStringLiteral("IMPORTO")).setAsFloat(1234.5);
+        ds.fieldByName(QStringLiteral("NOTE")).setAsString(QStringLiteral("prima\r\nseconda"));
+        ds.fieldByName(QStringLiteral("ATTIVO")).setAsBoolean(true);
+        ds.fieldByName(QStringLiteral("TIPO")).setAsString(QStringLiteral("Villa"));
+        ds.fieldByName(QStringLiteral("IDCOMUNE")).setAsInteger(2);
+        ds.fieldByName(QStringLiteral("DATA")).setAsDate(QDate(2024, 3, 15));
+        ds.post();
+        ds.append();
+        ds.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Luigi"));
+        ds.post();
+        ds.first();
+        ds.fieldByName(QStringLiteral("IMPORTO")).setOnGetText([](const Field &f, bool display) {
+            return display && !f.isNull() ? QStringLiteral("€ ") + f.asString() : f.asString();
+        });
+    }
+
+    ScopedFormatSettings format;
+    ClientDataSet list;
+    ClientDataSet ds;
+    DataSource source {&ds};
+    DataSource listSource {&list};
+    QWidget form;
+};
+
+// One row per kind of editor: what it shows for each record, and what the user's change writes.
+struct BindingCase {
+    const char *name;
+    const char *field;
+    std::function<FieldBinding *(QWidget &, DataSource &, DataSource &)> make;
+    std::function<QString(FieldBinding &)> shown;
+    QString firstShown;
+    QString secondShown;
+    QString nullShown; // also when there is nothing to show
+    std::function<void(FieldBinding &)> userInput;
+    QVariant written;
+};
+VALTOR_PRINT_CASE_NAME(BindingCase)
+
+template <typename W> W *widget(FieldBinding &b)
+{
+    return static_cast<W *>(b.editor());
+}
+
+QString comboText(FieldBinding &b)
+{
+    return widget<QComboBox>(b)->currentText();
+}
+
+QComboBox *comboWith(QWidget &form, bool editable)
+{
+    auto *c = new QComboBox(&form);
+    c->setEditable(editable);
+    c->addItems({QStringLiteral("Appartamento"), QStringLiteral("Villa"), QStringLiteral("Box")});
+    return c;
+}
+
+const BindingCase bindingCases[] = {
+    {"LineEdit", "NOME",
+        [](QWidget &f, DataSource &s, DataSource &) {
+            return new LineEditBinding(new QLineEdit(&f), &s, QStringLiteral("NOME"));
+        },
+        [](FieldBinding &b) { return widget<QLineEdit>(b)->text(); }, "Mario", "Luigi", "",
+        [](FieldBinding &b) { typeInto(widget<QLineEdit>(b), QStringLiteral("Giuseppe")); }, "Giuseppe"},
+    {"NumberEdit", "IMPORTO",
+        [](QWidget &f, DataSource &s, DataSource &) {
+            return new NumberEditBinding(new QLineEdit(&f), &s, QStringLiteral("IMPORTO"));
+        },
+        [](FieldBinding &b) { return widget<QLineEdit>(b)->text(); }, "€ 1234,5", "", "",
+        [](FieldBinding &b) { typeInto(widget<QLineEdit>(b), QStringLiteral("99,25")); }, 99.25},
+    {"Memo", "NOTE",
+        [](QWidget &f, DataSource &s, DataSource &) {
+            return new MemoBinding(new QPlainTextEdit(&f), &s, QStringLiteral("NOTE"));
+        },
+        [](FieldBinding &b) { return widget<QPlainTextEdit>(b)->toPlainText(); }, "prima\nseconda", "", "",
+        [](FieldBinding &b) {
+            auto *e = widget<QPlainTextEdit>(b);
+            focusIn(e);
+            e->selectAll();
+            QTest::keyClicks(e, QStringLiteral("uno"));
+            QTest::keyClick(e, Qt::Key_Return);
+            QTest::keyClicks(e, QStringLiteral("due"));
+            focusOut(e);
+        },
+        "uno\r\ndue"},
+    {"CheckBox", "ATTIVO",
+        [](QWidget &f, DataSource &s, DataSource &) {
+            return new CheckBoxBinding(new QCheckBox(&f), &s, QStringLiteral("ATTIVO"));
+        },
+        [](FieldBinding &b) { return QString::number(widget<QCheckBox>(b)->isChecked()); }, "1", "0", "0",
+        [](FieldBinding &b) { widget<QCheckBox>(b)->click(); }, false},
+    {"ComboBoxList", "TIPO",
+        [](QWidget &f, DataSource &s, DataSource &) {
+            return new ComboBoxBinding(comboWith(f, false), &s, QStringLiteral("TIPO"));
+        },
+        comboText, "Villa", "", "", [](FieldBinding &b) { QTest::keyClick(widget<QComboBox>(b), Qt::Key_Down); },
+        "Box"},
+    {"ComboBoxEditable", "TIPO",
+        [](QWidget &f, DataSource &s, DataSource &) {
+            return new ComboBoxBinding(comboWith(f, true), &s, QStringLiteral("TIPO"));
+        },
+        comboText, "Villa", "", "",
+        [](FieldBinding &b) {
+            auto *c = widget<QComboBox>(b);
+            focusIn(c);
+            typeInto(c->lineEdit(), QStringLiteral("Rustico"), false);
+            focusOut(c);
+        },
+        "Rustico"},
+    {"LookupCombo", "IDCOMUNE",
+        [](QWidget &f, DataSource &s, DataSource &l) {
+            return new LookupComboBinding(new QComboBox(&f), &s, QStringLiteral("IDCOMUNE"), &l,
+                QStringLiteral("AUTOINC"), QStringLiteral("COMUNE"));
+        },
+        comboText, "MILANO", "", "", [](FieldBinding &b) { QTest::keyClick(widget<QComboBox>(b), Qt::Key_Down); }, 3},
+    {"DateEdit", "DATA",
+        [](QWidget &f, DataSource &s, DataSource &) {
+            return new DateEditBinding(new QDateEdit(&f), &s, QStringLiteral("DATA"));
+        },
+        [](FieldBinding &b) {
+            auto *d = static_cast<DateEditBinding &>(b).dateEdit();
+            return static_cast<DateEditBinding &>(b).isNullShown() ? QString() : d->date().toString(Qt::ISODate);
+        },
+        "2024-03-15", "", "", [](FieldBinding &b) { widget<QDateEdit>(b)->setDate(QDate(2025, 1, 31)); },
+        QDate(2025, 1, 31)},
+};
+
+class EditorBindingTest : public BindingFixture, public ::testing::TestWithParam<BindingCase> { };
+
+TEST_P(EditorBindingTest, ShowsTheCurrentRecordAndFollowsTheScroll)
+{
+    const BindingCase &c = GetParam();
+    FieldBinding *b = c.make(form, source, listSource);
+    EXPECT_EQ(FieldBinding::of(b->editor()), b);
+    EXPECT_EQ(c.shown(*b), c.firstShown);
+    ds.next();
+    EXPECT_EQ(c.shown(*b), c.secondShown);
+    ds.prior();
+    EXPECT_EQ(c.shown(*b), c.firstShown);
+    // A change made in the dataset shows at once.
+    ds.edit();
+    ds.fieldByName(QString::fromLatin1(c.field)).clear();
+    EXPECT_EQ(c.shown(*b), c.nullShown);
+    ds.cancel();
+    EXPECT_EQ(c.shown(*b), c.firstShown);
+}
+
+TEST_P(EditorBindingTest, TheUsersChangeIsWrittenToTheFieldWithoutAPost)
+{
+    const BindingCase &c = GetParam();
+    FieldBinding *b = c.make(form, source, listSource);
+    c.userInput(*b);
+    EXPECT_FALSE(b->isModified());
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    EXPECT_EQ(ds.fieldByName(QString::fromLatin1(c.field)).value(), c.written);
+    ds.post();
+    EXPECT_EQ(ds.fieldByName(QString::fromLatin1(c.field)).value(), c.written);
+    EXPECT_EQ(ds.recNo(), 1);
+}
+
+TEST_P(EditorBindingTest, ADisabledDataSourceShowsNothingAndADestroyedDataSetIsForgotten)
+{
+    const BindingCase &c = GetParam();
+    FieldBinding *b = c.make(form, source, listSource);
+    const QString empty = c.nullShown;
+    source.setEnabled(false);
+    EXPECT_EQ(c.shown(*b), empty);
+    EXPECT_EQ(b->field(), nullptr);
+    source.setEnabled(true);
+    EXPECT_EQ(c.shown(*b), c.firstShown);
+    {
+        ClientDataSet temporary;
+        temporary.setFieldDefs(ds.fieldDefs());
+        temporary.createDataSet();
+        source.setDataSet(&temporary);
+        EXPECT_EQ(c.shown(*b), empty);
+    }
+    EXPECT_EQ(source.dataSet(), nullptr);
+    EXPECT_EQ(b->field(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EditorBindingTest, ::testing::ValuesIn(bindingCases), ::testing::PrintToStringParamName());
+
+class EditorBindings : public BindingFixture, public ::testing::Test { };
+
+TEST_F(EditorBindings, TypedTextNotYetWrittenIsWrittenByAPostOrAScroll)
+{
+    auto *edit = new QLineEdit(&form);
+    LineEditBinding binding(edit, &source, QStringLiteral("NOME"));
+    typeInto(edit, QStringLiteral("Anna"), false);
+    EXPECT_TRUE(binding.isModified());
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    ds.post();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Anna"));
+
+    typeInto(edit, QStringLiteral("Bice"), false);
+    ds.next();
+    EXPECT_EQ(edit->text(), QStringLiteral("Luigi"));
+    ds.first();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Bice"));
+}
+
+TEST_F(EditorBindings, ACancelDropsWhatWasTyped)
+{
+    auto *edit = new QLineEdit(&form);
+    LineEditBinding binding(edit, &source, QStringLiteral("NOME"));
+    typeInto(edit, QStringLiteral("Anna"), false);
+    ds.cancel();
+    EXPECT_FALSE(binding.isModified());
+    EXPECT_EQ(edit->text(), QStringLiteral("Mario"));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Mario"));
+}
+
+TEST_F(EditorBindings, NumberEditorShowsTheEditTextWhileFocusedAndTheDisplayTextOtherwise)
+{
+    auto *edit = new QLineEdit(&form);
+    NumberEditBinding binding(edit, &source, QStringLiteral("IMPORTO"));
+    EXPECT_EQ(edit->alignment() & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_EQ(edit->text(), QStringLiteral("€ 1234,5"));
+    focusIn(edit);
+    EXPECT_EQ(edit->text(), QStringLiteral("1234,5"));
+    ds.next();
+    ds.prior();
+    EXPECT_EQ(edit->text(), QStringLiteral("1234,5"));
+    focusOut(edit);
+    EXPECT_EQ(edit->text(), QStringLiteral("€ 1234,5"));
+    EXPECT_EQ(ds.state(), DataSetState::Browse); // leaving without a change writes nothing
+}
+
+TEST_F(EditorBindings, ARefusedValueRaisesAndStaysInTheEditor)
+{
+    auto *edit = new QLineEdit(&form);
+    NumberEditBinding binding(edit, &source, QStringLiteral("IMPORTO"));
+    typeInto(edit, QStringLiteral("abc"), false);
+    EXPECT_THROW(binding.commit(), DataSetError);
+    EXPECT_TRUE(binding.isModified());
+    EXPECT_EQ(edit->text(), QStringLiteral("abc"));
+    EXPECT_THROW(ds.post(), DataSetError);
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    typeInto(edit, QString(), false);
+    ds.post();
+    EXPECT_TRUE(ds.fieldByName(QStringLiteral("IMPORTO")).isNull());
+}
+
+TEST_F(EditorBindings, TheFieldsHooksAndWidthShapeWhatIsWritten)
+{
+    ds.fieldByName(QStringLiteral("NOME")).setOnSetText([](Field &f, const QString &text) {
+        f.setAsString(text.toUpper());
+    });
+    auto *edit = new QLineEdit(&form);
+    LineEditBinding binding(edit, &source, QStringLiteral("NOME"));
+    EXPECT_EQ(edit->maxLength(), 10);
+    typeInto(edit, QStringLiteral("francesca"));
+    EXPECT_EQ(edit->text(), QStringLiteral("FRANCESCA"));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("FRANCESCA"));
+}
+
+TEST_F(EditorBindings, LeavingAnEditorSignalsItsExitButAPopupDoesNot)
+{
+    auto *edit = new QLineEdit(&form);
+    LineEditBinding binding(edit, &source, QStringLiteral("NOME"));
+    QSignalSpy exits(&binding, &FieldBinding::exited);
+    focusIn(edit);
+    focusOut(edit, Qt::PopupFocusReason);
+    EXPECT_EQ(exits.count(), 0);
+    focusOut(edit);
+    EXPECT_EQ(exits.count(), 1);
+}
+
+TEST_F(EditorBindings, APostedAtOnceCheckBoxPostsItsClick)
+{
+    auto *box = new QCheckBox(&form);
+    CheckBoxBinding binding(box, &source, QStringLiteral("ATTIVO"));
+    binding.setPostOnWrite(true);
+    box->click();
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_FALSE(ds.fieldByName(QStringLiteral("ATTIVO")).asBoolean());
+}
+
+TEST_F(EditorBindings, APostedAtOnceEditorWrittenByAPostDoesNotPostAgain)
+{
+    auto *edit = new QLineEdit(&form);
+    LineEditBinding binding(edit, &source, QStringLiteral("NOME"));
+    binding.setPostOnWrite(true);
+    int posts = 0;
+    ScopedHandler<ClientDataSet &> counter(ds.afterPost(), [&](ClientDataSet &) { ++posts; });
+    typeInto(edit, QStringLiteral("Elia"), false);
+    ds.post();
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Elia"));
+    typeInto(edit, QStringLiteral("Ezio"));
+    EXPECT_EQ(posts, 2);
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+}
+
+TEST_F(EditorBindings, TypingIntoAnEmptyDataSetAppendsARecord)
+{
+    ds.emptyDataSet();
+    auto *edit = new QLineEdit(&form);
+    LineEditBinding binding(edit, &source, QStringLiteral("NOME"));
+    EXPECT_EQ(edit->text(), QString());
+    typeInto(edit, QStringLiteral("Nuovo"));
+    EXPECT_EQ(ds.state(), DataSetState::Insert);
+    ds.post();
+    EXPECT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Nuovo"));
+}
+
+TEST_F(EditorBindings, EditorsDoNotFollowWhileControlsAreDisabled)
+{
+    auto *edit = new QLineEdit(&form);
+    LineEditBinding binding(edit, &source, QStringLiteral("NOME"));
+    {
+        DisableControlsGuard frozen(ds);
+        ds.next();
+        EXPECT_EQ(edit->text(), QStringLiteral("Mario"));
+    }
+    EXPECT_EQ(edit->text(), QStringLiteral("Luigi"));
+}
+
+TEST_F(EditorBindings, LookupComboListsTheRowsOfItsListAndMatchesTypedNames)
+{
+    auto *combo = new QComboBox(&form);
+    combo->setEditable(true);
+    LookupComboBinding binding(
+        combo, &source, QStringLiteral("IDCOMUNE"), &listSource, QStringLiteral("AUTOINC"), QStringLiteral("COMUNE"));
+    EXPECT_EQ(combo->count(), 3);
+    list.setIndexFieldNames(QStringLiteral("COMUNE"));
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("MILANO"));
+    list.append();
+    list.field(0).setAsInteger(4);
+    list.field(1).setAsString(QStringLiteral("NAPOLI"));
+    list.post();
+    EXPECT_EQ(combo->count(), 4);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("MILANO"));
+
+    const auto typeAndLeave = [&](const QString &text) {
+        focusIn(combo);
+        typeInto(combo->lineEdit(), text, false);
+        focusOut(combo);
+    };
+    typeAndLeave(QStringLiteral("napoli"));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("IDCOMUNE")).asInteger(), 4);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("NAPOLI"));
+    typeAndLeave(QStringLiteral("Atlantide"));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("IDCOMUNE")).asInteger(), 4);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("NAPOLI"));
+    typeAndLeave(QString());
+    EXPECT_TRUE(ds.fieldByName(QStringLiteral("IDCOMUNE")).isNull());
+
+    list.setFilter(QStringLiteral("AUTOINC<3"));
+    list.setFiltered(true);
+    EXPECT_EQ(combo->count(), 2);
+}
+
+TEST_F(EditorBindings, DateEditorClearsToNullAndStartsFromTodayWhenEmpty)
+{
+    FixedClock clock(QDateTime(QDate(2026, 5, 20), QTime(9, 0)));
+    Clock::setCurrent(&clock);
+    auto *edit = new QDateEdit(&form);
+    DateEditBinding binding(edit, &source, QStringLiteral("DATA"));
+    focusIn(edit);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_TRUE(binding.isNullShown());
+    focusOut(edit);
+    EXPECT_TRUE(ds.fieldByName(QStringLiteral("DATA")).isNull());
+
+    focusIn(edit);
+    QTest::keyClick(edit, Qt::Key_Up);
+    EXPECT_FALSE(binding.isNullShown());
+    focusOut(edit);
+    Clock::setCurrent(nullptr);
+    const QDate written = ds.fieldByName(QStringLiteral("DATA")).asDate();
+    EXPECT_TRUE(written.isValid());
+    EXPECT_LE(std::abs(written.daysTo(QDate(2026, 5, 20))), 1);
+}
+
+TEST_F(EditorBindings, EditorsOutliveTheirDataSet)
+{
+    auto *edit = new QLineEdit(&form);
+    LineEditBinding binding(edit, &source, QStringLiteral("NOME"));
+    {
+        ClientDataSet other;
+        other.addField(QStringLiteral("NOME"), ftString, 10);
+        other.createDataSet();
+        other.append();
+        other.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Altro"));
+        other.post();
+        source.setDataSet(&other);
+        EXPECT_EQ(edit->text(), QStringLiteral("Altro"));
+    }
+    EXPECT_EQ(edit->text(), QString());
+    typeInto(edit, QStringLiteral("x"));
+    EXPECT_EQ(edit->text(), QString());
+}
+
+} // namespace
+
+namespace {
+
+// Focus moved by the window system, through the focus proxies of combo and spin boxes.
+TEST_F(EditorBindings, MovingTheFocusBetweenEditorsWritesThem)
+{
+    auto *layout = new QVBoxLayout(&form);
+    auto *name = new QLineEdit(&form);
+    auto *combo = comboWith(form, true);
+    auto *date = new QDateEdit(&form);
+    auto *memo = new QPlainTextEdit(&form);
+    for (QWidget *w : {static_cast<QWidget *>(name), static_cast<QWidget *>(combo), static_cast<QWidget *>(date),
+             static_cast<QWidget *>(memo)})
+        layout->addWidget(w);
+    LineEditBinding nameBinding(name, &source, QStringLiteral("NOME"));
+    ComboBoxBinding comboBinding(combo, &source, QStringLiteral("TIPO"));
+    DateEditBinding dateBinding(date, &source, QStringLiteral("DATA"));
+    MemoBinding memoBinding(memo, &source, QStringLiteral("NOTE"));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Ugo"));
+    combo->setFocus();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Ugo"));
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo, QStringLiteral("Casale"));
+    date->setFocus();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("TIPO")).asString(), QStringLiteral("Casale"));
+    QTest::keyClick(date, Qt::Key_Up);
+    memo->setFocus();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("DATA")).asDate(), QDate(2024, 3, 16));
+    QTest::keyClicks(memo, QStringLiteral("x"));
+    name->setFocus();
+    EXPECT_TRUE(ds.fieldByName(QStringLiteral("NOTE")).asString().contains(u'x'));
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorBindings, EnablingControlsAgainKeepsWhatWasTypedIntoTheRecordBeingEdited)
+{
+    auto *edit = new QLineEdit(&form);
+    LineEditBinding binding(edit, &source, QStringLiteral("NOME"));
+    typeInto(edit, QStringLiteral("Dario"), false);
+    {
+        DisableControlsGuard frozen(ds);
+    }
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    EXPECT_EQ(edit->text(), QStringLiteral("Dario"));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Dario"));
+}
+
+TEST_F(EditorBindings, APostWhileControlsAreDisabledStillWritesWhatWasTyped)
+{
+    auto *edit = new QLineEdit(&form);
+    LineEditBinding binding(edit, &source, QStringLiteral("NOME"));
+    typeInto(edit, QStringLiteral("Carla"), false);
+    {
+        DisableControlsGuard frozen(ds);
+        ds.first();
+    }
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Carla"));
+    EXPECT_EQ(edit->text(), QStringLiteral("Carla"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorBindings, ADataSourceDestroyedFirstLeavesTheEditorsEmpty)
+{
+    auto own = std::make_unique<DataSource>(&ds);
+    auto *edit = new QLineEdit(&form);
+    auto *combo = new QComboBox(&form);
+    LineEditBinding binding(edit, own.get(), QStringLiteral("NOME"));
+    LookupComboBinding lookup(
+        combo, &source, QStringLiteral("IDCOMUNE"), own.get(), QStringLiteral("NOME"), QStringLiteral("NOME"));
+    EXPECT_EQ(edit->text(), QStringLiteral("Mario"));
+    EXPECT_EQ(combo->count(), 2);
+    own.reset();
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(binding.dataSource(), nullptr);
+    EXPECT_EQ(combo->count(), 0);
+}
+
+} // namespace
