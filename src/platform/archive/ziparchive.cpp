@@ -1,0 +1,280 @@
+#include "ziparchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <vector>
+#include <zip.h>
+#include <zlib.h>
+
+namespace {
+
+QString libzipMessage(zip_error_t *error)
+{
+    return QString::fromLocal8Bit(zip_error_strerror(error));
+}
+
+QString archiveMessage(struct zip *archive)
+{
+    return libzipMessage(zip_get_error(archive));
+}
+
+// Formats that are compressed already: deflating them only costs time.
+const QSet<QString> &compressedSuffixes()
+{
+    static const QSet<QString> suffixes {"jpg", "jpeg", "jpe", "png", "gif", "tif", "tiff", "webp", "heic", "zip",
+        "ri3", "xlsx", "xlsm", "docx", "pptx", "odt", "ods", "odp", "qel", "7z", "rar", "gz", "bz2", "xz", "mp3", "mp4",
+        "m4a", "mov", "avi", "mkv"};
+    return suffixes;
+}
+
+[[noreturn]] void refuseControlCharacters()
+{
+    throw ArchiveError(QStringLiteral("Il nome di un file contenuto nell'archivio contiene caratteri non ammessi."));
+}
+
+constexpr qint64 sampleSize = 128 * 1024;
+
+} // namespace
+
+QString zipMemberFileName(const QString &memberName)
+{
+    if (memberName.endsWith(u'/') || memberName.endsWith(u'\\'))
+        return {};
+    QString name = memberName;
+    const qsizetype slash = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+    if (slash >= 0)
+        name = name.mid(slash + 1);
+    if (name.size() >= 2 && name.at(1) == u':' && name.at(0).isLetter())
+        name = name.mid(2);
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Control)
+            refuseControlCharacters();
+    }
+    if (name.isEmpty() || name == u"." || name == u"..")
+        throw ArchiveError(QStringLiteral("Il nome \"%1\" contenuto nell'archivio non è valido.").arg(memberName));
+    return name;
+}
+
+ZipReader::ZipReader(const QString &archivePath, const ZipLimits &limits)
+    : m_path(archivePath)
+{
+    int code = 0;
+    m_zip = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &code);
+    if (!m_zip) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const QString detail = libzipMessage(&error);
+        zip_error_fini(&error);
+        fail(detail);
+    }
+    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+    if (count < 0)
+        fail(archiveMessage(m_zip));
+    if (count > limits.maxMembers)
+        fail(QStringLiteral("contiene troppi file (%1)").arg(count));
+    m_members.reserve(size_t(count));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) != 0)
+            fail(archiveMessage(m_zip));
+        const QString memberName = QString::fromUtf8(st.name ? st.name : "");
+        // Legacy-encoded names would turn control bytes into symbols: check the raw bytes too.
+        const char *raw = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        for (const char *p = raw; p && *p; ++p) {
+            if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7f)
+                refuseControlCharacters();
+        }
+        const QString fileName = zipMemberFileName(memberName);
+        if (fileName.isEmpty())
+            continue;
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+            fail(QStringLiteral("il file \"%1\" è protetto da password").arg(fileName));
+        const qint64 size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
+        if (size < 0 || size > limits.maxMemberSize)
+            fail(QStringLiteral("il file \"%1\" supera la dimensione massima consentita").arg(fileName));
+        m_totalSize += size;
+        if (m_totalSize > limits.maxTotalSize)
+            fail(QStringLiteral("il contenuto supera la dimensione massima consentita"));
+        m_members.push_back({zip_uint64_t(i), fileName, size});
+    }
+}
+
+ZipReader::~ZipReader()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+void ZipReader::fail(const QString &detail) const
+{
+    throw ArchiveError(
+        QStringLiteral("Impossibile leggere l'archivio \"%1\": %2.").arg(QDir::toNativeSeparators(m_path), detail));
+}
+
+QStringList ZipReader::fileNames() const
+{
+    QStringList names;
+    names.reserve(qsizetype(m_members.size()));
+    for (const Member &m : m_members)
+        names << m.fileName;
+    return names;
+}
+
+void ZipReader::extractAll(const QString &folder, const std::function<void(int)> &progress)
+{
+    QDir dir(folder);
+    if (!dir.exists() && !QDir().mkpath(folder))
+        fail(QStringLiteral("impossibile creare la cartella \"%1\"").arg(QDir::toNativeSeparators(folder)));
+    QStringList written;
+    auto cleanUp = [&] {
+        for (const QString &path : written)
+            QFile::remove(path);
+    };
+    std::vector<char> buffer(1 << 20);
+    qint64 done = 0;
+    int lastPercent = -1;
+    auto report = [&] {
+        if (!progress)
+            return;
+        const int percent = m_totalSize > 0 ? int(done * 100 / m_totalSize) : 100;
+        if (percent != lastPercent) {
+            lastPercent = percent;
+            progress(percent);
+        }
+    };
+    report();
+    try {
+        for (const Member &m : m_members) {
+            const QString target = dir.filePath(m.fileName);
+            zip_file_t *in = zip_fopen_index(m_zip, m.index, 0);
+            if (!in)
+                fail(QStringLiteral("file \"%1\": %2").arg(m.fileName, archiveMessage(m_zip)));
+            struct Closer {
+                zip_file_t *f;
+                ~Closer() { zip_fclose(f); }
+            } closer {in};
+            QFile out(target);
+            if (out.exists() && !written.contains(target))
+                out.remove();
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                fail(QStringLiteral("impossibile scrivere il file \"%1\": %2").arg(m.fileName, out.errorString()));
+            if (!written.contains(target))
+                written << target;
+            out.setPermissions(
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+            qint64 memberDone = 0;
+            for (;;) {
+                const zip_int64_t n = zip_fread(in, buffer.data(), buffer.size());
+                if (n < 0)
+                    fail(QStringLiteral("file \"%1\" danneggiato: %2")
+                             .arg(m.fileName, libzipMessage(zip_file_get_error(in))));
+                if (n == 0)
+                    break;
+                memberDone += n;
+                // The declared size was checked against the caps; a member that lies about it stops here.
+                if (memberDone > m.size)
+                    fail(QStringLiteral("il file \"%1\" è più grande di quanto dichiarato").arg(m.fileName));
+                if (out.write(buffer.data(), n) != n)
+                    fail(QStringLiteral("impossibile scrivere il file \"%1\": %2").arg(m.fileName, out.errorString()));
+                done += n;
+                report();
+            }
+            if (!out.flush())
+                fail(QStringLiteral("impossibile scrivere il file \"%1\": %2").arg(m.fileName, out.errorString()));
+        }
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    done = m_totalSize;
+    report();
+}
+
+ZipWriter::ZipWriter(const QString &archivePath)
+    : m_path(archivePath)
+{
+    int code = 0;
+    m_zip = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!m_zip) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const QString detail = libzipMessage(&error);
+        zip_error_fini(&error);
+        fail(detail);
+    }
+}
+
+ZipWriter::~ZipWriter()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+void ZipWriter::fail(const QString &detail)
+{
+    throw ArchiveError(
+        QStringLiteral("Impossibile scrivere l'archivio \"%1\": %2.").arg(QDir::toNativeSeparators(m_path), detail));
+}
+
+bool ZipWriter::worthDeflating(const QString &filePath)
+{
+    const QFileInfo info(filePath);
+    if (compressedSuffixes().contains(info.suffix().toLower()))
+        return false;
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray sample = file.read(sampleSize);
+    if (sample.isEmpty())
+        return false;
+    uLongf bound = compressBound(uLong(sample.size()));
+    std::vector<Bytef> out(bound);
+    if (compress2(out.data(), &bound, reinterpret_cast<const Bytef *>(sample.constData()), uLong(sample.size()),
+            Z_DEFAULT_COMPRESSION)
+        != Z_OK)
+        return true;
+    // compress2 adds a 6-byte zlib frame that the archive does not store.
+    const qint64 deflated = qint64(bound) - 6;
+    if (file.size() <= sampleSize)
+        return deflated < sample.size();
+    // Larger files are judged by their beginning; a gain under 2% is not worth the time.
+    return deflated < sample.size() * 98 / 100;
+}
+
+void ZipWriter::addFile(const QString &memberName, const QString &filePath)
+{
+    zip_source_t *source = zip_source_file(m_zip, QFile::encodeName(filePath).constData(), 0, -1);
+    if (!source)
+        fail(QStringLiteral("file \"%1\": %2").arg(memberName, archiveMessage(m_zip)));
+    const zip_int64_t index
+        = zip_file_add(m_zip, memberName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (index < 0) {
+        zip_source_free(source);
+        fail(QStringLiteral("file \"%1\": %2").arg(memberName, archiveMessage(m_zip)));
+    }
+    const zip_int32_t method = worthDeflating(filePath) ? ZIP_CM_DEFLATE : ZIP_CM_STORE;
+    if (zip_set_file_compression(m_zip, zip_uint64_t(index), method, 0) != 0)
+        fail(QStringLiteral("file \"%1\": %2").arg(memberName, archiveMessage(m_zip)));
+}
+
+void ZipWriter::commit()
+{
+    // An archive with no member is still written: an empty document is a valid document.
+    if (zip_get_num_entries(m_zip, 0) == 0) {
+        QFile empty(m_path);
+        // The end-of-central-directory record alone.
+        static const char eocd[22] = {'P', 'K', 5, 6};
+        if (!empty.open(QIODevice::WriteOnly | QIODevice::Truncate) || empty.write(eocd, 22) != 22)
+            fail(empty.errorString());
+        empty.close();
+        zip_discard(m_zip);
+        m_zip = nullptr;
+        return;
+    }
+    if (zip_close(m_zip) != 0)
+        fail(archiveMessage(m_zip));
+    m_zip = nullptr;
+}
