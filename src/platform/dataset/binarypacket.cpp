@@ -2,6 +2,8 @@
 #include "packet.h"
 
 #include <QDate>
+#include <QSet>
+#include <cmath>
 #include <cstring>
 
 // Binary packet, version 1, little-endian:
@@ -155,16 +157,18 @@ std::shared_ptr<TableData> readBinary(const QByteArray &data)
             throw DataSetError(QStringLiteral("La tabella binaria ha un campo di tipo sconosciuto (%1).").arg(type));
         d.type = FieldType(type);
         d.size = r.le<qint32>();
-        if (d.size < 0)
+        if (d.size < 0 || d.size > 500000)
             throw DataSetError(QStringLiteral("La tabella binaria ha un campo di dimensione non valida."));
         const quint16 len = r.le<quint16>();
         d.name = QString::fromUtf8(r.take(len), len).trimmed();
-        if (d.name.isEmpty() || names.contains(d.name.toUpper()))
-            throw DataSetError(QStringLiteral("La tabella binaria ha un nome di campo vuoto o ripetuto."));
+        if (!isValidFieldName(d.name) || names.contains(d.name.toUpper()))
+            throw DataSetError(QStringLiteral("La tabella binaria ha un nome di campo non valido o ripetuto."));
         names.insert(d.name.toUpper());
         defs.append(d);
     }
     auto table = std::make_shared<TableData>(defs);
+    if (autoInc < 0 || autoInc > qint64(std::numeric_limits<qint32>::max()) + 1)
+        throw DataSetError(QStringLiteral("Il contatore della tabella binaria non è valido."));
     table->autoIncNext = std::max<qint64>(autoInc, 1);
     const quint32 rowCount = r.le<quint32>();
     const size_t bitmapSize = (fieldCount + 7) / 8;
@@ -195,9 +199,13 @@ std::shared_ptr<TableData> readBinary(const QByteArray &data)
             case ftBCD:
                 row[i] = r.le<qint64>();
                 break;
-            case ftFloat:
-                row[i] = r.le<double>();
+            case ftFloat: {
+                const double d = r.le<double>();
+                if (!std::isfinite(d))
+                    throw DataSetError(QStringLiteral("La tabella binaria ha un numero non valido."));
+                row[i] = d;
                 break;
+            }
             case ftBlob:
             case ftGraphic: {
                 const quint32 len = r.le<quint32>();
@@ -206,7 +214,11 @@ std::shared_ptr<TableData> readBinary(const QByteArray &data)
             }
             default: {
                 const quint32 len = r.le<quint32>();
-                row[i] = QString::fromUtf8(r.take(len), qsizetype(len));
+                QString text = QString::fromUtf8(r.take(len), qsizetype(len));
+                const FieldDef &d = defs[int(i)];
+                if ((d.type == ftString || d.type == ftWideString) && d.size > 0 && text.size() > d.size)
+                    text.truncate(d.size);
+                row[i] = std::move(text);
                 break;
             }
             }

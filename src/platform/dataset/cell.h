@@ -20,10 +20,11 @@ inline bool isNullCell(const Cell &c)
 // case-sensitively by character code (UTF-16), numbers, dates and booleans by value, blobs bytewise.
 int compareCells(const Cell &a, const Cell &b);
 
-// Decimals of a fixed-decimal field are its size, kept within what a scaled 64-bit integer holds well.
+// Decimals of a fixed-decimal field are its size; since every value is first taken to four decimals,
+// more than four add nothing and are held as four.
 inline int bcdScale(int size)
 {
-    return size < 0 ? 0 : (size > 8 ? 8 : size);
+    return size < 0 ? 0 : (size > 4 ? 4 : size);
 }
 
 // 10^n for n in 0..18.

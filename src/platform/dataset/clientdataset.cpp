@@ -172,14 +172,15 @@ void ClientDataSet::clearFields()
     m_fields.clear();
     m_defs.clear();
     m_fieldLookup.clear();
+    m_lastFieldList.clear();
 }
 
 Field &ClientDataSet::addField(const QString &name, FieldType type, int size)
 {
     checkInactive();
     const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        throw DataSetError(QStringLiteral("Il nome del campo non può essere vuoto."));
+    if (!isValidFieldName(trimmed))
+        throw DataSetError(QStringLiteral("\"%1\" non è un nome di campo valido.").arg(trimmed));
     if (type <= ftUnknown || type > ftGraphic)
         throw DataSetError(QStringLiteral("Il campo %1 ha un tipo sconosciuto.").arg(trimmed));
     if (m_fieldLookup.contains(upperName(trimmed)))
@@ -187,6 +188,7 @@ Field &ClientDataSet::addField(const QString &name, FieldType type, int size)
     m_defs.append(FieldDef {trimmed, type, std::max(size, 0)});
     m_fields.push_back(std::unique_ptr<Field>(new Field(this, int(m_fields.size()))));
     m_fieldLookup.insert(upperName(trimmed), int(m_fields.size()) - 1);
+    m_lastFieldList.clear();
     return *m_fields.back();
 }
 
@@ -204,6 +206,7 @@ void ClientDataSet::setFieldDefs(const QList<FieldDef> &defs)
 
 void ClientDataSet::rebuildFieldLookup()
 {
+    m_lastFieldList.clear();
     m_fieldLookup.clear();
     for (int i = 0; i < m_defs.size(); ++i)
         m_fieldLookup.insert(upperName(m_defs[i].name), i);
@@ -506,7 +509,25 @@ int ClientDataSet::viewPosition(quint32 row) const
 
 bool ClientDataSet::isVisible(quint32 row) const
 {
-    return viewPosition(row) >= 0;
+    if (!m_table || !m_table->isLive(row))
+        return false;
+    if (m_filter && !passesFilter(row))
+        return false;
+    if (!m_hasRange)
+        return true;
+    const OrderedIndex &o = currentOrder();
+    return o.compareKey(row, m_rangeLow) >= 0 && o.compareKey(row, m_rangeHigh) <= 0;
+}
+
+void ClientDataSet::moveToRow(quint32 row)
+{
+    const qint64 previous = m_row;
+    m_row = row;
+    m_eof = m_bof = false;
+    if (m_row != previous) {
+        notify([this](DataSetObserver *o) { o->currentChanged(*this); });
+        m_afterScroll(*this);
+    }
 }
 
 int ClientDataSet::currentPosition() const
@@ -812,7 +833,7 @@ void ClientDataSet::post()
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
     TableData &t = *m_table;
-    std::vector<Cell> cells = m_buffer;
+    std::vector<Cell> cells = m_buffer; // kept until the row is stored: a refused post leaves the edit as it was
     if (m_state == DataSetState::Insert) {
         bool assigned = false;
         for (int i = 0; i < m_defs.size(); ++i) {
@@ -823,6 +844,8 @@ void ClientDataSet::post()
                 assigned = true;
             }
         }
+        if (assigned && t.autoIncNext > std::numeric_limits<qint32>::max())
+            throw DataSetError(QStringLiteral("Il contatore della tabella ha raggiunto il valore massimo."));
         checkUnique(cells, -1);
         if (assigned)
             ++t.autoIncNext;
@@ -919,6 +942,8 @@ void ClientDataSet::remove()
 
 std::vector<int> ClientDataSet::parseFieldList(const QString &fields) const
 {
+    if (fields == m_lastFieldList && !m_lastFieldList.isEmpty())
+        return m_lastFields;
     std::vector<int> result;
     const QStringList names = fields.split(u';', Qt::SkipEmptyParts);
     for (const QString &n : names) {
@@ -926,6 +951,8 @@ std::vector<int> ClientDataSet::parseFieldList(const QString &fields) const
             continue;
         result.push_back(fieldByName(n).index());
     }
+    m_lastFieldList = fields;
+    m_lastFields = result;
     return result;
 }
 
@@ -1172,16 +1199,19 @@ bool ClientDataSet::locate(const QString &fields, const QVariantList &values, Lo
     };
     // An order whose leading fields are the searched fields finds the rows without a scan.
     if (std::find(textMatch.begin(), textMatch.end(), 1) == textMatch.end()) {
-        std::vector<std::shared_ptr<OrderedIndex>> candidates;
+        std::vector<std::shared_ptr<OrderedIndex>> adHoc;
+        std::vector<OrderedIndex *> candidates;
         if (m_order)
-            candidates.push_back(m_order);
+            candidates.push_back(m_order.get());
         for (const IndexEntry &e : m_table->indexes)
-            candidates.push_back(e.order);
+            candidates.push_back(e.order.get());
         for (const auto &w : m_table->adHoc) {
-            if (auto p = w.lock())
-                candidates.push_back(p);
+            if (auto p = w.lock()) {
+                candidates.push_back(p.get());
+                adHoc.push_back(std::move(p));
+            }
         }
-        for (const auto &order : candidates) {
+        for (OrderedIndex *order : candidates) {
             const std::vector<int> &of = order->fields();
             if (of.size() < list.size())
                 continue;
@@ -1196,26 +1226,40 @@ bool ClientDataSet::locate(const QString &fields, const QVariantList &values, Lo
             }
             if (!usable)
                 continue;
-            int best = -1;
-            int seen = 0;
+            std::vector<quint32> visible;
+            bool tooMany = false;
             for (quint32 p = order->lowerBound(orderedKey); p < order->count(); ++p) {
                 const quint32 row = order->select(p);
                 if (order->compareKey(row, orderedKey) != 0)
                     break;
-                const int v = viewPosition(row);
-                if (v >= 0 && (best < 0 || v < best)) {
-                    best = v;
-                    if (order == m_order)
-                        break; // the first visible match in the current order is the first in view
-                }
-                if (++seen > 64 && order != m_order) {
-                    best = -2; // too many rows with this key here: scan instead
+                if (!isVisible(row))
+                    continue;
+                visible.push_back(row);
+                if (order == m_order.get())
+                    break; // the first visible match in the current order is the first in view
+                if (visible.size() > 64) {
+                    tooMany = true; // many rows with this key here: scan instead
                     break;
                 }
             }
-            if (best == -2)
+            if (tooMany)
                 continue;
-            return best >= 0 ? found(best) : false;
+            if (visible.empty())
+                return false;
+            quint32 best = visible.front();
+            if (visible.size() > 1) {
+                const OrderedIndex &current = currentOrder();
+                quint32 bestRank = current.rank(best);
+                for (quint32 row : visible) {
+                    const quint32 r = current.rank(row);
+                    if (r < bestRank) {
+                        best = row;
+                        bestRank = r;
+                    }
+                }
+            }
+            moveToRow(best);
+            return true;
         }
     }
     const int count = viewCount();
@@ -1238,8 +1282,7 @@ bool ClientDataSet::findKey(const QVariantList &values)
         if (m_order->compareKey(row, key) != 0)
             break;
         if (passesFilter(row)) {
-            moveTo(viewPosition(row), false);
-            m_eof = m_bof = false;
+            moveToRow(row);
             return true;
         }
     }
@@ -1266,13 +1309,9 @@ bool ClientDataSet::bookmarkValid(const Bookmark &bookmark) const
 bool ClientDataSet::gotoBookmark(const Bookmark &bookmark)
 {
     checkBrowseMode();
-    if (!bookmarkValid(bookmark))
+    if (!bookmarkValid(bookmark) || !isVisible(bookmark.m_row))
         return false;
-    const int p = viewPosition(bookmark.m_row);
-    if (p < 0)
-        return false;
-    moveTo(p, false);
-    m_eof = m_bof = false;
+    moveToRow(bookmark.m_row);
     return true;
 }
 

@@ -299,6 +299,7 @@ private:
     const OrderedIndex &currentOrder() const;
 
     void moveTo(int position, bool alwaysScroll);
+    void moveToRow(quint32 row); // a visible row
     int currentPosition() const;
     void applyIndexDefs();
     void parseFilterIfNeeded();
@@ -350,6 +351,9 @@ private:
     bool m_modified = false;
     std::vector<Cell> m_buffer;
     quint64 m_settingsVersion = 1;
+
+    mutable QString m_lastFieldList; // the last field list parsed, for repeated searches
+    mutable std::vector<int> m_lastFields;
 
     int m_disableCount = 0;
     std::vector<DataSetObserver *> m_observers;

@@ -85,9 +85,10 @@ bool parse(const char *p, const char *end, char separator, int scale, qint64 &sc
         if ((v4 % div) * 2 >= div)
             ++result; // half away from zero (on the magnitude)
     }
-    if (result > std::numeric_limits<qint64>::max())
+    const __int128 limit = __int128(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
+    if (result > limit)
         return false;
-    scaled = negative ? -qint64(result) : qint64(result);
+    scaled = negative ? qint64(-result) : qint64(result);
     return true;
 }
 

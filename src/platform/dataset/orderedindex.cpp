@@ -18,10 +18,16 @@ OrderedIndex::OrderedIndex(const TableData &table, std::vector<int> fields)
     : m_table(table)
     , m_fields(std::move(fields))
 {
+    m_key0 = !m_fields.empty() && cellKind(m_table.defs[m_fields[0]].type) == CellKind::Integer;
 }
 
 int OrderedIndex::compareRows(quint32 a, quint32 b) const
 {
+    if (m_key0) {
+        const qint64 ka = m_nodes[a].key0, kb = m_nodes[b].key0;
+        if (ka != kb)
+            return ka < kb ? -1 : 1;
+    }
     const std::vector<Cell> &ra = m_table.rows[a];
     const std::vector<Cell> &rb = m_table.rows[b];
     for (int f : m_fields) {
@@ -34,6 +40,11 @@ int OrderedIndex::compareRows(quint32 a, quint32 b) const
 
 int OrderedIndex::compareKey(quint32 row, const std::vector<Cell> &key) const
 {
+    if (m_key0 && !key.empty() && key[0].index() <= 1) {
+        const qint64 kr = m_nodes[row].key0, kk = key0Of(key[0]);
+        if (kr != kk)
+            return kr < kk ? -1 : 1;
+    }
     const std::vector<Cell> &r = m_table.rows[row];
     const size_t n = std::min(key.size(), m_fields.size());
     for (size_t i = 0; i < n; ++i) {
@@ -90,34 +101,35 @@ void OrderedIndex::insert(quint32 row)
     n.left = n.right = npos;
     n.size = 1;
     n.priority = priorityOf(row);
-    // Appending in order (loads, stored order) descends the right spine only.
+    if (m_key0)
+        n.key0 = key0Of(m_table.rows[row][m_fields[0]]);
+    // Every node passed on the way down gains one row below it.
     quint32 *link = &m_root;
-    std::vector<quint32 *> path;
     while (*link != npos && m_nodes[*link].priority > n.priority) {
-        path.push_back(link);
+        ++m_nodes[*link].size;
         link = less(*link, row) ? &m_nodes[*link].right : &m_nodes[*link].left;
     }
     split(*link, row, n.left, n.right);
     *link = row;
     update(row);
-    for (auto it = path.rbegin(); it != path.rend(); ++it)
-        update(**it);
+}
+
+bool OrderedIndex::contains(quint32 row) const
+{
+    return row < m_nodes.size() && m_nodes[row].size != 0;
 }
 
 void OrderedIndex::erase(quint32 row)
 {
+    if (!contains(row))
+        return;
     quint32 *link = &m_root;
-    std::vector<quint32 *> path;
     while (*link != npos && *link != row) {
-        path.push_back(link);
+        --m_nodes[*link].size;
         link = less(*link, row) ? &m_nodes[*link].right : &m_nodes[*link].left;
     }
-    if (*link == npos)
-        return;
     *link = merge(m_nodes[row].left, m_nodes[row].right);
     m_nodes[row] = Node();
-    for (auto it = path.rbegin(); it != path.rend(); ++it)
-        update(**it);
 }
 
 void OrderedIndex::clear()

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 struct TableData;
@@ -24,6 +25,7 @@ public:
 
     void insert(quint32 row);
     void erase(quint32 row);
+    bool contains(quint32 row) const;
     void clear();
     // Rebuilds from every live row of the table.
     void rebuild();
@@ -48,6 +50,7 @@ private:
         quint32 right = npos;
         quint32 size = 0;
         quint32 priority = 0;
+        qint64 key0 = 0; // the first key field when it is held as an integer (see m_key0)
     };
 
     bool less(quint32 a, quint32 b) const;
@@ -58,8 +61,13 @@ private:
     quint32 merge(quint32 a, quint32 b);
     template <typename Below> quint32 countWhile(Below below) const;
 
+    // When the first key field is held as an integer, each node keeps it: most comparisons are decided
+    // without reading the row. Null is kept as the smallest integer, and equal values fall back to the rows.
+    static qint64 key0Of(const Cell &c) { return c.index() == 1 ? std::get<1>(c) : std::numeric_limits<qint64>::min(); }
+
     const TableData &m_table;
     std::vector<int> m_fields;
+    bool m_key0 = false;
     std::vector<Node> m_nodes;
     quint32 m_root = npos;
 };

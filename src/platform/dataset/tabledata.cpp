@@ -68,6 +68,17 @@ int compareCells(const Cell &a, const Cell &b)
     }
 }
 
+bool isValidFieldName(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 255 || name[0].isDigit() || name[0] == u'-' || name[0] == u'.')
+        return false;
+    for (QChar c : name) {
+        if (c.isSpace() || c.unicode() < 0x20 || QStringView(u"=<>/\"'&;:").contains(c))
+            return false;
+    }
+    return true;
+}
+
 TableData::TableData(QList<FieldDef> fieldDefs)
     : defs(std::move(fieldDefs))
     , stored(*this, {})

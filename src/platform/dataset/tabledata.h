@@ -20,6 +20,10 @@ struct FieldDef {
     bool operator==(const FieldDef &) const = default;
 };
 
+// Field names must be usable as attribute names of the XML packet: no spaces, quotes or markup, not
+// starting with a digit, "-" or ".".
+bool isValidFieldName(const QString &name);
+
 // A named index definition of a table and the ordered structure that keeps it.
 struct IndexEntry {
     QString name;

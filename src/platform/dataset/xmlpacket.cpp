@@ -45,6 +45,8 @@ void appendEscaped(QByteArray &out, const QString &text, bool ascii)
         if (c >= 0xD800 && c < 0xDC00 && p + 1 < end && p[1] >= 0xDC00 && p[1] < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
             ++p;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD; // a lone surrogate has no XML form
         }
         switch (c) {
         case '&':
@@ -219,8 +221,9 @@ QByteArray writeXml(const TableData &table, bool utf8)
     out.append("\"/></METADATA><ROWDATA>");
     std::vector<QByteArray> names;
     for (const FieldDef &d : table.defs) {
+        // Attribute names cannot hold character references: a name outside ASCII is written in UTF-8.
         QByteArray n;
-        appendEscaped(n, d.name, ascii);
+        appendEscaped(n, d.name, false);
         names.push_back(n);
     }
     const quint32 count = table.stored.count();
@@ -508,7 +511,7 @@ Value decodeValue(const Attribute &a, std::string &scratch)
                 const bool hex = name[1] == 'x' || name[1] == 'X';
                 const char *from = name.data() + (hex ? 2 : 1);
                 const auto r = std::from_chars(from, name.data() + name.size(), code, hex ? 16 : 10);
-                if (r.ec != std::errc() || r.ptr != name.data() + name.size() || code == 0 || code > 0x10FFFF
+                if (r.ec != std::errc() || r.ptr != name.data() + name.size() || code > 0x10FFFF
                     || (code >= 0xD800 && code < 0xE000))
                     fail(QStringLiteral("riferimento a carattere non valido"));
                 appendUtf8(scratch, char32_t(code));
@@ -803,6 +806,8 @@ FieldSlot readFieldDef(const Tag &tag, std::string &scratch)
     }
     if (slot.def.name.isEmpty())
         fail(QStringLiteral("un campo non ha nome"));
+    if (!isValidFieldName(slot.def.name))
+        fail(QStringLiteral("\"%1\" non è un nome di campo valido").arg(slot.def.name));
     FieldDef &d = slot.def;
     if (type == u"i4" || type == u"i2" || type == u"i1" || type == u"ui1" || type == u"ui2") {
         d.type = subtype == u"autoinc" ? ftAutoInc : ftInteger;

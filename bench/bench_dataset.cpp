@@ -1,0 +1,247 @@
+// The engine against SQLite in memory on the same work: posting rows into a table with three indexes, a
+// range walk over one property's rows, a locate by id, and a second cursor on the same rows.
+#include "platform/dataset/clientdataset.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <random>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int tableRows = 100000;
+constexpr int properties = 1000;
+
+QString description(int i)
+{
+    return QStringLiteral("Voce di prova numero %1").arg(i * 7919 % tableRows);
+}
+
+void defineSection(ClientDataSet &ds)
+{
+    ds.addField(QStringLiteral("IDUNICO"), ftAutoInc);
+    ds.addField(QStringLiteral("IDIMMOBILE"), ftInteger);
+    ds.addField(QStringLiteral("ORDINE"), ftInteger);
+    ds.addField(QStringLiteral("DESCRIZIONE"), ftWideString, 50);
+    ds.addField(QStringLiteral("VALORE"), ftBCD, 2);
+    ds.createDataSet();
+    ds.addIndex(QStringLiteral("PrimaryIndex"), QStringLiteral("IDIMMOBILE;ORDINE;IDUNICO"),
+        {IndexOption::Primary, IndexOption::Unique});
+    ds.addIndex(QStringLiteral("CodIndex"), QStringLiteral("IDUNICO"));
+    ds.addIndex(QStringLiteral("DescrizioneIndex"), QStringLiteral("DESCRIZIONE"));
+    ds.setIndexName(QStringLiteral("PrimaryIndex"));
+}
+
+void appendRows(ClientDataSet &ds, int from, int count)
+{
+    Field &idImmobile = ds.fieldByName(QStringLiteral("IDIMMOBILE"));
+    Field &ordine = ds.fieldByName(QStringLiteral("ORDINE"));
+    Field &descrizione = ds.fieldByName(QStringLiteral("DESCRIZIONE"));
+    Field &valore = ds.fieldByName(QStringLiteral("VALORE"));
+    for (int i = from; i < from + count; ++i) {
+        ds.append();
+        idImmobile.setAsInteger(i % properties);
+        ordine.setAsInteger(i);
+        descrizione.setAsString(description(i));
+        valore.setAsFloat(i * 0.25);
+        ds.post();
+    }
+}
+
+ClientDataSet &filledDataSet()
+{
+    static std::unique_ptr<ClientDataSet> ds;
+    if (!ds) {
+        ds = std::make_unique<ClientDataSet>();
+        defineSection(*ds);
+        appendRows(*ds, 0, tableRows);
+    }
+    return *ds;
+}
+
+struct Sqlite {
+    sqlite3 *db = nullptr;
+    Sqlite()
+    {
+        sqlite3_open(":memory:", &db);
+        exec("CREATE TABLE SEZIONE (IDUNICO INTEGER PRIMARY KEY AUTOINCREMENT, IDIMMOBILE INTEGER, ORDINE INTEGER,"
+             " DESCRIZIONE TEXT, VALORE NUMERIC)");
+        exec("CREATE UNIQUE INDEX PRIMARYINDEX ON SEZIONE (IDIMMOBILE, ORDINE, IDUNICO)");
+        exec("CREATE INDEX CODINDEX ON SEZIONE (IDUNICO)");
+        exec("CREATE INDEX DESCRIZIONEINDEX ON SEZIONE (DESCRIZIONE)");
+    }
+    ~Sqlite() { sqlite3_close(db); }
+    void exec(const char *sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    sqlite3_stmt *prepare(const char *sql)
+    {
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        return s;
+    }
+    void appendRows(int from, int count)
+    {
+        sqlite3_stmt *s = prepare("INSERT INTO SEZIONE (IDIMMOBILE, ORDINE, DESCRIZIONE, VALORE) VALUES (?, ?, ?, ?)");
+        exec("BEGIN");
+        for (int i = from; i < from + count; ++i) {
+            const QByteArray d = description(i).toUtf8();
+            sqlite3_bind_int(s, 1, i % properties);
+            sqlite3_bind_int(s, 2, i);
+            sqlite3_bind_text(s, 3, d.constData(), int(d.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(s, 4, i * 0.25);
+            sqlite3_step(s);
+            sqlite3_reset(s);
+        }
+        exec("COMMIT");
+        sqlite3_finalize(s);
+    }
+};
+
+Sqlite &filledSqlite()
+{
+    static std::unique_ptr<Sqlite> db;
+    if (!db) {
+        db = std::make_unique<Sqlite>();
+        db->appendRows(0, tableRows);
+    }
+    return *db;
+}
+
+void BM_AppendPost100k_Engine(benchmark::State &state)
+{
+    for (auto _ : state) {
+        ClientDataSet ds;
+        defineSection(ds);
+        appendRows(ds, 0, tableRows);
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+    state.SetItemsProcessed(state.iterations() * tableRows);
+}
+BENCHMARK(BM_AppendPost100k_Engine)->Unit(benchmark::kMillisecond);
+
+void BM_AppendPost100k_Sqlite(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Sqlite db;
+        db.appendRows(0, tableRows);
+    }
+    state.SetItemsProcessed(state.iterations() * tableRows);
+}
+BENCHMARK(BM_AppendPost100k_Sqlite)->Unit(benchmark::kMillisecond);
+
+// One post into tables of growing size: the cost grows with log n.
+void BM_PostOne_Engine(benchmark::State &state)
+{
+    ClientDataSet ds;
+    defineSection(ds);
+    appendRows(ds, 0, int(state.range(0)));
+    int i = int(state.range(0));
+    for (auto _ : state)
+        appendRows(ds, i++, 1);
+}
+BENCHMARK(BM_PostOne_Engine)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_RangeWalk_Engine(benchmark::State &state)
+{
+    ClientDataSet &ds = filledDataSet();
+    ds.setIndexName(QStringLiteral("PrimaryIndex"));
+    std::mt19937 random(1);
+    Field &descrizione = ds.fieldByName(QStringLiteral("DESCRIZIONE"));
+    Field &valore = ds.fieldByName(QStringLiteral("VALORE"));
+    for (auto _ : state) {
+        const int property = int(random() % properties);
+        ds.setRange({property}, {property});
+        double total = 0;
+        qsizetype chars = 0;
+        for (ds.first(); !ds.eof(); ds.next()) {
+            total += valore.asFloat();
+            chars += descrizione.asString().size();
+        }
+        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(chars);
+    }
+    ds.cancelRange();
+}
+BENCHMARK(BM_RangeWalk_Engine)->Unit(benchmark::kMicrosecond);
+
+void BM_RangeWalk_Sqlite(benchmark::State &state)
+{
+    Sqlite &db = filledSqlite();
+    sqlite3_stmt *s = db.prepare("SELECT DESCRIZIONE, VALORE FROM SEZIONE WHERE IDIMMOBILE = ?"
+                                 " ORDER BY IDIMMOBILE, ORDINE, IDUNICO");
+    std::mt19937 random(1);
+    for (auto _ : state) {
+        sqlite3_bind_int(s, 1, int(random() % properties));
+        double total = 0;
+        qsizetype chars = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            total += sqlite3_column_double(s, 1);
+            chars += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0))).size();
+        }
+        sqlite3_reset(s);
+        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(chars);
+    }
+    sqlite3_finalize(s);
+}
+BENCHMARK(BM_RangeWalk_Sqlite)->Unit(benchmark::kMicrosecond);
+
+void BM_Locate_Engine(benchmark::State &state)
+{
+    ClientDataSet &ds = filledDataSet();
+    ds.setIndexName(QStringLiteral("PrimaryIndex"));
+    std::mt19937 random(2);
+    Field &valore = ds.fieldByName(QStringLiteral("VALORE"));
+    for (auto _ : state) {
+        const int id = 1 + int(random() % tableRows);
+        if (!ds.locate(QStringLiteral("IDUNICO"), {id}))
+            state.SkipWithError("not found");
+        benchmark::DoNotOptimize(valore.asFloat());
+    }
+}
+BENCHMARK(BM_Locate_Engine)->Unit(benchmark::kMicrosecond);
+
+void BM_Locate_Sqlite(benchmark::State &state)
+{
+    Sqlite &db = filledSqlite();
+    sqlite3_stmt *s = db.prepare("SELECT VALORE FROM SEZIONE WHERE IDUNICO = ?");
+    std::mt19937 random(2);
+    for (auto _ : state) {
+        sqlite3_bind_int(s, 1, 1 + int(random() % tableRows));
+        if (sqlite3_step(s) != SQLITE_ROW)
+            state.SkipWithError("not found");
+        benchmark::DoNotOptimize(sqlite3_column_double(s, 0));
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+}
+BENCHMARK(BM_Locate_Sqlite)->Unit(benchmark::kMicrosecond);
+
+// A second cursor with its own index, positioned on its first row.
+void BM_Clone_Engine(benchmark::State &state)
+{
+    ClientDataSet &ds = filledDataSet();
+    for (auto _ : state) {
+        ClientDataSet clone;
+        clone.cloneCursor(ds);
+        clone.setIndexName(QStringLiteral("DescrizioneIndex"));
+        clone.first();
+        benchmark::DoNotOptimize(clone.fieldByName(QStringLiteral("IDUNICO")).asInteger());
+    }
+}
+BENCHMARK(BM_Clone_Engine)->Unit(benchmark::kMicrosecond);
+
+void BM_Clone_Sqlite(benchmark::State &state)
+{
+    Sqlite &db = filledSqlite();
+    for (auto _ : state) {
+        sqlite3_stmt *s = db.prepare("SELECT IDUNICO FROM SEZIONE ORDER BY DESCRIZIONE");
+        sqlite3_step(s);
+        benchmark::DoNotOptimize(sqlite3_column_int(s, 0));
+        sqlite3_finalize(s);
+    }
+}
+BENCHMARK(BM_Clone_Sqlite)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
