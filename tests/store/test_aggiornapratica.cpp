@@ -6,6 +6,7 @@
 #include "store/aggiornapratica.h"
 #include "store/creatabelle.h"
 #include "store/ricostruzionetabella.h"
+#include "store/righecostapproach.h"
 #include "store/tablelayout.h"
 #include "testsupport.h"
 
@@ -179,7 +180,7 @@ protected:
 
     void upgrade(const QString &where = {})
     {
-        AmbienteAggiornamento ambiente {config, levels};
+        AmbienteAggiornamento ambiente {config, levels, costRows};
         AggiornaPratica(where.isEmpty() ? folder : where, ambiente);
     }
 
@@ -247,6 +248,7 @@ protected:
     Configurazione config;
     QString folder;
     ClientDataSet levels;
+    RigheCostApproach *costRows = nullptr;
 };
 
 } // namespace
@@ -780,4 +782,115 @@ TEST_F(UpgradeTest, CadastralKindsAreRenumberedOnceWhenStep2IsInterrupted)
     upgrade();
     EXPECT_EQ(column(folder, "IPOCATASTALE.XML", "TIPO"), QVariantList({3, 2, 5, 4, 1}));
     EXPECT_EQ(load(folder, "SOGGETTI.XML")->fieldByName("COGNOME-RAGSOC").size(), 100);
+}
+
+// ---------------------------------------------------------------- cost approach
+
+namespace {
+
+// Row builders that record their calls and add one cost row per property.
+class RecordingCostRows : public RigheCostApproach {
+public:
+    double RigheSuperficiCostApproach(qint64 nIdImmobile, ClientDataSet &superfici, ClientDataSet &costApproach,
+        double nCostoUnitario, bool lSoloRicalcolo, bool lSuperficieCommerciale) override
+    {
+        calls << QStringLiteral("superfici %1: %2 righe, costo %3, %4 %5")
+                     .arg(nIdImmobile)
+                     .arg(superfici.recordCount())
+                     .arg(nCostoUnitario)
+                     .arg(lSoloRicalcolo)
+                     .arg(lSuperficieCommerciale);
+        addRow(costApproach, {{"IDIMMOBILE", nIdImmobile}, {"TIPO", 1}, {"ORDINE", 1}});
+        return 0;
+    }
+    double RigheAdeguamentiCostApproach(
+        qint64 nIdImmobile, ClientDataSet &, const QString &cCartella, const QString &cTabella) override
+    {
+        calls << QStringLiteral("%1 %2 %3").arg(cTabella).arg(nIdImmobile).arg(QFileInfo(cCartella).fileName());
+        return cTabella == u"ADEGUAMENTI" ? 100 : -30;
+    }
+    double RigaCoefficientiCostApproach(ClientDataSet &immobili, ClientDataSet &) override
+    {
+        calls << QStringLiteral("coefficienti %1").arg(immobili.fieldByName("IDUNICO").asInteger());
+        return 50;
+    }
+
+    QStringList calls;
+};
+
+QStringList costApproachFields()
+{
+    return {"CA_SPESETECNICHE", "CA_ONERI", "CA_SOMMACOSTO", "CA_TIPOVALOREAREA", "CA_PERCVALOREAREA",
+        "CA_UTILEPROMOTORE", "CA_VALORENUOVO", "CA_DEPREZZAMENTO", "CA_TIPODEPREZZAMENTO", "CA_COSTOCOSTRUZIONE_PERC",
+        "CA_SPESETECNICHE_PERC", "CA_ONERI_PERC", "CA_VALOREAREA_PERC", "CA_COSTOCOSTRUZIONE_PARZ",
+        "CA_SPESETECNICHE_PARZ", "CA_ONERI_PARZ", "CA_VALOREAREA_PARZ", "CA_USASUPCOMM"};
+}
+
+} // namespace
+
+class CostApproachUpgradeTest : public UpgradeTest {
+protected:
+    void makeOld(int methods)
+    {
+        upgrade();
+        writeOldLayout(folder, "IMMOBILI.XML", {costApproachFields()}, [](ClientDataSet &d) {
+            addRow(d,
+                {{"IDUNICO", 1}, {"COEFFGLOBALE", 0.9}, {"COSTOCOSTRUZIONETOT", 1000}, {"VALOREAREATOT", 200},
+                    {"COSTOCOSTRUZIONEUNI", 500}});
+            addRow(d, {{"IDUNICO", 2}, {"COEFFGLOBALE", 1}, {"COSTOCOSTRUZIONETOT", 300}});
+        });
+        appendRows(folder, "SUPERFICI.XML", [](ClientDataSet &d) {
+            addRow(d, {{"IDIMMOBILE", 1}, {"ORDINE", 1}});
+            addRow(d, {{"IDIMMOBILE", 1}, {"ORDINE", 2}});
+            addRow(d, {{"IDIMMOBILE", 2}, {"ORDINE", 1}});
+        });
+        appendRows(folder, "DATI.XML", [&](ClientDataSet &d) {
+            d.first();
+            d.edit();
+            d.fieldByName("METODOLOGIA").setAsInteger(methods);
+            d.post();
+        });
+    }
+};
+
+TEST_F(CostApproachUpgradeTest, ConvertsEachPropertyWithTheRowBuilders)
+{
+    RecordingCostRows rows;
+    costRows = &rows;
+    makeOld(8 + 1);
+    upgrade();
+
+    EXPECT_EQ(rows.calls,
+        QStringList({"superfici 1: 2 righe, costo 500, 0 1", "ADEGUAMENTI 1 work", "MIGLIORAMENTI 1 work",
+            "coefficienti 1", "superfici 2: 1 righe, costo 0, 0 1", "ADEGUAMENTI 2 work", "MIGLIORAMENTI 2 work"}));
+    EXPECT_EQ(column(folder, "IMMOBILI.XML", "CA_TIPODEPREZZAMENTO"), QVariantList({2, 0}));
+    EXPECT_EQ(column(folder, "IMMOBILI.XML", "CA_SOMMACOSTO"), QVariantList({1000.0, 300.0}));
+    EXPECT_EQ(column(folder, "IMMOBILI.XML", "CA_VALORENUOVO"), QVariantList({1200.0, 300.0}));
+    EXPECT_EQ(column(folder, "IMMOBILI.XML", "CA_PERCVALOREAREA"), QVariantList({20.0, 20.0}));
+    EXPECT_EQ(column(folder, "IMMOBILI.XML", "CA_USASUPCOMM"), QVariantList({true, true}));
+    EXPECT_EQ(column(folder, "IMMOBILI.XML", "CA_DEPREZZAMENTO"), QVariantList({120.0, 70.0}));
+    EXPECT_EQ(column(folder, "COSTAPPROACH.XML", "IDIMMOBILE"), QVariantList({1, 2}));
+    expectCurrentLayouts(folder);
+}
+
+TEST_F(CostApproachUpgradeTest, WithoutTheCostApproachTheNewFieldsStayEmpty)
+{
+    RecordingCostRows rows;
+    costRows = &rows;
+    makeOld(1 + 2 + 4 + 16);
+    upgrade();
+
+    EXPECT_TRUE(rows.calls.isEmpty());
+    for (const QString &field : costApproachFields())
+        EXPECT_EQ(column(folder, "IMMOBILI.XML", field.toLatin1().constData()), QVariantList({QVariant(), QVariant()}))
+            << field.toStdString();
+}
+
+TEST_F(CostApproachUpgradeTest, WithoutRowBuildersOnlyTheFirstValuesAreSet)
+{
+    makeOld(8);
+    upgrade();
+    EXPECT_EQ(column(folder, "IMMOBILI.XML", "CA_VALORENUOVO"), QVariantList({1200.0, 300.0}));
+    EXPECT_EQ(column(folder, "IMMOBILI.XML", "CA_DEPREZZAMENTO"), QVariantList({QVariant(), QVariant()}));
+    EXPECT_TRUE(column(folder, "COSTAPPROACH.XML", "IDUNICO").isEmpty());
 }
