@@ -331,19 +331,20 @@ TEST_F(UpgradeTest, RowsWithoutOrWithARepeatedIdGetNewIdsAboveTheHighest)
     writeOldLayout(folder, "IMMOBILI.XML", {{"INPUTPERC"}}, [](ClientDataSet &d) {
         addRow(d, {{"IDUNICO", 7}, {"ORDINE", 1}});
         addRow(d, {{"IDUNICO", 3}, {"ORDINE", 2}});
-        addRow(d, {{"IDUNICO", 7}, {"ORDINE", 3}});
+        addRow(d, {{"IDUNICO", 5}, {"ORDINE", 3}});
+        addRow(d, {{"IDUNICO", 7}, {"ORDINE", 4}});
     });
     // A row whose id was lost in an edit elsewhere.
     appendRows(folder, "IMMOBILI.XML", [](ClientDataSet &d) {
-        d.first();
-        d.next();
+        d.setRecNo(3);
         d.edit();
         d.fieldByName("IDUNICO").clear();
         d.post();
     });
     upgrade();
-    EXPECT_EQ(column(folder, "IMMOBILI.XML", "IDUNICO"), QVariantList({7, 8, 9}));
-    EXPECT_EQ(column(folder, "IMMOBILI.XML", "ORDINE"), QVariantList({1, 2, 3}));
+    // A row out of ascending order keeps its own id: references to it stay valid.
+    EXPECT_EQ(column(folder, "IMMOBILI.XML", "IDUNICO"), QVariantList({7, 3, 8, 9}));
+    EXPECT_EQ(column(folder, "IMMOBILI.XML", "ORDINE"), QVariantList({1, 2, 3, 4}));
     EXPECT_EQ(load(folder, "IMMOBILI.XML")->autoIncValue(), 10);
 }
 
