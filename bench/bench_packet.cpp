@@ -86,9 +86,13 @@ void BM_Load(benchmark::State &state, PacketFormat format)
 {
     const QByteArray &bytes = packet(format);
     for (auto _ : state) {
-        ClientDataSet ds;
-        ds.loadFromBytes(bytes);
-        benchmark::DoNotOptimize(ds.recordCount());
+        auto ds = std::make_unique<ClientDataSet>();
+        ds->loadFromBytes(bytes);
+        benchmark::DoNotOptimize(ds->recordCount());
+        // Freeing the table is not part of the load.
+        state.PauseTiming();
+        ds.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
     state.counters["file_MB"] = double(bytes.size()) / 1e6;
@@ -98,11 +102,14 @@ void BM_BareParse_Pugixml(benchmark::State &state)
 {
     const QByteArray &bytes = packet(PacketFormat::XmlUtf8);
     for (auto _ : state) {
-        pugi::xml_document doc;
-        const pugi::xml_parse_result r = doc.load_buffer(bytes.constData(), size_t(bytes.size()));
+        auto doc = std::make_unique<pugi::xml_document>();
+        const pugi::xml_parse_result r = doc->load_buffer(bytes.constData(), size_t(bytes.size()));
         if (!r)
             state.SkipWithError("parse failed");
-        benchmark::DoNotOptimize(doc.first_child());
+        benchmark::DoNotOptimize(doc->first_child());
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }

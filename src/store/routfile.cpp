@@ -32,15 +32,23 @@ QString native(const QString &path)
 
 enum class FileAccess { Free, InUse, Unreadable };
 
-// "Opened exclusively" on Linux: an advisory lock that no other holder keeps.
+// "Opened exclusively" on Linux: no other holder keeps an advisory lock on the file, of either kind
+// (whole-file locks, and the record locks that office suites take).
 FileAccess testAccess(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return FileAccess::Unreadable;
     FileAccess access = FileAccess::Free;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         access = errno == EWOULDBLOCK ? FileAccess::InUse : FileAccess::Unreadable;
+    } else {
+        struct flock record { };
+        record.l_type = F_WRLCK;
+        record.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_OFD_GETLK, &record) == 0 && record.l_type != F_UNLCK)
+            access = FileAccess::InUse;
+    }
     ::close(fd);
     return access;
 }
@@ -169,6 +177,17 @@ QString SalvaDocumento(const QString &cArchivioPath, const QString &cNomeFile,
         writer.commit();
         if (afterTemporaryArchive)
             afterTemporaryArchive(temporary);
+
+        // On disk before it takes the document's name, so a power cut cannot leave an empty document.
+        const int fd = ::open(QFile::encodeName(temporary).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) {
+            const int error = errno;
+            if (fd >= 0)
+                ::close(fd);
+            throw ValtorError(QStringLiteral("Impossibile salvare il documento \"%1\": %2.")
+                                  .arg(native(cNomeFile), systemError(error)));
+        }
+        ::close(fd);
 
         struct stat previous;
         if (::stat(QFile::encodeName(cNomeFile).constData(), &previous) == 0 && S_ISREG(previous.st_mode)) {

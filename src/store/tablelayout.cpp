@@ -2,7 +2,6 @@
 
 #include "platform/dataset/clientdataset.h"
 
-#include <QHash>
 #include <array>
 
 namespace {

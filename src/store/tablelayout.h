@@ -9,6 +9,13 @@
 
 class ClientDataSet;
 
+// The layouts of the document tables: one list of fields per table, in stored order, that the creators, the
+// clipboard forms and the schema upgrades all read. A table has three forms:
+//  - Created: what the creator writes (the Stored fields);
+//  - Clipboard: a section table's dataset made without a folder (adds the ClipboardOnly fields in place);
+//  - Loaded: what every document holds after the upgrades (adds the AddedByUpgrade fields at the end).
+// Fields are addressed by name: files written by older versions hold them in another order.
+
 // The tables a document's creators write, one file each in the working folder.
 enum class DocTable {
     DATI,

@@ -163,6 +163,19 @@ TEST_F(DocumentFileTest, FilesHeldOpenAreSkippedAndListed)
     EXPECT_EQ(membersOf(doc()), QStringList({"$DOC$001.JPG", "DATI.XML", "IMMOBILI.XML"}));
 }
 
+TEST_F(DocumentFileTest, RecordLocksCountAsHeldOpen)
+{
+    t.write("work/PERIZIA.DOC", "doc");
+    const int fd = ::open(QFile::encodeName(t.filePath("work/PERIZIA.DOC")).constData(), O_RDWR);
+    struct flock record { };
+    record.l_type = F_RDLCK;
+    record.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fd, F_SETLK, &record), 0);
+    EXPECT_EQ(SalvaDocumento(work, doc()), "- PERIZIA.DOC\r\n");
+    ::close(fd);
+    EXPECT_EQ(SalvaDocumento(work, doc()), "");
+}
+
 TEST_F(DocumentFileTest, TableHeldOpenStopsTheSave)
 {
     t.write("docs/Rossi.RI3", "previous document");

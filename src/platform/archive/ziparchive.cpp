@@ -69,6 +69,18 @@ ZipReader::ZipReader(const QString &archivePath, const ZipLimits &limits)
         zip_error_fini(&error);
         fail(detail);
     }
+    // A destructor does not run for a constructor that throws: the archive is closed here.
+    try {
+        readDirectory(limits);
+    } catch (...) {
+        zip_discard(m_zip);
+        m_zip = nullptr;
+        throw;
+    }
+}
+
+void ZipReader::readDirectory(const ZipLimits &limits)
+{
     const zip_int64_t count = zip_get_num_entries(m_zip, 0);
     if (count < 0)
         fail(archiveMessage(m_zip));

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Caps on what an archive may unpack, against archives made to fill the disk.
 struct ZipLimits {
@@ -42,6 +43,7 @@ private:
         QString fileName;
         qint64 size;
     };
+    void readDirectory(const ZipLimits &limits);
     [[noreturn]] void fail(const QString &detail) const;
 
     QString m_path;

@@ -177,14 +177,15 @@ std::shared_ptr<TableData> readBinary(const QByteArray &data)
     table->rows.reserve(rowCount);
     for (quint32 n = 0; n < rowCount; ++n) {
         const unsigned char *bitmap = reinterpret_cast<const unsigned char *>(r.take(bitmapSize));
-        std::vector<Cell> row(fieldCount);
+        std::vector<Cell> row;
+        row.resize(fieldCount);
         for (quint32 i = 0; i < fieldCount; ++i) {
             if (!(bitmap[i / 8] & (1u << (i % 8))))
                 continue;
             switch (defs[int(i)].type) {
             case ftInteger:
             case ftAutoInc:
-                row[i] = qint64(r.le<qint32>());
+                row[i].emplace<qint64>(r.le<qint32>());
                 break;
             case ftDate: {
                 const qint64 jd = r.le<qint32>();
@@ -197,7 +198,7 @@ std::shared_ptr<TableData> readBinary(const QByteArray &data)
                 row[i] = qint64(r.le<quint8>() != 0);
                 break;
             case ftBCD:
-                row[i] = r.le<qint64>();
+                row[i].emplace<qint64>(r.le<qint64>());
                 break;
             case ftFloat: {
                 const double d = r.le<double>();

@@ -1226,10 +1226,18 @@ bool ClientDataSet::locate(const QString &fields, const QVariantList &values, Lo
             }
             if (!usable)
                 continue;
+            quint32 first = 0, count = 0;
+            if (orderedKey.size() == 1 && order->findEqual(orderedKey[0], first, count) && count <= 1) {
+                if (count == 1 && isVisible(first)) {
+                    moveToRow(first);
+                    return true;
+                }
+                return false;
+            }
             std::vector<quint32> visible;
             bool tooMany = false;
-            for (quint32 p = order->lowerBound(orderedKey); p < order->count(); ++p) {
-                const quint32 row = order->select(p);
+            for (OrderedIndex::Walker w = order->seek(orderedKey); !w.atEnd(); w.next()) {
+                const quint32 row = w.row();
                 if (order->compareKey(row, orderedKey) != 0)
                     break;
                 if (!isVisible(row))
@@ -1276,12 +1284,11 @@ bool ClientDataSet::findKey(const QVariantList &values)
     if (!m_order)
         throw DataSetError(QStringLiteral("Per cercare una chiave la tabella deve avere un indice corrente."));
     const std::vector<Cell> key = keyFromValues(values, m_order->fields());
-    syncView();
-    for (quint32 p = std::max(m_lo, m_order->lowerBound(key)); p < m_hi; ++p) {
-        const quint32 row = m_order->select(p);
+    for (OrderedIndex::Walker w = m_order->seek(key); !w.atEnd(); w.next()) {
+        const quint32 row = w.row();
         if (m_order->compareKey(row, key) != 0)
             break;
-        if (passesFilter(row)) {
+        if (isVisible(row)) {
             moveToRow(row);
             return true;
         }

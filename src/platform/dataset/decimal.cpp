@@ -94,9 +94,45 @@ bool parse(const char *p, const char *end, char separator, int scale, qint64 &sc
 
 } // namespace
 
+// The common form of packets, "-123.45" with at most four decimals and fourteen integer digits, without
+// the general parse.
+bool parseSimple(const char *p, const char *end, int scale, qint64 &scaled)
+{
+    bool negative = false;
+    if (p < end && *p == '-') {
+        negative = true;
+        ++p;
+    }
+    qint64 whole = 0;
+    int wholeDigits = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++wholeDigits)
+        whole = whole * 10 + (*p - '0');
+    if (wholeDigits == 0 || wholeDigits > 14)
+        return false;
+    qint64 fraction = 0;
+    int fractionDigits = 0;
+    if (p < end && *p == '.') {
+        for (++p; p < end && *p >= '0' && *p <= '9'; ++p) {
+            if (++fractionDigits > 4)
+                return false;
+            fraction = fraction * 10 + (*p - '0');
+        }
+    }
+    if (p != end)
+        return false;
+    const qint64 v4 = whole * 10000 + fraction * powerOfTen(4 - fractionDigits);
+    qint64 result = v4;
+    if (scale < 4) {
+        const qint64 div = powerOfTen(4 - scale);
+        result = v4 / div + ((v4 % div) * 2 >= div ? 1 : 0);
+    }
+    scaled = negative ? -result : result;
+    return true;
+}
+
 bool fromText(const char *text, qsizetype length, int scale, qint64 &scaled)
 {
-    return parse(text, text + length, '.', scale, scaled);
+    return parseSimple(text, text + length, scale, scaled) || parse(text, text + length, '.', scale, scaled);
 }
 
 bool fromText(QStringView text, QChar separator, int scale, qint64 &scaled)

@@ -19,6 +19,11 @@ OrderedIndex::OrderedIndex(const TableData &table, std::vector<int> fields)
     , m_fields(std::move(fields))
 {
     m_key0 = !m_fields.empty() && cellKind(m_table.defs[m_fields[0]].type) == CellKind::Integer;
+    if (m_fields.size() == 1) {
+        // 32-bit values only, so that the smallest 64-bit integer stands for null without ambiguity.
+        const FieldType t = m_table.defs[m_fields[0]].type;
+        m_hashed = t == ftInteger || t == ftAutoInc || t == ftDate || t == ftBoolean;
+    }
 }
 
 int OrderedIndex::compareRows(quint32 a, quint32 b) const
@@ -112,6 +117,12 @@ void OrderedIndex::insert(quint32 row)
     split(*link, row, n.left, n.right);
     *link = row;
     update(row);
+    if (m_hashed) {
+        KeyEntry &e = m_byKey[m_nodes[row].key0];
+        if (e.count == 0 || row < e.first) // equal keys are in row-id order
+            e.first = row;
+        ++e.count;
+    }
 }
 
 bool OrderedIndex::contains(quint32 row) const
@@ -129,12 +140,33 @@ void OrderedIndex::erase(quint32 row)
         link = less(*link, row) ? &m_nodes[*link].right : &m_nodes[*link].left;
     }
     *link = merge(m_nodes[row].left, m_nodes[row].right);
+    const qint64 key = m_nodes[row].key0;
     m_nodes[row] = Node();
+    if (m_hashed) {
+        const auto it = m_byKey.find(key);
+        if (it != m_byKey.end() && --it->count == 0) {
+            m_byKey.erase(it);
+        } else if (it != m_byKey.end() && it->first == row) {
+            const Cell k = key == std::numeric_limits<qint64>::min() ? Cell() : Cell(key);
+            it->first = seek({k}).row();
+        }
+    }
+}
+
+bool OrderedIndex::findEqual(const Cell &key, quint32 &first, quint32 &count) const
+{
+    if (!m_hashed || key.index() > 1)
+        return false;
+    const auto it = m_byKey.constFind(key0Of(key));
+    first = it == m_byKey.cend() ? npos : it->first;
+    count = it == m_byKey.cend() ? 0 : it->count;
+    return true;
 }
 
 void OrderedIndex::clear()
 {
     m_nodes.clear();
+    m_byKey.clear();
     m_root = npos;
 }
 
@@ -203,4 +235,29 @@ quint32 OrderedIndex::lowerBound(const std::vector<Cell> &key) const
 quint32 OrderedIndex::upperBound(const std::vector<Cell> &key) const
 {
     return countWhile([&](quint32 row) { return compareKey(row, key) <= 0; });
+}
+
+OrderedIndex::Walker OrderedIndex::seek(const std::vector<Cell> &key) const
+{
+    Walker w;
+    w.m_index = this;
+    w.m_stack.reserve(64);
+    quint32 t = m_root;
+    while (t != npos) {
+        if (compareKey(t, key) < 0) {
+            t = m_nodes[t].right;
+        } else {
+            w.m_stack.push_back(t);
+            t = m_nodes[t].left;
+        }
+    }
+    return w;
+}
+
+void OrderedIndex::Walker::next()
+{
+    const quint32 done = m_stack.back();
+    m_stack.pop_back();
+    for (quint32 t = m_index->m_nodes[done].right; t != npos; t = m_index->m_nodes[t].left)
+        m_stack.push_back(t);
 }

@@ -2,6 +2,7 @@
 
 #include "cell.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -39,6 +40,24 @@ public:
     quint32 lowerBound(const std::vector<Cell> &key) const;
     quint32 upperBound(const std::vector<Cell> &key) const;
 
+    // Walks the rows in order from the first whose key is not below a key, with one descent.
+    class Walker {
+    public:
+        bool atEnd() const { return m_stack.empty(); }
+        quint32 row() const { return m_stack.back(); }
+        void next();
+
+    private:
+        friend class OrderedIndex;
+        const OrderedIndex *m_index = nullptr;
+        std::vector<quint32> m_stack;
+    };
+    Walker seek(const std::vector<Cell> &key) const;
+
+    // For an order on one integer field: the first row with a key and how many rows have it, without a
+    // descent. False when the order keeps no such table.
+    bool findEqual(const Cell &key, quint32 &first, quint32 &count) const;
+
     // Compares the first key.size() fields of a row with a key.
     int compareKey(quint32 row, const std::vector<Cell> &key) const;
     // Compares the whole key of two rows (without the row id).
@@ -68,6 +87,12 @@ private:
     const TableData &m_table;
     std::vector<int> m_fields;
     bool m_key0 = false;
+    struct KeyEntry {
+        quint32 first = 0;
+        quint32 count = 0;
+    };
+    bool m_hashed = false;
+    QHash<qint64, KeyEntry> m_byKey;
     std::vector<Node> m_nodes;
     quint32 m_root = npos;
 };

@@ -4,6 +4,10 @@
 
 #include <QDate>
 #include <QHash>
+#include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -277,9 +281,47 @@ inline bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+struct CharClasses {
+    bool name[256];
+    bool valueSpecial[256]; // ends a plain run inside an attribute value
+    constexpr CharClasses()
+        : name()
+        , valueSpecial()
+    {
+        for (int c = 0; c < 256; ++c) {
+            name[c] = !(c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '=' || c == '>' || c == '/'
+                        || c == '<' || c == '"' || c == '\'' || c == 0);
+            valueSpecial[c] = c == '"' || c == '\'' || c == '&' || c == '<' || c == '\t' || c == '\n' || c == '\r';
+        }
+    }
+};
+constexpr CharClasses charClasses;
+
+// Skips the bytes of an attribute value that need no attention, sixteen at a time.
+inline const char *skipPlainValue(const char *p, const char *end)
+{
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"'), apostrophe = _mm_set1_epi8('\''), amp = _mm_set1_epi8('&'),
+                  lt = _mm_set1_epi8('<'), below = _mm_set1_epi8(0x0E);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        // Tab, line feed and carriage return are the bytes 9..13 that matter; every byte below 14 stops.
+        const __m128i low = _mm_cmplt_epi8(v, below);
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, apostrophe)),
+                                         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
+                                                      _mm_and_si128(low, _mm_cmpgt_epi8(v, _mm_set1_epi8(-1)))));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask)
+            return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    return p;
+}
+
 inline bool isNameChar(char c)
 {
-    return !isSpace(c) && c != '=' && c != '>' && c != '/' && c != '<' && c != '"' && c != '\'' && c != '\0';
+    return charClasses.name[static_cast<unsigned char>(c)];
 }
 
 class Scanner {
@@ -427,20 +469,25 @@ private:
             if (quote != '"' && quote != '\'')
                 bad(QStringLiteral("valore di attributo senza virgolette"));
             ++m_p;
-            const char *close = static_cast<const char *>(memchr(m_p, quote, size_t(m_end - m_p)));
-            if (!close)
-                truncated();
             a.value = m_p;
-            a.valueSize = size_t(close - m_p);
             a.plain = true;
-            for (const char *q = m_p; q < close; ++q) {
-                const char c = *q;
-                if (c == '&' || c == '\t' || c == '\n' || c == '\r') {
-                    a.plain = false;
-                } else if (c == '<') {
+            const char *close = m_p;
+            for (;;) {
+                close = skipPlainValue(close, m_end);
+                while (close < m_end && !charClasses.valueSpecial[static_cast<unsigned char>(*close)])
+                    ++close;
+                if (close >= m_end)
+                    truncated();
+                const char c = *close;
+                if (c == quote)
+                    break;
+                if (c == '<')
                     bad(QStringLiteral("\"<\" dentro un valore"));
-                }
+                if (c != '"' && c != '\'')
+                    a.plain = false;
+                ++close;
             }
+            a.valueSize = size_t(close - m_p);
             m_p = close + 1;
             tag.attributes.push_back(a);
         }
@@ -577,6 +624,59 @@ int hexDigit(char c)
     return -1;
 }
 
+struct Base64Table {
+    signed char value[256];
+    constexpr Base64Table()
+        : value()
+    {
+        for (int i = 0; i < 256; ++i)
+            value[i] = -1;
+        const char *digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            value[static_cast<unsigned char>(digits[i])] = static_cast<signed char>(i);
+    }
+};
+constexpr Base64Table base64Table;
+
+// Strict base64 (length a multiple of four, padding only at the end) into a buffer of the right size.
+bool decodeBase64(const char *p, qsizetype n, QByteArray &out)
+{
+    if (n % 4 != 0)
+        return false;
+    qsizetype padding = 0;
+    if (n >= 1 && p[n - 1] == '=')
+        ++padding;
+    if (n >= 2 && p[n - 2] == '=')
+        ++padding;
+    out.resize(n / 4 * 3 - padding);
+    unsigned char *o = reinterpret_cast<unsigned char *>(out.data());
+    const qsizetype full = padding ? n - 4 : n;
+    for (qsizetype i = 0; i < full; i += 4) {
+        const int a = base64Table.value[static_cast<unsigned char>(p[i])];
+        const int b = base64Table.value[static_cast<unsigned char>(p[i + 1])];
+        const int c = base64Table.value[static_cast<unsigned char>(p[i + 2])];
+        const int d = base64Table.value[static_cast<unsigned char>(p[i + 3])];
+        if ((a | b | c | d) < 0)
+            return false;
+        const unsigned v = unsigned(a) << 18 | unsigned(b) << 12 | unsigned(c) << 6 | unsigned(d);
+        *o++ = static_cast<unsigned char>(v >> 16);
+        *o++ = static_cast<unsigned char>(v >> 8);
+        *o++ = static_cast<unsigned char>(v);
+    }
+    if (padding) {
+        const int a = base64Table.value[static_cast<unsigned char>(p[n - 4])];
+        const int b = base64Table.value[static_cast<unsigned char>(p[n - 3])];
+        const int c = padding == 1 ? base64Table.value[static_cast<unsigned char>(p[n - 2])] : 0;
+        if ((a | b | c) < 0)
+            return false;
+        const unsigned v = unsigned(a) << 18 | unsigned(b) << 12 | unsigned(c) << 6;
+        *o++ = static_cast<unsigned char>(v >> 16);
+        if (padding == 1)
+            *o++ = static_cast<unsigned char>(v >> 8);
+    }
+    return true;
+}
+
 bool decodeHex(const QByteArray &compact, QByteArray &out)
 {
     if (compact.size() % 2 != 0)
@@ -613,20 +713,20 @@ bool looksLikeText(const QByteArray &b)
 bool decodeBlob(const Value &v, QByteArray &out, bool text)
 {
     QByteArray compact;
-    compact.reserve(qsizetype(v.size));
-    for (size_t i = 0; i < v.size; ++i) {
-        if (!isSpace(v.data[i]))
-            compact.append(v.data[i]);
+    if (std::none_of(v.data, v.data + v.size, isSpace)) {
+        compact = QByteArray::fromRawData(v.data, qsizetype(v.size));
+    } else {
+        compact.reserve(qsizetype(v.size));
+        for (size_t i = 0; i < v.size; ++i) {
+            if (!isSpace(v.data[i]))
+                compact.append(v.data[i]);
+        }
     }
     QByteArray fromBase64;
-    bool base64 = false;
-    if (compact.size() % 4 == 0) {
-        auto r = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
-        base64 = r.decodingStatus == QByteArray::Base64DecodingStatus::Ok;
-        fromBase64 = std::move(r.decoded);
-    }
+    const bool base64 = decodeBase64(compact.constData(), compact.size(), fromBase64);
     QByteArray fromHex;
-    const bool hex = decodeHex(compact, fromHex);
+    const bool hex = std::all_of(compact.cbegin(), compact.cend(), [](char c) { return hexDigit(c) >= 0; })
+                  && decodeHex(compact, fromHex);
     if (base64 && hex && !compact.isEmpty()) {
         const bool preferHex = text ? looksLikeText(fromHex) && !looksLikeText(fromBase64)
                                     : startsWithKnownSignature(fromHex) && !startsWithKnownSignature(fromBase64);
@@ -647,7 +747,12 @@ bool decodeBlob(const Value &v, QByteArray &out, bool text)
 bool isValidUtf8(const char *p, size_t n)
 {
     const unsigned char *s = reinterpret_cast<const unsigned char *>(p);
-    for (size_t i = 0; i < n;) {
+    size_t i = 0;
+#ifdef __SSE2__
+    while (n - i >= 16 && !_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i))))
+        i += 16; // ASCII, sixteen bytes at a time
+#endif
+    for (; i < n;) {
         const unsigned char c = s[i];
         if (c < 0x80) {
             ++i;
@@ -958,7 +1063,8 @@ std::shared_ptr<TableData> readXml(const QByteArray &input)
                 rootClosed = true;
         } else if (inRowData && tag.is("ROW") && stack.size() == 2) {
             makeTable();
-            std::vector<Cell> row(fields.size());
+            std::vector<Cell> row;
+            row.reserve(fields.size());
             int rowState = 0;
             size_t expected = 0;
             for (const Attribute &a : tag.attributes) {
@@ -980,8 +1086,14 @@ std::shared_ptr<TableData> readXml(const QByteArray &input)
                     continue; // attributes of no field are ignored
                 }
                 expected = size_t(index) + 1;
-                row[size_t(index)] = readCell(fields[size_t(index)], decodeValue(a, scratch));
+                if (size_t(index) >= row.size()) {
+                    row.resize(size_t(index)); // fields without an attribute are null
+                    row.push_back(readCell(fields[size_t(index)], decodeValue(a, scratch)));
+                } else {
+                    row[size_t(index)] = readCell(fields[size_t(index)], decodeValue(a, scratch));
+                }
             }
+            row.resize(fields.size());
             // Change-log rows: a deleted row is dropped, a modification updates the row before it.
             if (rowState & 2)
                 continue;
@@ -1016,7 +1128,7 @@ std::shared_ptr<TableData> readXml(const QByteArray &input)
             for (const Attribute &a : tag.attributes) {
                 if (std::string_view(a.name, a.nameSize) == "AUTOINCVALUE") {
                     qint64 v = 0;
-                    if (!parseInt(decodeValue(a, scratch), v) || v < 0 || v > std::numeric_limits<qint32>::max())
+                    if (!parseInt(decodeValue(a, scratch), v) || v < 0 || v > qint64(std::numeric_limits<qint32>::max()) + 1)
                         fail(QStringLiteral("il contatore della tabella non è valido"));
                     autoIncParam = v;
                 }
