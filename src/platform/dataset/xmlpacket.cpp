@@ -289,8 +289,8 @@ struct CharClasses {
         , valueSpecial()
     {
         for (int c = 0; c < 256; ++c) {
-            name[c] = !(c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '=' || c == '>' || c == '/'
-                        || c == '<' || c == '"' || c == '\'' || c == 0);
+            name[c] = !(c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '=' || c == '>' || c == '/' || c == '<'
+                || c == '"' || c == '\'' || c == 0);
             valueSpecial[c] = c == '"' || c == '\'' || c == '&' || c == '<' || c == '\t' || c == '\n' || c == '\r';
         }
     }
@@ -308,8 +308,8 @@ inline const char *skipPlainValue(const char *p, const char *end)
         // Tab, line feed and carriage return are the bytes 9..13 that matter; every byte below 14 stops.
         const __m128i low = _mm_cmplt_epi8(v, below);
         const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, apostrophe)),
-                                         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
-                                                      _mm_and_si128(low, _mm_cmpgt_epi8(v, _mm_set1_epi8(-1)))));
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
+                _mm_and_si128(low, _mm_cmpgt_epi8(v, _mm_set1_epi8(-1)))));
         const int mask = _mm_movemask_epi8(hit);
         if (mask)
             return p + __builtin_ctz(unsigned(mask));
@@ -726,7 +726,7 @@ bool decodeBlob(const Value &v, QByteArray &out, bool text)
     const bool base64 = decodeBase64(compact.constData(), compact.size(), fromBase64);
     QByteArray fromHex;
     const bool hex = std::all_of(compact.cbegin(), compact.cend(), [](char c) { return hexDigit(c) >= 0; })
-                  && decodeHex(compact, fromHex);
+        && decodeHex(compact, fromHex);
     if (base64 && hex && !compact.isEmpty()) {
         const bool preferHex = text ? looksLikeText(fromHex) && !looksLikeText(fromBase64)
                                     : startsWithKnownSignature(fromHex) && !startsWithKnownSignature(fromBase64);
@@ -1128,7 +1128,8 @@ std::shared_ptr<TableData> readXml(const QByteArray &input)
             for (const Attribute &a : tag.attributes) {
                 if (std::string_view(a.name, a.nameSize) == "AUTOINCVALUE") {
                     qint64 v = 0;
-                    if (!parseInt(decodeValue(a, scratch), v) || v < 0 || v > qint64(std::numeric_limits<qint32>::max()) + 1)
+                    if (!parseInt(decodeValue(a, scratch), v) || v < 0
+                        || v > qint64(std::numeric_limits<qint32>::max()) + 1)
                         fail(QStringLiteral("il contatore della tabella non è valido"));
                     autoIncParam = v;
                 }
