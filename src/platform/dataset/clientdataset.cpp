@@ -1172,11 +1172,14 @@ bool ClientDataSet::locate(const QString &fields, const QVariantList &values, Lo
                                .arg(list.size()));
     const bool textOptions = options != LocateOptions();
     std::vector<Cell> key;
-    std::vector<QString> texts(list.size());
+    key.reserve(list.size());
+    std::vector<QString> texts(textOptions ? list.size() : 0);
     std::vector<char> textMatch(list.size(), 0);
+    bool anyText = false;
     for (size_t i = 0; i < list.size(); ++i) {
         const FieldDef &d = m_defs[list[i]];
         if (textOptions && cellKind(d.type) == CellKind::Text && !values[int(i)].isNull()) {
+            anyText = true;
             texts[i] = values[int(i)].toString();
             textMatch[i] = 1;
             key.push_back(Cell());
@@ -1208,8 +1211,29 @@ bool ClientDataSet::locate(const QString &fields, const QVariantList &values, Lo
         m_eof = m_bof = false;
         return true;
     };
+    // A one-field integer index answers from its lookup table.
+    if (!anyText && list.size() == 1) {
+        auto lookUp = [&](const OrderedIndex &o) {
+            quint32 first = 0, count = 0;
+            if (o.fields()[0] != list[0] || !o.findEqual(key[0], first, count) || count > 1)
+                return -1;
+            if (count == 1 && isVisible(first)) {
+                moveToRow(first);
+                return 1;
+            }
+            return 0;
+        };
+        if (m_order) {
+            if (const int r = lookUp(*m_order); r >= 0)
+                return r == 1;
+        }
+        for (const IndexEntry &e : m_table->indexes) {
+            if (const int r = lookUp(*e.order); r >= 0)
+                return r == 1;
+        }
+    }
     // An order whose leading fields are the searched fields finds the rows without a scan.
-    if (std::find(textMatch.begin(), textMatch.end(), 1) == textMatch.end()) {
+    if (!anyText) {
         std::vector<std::shared_ptr<OrderedIndex>> adHoc;
         std::vector<OrderedIndex *> candidates;
         if (m_order)
