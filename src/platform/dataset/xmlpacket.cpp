@@ -120,9 +120,34 @@ void appendValue(QByteArray &out, const FieldDef &def, const Cell &c, bool ascii
     case ftAutoInc:
         appendNumber(out, std::get<qint64>(c));
         break;
-    case ftBCD:
-        out.append(Decimal::toText(std::get<qint64>(c), bcdScale(def.size), u'.', true).toLatin1());
+    case ftBCD: {
+        // Digits of the scaled value with the point put back and the trailing zeros of the fraction dropped.
+        const qint64 v = std::get<qint64>(c);
+        const int scale = bcdScale(def.size);
+        quint64 magnitude = v < 0 ? quint64(0) - quint64(v) : quint64(v);
+        char digits[32];
+        int n = 0;
+        do {
+            digits[n++] = char('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude || n <= scale);
+        int skip = 0;
+        while (skip < scale && digits[skip] == '0')
+            ++skip;
+        char text[40];
+        int t = 0;
+        if (v < 0)
+            text[t++] = '-';
+        for (int i = n - 1; i >= scale; --i)
+            text[t++] = digits[i];
+        if (skip < scale) {
+            text[t++] = '.';
+            for (int i = scale - 1; i >= skip; --i)
+                text[t++] = digits[i];
+        }
+        out.append(text, t);
         break;
+    }
     case ftFloat: {
         char buffer[40];
         const auto r = std::to_chars(buffer, buffer + sizeof buffer, std::get<double>(c));
