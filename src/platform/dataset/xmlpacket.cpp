@@ -96,6 +96,8 @@ void appendNumber(QByteArray &out, qint64 v)
     out.append(buffer, r.ptr - buffer);
 }
 
+bool isValidUtf8(const char *p, size_t n);
+
 QByteArray memoBytes(const QString &text, bool wide)
 {
     if (wide) {
@@ -107,9 +109,11 @@ QByteArray memoBytes(const QString &text, bool wide)
         }
         return b;
     }
+    // Windows-1252, as the original files hold; but the reader takes valid UTF-8 as UTF-8, so a text whose
+    // 8-bit form happens to be valid UTF-8, or that has characters outside the 8-bit set, is written in UTF-8.
     QByteArray b;
-    if (!toCp1252(text, b))
-        b = text.toUtf8(); // characters outside the 8-bit set are kept, as UTF-8
+    if (!toCp1252(text, b) || isValidUtf8(b.constData(), size_t(b.size())))
+        b = text.toUtf8();
     return b;
 }
 
