@@ -357,9 +357,9 @@ struct StepCase {
 };
 VALTOR_PRINT_CASE_NAME(StepCase)
 
-class StepTest : public UpgradeTest, public ::testing::WithParamInterface<StepCase> { };
+class UpgradeStepTest : public UpgradeTest, public ::testing::WithParamInterface<StepCase> { };
 
-TEST_P(StepTest, BringsItsTablesToTheCurrentLayout)
+TEST_P(UpgradeStepTest, BringsItsTablesToTheCurrentLayout)
 {
     upgrade();
     GetParam().makeOld(folder);
@@ -606,7 +606,7 @@ const StepCase stepCases[] = {
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Steps, StepTest, ::testing::ValuesIn(stepCases),
+INSTANTIATE_TEST_SUITE_P(Steps, UpgradeStepTest, ::testing::ValuesIn(stepCases),
     [](const ::testing::TestParamInfo<StepCase> &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- single recognitions
@@ -626,9 +626,9 @@ struct MethodCase {
 };
 VALTOR_PRINT_CASE_NAME(MethodCase)
 
-class Step4MethodTest : public UpgradeTest, public ::testing::WithParamInterface<MethodCase> { };
+class UpgradeStep4MethodTest : public UpgradeTest, public ::testing::WithParamInterface<MethodCase> { };
 
-TEST_P(Step4MethodTest, MapsTheOldMethodCodes)
+TEST_P(UpgradeStep4MethodTest, MapsTheOldMethodCodes)
 {
     upgrade();
     QFile::remove(file(folder, "MCA.XML"));
@@ -643,7 +643,7 @@ TEST_P(Step4MethodTest, MapsTheOldMethodCodes)
     EXPECT_EQ(first(folder, "DATI.XML", "METODOLOGIA"), QVariant(GetParam().after));
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, Step4MethodTest,
+INSTANTIATE_TEST_SUITE_P(Methods, UpgradeStep4MethodTest,
     ::testing::Values(MethodCase {"ThreeToFive", 3, 5}, MethodCase {"FiveToNine", 5, 9},
         MethodCase {"SevenToThirteen", 7, 13}, MethodCase {"OneStays", 1, 1}),
     [](const ::testing::TestParamInfo<MethodCase> &info) { return std::string(info.param.name); });
