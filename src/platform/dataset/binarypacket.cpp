@@ -189,7 +189,8 @@ std::shared_ptr<TableData> readBinary(const QByteArray &data)
                 break;
             case ftDate: {
                 const qint64 jd = r.le<qint32>();
-                if (!QDate::fromJulianDay(jd).isValid())
+                const QDate date = QDate::fromJulianDay(jd);
+                if (!date.isValid() || date.year() < 1 || date.year() > 9999)
                     throw DataSetError(QStringLiteral("La tabella binaria ha una data non valida."));
                 row[i] = jd;
                 break;

@@ -597,6 +597,11 @@ ClientDataSet::Peek::~Peek()
 
 // ---------------------------------------------------------------- notifications
 
+bool ClientDataSet::hasListeningObservers() const
+{
+    return m_disableCount == 0 && !m_observers.empty();
+}
+
 template <typename F> void ClientDataSet::notify(F f)
 {
     if (m_disableCount > 0 || m_observers.empty())
@@ -831,9 +836,9 @@ void ClientDataSet::checkUnique(const std::vector<Cell> &cells, qint64 exceptRow
         key.reserve(o.fields().size());
         for (int f : o.fields())
             key.push_back(cells[f]);
-        const quint32 from = o.lowerBound(key);
-        for (quint32 p = from; p < o.count() && p < from + 2; ++p) {
-            const quint32 row = o.select(p);
+        OrderedIndex::Walker w = o.seek(key);
+        for (int n = 0; n < 2 && !w.atEnd(); ++n, w.next()) {
+            const quint32 row = w.row();
             if (qint64(row) != exceptRow && o.compareKey(row, key) == 0) {
                 QStringList values;
                 for (int f : o.fields())
@@ -878,14 +883,16 @@ void ClientDataSet::post()
         m_state = DataSetState::Browse;
         m_buffer.clear();
         m_modified = false;
-        int p = viewPosition(row);
-        if (p >= 0) {
+        if (isVisible(row)) {
             m_row = row;
-            notify([&](DataSetObserver *o) { o->rowInserted(*this, p); });
+            if (hasListeningObservers()) {
+                const int p = viewPosition(row);
+                notify([&](DataSetObserver *o) { o->rowInserted(*this, p); });
+            }
         } else {
             // Outside the range or filter: the row is stored but not shown; its neighbour is current.
             const int count = viewCount();
-            p = viewInsertionPosition(row);
+            const int p = viewInsertionPosition(row);
             m_row = count == 0 ? -1 : qint64(viewRow(std::clamp(p, 0, count - 1)));
             notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
         }
@@ -905,14 +912,18 @@ void ClientDataSet::post()
         if (m_defs[i].type == ftAutoInc && !isNullCell(cells[i]))
             t.raiseAutoInc(std::get<qint64>(cells[i]));
     }
-    const int from = currentPosition();
+    // Positions are needed by the views, and to find the neighbour when the row leaves the range or filter.
+    const bool positions = hasListeningObservers() || m_hasRange || m_filter;
+    const int from = positions ? currentPosition() : -1;
     t.updateRow(row, std::move(cells));
     m_state = DataSetState::Browse;
     m_buffer.clear();
     m_modified = false;
-    const int to = viewPosition(row);
-    if (to >= 0) {
-        notify([&](DataSetObserver *o) { o->rowChanged(*this, from, to); });
+    if (isVisible(row)) {
+        if (hasListeningObservers()) {
+            const int to = viewPosition(row);
+            notify([&](DataSetObserver *o) { o->rowChanged(*this, from, to); });
+        }
     } else {
         const int count = viewCount();
         m_row = count == 0 ? -1 : qint64(viewRow(std::clamp(from, 0, count - 1)));
@@ -1182,11 +1193,14 @@ bool ClientDataSet::locate(const QString &fields, const QVariantList &values, Lo
                                .arg(list.size()));
     const bool textOptions = options != LocateOptions();
     std::vector<Cell> key;
-    std::vector<QString> texts(list.size());
+    key.reserve(list.size());
+    std::vector<QString> texts(textOptions ? list.size() : 0);
     std::vector<char> textMatch(list.size(), 0);
+    bool anyText = false;
     for (size_t i = 0; i < list.size(); ++i) {
         const FieldDef &d = m_defs[list[i]];
         if (textOptions && cellKind(d.type) == CellKind::Text && !values[int(i)].isNull()) {
+            anyText = true;
             texts[i] = values[int(i)].toString();
             textMatch[i] = 1;
             key.push_back(Cell());
@@ -1218,8 +1232,29 @@ bool ClientDataSet::locate(const QString &fields, const QVariantList &values, Lo
         m_eof = m_bof = false;
         return true;
     };
+    // A one-field integer index answers from its lookup table.
+    if (!anyText && list.size() == 1) {
+        auto lookUp = [&](const OrderedIndex &o) {
+            quint32 first = 0, count = 0;
+            if (o.fields()[0] != list[0] || !o.findEqual(key[0], first, count) || count > 1)
+                return -1;
+            if (count == 1 && isVisible(first)) {
+                moveToRow(first);
+                return 1;
+            }
+            return 0;
+        };
+        if (m_order) {
+            if (const int r = lookUp(*m_order); r >= 0)
+                return r == 1;
+        }
+        for (const IndexEntry &e : m_table->indexes) {
+            if (const int r = lookUp(*e.order); r >= 0)
+                return r == 1;
+        }
+    }
     // An order whose leading fields are the searched fields finds the rows without a scan.
-    if (std::find(textMatch.begin(), textMatch.end(), 1) == textMatch.end()) {
+    if (!anyText) {
         std::vector<std::shared_ptr<OrderedIndex>> adHoc;
         std::vector<OrderedIndex *> candidates;
         if (m_order)

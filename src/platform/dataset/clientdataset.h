@@ -152,8 +152,8 @@ public:
 //  - remove(): the row goes, the neighbour (the next row, or the previous one at the end) becomes current;
 //    the views; afterDelete; afterScroll.
 //  - first(), last(): afterScroll always; next(), prior(), locate(), findKey(), gotoBookmark(), setRecNo():
-//    afterScroll when the current row changed. Changing index, range or filter goes to the first row and
-//    fires afterScroll.
+//    afterScroll when the current row changed. Setting or cancelling a range or a filter goes to the first
+//    row (afterScroll); changing the index cancels the range and keeps the current row (no event).
 //  - cancel(): no event.
 // Moving, or changing index, range or filter while editing posts the record first.
 class ClientDataSet {
@@ -317,6 +317,7 @@ private:
 
     // Notifications.
     template <typename F> void notify(F f);
+    bool hasListeningObservers() const;
     // Other cursors of the same table: before a row goes, and after any change.
     void otherCursorsRowRemoving(quint32 row);
     void otherCursorsChanged();

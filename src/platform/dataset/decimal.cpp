@@ -158,7 +158,7 @@ bool fromDouble(double value, int scale, qint64 &scaled)
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     if (r.ec != std::errc())
         return false;
-    return parse(buffer, r.ptr, '.', scale, scaled);
+    return fromText(buffer, r.ptr - buffer, scale, scaled);
 }
 
 QString toText(qint64 scaled, int scale, QChar separator, bool trim)

@@ -19,6 +19,7 @@ OrderedIndex::OrderedIndex(const TableData &table, std::vector<int> fields)
     , m_fields(std::move(fields))
 {
     m_key0 = !m_fields.empty() && cellKind(m_table.defs[m_fields[0]].type) == CellKind::Integer;
+    m_key1 = m_key0 && m_fields.size() > 1 && cellKind(m_table.defs[m_fields[1]].type) == CellKind::Integer;
     if (m_fields.size() == 1) {
         // 32-bit values only, so that the smallest 64-bit integer stands for null without ambiguity.
         const FieldType t = m_table.defs[m_fields[0]].type;
@@ -29,9 +30,11 @@ OrderedIndex::OrderedIndex(const TableData &table, std::vector<int> fields)
 int OrderedIndex::compareRows(quint32 a, quint32 b) const
 {
     if (m_key0) {
-        const qint64 ka = m_nodes[a].key0, kb = m_nodes[b].key0;
-        if (ka != kb)
-            return ka < kb ? -1 : 1;
+        const Node &na = m_nodes[a], &nb = m_nodes[b];
+        if (na.key0 != nb.key0)
+            return na.key0 < nb.key0 ? -1 : 1;
+        if (m_key1 && na.key1 != nb.key1)
+            return na.key1 < nb.key1 ? -1 : 1;
     }
     const std::vector<Cell> &ra = m_table.rows[a];
     const std::vector<Cell> &rb = m_table.rows[b];
@@ -49,6 +52,11 @@ int OrderedIndex::compareKey(quint32 row, const std::vector<Cell> &key) const
         const qint64 kr = m_nodes[row].key0, kk = key0Of(key[0]);
         if (kr != kk)
             return kr < kk ? -1 : 1;
+        if (m_key1 && key.size() > 1 && key[1].index() <= 1) {
+            const qint64 kr1 = m_nodes[row].key1, kk1 = key0Of(key[1]);
+            if (kr1 != kk1)
+                return kr1 < kk1 ? -1 : 1;
+        }
     }
     const std::vector<Cell> &r = m_table.rows[row];
     const size_t n = std::min(key.size(), m_fields.size());
@@ -108,6 +116,8 @@ void OrderedIndex::insert(quint32 row)
     n.priority = priorityOf(row);
     if (m_key0)
         n.key0 = key0Of(m_table.rows[row][m_fields[0]]);
+    if (m_key1)
+        n.key1 = key0Of(m_table.rows[row][m_fields[1]]);
     // Every node passed on the way down gains one row below it.
     quint32 *link = &m_root;
     while (*link != npos && m_nodes[*link].priority > n.priority) {

@@ -70,6 +70,7 @@ private:
         quint32 size = 0;
         quint32 priority = 0;
         qint64 key0 = 0; // the first key field when it is held as an integer (see m_key0)
+        qint64 key1 = 0; // the second, likewise
     };
 
     bool less(quint32 a, quint32 b) const;
@@ -87,6 +88,7 @@ private:
     const TableData &m_table;
     std::vector<int> m_fields;
     bool m_key0 = false;
+    bool m_key1 = false;
     struct KeyEntry {
         quint32 first = 0;
         quint32 count = 0;

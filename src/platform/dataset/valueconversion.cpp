@@ -147,6 +147,8 @@ Cell fromFloat(const FieldDef &def, double value)
     case ftBoolean:
         return qint64(value != 0);
     case ftDate:
+        if (!(value > -693593.0 && value < 2958466.0)) // years 1 to 9999
+            invalidValue(def, floatText(value));
         return qint64(std::floor(value)) + dateTimeEpoch;
     case ftWideString:
     case ftString:
@@ -178,6 +180,9 @@ Cell fromDate(const FieldDef &def, const QDate &value)
 {
     if (!value.isValid())
         return Cell();
+    // Dates are kept within the years the packets can write.
+    if (value.year() < 1 || value.year() > 9999)
+        invalidValue(def, value.toString(Qt::ISODate));
     switch (def.type) {
     case ftDate:
         return qint64(value.toJulianDay());

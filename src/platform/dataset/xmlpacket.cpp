@@ -96,6 +96,8 @@ void appendNumber(QByteArray &out, qint64 v)
     out.append(buffer, r.ptr - buffer);
 }
 
+bool isValidUtf8(const char *p, size_t n);
+
 QByteArray memoBytes(const QString &text, bool wide)
 {
     if (wide) {
@@ -107,9 +109,11 @@ QByteArray memoBytes(const QString &text, bool wide)
         }
         return b;
     }
+    // Windows-1252, as the original files hold; but the reader takes valid UTF-8 as UTF-8, so a text whose
+    // 8-bit form happens to be valid UTF-8, or that has characters outside the 8-bit set, is written in UTF-8.
     QByteArray b;
-    if (!toCp1252(text, b))
-        b = text.toUtf8(); // characters outside the 8-bit set are kept, as UTF-8
+    if (!toCp1252(text, b) || isValidUtf8(b.constData(), size_t(b.size())))
+        b = text.toUtf8();
     return b;
 }
 
@@ -120,9 +124,34 @@ void appendValue(QByteArray &out, const FieldDef &def, const Cell &c, bool ascii
     case ftAutoInc:
         appendNumber(out, std::get<qint64>(c));
         break;
-    case ftBCD:
-        out.append(Decimal::toText(std::get<qint64>(c), bcdScale(def.size), u'.', true).toLatin1());
+    case ftBCD: {
+        // Digits of the scaled value with the point put back and the trailing zeros of the fraction dropped.
+        const qint64 v = std::get<qint64>(c);
+        const int scale = bcdScale(def.size);
+        quint64 magnitude = v < 0 ? quint64(0) - quint64(v) : quint64(v);
+        char digits[32];
+        int n = 0;
+        do {
+            digits[n++] = char('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude || n <= scale);
+        int skip = 0;
+        while (skip < scale && digits[skip] == '0')
+            ++skip;
+        char text[40];
+        int t = 0;
+        if (v < 0)
+            text[t++] = '-';
+        for (int i = n - 1; i >= scale; --i)
+            text[t++] = digits[i];
+        if (skip < scale) {
+            text[t++] = '.';
+            for (int i = scale - 1; i >= skip; --i)
+                text[t++] = digits[i];
+        }
+        out.append(text, t);
         break;
+    }
     case ftFloat: {
         char buffer[40];
         const auto r = std::to_chars(buffer, buffer + sizeof buffer, std::get<double>(c));
@@ -289,8 +318,8 @@ struct CharClasses {
         , valueSpecial()
     {
         for (int c = 0; c < 256; ++c) {
-            name[c] = !(c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '=' || c == '>' || c == '/'
-                        || c == '<' || c == '"' || c == '\'' || c == 0);
+            name[c] = !(c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '=' || c == '>' || c == '/' || c == '<'
+                || c == '"' || c == '\'' || c == 0);
             valueSpecial[c] = c == '"' || c == '\'' || c == '&' || c == '<' || c == '\t' || c == '\n' || c == '\r';
         }
     }
@@ -308,8 +337,8 @@ inline const char *skipPlainValue(const char *p, const char *end)
         // Tab, line feed and carriage return are the bytes 9..13 that matter; every byte below 14 stops.
         const __m128i low = _mm_cmplt_epi8(v, below);
         const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, apostrophe)),
-                                         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
-                                                      _mm_and_si128(low, _mm_cmpgt_epi8(v, _mm_set1_epi8(-1)))));
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
+                _mm_and_si128(low, _mm_cmpgt_epi8(v, _mm_set1_epi8(-1)))));
         const int mask = _mm_movemask_epi8(hit);
         if (mask)
             return p + __builtin_ctz(unsigned(mask));
@@ -726,7 +755,7 @@ bool decodeBlob(const Value &v, QByteArray &out, bool text)
     const bool base64 = decodeBase64(compact.constData(), compact.size(), fromBase64);
     QByteArray fromHex;
     const bool hex = std::all_of(compact.cbegin(), compact.cend(), [](char c) { return hexDigit(c) >= 0; })
-                  && decodeHex(compact, fromHex);
+        && decodeHex(compact, fromHex);
     if (base64 && hex && !compact.isEmpty()) {
         const bool preferHex = text ? looksLikeText(fromHex) && !looksLikeText(fromBase64)
                                     : startsWithKnownSignature(fromHex) && !startsWithKnownSignature(fromBase64);
@@ -1128,7 +1157,8 @@ std::shared_ptr<TableData> readXml(const QByteArray &input)
             for (const Attribute &a : tag.attributes) {
                 if (std::string_view(a.name, a.nameSize) == "AUTOINCVALUE") {
                     qint64 v = 0;
-                    if (!parseInt(decodeValue(a, scratch), v) || v < 0 || v > qint64(std::numeric_limits<qint32>::max()) + 1)
+                    if (!parseInt(decodeValue(a, scratch), v) || v < 0
+                        || v > qint64(std::numeric_limits<qint32>::max()) + 1)
                         fail(QStringLiteral("il contatore della tabella non è valido"));
                     autoIncParam = v;
                 }

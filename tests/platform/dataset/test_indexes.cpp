@@ -386,3 +386,39 @@ TEST_F(IndexTest, ClearIndexesGoesBackToStoredOrderAndClonesKeepWorking)
 }
 
 } // namespace
+
+namespace {
+
+// Locating by a one-field integer index keeps finding the first row of a key while rows with that key
+// come and go (loaded tables may repeat ids).
+TEST(IndexLookup, LocateOnARepeatedKeyFollowsInsertsAndDeletes)
+{
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("ID"), ftInteger);
+    ds.addField(QStringLiteral("NOME"), ftWideString, 10);
+    ds.createDataSet();
+    ds.addIndex(QStringLiteral("CodIndex"), QStringLiteral("ID"));
+    addRow(ds, {{"ID", 5}, {"NOME", QStringLiteral("a")}});
+    addRow(ds, {{"ID", 7}, {"NOME", QStringLiteral("b")}});
+    addRow(ds, {{"ID", 5}, {"NOME", QStringLiteral("c")}});
+    addRow(ds, {{"NOME", QStringLiteral("senza")}});
+    ASSERT_TRUE(ds.locate(QStringLiteral("ID"), {5}));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("a"));
+    ds.remove();
+    ASSERT_TRUE(ds.locate(QStringLiteral("ID"), {5}));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("c"));
+    ds.edit();
+    ds.fieldByName(QStringLiteral("ID")).setAsInteger(8);
+    ds.post();
+    EXPECT_FALSE(ds.locate(QStringLiteral("ID"), {5}));
+    ASSERT_TRUE(ds.locate(QStringLiteral("ID"), {8}));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("c"));
+    ASSERT_TRUE(ds.locate(QStringLiteral("ID"), {QVariant()}));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("senza"));
+    // A row hidden by the filter is not found.
+    ds.setFilter(QStringLiteral("ID<>7"));
+    ds.setFiltered(true);
+    EXPECT_FALSE(ds.locate(QStringLiteral("ID"), {7}));
+}
+
+} // namespace
