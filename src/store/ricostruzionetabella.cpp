@@ -4,7 +4,6 @@
 #include "platform/dataset/clientdataset.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <filesystem>
 #include <system_error>
@@ -42,11 +41,8 @@ std::unique_ptr<ClientDataSet> CaricaTabella(const QString &cFile)
 
 void ScriviTabella(const ClientDataSet &tabella, const QString &cFile)
 {
-    const QByteArray dati = tabella.saveToBytes(PacketFormat::XmlUtf8);
     runUpgradeWriteHook(cFile);
-    QSaveFile file(cFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(dati) != dati.size() || !file.commit())
-        throw DataSetError(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(cFile, file.errorString()));
+    tabella.saveToFile(cFile, PacketFormat::XmlUtf8);
 }
 
 void SpostaFileTabella(const QString &cDa, const QString &cA)

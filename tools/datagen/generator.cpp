@@ -83,12 +83,8 @@ void DataGenerator::writeTable(const TableSpec &table, const QString &path)
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw DataSourceError(QStringLiteral("Impossibile creare la cartella di %1.").arg(path));
     const PacketFormat format = table.tree.isEmpty() ? m_systemFormat : PacketFormat::XmlUtf8;
-    // Written next to the target and moved into place, so an interrupted build leaves no half file.
-    const QString partial = path + QStringLiteral(".tmp");
-    ds.saveToFile(partial, format);
-    QFile::remove(path);
-    if (!QFile::rename(partial, path))
-        throw DataSourceError(QStringLiteral("Impossibile scrivere il file %1.").arg(path));
+    // The engine writes under a temporary name and moves it into place: no half file after an interruption.
+    ds.saveToFile(path, format);
 }
 
 void DataGenerator::fillFromCsv(ClientDataSet &ds, const TableSpec &table)
