@@ -179,7 +179,9 @@ public:
     bool logChanges() const { return false; }
     void mergeChangeLog() { }
 
-    // Files. A load detects the form from the content; a failed load leaves the dataset as it was.
+    // Files. A load detects the form from the content; a failed load leaves the dataset as it was. A load
+    // keeps the index definitions, the index and the filter; it keeps the Field objects (and the handlers
+    // attached to them) when the file has the same field layout, and makes new ones otherwise.
     void loadFromFile(const QString &path);
     void loadFromBytes(const QByteArray &data);
     void saveToFile(const QString &path, PacketFormat format = PacketFormat::Default) const;
