@@ -202,7 +202,8 @@ public:
     DataSetState state() const { return m_state; }
     bool isModified() const { return m_modified; }
 
-    // Records.
+    // Records. insert() is append(): rows keep the order they are added in (the stored order), and a new
+    // row takes its place in the current index when it is posted.
     void append();
     void insert();
     void edit();
