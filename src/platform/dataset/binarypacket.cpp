@@ -175,6 +175,13 @@ std::shared_ptr<TableData> readBinary(const QByteArray &data)
     if (rowCount > r.left() / bitmapSize)
         throw DataSetError(QStringLiteral("La tabella binaria è troncata."));
     table->rows.reserve(rowCount);
+    std::vector<FieldType> types;
+    std::vector<quint32> autoIncFields;
+    for (quint32 i = 0; i < fieldCount; ++i) {
+        types.push_back(defs.at(int(i)).type);
+        if (types.back() == ftAutoInc)
+            autoIncFields.push_back(i);
+    }
     for (quint32 n = 0; n < rowCount; ++n) {
         const unsigned char *bitmap = reinterpret_cast<const unsigned char *>(r.take(bitmapSize));
         std::vector<Cell> row;
@@ -182,7 +189,7 @@ std::shared_ptr<TableData> readBinary(const QByteArray &data)
         for (quint32 i = 0; i < fieldCount; ++i) {
             if (!(bitmap[i / 8] & (1u << (i % 8))))
                 continue;
-            switch (defs[int(i)].type) {
+            switch (types[i]) {
             case ftInteger:
             case ftAutoInc:
                 row[i].emplace<qint64>(r.le<qint32>());
@@ -217,7 +224,7 @@ std::shared_ptr<TableData> readBinary(const QByteArray &data)
             default: {
                 const quint32 len = r.le<quint32>();
                 QString text = QString::fromUtf8(r.take(len), qsizetype(len));
-                const FieldDef &d = defs[int(i)];
+                const FieldDef &d = defs.at(int(i));
                 if ((d.type == ftString || d.type == ftWideString) && d.size > 0 && text.size() > d.size)
                     text.truncate(d.size);
                 row[i] = std::move(text);
@@ -225,8 +232,8 @@ std::shared_ptr<TableData> readBinary(const QByteArray &data)
             }
             }
         }
-        for (quint32 i = 0; i < fieldCount; ++i) {
-            if (defs[int(i)].type == ftAutoInc && !isNullCell(row[i]))
+        for (quint32 i : autoIncFields) {
+            if (!isNullCell(row[i]))
                 table->raiseAutoInc(std::get<qint64>(row[i]));
         }
         table->addRow(std::move(row));

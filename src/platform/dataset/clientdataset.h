@@ -184,7 +184,9 @@ public:
     bool logChanges() const { return false; }
     void mergeChangeLog() { }
 
-    // Files. A load detects the form from the content; a failed load leaves the dataset as it was.
+    // Files. A load detects the form from the content; a failed load leaves the dataset as it was. A load
+    // keeps the index definitions, the index and the filter; it keeps the Field objects (and the handlers
+    // attached to them) when the file has the same field layout, and makes new ones otherwise.
     void loadFromFile(const QString &path);
     void loadFromBytes(const QByteArray &data);
     void saveToFile(const QString &path, PacketFormat format = PacketFormat::Default) const;
@@ -205,7 +207,8 @@ public:
     DataSetState state() const { return m_state; }
     bool isModified() const { return m_modified; }
 
-    // Records.
+    // Records. insert() is append(): rows keep the order they are added in (the stored order), and a new
+    // row takes its place in the current index when it is posted.
     void append();
     void insert();
     void edit();

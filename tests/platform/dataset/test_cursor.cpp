@@ -130,6 +130,32 @@ TEST_F(CursorTest, DeleteMovesToTheNeighbour)
     EXPECT_TRUE(ds.isEmpty());
 }
 
+TEST_F(CursorTest, DefinitionsAreCopiedWithAChangedWidthAndExtended)
+{
+    addRow(ds, {{"DESCRIZIONE", QStringLiteral("una descrizione lunga")}});
+    QList<FieldDef> defs = ds.fieldDefs();
+    defs[3].size = 10;
+    defs[2].type = ftBCD;
+    ClientDataSet rebuilt;
+    rebuilt.setFieldDefs(defs);
+    rebuilt.addField(QStringLiteral("NUOVO"), ftBoolean);
+    EXPECT_THROW(rebuilt.addField(QStringLiteral("nuovo"), ftInteger), DataSetError);
+    EXPECT_THROW(rebuilt.addField(QStringLiteral("CON SPAZIO"), ftInteger), DataSetError);
+    rebuilt.createDataSet();
+    EXPECT_THROW(rebuilt.addField(QStringLiteral("TARDI"), ftInteger), DataSetError);
+    ASSERT_EQ(rebuilt.fieldCount(), 5);
+    EXPECT_EQ(rebuilt.fieldByName(QStringLiteral("ORDINE")).dataType(), ftBCD);
+    EXPECT_EQ(rebuilt.fieldByName(QStringLiteral("DESCRIZIONE")).size(), 10);
+    rebuilt.append();
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        if (ds.field(i).dataType() != ftAutoInc)
+            rebuilt.fieldByName(ds.field(i).name()).setValue(ds.field(i).value());
+    }
+    rebuilt.post();
+    EXPECT_EQ(rebuilt.fieldByName(QStringLiteral("DESCRIZIONE")).asString(), QStringLiteral("una descri"));
+    EXPECT_EQ(rebuilt.fieldByName(QStringLiteral("IDUNICO")).asInteger(), 1);
+}
+
 TEST_F(CursorTest, EmptyDataSetKeepsTheCounter)
 {
     addRow(ds, {});

@@ -422,3 +422,22 @@ TEST(IndexLookup, LocateOnARepeatedKeyFollowsInsertsAndDeletes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FilterNames, HyphenatedFieldNamesAreFieldsNotSubtractions)
+{
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("COGNOME-RAGSOC"), ftWideString, 100);
+    ds.addField(QStringLiteral("COGNOME"), ftWideString, 100);
+    ds.createDataSet();
+    addRow(ds, {{"COGNOME-RAGSOC", QStringLiteral("Rossi srl")}, {"COGNOME", QStringLiteral("Bianchi")}});
+    addRow(ds, {{"COGNOME-RAGSOC", QStringLiteral("Verdi")}, {"COGNOME", QStringLiteral("Verdi")}});
+    ds.setFilter(QStringLiteral("COGNOME-RAGSOC='Rossi srl'"));
+    ds.setFiltered(true);
+    EXPECT_EQ(column(ds, QStringLiteral("COGNOME")), QStringLiteral("Bianchi"));
+    ds.setFilter(QStringLiteral("cognome-ragsoc = COGNOME"));
+    EXPECT_EQ(column(ds, QStringLiteral("COGNOME")), QStringLiteral("Verdi"));
+}
+
+} // namespace

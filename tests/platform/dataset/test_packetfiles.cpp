@@ -299,8 +299,9 @@ TEST(PacketFiles, FailedSaveLeavesTheOldFileWhole)
     EXPECT_THROW(ds.saveToFile(folder.filePath(QStringLiteral("NON/ESISTE/T.XML"))), DataSetError);
 }
 
-// Inputs that once made a reader fail badly: each must load or give an engine error, nothing else.
-TEST(PacketFiles, RegressionInputsLoadOrFailCleanly)
+// Inputs that once made a reader fail: each gives an engine error, or loads and then comes back the same
+// through every form (the check the packet fuzzer makes).
+TEST(PacketFiles, RegressionInputsFailCleanlyOrRoundTrip)
 {
     const QDir dir(sourcePath(QStringLiteral("tests/fixtures/packets")));
     const QStringList files = dir.entryList(QDir::Files);
@@ -311,8 +312,15 @@ TEST(PacketFiles, RegressionInputsLoadOrFailCleanly)
         ClientDataSet ds;
         try {
             ds.loadFromBytes(f.readAll());
-            ds.saveToBytes(PacketFormat::Xml);
         } catch (const DataSetError &) {
+            continue;
+        }
+        for (PacketFormat format : {PacketFormat::Binary, PacketFormat::Xml, PacketFormat::XmlUtf8}) {
+            const QByteArray saved = ds.saveToBytes(format);
+            ClientDataSet again;
+            ASSERT_NO_THROW(again.loadFromBytes(saved)) << name.toStdString() << " form " << int(format);
+            EXPECT_EQ(again.recordCount(), ds.recordCount()) << name.toStdString();
+            EXPECT_EQ(again.saveToBytes(format), saved) << name.toStdString() << " form " << int(format);
         }
     }
 }
