@@ -726,19 +726,9 @@ bool startsWithKnownSignature(const QByteArray &b)
         || b.startsWith("PK\x03\x04") || b.startsWith("GIF8") || b.startsWith("{\\rtf");
 }
 
-bool looksLikeText(const QByteArray &b)
-{
-    for (char c : b) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 && u != '\r' && u != '\n' && u != '\t')
-            return false;
-    }
-    return true;
-}
-
 // Blob values: base64, as the original engine and we write them, or hexadecimal digits. A text made only
-// of hexadecimal digits can be both: it is read as hexadecimal only when that gives a known file signature
-// (blobs) or text (memos) and base64 does not.
+// of hexadecimal digits can be both: it is read as base64 unless, for a blob, the hexadecimal reading gives
+// a known file signature (a picture, a PDF) and base64 does not. Memos are always base64 then.
 bool decodeBlob(const Value &v, QByteArray &out, bool text)
 {
     QByteArray compact;
@@ -757,8 +747,7 @@ bool decodeBlob(const Value &v, QByteArray &out, bool text)
     const bool hex = std::all_of(compact.cbegin(), compact.cend(), [](char c) { return hexDigit(c) >= 0; })
         && decodeHex(compact, fromHex);
     if (base64 && hex && !compact.isEmpty()) {
-        const bool preferHex = text ? looksLikeText(fromHex) && !looksLikeText(fromBase64)
-                                    : startsWithKnownSignature(fromHex) && !startsWithKnownSignature(fromBase64);
+        const bool preferHex = !text && startsWithKnownSignature(fromHex) && !startsWithKnownSignature(fromBase64);
         out = preferHex ? fromHex : fromBase64;
         return true;
     }
@@ -900,7 +889,7 @@ Cell readCell(const FieldSlot &f, const Value &raw)
     case ftWideMemo: {
         QByteArray bytes;
         const bool wide = f.def.type == ftWideMemo;
-        if (decodeBlob(raw, bytes, !wide) && (!wide || bytes.size() % 2 == 0))
+        if (decodeBlob(raw, bytes, true) && (!wide || bytes.size() % 2 == 0))
             return memoText(bytes, wide);
         return valueText(raw); // a memo written as plain text
     }
