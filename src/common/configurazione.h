@@ -5,12 +5,12 @@
 // The folders and program-wide settings read at start-up. One object, owned by the main window and handed
 // to whoever needs it; tests build their own.
 struct Configurazione {
-    QString cBinPath;       // program folder
-    QString cTempPath;      // temporary folder: working folders of open documents, outputs
-    QString cTestiPath;     // base texts
-    QString cDataPath;      // documents
-    QString cSystemPath;    // system tables, templates, schemes
-    QString cCommonPath;    // data shared with the sibling products
+    QString cBinPath; // program folder
+    QString cTempPath; // temporary folder: working folders of open documents, outputs
+    QString cTestiPath; // base texts
+    QString cDataPath; // documents
+    QString cSystemPath; // system tables, templates, schemes
+    QString cCommonPath; // data shared with the sibling products
     QString cDocumentiPath; // the user's Documents folder
     bool lAmministratore = false;
     bool lUseSkin = true;

@@ -2,7 +2,7 @@
 
 namespace {
 int mostra(MessageKind kind, const QString &testo, const QList<MessageButton> &pulsanti,
-           std::optional<MessageButton> predefinito)
+    std::optional<MessageButton> predefinito)
 {
     return Prompter::current().showMessage(
         MessageRequest::make(kind, ApplicaPuntoFinale(testo), pulsanti, predefinito));
@@ -32,24 +32,23 @@ void MessaggioErrore(const QString &testo)
 
 bool ConfermaOkAnnulla(const QString &testo, MessageButton predefinito)
 {
-    return mostra(MessageKind::Confirmation, testo, {MessageButton::Ok, MessageButton::Cancel}, predefinito) ==
-           ModalResult::Ok;
+    return mostra(MessageKind::Confirmation, testo, {MessageButton::Ok, MessageButton::Cancel}, predefinito)
+        == ModalResult::Ok;
 }
 
 bool ConfermaSiNo(const QString &testo, MessageButton predefinito)
 {
-    return mostra(MessageKind::Confirmation, testo, {MessageButton::Yes, MessageButton::No}, predefinito) ==
-           ModalResult::Yes;
+    return mostra(MessageKind::Confirmation, testo, {MessageButton::Yes, MessageButton::No}, predefinito)
+        == ModalResult::Yes;
 }
 
 int ConfermaSiNoAnnulla(const QString &testo, MessageButton predefinito)
 {
-    return mostra(MessageKind::Confirmation, testo,
-                  {MessageButton::Yes, MessageButton::No, MessageButton::Cancel}, predefinito);
+    return mostra(
+        MessageKind::Confirmation, testo, {MessageButton::Yes, MessageButton::No, MessageButton::Cancel}, predefinito);
 }
 
-QStringList SostituisciDidascalie(QStringList didascalie, const QStringList &daSostituire,
-                                  const QStringList &sostituti)
+QStringList SostituisciDidascalie(QStringList didascalie, const QStringList &daSostituire, const QStringList &sostituti)
 {
     const qsizetype n = qMin(daSostituire.size(), sostituti.size());
     for (QString &didascalia : didascalie) {
@@ -67,8 +66,7 @@ QStringList SostituisciDidascalie(QStringList didascalie, const QStringList &daS
 }
 
 int DialogoPulsantiPersonalizzati(const QString &testo, MessageKind tipo, const QList<MessageButton> &pulsanti,
-                                  const QStringList &daSostituire, const QStringList &sostituti,
-                                  const QString &titolo)
+    const QStringList &daSostituire, const QStringList &sostituti, const QString &titolo)
 {
     MessageRequest request = MessageRequest::make(tipo, testo, pulsanti);
     request.title = titolo;

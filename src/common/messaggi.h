@@ -23,9 +23,8 @@ int ConfermaSiNoAnnulla(const QString &testo, MessageButton predefinito);
 // A box with the caller's title; each button whose caption (without its first "&", in any case) equals an
 // entry of daSostituire takes the caption at the same position of sostituti. The text is shown as given.
 int DialogoPulsantiPersonalizzati(const QString &testo, MessageKind tipo, const QList<MessageButton> &pulsanti,
-                                  const QStringList &daSostituire, const QStringList &sostituti,
-                                  const QString &titolo);
+    const QStringList &daSostituire, const QStringList &sostituti, const QString &titolo);
 
 // The caption replacement of DialogoPulsantiPersonalizzati, on a list of captions.
-QStringList SostituisciDidascalie(QStringList didascalie, const QStringList &daSostituire,
-                                  const QStringList &sostituti);
+QStringList SostituisciDidascalie(
+    QStringList didascalie, const QStringList &daSostituire, const QStringList &sostituti);

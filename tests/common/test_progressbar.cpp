@@ -48,7 +48,7 @@ TEST(TProgressBarForm, HostsTheHiddenWordProcessorDocuments)
 {
     TProgressBarForm form;
     for (QWidget *host :
-         {form.TXTextControl, form.TXTextControlAPPOGGIO, form.TXTextControlSCHIMM, form.TXTextControlSCHVAL}) {
+        {form.TXTextControl, form.TXTextControlAPPOGGIO, form.TXTextControlSCHIMM, form.TXTextControlSCHVAL}) {
         ASSERT_NE(host, nullptr);
         EXPECT_FALSE(host->isVisible());
     }

@@ -30,8 +30,11 @@ inline void PrintTo(const QStringList &l, std::ostream *os)
 }
 
 // Table rows print as their name in test listings.
-#define VALTOR_PRINT_CASE_NAME(Type) \
-    inline void PrintTo(const Type &c, std::ostream *os) { *os << c.name; }
+#define VALTOR_PRINT_CASE_NAME(Type)                                                                                   \
+    inline void PrintTo(const Type &c, std::ostream *os)                                                               \
+    {                                                                                                                  \
+        *os << c.name;                                                                                                 \
+    }
 
 // A temporary folder removed at the end of the test.
 class TempFolder {

@@ -9,8 +9,9 @@ class DesktopOpener : public ShellOpener {
 public:
     bool open(const QString &fileOrUrl) override
     {
-        const QUrl url = fileOrUrl.contains(QLatin1String("://")) ? QUrl(fileOrUrl)
-                                                                  : QUrl::fromLocalFile(QFileInfo(fileOrUrl).absoluteFilePath());
+        const QUrl url = fileOrUrl.contains(QLatin1String("://"))
+            ? QUrl(fileOrUrl)
+            : QUrl::fromLocalFile(QFileInfo(fileOrUrl).absoluteFilePath());
         return QDesktopServices::openUrl(url);
     }
 };

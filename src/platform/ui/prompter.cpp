@@ -95,7 +95,7 @@ QString defaultTitle(MessageKind kind)
 }
 
 MessageRequest MessageRequest::make(MessageKind kind, const QString &text, const QList<MessageButton> &buttons,
-                                    std::optional<MessageButton> defaultButton)
+    std::optional<MessageButton> defaultButton)
 {
     MessageRequest request;
     request.kind = kind;
@@ -120,8 +120,8 @@ void Prompter::setCurrent(Prompter *prompter)
 
 int WidgetPrompter::showMessage(const MessageRequest &request)
 {
-    QMessageBox box(iconOf(request.kind), request.title, request.text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    QMessageBox box(
+        iconOf(request.kind), request.title, request.text, QMessageBox::NoButton, QApplication::activeWindow());
     QList<QAbstractButton *> made;
     for (qsizetype i = 0; i < request.buttons.size(); ++i) {
         const MessageButton b = request.buttons.at(i);
@@ -152,8 +152,8 @@ void WidgetPrompter::beep()
 std::optional<QString> WidgetPrompter::inputText(const QString &title, const QString &label, const QString &value)
 {
     bool ok = false;
-    const QString text =
-        QInputDialog::getText(QApplication::activeWindow(), title, label, QLineEdit::Normal, value, &ok);
+    const QString text
+        = QInputDialog::getText(QApplication::activeWindow(), title, label, QLineEdit::Normal, value, &ok);
     if (!ok)
         return std::nullopt;
     return text;
@@ -182,14 +182,14 @@ QString WidgetPrompter::existingFolder(const QString &caption, const QString &fo
 QString WidgetPrompter::pictureFileName(const QString &caption, const QString &folder)
 {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder,
-                                        QStringLiteral("Immagini (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff)"));
+        QStringLiteral("Immagini (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff)"));
 }
 
 int WidgetPrompter::chooseItem(const QString &title, const QString &label, const QStringList &items, int current)
 {
     bool ok = false;
-    const QString chosen = QInputDialog::getItem(QApplication::activeWindow(), title, label, items,
-                                                 qMax(0, current), false, &ok);
+    const QString chosen
+        = QInputDialog::getItem(QApplication::activeWindow(), title, label, items, qMax(0, current), false, &ok);
     if (!ok)
         return -1;
     return int(items.indexOf(chosen));

@@ -35,7 +35,7 @@ struct MessageRequest {
 
     // A request with the kind's title and the default captions.
     static MessageRequest make(MessageKind kind, const QString &text, const QList<MessageButton> &buttons,
-                               std::optional<MessageButton> defaultButton = std::nullopt);
+        std::optional<MessageButton> defaultButton = std::nullopt);
 };
 
 // Every message box, input box, file and folder dialog and list picker of the program goes through the

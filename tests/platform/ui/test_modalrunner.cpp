@@ -74,5 +74,5 @@ TEST(ValtorApplication, ReporterReceivesTheText)
     QEvent e(QEvent::User);
     QCoreApplication::sendEvent(&target, &e);
     ValtorApplication::setErrorReporter({});
-    EXPECT_EQ(reported, QStringList{QStringLiteral("Campo 'PIPPO' non trovato")});
+    EXPECT_EQ(reported, QStringList {QStringLiteral("Campo 'PIPPO' non trovato")});
 }
