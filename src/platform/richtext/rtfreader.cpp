@@ -560,28 +560,20 @@ struct StyleDef {
     // Only "\plain" resets the character state: a style adds its own formats to it.
     void applyCharacter(CharProps &ch) const
     {
-        const CharProps &c = character;
-        const unsigned set = characterSet;
-        if (set & kSetFont)
-            ch.font = c.font;
-        if (set & kSetSize)
-            ch.size = c.size;
-        if (set & kSetBold)
-            ch.bold = c.bold;
-        if (set & kSetItalic)
-            ch.italic = c.italic;
-        if (set & kSetUnderline)
-            ch.underline = c.underline;
-        if (set & kSetStrike)
-            ch.strike = c.strike;
-        if (set & kSetHidden)
-            ch.hidden = c.hidden;
-        if (set & kSetForeground)
-            ch.foreground = c.foreground;
-        if (set & kSetBackground)
-            ch.background = c.background;
-        if (set & kSetVertical)
-            ch.vertical = c.vertical;
+        const auto take = [&](unsigned bit, auto CharProps::*member) {
+            if (characterSet & bit)
+                ch.*member = character.*member;
+        };
+        take(kSetFont, &CharProps::font);
+        take(kSetSize, &CharProps::size);
+        take(kSetBold, &CharProps::bold);
+        take(kSetItalic, &CharProps::italic);
+        take(kSetUnderline, &CharProps::underline);
+        take(kSetStrike, &CharProps::strike);
+        take(kSetHidden, &CharProps::hidden);
+        take(kSetForeground, &CharProps::foreground);
+        take(kSetBackground, &CharProps::background);
+        take(kSetVertical, &CharProps::vertical);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "rtftesthelpers.h"
 #include "testsupport.h"
 
+#include <initializer_list>
 #include <ostream>
 #include <vector>
 
@@ -58,38 +59,19 @@ const QString kHeader = QStringLiteral(
     "{\\stylesheet{\\s0 Normal;}{\\s1\\qc\\b\\fs32 Titolo 1;}{\\*\\cs15 \\i Enfasi;}{\\*\\cs16 \\b Forte;}"
     "{\\*\\cs17 \\ul\\fs20 Nota;}{\\*\\cs18 \\b0 Non grassetto;}{\\*\\cs19 \\plain\\f1 Semplice;}}\r\n");
 
-RunFormat run(const char *text)
-{
-    return RunFormat {QString::fromUtf8(text)};
-}
+constexpr auto kBold = &RunFormat::bold;
+constexpr auto kItalic = &RunFormat::italic;
+constexpr auto kStrike = &RunFormat::strike;
+constexpr auto kUnderline = &RunFormat::underline;
 
-RunFormat bold(RunFormat r)
+RunFormat run(const char *text, std::initializer_list<bool RunFormat::*> flags = {}, double size = 12.0,
+    const char *family = "Liberation Serif")
 {
-    r.bold = true;
-    return r;
-}
-
-RunFormat italic(RunFormat r)
-{
-    r.italic = true;
-    return r;
-}
-
-RunFormat struck(RunFormat r)
-{
-    r.strike = true;
-    return r;
-}
-
-RunFormat underlined(RunFormat r)
-{
-    r.underline = true;
-    return r;
-}
-
-RunFormat sized(double points, RunFormat r)
-{
-    r.size = points;
+    RunFormat r {QString::fromUtf8(text)};
+    for (bool RunFormat::*flag : flags)
+        r.*flag = true;
+    r.size = size;
+    r.family = QString::fromUtf8(family);
     return r;
 }
 
@@ -115,28 +97,23 @@ TEST_P(RtfStyles, AddTheirFormatsToTheRun)
 
 const StyleCase kStyleCases[] = {
     {"characterStyleInABoldParagraph", "\\pard\\plain\\b\\fs28 Titolo {\\cs15\\i corsivo}\\par",
-        {sized(14, bold(run("Titolo "))), sized(14, bold(italic(run("corsivo"))))}},
+        {run("Titolo ", {kBold}, 14), run("corsivo", {kBold, kItalic}, 14)}},
     {"styleAloneAndTheGroupEnds", "\\pard\\plain\\b\\fs28 Titolo {\\cs15 corsivo} fine\\par",
-        {sized(14, bold(run("Titolo "))), sized(14, bold(italic(run("corsivo")))), sized(14, bold(run(" fine")))}},
+        {run("Titolo ", {kBold}, 14), run("corsivo", {kBold, kItalic}, 14), run(" fine", {kBold}, 14)}},
     {"characterStyleInAStruckPassage", "\\pard\\plain a \\strike segreto {\\cs16 forte} ancora\\strike0  b\\par",
-        {run("a "), struck(run("segreto ")), struck(bold(run("forte"))), struck(run(" ancora")), run(" b")}},
+        {run("a "), run("segreto ", {kStrike}), run("forte", {kStrike, kBold}), run(" ancora", {kStrike}), run(" b")}},
     {"styleTurnsOffOnlyWhatItSets", "\\pard\\plain\\b\\i grassetto {\\cs18 tondo}\\par",
-        {bold(italic(run("grassetto "))), italic(run("tondo"))}},
+        {run("grassetto ", {kBold, kItalic}), run("tondo", {kItalic})}},
     {"paragraphStyleAndCharacterStyle", "\\pard\\plain\\s1 Capitolo {\\cs15 primo}\\par\\pard\\plain testo\\par",
-        {sized(16, bold(run("Capitolo "))), sized(16, bold(italic(run("primo")))), run("testo")}},
+        {run("Capitolo ", {kBold}, 16), run("primo", {kBold, kItalic}, 16), run("testo")}},
     {"nestedGroups", "\\pard\\plain a {\\b b {\\cs15 c {\\cs17 d} e} f} g\\par",
-        {run("a "), bold(run("b ")), bold(italic(run("c "))), sized(10, underlined(bold(italic(run("d"))))),
-            bold(italic(run(" e"))), bold(run(" f")), run(" g")}},
-    {"directFormatAfterTheStyle", "\\pard\\plain\\strike a {\\cs16\\b0 b}\\strike0\\par", {struck(run("a b"))}},
+        {run("a "), run("b ", {kBold}), run("c ", {kBold, kItalic}), run("d", {kBold, kItalic, kUnderline}, 10),
+            run(" e", {kBold, kItalic}), run(" f", {kBold}), run(" g")}},
+    {"directFormatAfterTheStyle", "\\pard\\plain\\strike a {\\cs16\\b0 b}\\strike0\\par", {run("a b", {kStrike})}},
     {"plainInTheTextResets", "\\pard\\plain\\b a {\\cs15 b \\plain c} d\\par",
-        {bold(run("a ")), bold(italic(run("b "))), run("c"), bold(run(" d"))}},
+        {run("a ", {kBold}), run("b ", {kBold, kItalic}), run("c"), run(" d", {kBold})}},
     {"styleThatStartsWithPlain", "\\pard\\plain\\b\\strike x {\\cs19 y}\\strike0\\par",
-        {struck(bold(run("x "))),
-            [] {
-                RunFormat r = run("y");
-                r.family = QStringLiteral("Arial");
-                return r;
-            }()}},
+        {run("x ", {kBold, kStrike}), run("y", {}, 12, "Arial")}},
 };
 
 INSTANTIATE_TEST_SUITE_P(
