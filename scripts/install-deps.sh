@@ -14,7 +14,7 @@ packages=(
     # screenshots of the program under a virtual display
     xvfb xauth
     # libraries
-    libzip-dev
+    libzip-dev libqpdf-dev libexif-dev libxlsxwriter-dev
     # fonts metric-compatible with the usual office fonts
     fonts-liberation2 fonts-crosextra-carlito
 )
