@@ -10,10 +10,10 @@ namespace {
 
 std::optional<BorderStyle> Bordo(int nStile)
 {
-    static constexpr std::array<BorderStyle, 14> stili {BorderStyle::Hair, BorderStyle::Dotted,
-        BorderStyle::DashDotDot, BorderStyle::DashDot, BorderStyle::Dashed, BorderStyle::Thin,
-        BorderStyle::MediumDashDotDot, BorderStyle::SlantDashDot, BorderStyle::MediumDashDot,
-        BorderStyle::MediumDashed, BorderStyle::Medium, BorderStyle::Thick, BorderStyle::Double, BorderStyle::None};
+    static constexpr std::array<BorderStyle, 14> stili {BorderStyle::Hair, BorderStyle::Dotted, BorderStyle::DashDotDot,
+        BorderStyle::DashDot, BorderStyle::Dashed, BorderStyle::Thin, BorderStyle::MediumDashDotDot,
+        BorderStyle::SlantDashDot, BorderStyle::MediumDashDot, BorderStyle::MediumDashed, BorderStyle::Medium,
+        BorderStyle::Thick, BorderStyle::Double, BorderStyle::None};
     if (nStile < 1 || nStile > int(stili.size()))
         return std::nullopt;
     return stili[size_t(nStile - 1)];

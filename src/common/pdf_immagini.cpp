@@ -290,8 +290,8 @@ bool CaricaImmagineInCampo(const QString &cFile, Field *campo)
     const QString cJpg = CambiaEstensione(cNome, QStringLiteral(".JPG"));
     if (cEstensione == u".JPEG") {
         if (std::rename(QFile::encodeName(cNome).constData(), QFile::encodeName(cJpg).constData()) != 0)
-            throw ValtorError(QStringLiteral("Impossibile rinominare il file \"%1\" in \"%2\".")
-                                  .arg(nativo(cNome), nativo(cJpg)));
+            throw ValtorError(
+                QStringLiteral("Impossibile rinominare il file \"%1\" in \"%2\".").arg(nativo(cNome), nativo(cJpg)));
     } else if (cEstensione != u".JPG")
         ScriviFile(cJpg, jpeg);
     return true;

@@ -99,12 +99,13 @@ struct ImageStream {
 ImageStream imageStream(const QString &picturePath)
 {
     const auto notAPicture = [&picturePath](const QString &reason) {
-        return PdfError(QStringLiteral("Il file \"%1\" non è un'immagine valida: %2.").arg(native(picturePath), reason));
+        return PdfError(
+            QStringLiteral("Il file \"%1\" non è un'immagine valida: %2.").arg(native(picturePath), reason));
     };
     QFile file(picturePath);
     if (!file.open(QIODevice::ReadOnly))
-        throw PdfError(QStringLiteral("Impossibile leggere il file \"%1\": %2.")
-                           .arg(native(picturePath), file.errorString()));
+        throw PdfError(
+            QStringLiteral("Impossibile leggere il file \"%1\": %2.").arg(native(picturePath), file.errorString()));
     const QByteArray bytes = file.readAll();
 
     // The reader checks the whole picture: a JPEG kept as it is must decode too.
@@ -201,8 +202,8 @@ void PdfDocument::append(const PdfDocument &other)
         for (QPDFPageObjectHelper &page : QPDFPageDocumentHelper(*other.m_pdf).getAllPages())
             target.addPage(page, false);
     } catch (const std::exception &error) {
-        throw PdfError(QStringLiteral("Impossibile unire il file PDF \"%1\" (%2).")
-                           .arg(native(other.m_name), detail(error)));
+        throw PdfError(
+            QStringLiteral("Impossibile unire il file PDF \"%1\" (%2).").arg(native(other.m_name), detail(error)));
     }
     m_sources.push_back(other.m_pdf);
     m_sources.insert(m_sources.end(), other.m_sources.begin(), other.m_sources.end());
@@ -220,8 +221,8 @@ void PdfDocument::addImagePage(const QString &picturePath)
     const std::string height = std::to_string(stream.height);
 
     QPDFObjectHandle image = QPDFObjectHandle::newStream(m_pdf.get());
-    image.replaceDict(QPDFObjectHandle::parse("<< /Type /XObject /Subtype /Image /Width " + width + " /Height "
-        + height + " /ColorSpace " + stream.colourSpace + " /BitsPerComponent 8 >>"));
+    image.replaceDict(QPDFObjectHandle::parse("<< /Type /XObject /Subtype /Image /Width " + width + " /Height " + height
+        + " /ColorSpace " + stream.colourSpace + " /BitsPerComponent 8 >>"));
     // Without a filter the writer deflates the stream.
     image.replaceStreamData(stream.data,
         stream.dct ? QPDFObjectHandle::newName("/DCTDecode") : QPDFObjectHandle::newNull(),
@@ -247,7 +248,8 @@ void PdfDocument::save(const QString &path) const
             QPDFWriter writer(*m_pdf, QFile::encodeName(replacement.temporaryPath()).constData());
             writer.write();
         } catch (const std::exception &error) {
-            throw PdfError(QStringLiteral("Impossibile salvare il file PDF \"%1\" (%2).").arg(native(path), detail(error)));
+            throw PdfError(
+                QStringLiteral("Impossibile salvare il file PDF \"%1\" (%2).").arg(native(path), detail(error)));
         }
         if (int(QPDFPageDocumentHelper(*readFile(replacement.temporaryPath())).getAllPages().size()) != pages)
             throw PdfError(QStringLiteral("Il file PDF \"%1\" non è stato salvato correttamente.").arg(native(path)));

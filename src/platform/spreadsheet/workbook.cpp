@@ -112,8 +112,7 @@ int Workbook::addSheet(const QString &name)
 {
     static const QString forbidden = QStringLiteral("[]:*?/\\");
     const bool badCharacter = std::any_of(name.begin(), name.end(), [](QChar c) { return forbidden.contains(c); });
-    if (name.trimmed().isEmpty() || name.size() > 31 || badCharacter || name.startsWith(u'\'')
-        || name.endsWith(u'\''))
+    if (name.trimmed().isEmpty() || name.size() > 31 || badCharacter || name.startsWith(u'\'') || name.endsWith(u'\''))
         throw SpreadsheetError(QStringLiteral("Il nome di foglio \"%1\" non è valido.").arg(name));
     for (const Sheet &sheet : m_sheets) {
         if (sheet.name.compare(name, Qt::CaseInsensitive) == 0)
@@ -143,9 +142,8 @@ const Workbook::Sheet &Workbook::sheetAt(int sheet) const
 SpreadsheetCell &Workbook::cell(int sheet, int row, int column)
 {
     if (row < 0 || row >= maxRows || column < 0 || column >= maxColumns)
-        throw SpreadsheetError(QStringLiteral("La cella (riga %1, colonna %2) è fuori dal foglio.")
-                                   .arg(row + 1)
-                                   .arg(column + 1));
+        throw SpreadsheetError(
+            QStringLiteral("La cella (riga %1, colonna %2) è fuori dal foglio.").arg(row + 1).arg(column + 1));
     return sheetAt(sheet).cells[{row, column}];
 }
 
@@ -176,8 +174,7 @@ void Workbook::saveXlsx(const QString &path) const
     FileReplacement replacement(path);
     lxw_workbook_options options {};
     options.constant_memory = LXW_FALSE;
-    lxw_workbook *workbook
-        = workbook_new_opt(QFile::encodeName(replacement.temporaryPath()).constData(), &options);
+    lxw_workbook *workbook = workbook_new_opt(QFile::encodeName(replacement.temporaryPath()).constData(), &options);
     if (!workbook)
         throw SpreadsheetError(cannotSave(path, QStringLiteral("memoria insufficiente")));
     try {
@@ -199,8 +196,8 @@ void Workbook::saveXlsx(const QString &path) const
                     || c.value.typeId() == QMetaType::LongLong)
                     check(worksheet_write_number(worksheet, row, column, c.value.toDouble(), format), path);
                 else if (!c.value.isNull() && !c.value.toString().isEmpty())
-                    check(worksheet_write_string(worksheet, row, column, c.value.toString().toUtf8().constData(),
-                              format),
+                    check(
+                        worksheet_write_string(worksheet, row, column, c.value.toString().toUtf8().constData(), format),
                         path);
                 else
                     check(worksheet_write_blank(worksheet, row, column, format), path);
