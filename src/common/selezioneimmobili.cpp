@@ -46,9 +46,9 @@ QString TestoAtto(const ClientDataSet &d)
                 + Data(d, "REGISTRATODATA") + QStringLiteral(" al n. ") + Testo(d, "REGISTRATONUM")
                 + QStringLiteral(", vol. ") + Testo(d, "REGISTRATOVOLUME");
         if (Impostato(d, "TRASCRITTOPRESSO"))
-            testo += QStringLiteral(" e trascritta presso la Conservatoria dei RR.II. di ") + Testo(d, "TRASCRITTOPRESSO")
-                + QStringLiteral(" in data ") + Data(d, "TRASCRITTODATA") + QStringLiteral(" al n. ")
-                + Testo(d, "TRASCRITTONUM");
+            testo += QStringLiteral(" e trascritta presso la Conservatoria dei RR.II. di ")
+                + Testo(d, "TRASCRITTOPRESSO") + QStringLiteral(" in data ") + Data(d, "TRASCRITTODATA")
+                + QStringLiteral(" al n. ") + Testo(d, "TRASCRITTONUM");
         return testo;
     }
     testo = cTipologia == u"Altro" ? Testo(d, "DESCRIZIONE") : cTipologia;
@@ -191,8 +191,8 @@ struct TSelectDatoImmobileForm::Cursori {
     ClientDataSet sezione;
 };
 
-TSelectDatoImmobileForm::TSelectDatoImmobileForm(ClientDataSet &lotti, ClientDataSet &immobili,
-    ClientDataSet &sezione, const TestiImmobile &testi, QWidget *parent)
+TSelectDatoImmobileForm::TSelectDatoImmobileForm(
+    ClientDataSet &lotti, ClientDataSet &immobili, ClientDataSet &sezione, const TestiImmobile &testi, QWidget *parent)
     : QDialog(parent)
     , m_cursori(std::make_unique<Cursori>())
     , m_testi(testi)
@@ -366,9 +366,9 @@ bool TSelectImmobileForm::CaricaAlbero()
             const qint64 nId = immobili.fieldByName(QStringLiteral("IDUNICO")).asLargeInt();
             if (nId == nIDImmobile)
                 continue;
-            lotto->addChild(NuovoNodo(QString::number(nPosizione) + QStringLiteral(") ")
-                    + DidascaliaImmobile(immobili, m_testi),
-                nId, immobili.fieldByName(QStringLiteral("TIPO")).asInteger() == 1 ? 1 : 2));
+            lotto->addChild(
+                NuovoNodo(QString::number(nPosizione) + QStringLiteral(") ") + DidascaliaImmobile(immobili, m_testi),
+                    nId, immobili.fieldByName(QStringLiteral("TIPO")).asInteger() == 1 ? 1 : 2));
         }
         if (lotto->childCount() > 0)
             cxTreeListIMMOBILI->addTopLevelItem(lotto);
@@ -383,8 +383,8 @@ bool TSelectImmobileForm::CaricaAlbero()
 void TSelectImmobileForm::AggiornaOK()
 {
     const bool lImmobile = Livello(cxTreeListIMMOBILI->currentItem()) == 2;
-    const bool lOpzioni = cxGroupBoxOPZIONI->isHidden() || cxCheckBoxCOMPARABILI->isChecked()
-        || cxCheckBoxCARATTERISTICHE->isChecked();
+    const bool lOpzioni
+        = cxGroupBoxOPZIONI->isHidden() || cxCheckBoxCOMPARABILI->isChecked() || cxCheckBoxCARATTERISTICHE->isChecked();
     cxButtonOK->setEnabled(lImmobile && lOpzioni);
 }
 

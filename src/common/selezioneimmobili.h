@@ -73,8 +73,8 @@ qint64 SelezionaDatoImmobile(ClientDataSet &lotti, ClientDataSet &immobili, Clie
 class TSelectImmobileForm : public QDialog {
     Q_OBJECT
 public:
-    TSelectImmobileForm(ClientDataSet &immobili, ClientDataSet &lotti, const TestiImmobile &testi,
-        QWidget *parent = nullptr);
+    TSelectImmobileForm(
+        ClientDataSet &immobili, ClientDataSet &lotti, const TestiImmobile &testi, QWidget *parent = nullptr);
     ~TSelectImmobileForm() override;
 
     qint64 nIDImmobile = 0;

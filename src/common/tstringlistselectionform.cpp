@@ -26,7 +26,10 @@ TStringListSelectionForm::TStringListSelectionForm(QWidget *parent)
     layout->addLayout(pulsanti);
 
     connect(cxButtonOK, &QPushButton::clicked, this, &TStringListSelectionForm::cxButtonOKClick);
-    connect(ListBoxSELEZIONE, &QListWidget::itemDoubleClicked, this, &TStringListSelectionForm::cxButtonOKClick);
+    connect(ListBoxSELEZIONE, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *voce) {
+        ListBoxSELEZIONE->setCurrentItem(voce);
+        cxButtonOKClick();
+    });
     connect(cxButtonANNULLA, &QPushButton::clicked, this, &QDialog::reject);
 }
 
