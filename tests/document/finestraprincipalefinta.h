@@ -1,0 +1,35 @@
+#pragma once
+
+#include "common/configurazione.h"
+#include "document/finestraprincipale.h"
+#include "document/tpraticaform.h"
+
+#include <QStringList>
+#include <functional>
+
+// A main window that records what the document windows ask of it.
+class FinestraPrincipaleFinta : public FinestraPrincipale {
+public:
+    Configurazione config;
+    TabelleLookupPrincipali lookup;
+    int nMdiChilds = 0;
+    QList<TPraticaForm *> elenco;
+    QStringList salvataggi;
+    bool lHideGroupBox = false;
+    int pannelloNascosto = 0;
+    // What the save does; by default it leaves the document saved.
+    std::function<void(TPraticaForm &)> salva = [](TPraticaForm &f) { f.documento().lPraticaModificata = false; };
+
+    const Configurazione &configurazione() const override { return config; }
+    TabelleLookupPrincipali tabelleLookup() const override { return lookup; }
+    void CambiaNumeroFinestre(int nDelta) override { nMdiChilds += nDelta; }
+    void AggiungiAElencoFinestre(TPraticaForm &f) override { elenco.append(&f); }
+    void RimuoviDaElencoFinestre(TPraticaForm &f) override { elenco.removeAll(&f); }
+    void SalvaPratica(TPraticaForm &f) override
+    {
+        salvataggi.append(f.NomeDocumento());
+        salva(f);
+    }
+    bool NascondiPannelloDopoApertura() const override { return lHideGroupBox; }
+    void NascondiPannelloCopertura() override { ++pannelloNascosto; }
+};
