@@ -61,8 +61,16 @@ void ElementoLayout::setApplicaCaption(ApplicaCaption applica)
     this->applica();
 }
 
+void ElementoLayout::setApplicaStato(ApplicaStato applica)
+{
+    m_applicaStato = std::move(applica);
+    this->applica();
+}
+
 void ElementoLayout::applica()
 {
+    if (m_applicaStato)
+        m_applicaStato(*this);
     if (m_applicaCaption && !m_caption.isEmpty())
         m_applicaCaption(m_caption);
     if (!m_widget)

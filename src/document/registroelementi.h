@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 // One named element of a page (a group, an item, a tab, a column, a navigation link): the layout rules set its
@@ -39,6 +40,9 @@ public:
     void collega(QWidget *widget);
     using ApplicaCaption = std::function<void(const QString &)>;
     void setApplicaCaption(ApplicaCaption applica);
+    // For elements that are not widgets of their own (grid columns, tabs): receives every change of state.
+    using ApplicaStato = std::function<void(const ElementoLayout &)>;
+    void setApplicaStato(ApplicaStato applica);
 
 private:
     void applica();
@@ -53,6 +57,7 @@ private:
     bool m_testoRicco = false;
     QPointer<QWidget> m_widget;
     ApplicaCaption m_applicaCaption;
+    ApplicaStato m_applicaStato;
 };
 
 // The named elements of one document window, found by the names the rules and other subsystems use.
