@@ -143,8 +143,8 @@ void CostruttorePagina::aggiungiEditori(QGroupBox *box, const QList<DefinizioneE
         if (d.tipo != TipoEditore::Spunta && !d.etichetta.isEmpty()) {
             etichetta = new QLabel(d.etichetta, voce);
             etichetta->setMinimumWidth(140);
-            etichetta->setAlignment(d.tipo == TipoEditore::Memo ? Qt::AlignLeft | Qt::AlignTop
-                                                               : Qt::AlignLeft | Qt::AlignVCenter);
+            etichetta->setAlignment(
+                d.tipo == TipoEditore::Memo ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
             etichetta->setBuddy(e);
             interno->addWidget(etichetta);
         }
@@ -200,8 +200,8 @@ QTableView *CostruttorePagina::griglia(const QString &cNome, const QList<Colonna
         if (row >= 0 && vista->currentIndex().row() != row)
             vista->setCurrentIndex(vista->model()->index(row, qMax(0, vista->currentIndex().column())));
     });
-    QObject::connect(vista->selectionModel(), &QItemSelectionModel::currentRowChanged, vista,
-        [modello](const QModelIndex &current) {
+    QObject::connect(
+        vista->selectionModel(), &QItemSelectionModel::currentRowChanged, vista, [modello](const QModelIndex &current) {
             if (current.isValid() && modello->currentRow() != current.row())
                 modello->setCurrentRow(current.row());
         });

@@ -43,8 +43,8 @@ public:
     CostruttorePagina(RegistroElementi &elementi, DataSource *sorgente, const QString &cTabella);
 
     // A titled group of editors laid out on nColonne label/editor pairs per row.
-    QGroupBox *gruppo(const QString &cNome, const QString &cTitolo, const QList<DefinizioneEditore> &editori,
-        int nColonne = 2);
+    QGroupBox *gruppo(
+        const QString &cNome, const QString &cTitolo, const QList<DefinizioneEditore> &editori, int nColonne = 2);
     // Adds editors to an existing group's grid, after its rows.
     void aggiungiEditori(QGroupBox *gruppo, const QList<DefinizioneEditore> &editori, int nColonne = 2);
     // A grid over the data source with the columns given, in that order.

@@ -1,18 +1,11 @@
 #pragma once
 
+#include "store/documentopratica.h"
+
 #include <QString>
 
-class ClientDataSet;
 class TPraticaForm;
 struct Configurazione;
-
-// The main window's lookup tables that every document window borrows.
-struct TabelleLookupPrincipali {
-    ClientDataSet *COMUNIFORLOOKUP = nullptr;
-    ClientDataSet *UFFICI = nullptr;
-    ClientDataSet *QUALITATERRENI = nullptr;
-    ClientDataSet *VALORICARATTERISTICHESYS = nullptr;
-};
 
 // What a document window asks of the main window; the main window implements it, tests pass a fake.
 class FinestraPrincipale {
@@ -20,7 +13,8 @@ public:
     virtual ~FinestraPrincipale() = default;
 
     virtual const Configurazione &configurazione() const = 0;
-    virtual TabelleLookupPrincipali tabelleLookup() const = 0;
+    // The folders and lookup tables every document borrows.
+    virtual AmbientePratica ambientePratica() = 0;
 
     // nMdiChilds: +1 when a window is created, -1 when its close frees it.
     virtual void CambiaNumeroFinestre(int nDelta) = 0;

@@ -3,15 +3,16 @@
 #include "common/configurazione.h"
 #include "document/finestraprincipale.h"
 #include "document/tpraticaform.h"
+#include "platform/dataset/clientdataset.h"
 
 #include <QStringList>
 #include <functional>
 
-// A main window that records what the document windows ask of it.
+// A main window that records what the document windows ask of it. Its system folder is the shipped one.
 class FinestraPrincipaleFinta : public FinestraPrincipale {
 public:
     Configurazione config;
-    TabelleLookupPrincipali lookup;
+    ClientDataSet valoriCaratteristiche;
     int nMdiChilds = 0;
     QList<TPraticaForm *> elenco;
     QStringList salvataggi;
@@ -20,8 +21,10 @@ public:
     // What the save does; by default it leaves the document saved.
     std::function<void(TPraticaForm &)> salva = [](TPraticaForm &f) { f.documento().lPraticaModificata = false; };
 
+    FinestraPrincipaleFinta() { config.cSystemPath = QStringLiteral(VALTOR_SHIPPED_DIR "/Sistema"); }
+
     const Configurazione &configurazione() const override { return config; }
-    TabelleLookupPrincipali tabelleLookup() const override { return lookup; }
+    AmbientePratica ambientePratica() override { return {config, valoriCaratteristiche}; }
     void CambiaNumeroFinestre(int nDelta) override { nMdiChilds += nDelta; }
     void AggiungiAElencoFinestre(TPraticaForm &f) override { elenco.append(&f); }
     void RimuoviDaElencoFinestre(TPraticaForm &f) override { elenco.removeAll(&f); }

@@ -1,6 +1,7 @@
 #include "document/tpraticaform.h"
 #include "finestraprincipalefinta.h"
 #include "store/cartellelavoro.h"
+#include "store/creatabelle.h"
 #include "store/routfile.h"
 #include "testsupport.h"
 
@@ -28,9 +29,10 @@ protected:
         auto *finestra = new TPraticaForm(principale);
         finestra->documento().cArchivioPath = CreaCartellaLavoro(temp.path());
         finestra->documento().cNomeFilePraticaQV = QStringLiteral("/documenti/") + nome + QStringLiteral(".RI3");
-        QFile file(finestra->documento().cArchivioPath + QStringLiteral("/DATI.XML"));
-        file.open(QIODevice::WriteOnly);
+        CreaTabelleDocumento(finestra->documento().cArchivioPath, 1, principale.config);
         finestra->InizializzaDocumento();
+        // The first lot and property the tree adds are posts; here the document starts as just saved.
+        finestra->documento().lPraticaModificata = false;
         return finestra;
     }
 };
