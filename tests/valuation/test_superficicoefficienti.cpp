@@ -204,8 +204,9 @@ TEST_P(CoefficientiTest, CoefficienteGlobale)
     }
     d.valutazione->Superfici().CalcolaCoeffGlobale();
     // A row's pending edit is posted before the product (the market comparison needs no rows).
-    if ((c.nMetodologia & 2) == 0)
+    if ((c.nMetodologia & 2) == 0) {
         EXPECT_EQ(d.COEFFICIENTI.state(), DataSetState::Browse);
+    }
     EXPECT_DOUBLE_EQ(d.valore("COEFFGLOBALE"), c.nGlobale);
     // The write runs the chain.
     EXPECT_DOUBLE_EQ(d.valore("VALORESTIMATOUNICOEFF"), 1000 * c.nGlobale);
