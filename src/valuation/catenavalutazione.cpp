@@ -104,9 +104,8 @@ QString testoCalcolo(const ClientDataSet &immobili, const char *unitario, const 
     auto intero = [&](const char *nome) { return immobili.fieldByName(QLatin1String(nome)).asLargeInt(); };
     if (valore(totale) <= 0)
         return {};
-    return TestoCalcoloValore(valore(unitario), valore("COEFFGLOBALE"), valore("SUPCOMM"),
-        valore("IMPORTOADEGUAMENTI"), valore("IMPORTOMIGLIORAMENTI"), intero("QUOTASTIMATADIVENDO"),
-        intero("QUOTASTIMATADIVORE"));
+    return TestoCalcoloValore(valore(unitario), valore("COEFFGLOBALE"), valore("SUPCOMM"), valore("IMPORTOADEGUAMENTI"),
+        valore("IMPORTOMIGLIORAMENTI"), intero("QUOTASTIMATADIVENDO"), intero("QUOTASTIMATADIVORE"));
 }
 
 } // namespace
@@ -123,9 +122,8 @@ QString TestoCalcoloValoreMedio(const ClientDataSet &ClientDataSetIMMOBILI)
     return testoCalcolo(ClientDataSetIMMOBILI, "VALOREMEDIOUNI", "VALOREMEDIOTOT");
 }
 
-CatenaValutazione::CatenaValutazione(
-    const TabelleValutazione &tabelle, LegamiCampi &legami, FinestraValutazione &finestra,
-    const MetodiCollegati &metodi)
+CatenaValutazione::CatenaValutazione(const TabelleValutazione &tabelle, LegamiCampi &legami,
+    FinestraValutazione &finestra, const MetodiCollegati &metodi)
     : m_tabelle(tabelle)
     , m_legami(legami)
     , m_finestra(finestra)

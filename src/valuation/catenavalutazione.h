@@ -19,8 +19,7 @@ class LegamiCampi;
 // VALORESTIMATOTOT and call FieldVALOREUNICOEFFChange with ROUNDMETODO as sender (income, cost approach).
 class CatenaValutazione {
 public:
-    CatenaValutazione(
-        const TabelleValutazione &tabelle, LegamiCampi &legami, FinestraValutazione &finestra,
+    CatenaValutazione(const TabelleValutazione &tabelle, LegamiCampi &legami, FinestraValutazione &finestra,
         const MetodiCollegati &metodi);
 
     // Change of COEFFGLOBALE, VALORESTIMATOUNI or VALOREMEDIOUNI.

@@ -71,8 +71,8 @@ const QStringList &LegamiValutazione::CampiMCA()
 
 void LegamiValutazione::LegaDATI()
 {
-    m_legami.Lega(m_tabelle.ClientDataSetDATI.fieldByName(QStringLiteral("SAGGIOVARIAZIONESEMESTRALE")),
-        [this](Field &campo) {
+    m_legami.Lega(
+        m_tabelle.ClientDataSetDATI.fieldByName(QStringLiteral("SAGGIOVARIAZIONESEMESTRALE")), [this](Field &campo) {
             if (Metodi.ClientDataSetMCAOnChange)
                 Metodi.ClientDataSetMCAOnChange(&campo);
         });
@@ -99,8 +99,8 @@ void LegamiValutazione::LegaIMMOBILI()
         [this](Field &campo) { m_catena.FieldVALOREUNICOEFFChange(campo); });
     m_legami.Lega(immobili.fieldByName(QStringLiteral("VALOREUNISINGOLAPARTICELLA")),
         [this](Field &campo) { m_catena.FieldVALOREUNISINGOLAPARTICELLAChange(campo); });
-    m_legami.Lega(immobili, {"REDDITONETTOANNUALE", "SAGGIOCAPITALIZZAZIONE"},
-        collegato(Metodi.FieldREDDITONETTOANNUALEChange));
+    m_legami.Lega(
+        immobili, {"REDDITONETTOANNUALE", "SAGGIOCAPITALIZZAZIONE"}, collegato(Metodi.FieldREDDITONETTOANNUALEChange));
     m_legami.Lega(immobili,
         {"COSTOCOSTRUZIONETOT", "CA_SPESETECNICHE", "CA_ONERI", "CA_PERCVALOREAREA", "CA_TOTALESAL",
             "CA_VALORECOMMFINALE", "CA_UTILI", "CA_DEPREZZAMENTO", "VALOREAREAUNI", "SUPERFICIEAREA",
@@ -109,8 +109,8 @@ void LegamiValutazione::LegaIMMOBILI()
     m_legami.Lega(immobili.fieldByName(QStringLiteral("CA_TIPODEPREZZAMENTO")),
         collegato(Metodi.FieldCA_TIPODEPREZZAMENTOChange));
     m_legami.Lega(immobili.fieldByName(QStringLiteral("VALOREAREATOT")), collegato(Metodi.FieldVALOREAREATOTChange));
-    m_legami.Lega(immobili.fieldByName(QStringLiteral("CA_TIPOVALOREAREA")),
-        collegato(Metodi.FieldCA_TIPOVALOREAREAChange));
+    m_legami.Lega(
+        immobili.fieldByName(QStringLiteral("CA_TIPOVALOREAREA")), collegato(Metodi.FieldCA_TIPOVALOREAREAChange));
     m_legami.Lega(
         immobili.fieldByName(QStringLiteral("CA_TIPOCALCOLO")), collegato(Metodi.FieldCA_TIPOCALCOLOOnChange));
     m_legami.Lega(immobili.fieldByName(QStringLiteral("VALORESTIMATOTOT")), [this](Field &campo) {
@@ -156,9 +156,8 @@ void LegamiValutazione::LegaDATICATASTALI()
 void LegamiValutazione::legaTesto(ClientDataSet &dataSet, const QString &nome)
 {
     Field &campo = dataSet.fieldByName(nome);
-    campo.setOnGetText([this](const Field &f, bool display) {
-        return m_superfici.ClientDataSetSUPERFICIGetText(f, display);
-    });
+    campo.setOnGetText(
+        [this](const Field &f, bool display) { return m_superfici.ClientDataSetSUPERFICIGetText(f, display); });
     campo.setOnSetText([this](Field &f, const QString &testo) { m_superfici.ClientDataSetSUPERFICISetText(f, testo); });
     m_campiTesto.push_back({&dataSet, campo.name(), &campo});
 }
@@ -172,10 +171,10 @@ void LegamiValutazione::LegaSUPERFICI()
     legaTesto(superfici, QStringLiteral("SUPREALE"));
     m_legami.Lega(superfici.fieldByName(QStringLiteral("DESCRIZIONE")),
         [this](Field &campo) { m_superfici.DescrizioneSenzaSeparatori(campo); });
-    m_eventiInserimento.push_back({&superfici.beforeInsert(),
-        [this](ClientDataSet &d) { m_superfici.ClientDataSetSUPERFICIBeforeInsert(d); }});
-    m_eventiInserimento.push_back({&superfici.afterInsert(),
-        [this](ClientDataSet &d) { m_superfici.ClientDataSetSUPERFICIAfterInsert(d); }});
+    m_eventiInserimento.push_back(
+        {&superfici.beforeInsert(), [this](ClientDataSet &d) { m_superfici.ClientDataSetSUPERFICIBeforeInsert(d); }});
+    m_eventiInserimento.push_back(
+        {&superfici.afterInsert(), [this](ClientDataSet &d) { m_superfici.ClientDataSetSUPERFICIAfterInsert(d); }});
     SetEventiInserimento(m_eventiInseriti);
 }
 

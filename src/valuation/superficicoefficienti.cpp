@@ -90,8 +90,7 @@ void SuperficiCoefficienti::ClientDataSetSUPERFICIAfterInsert(ClientDataSet &Dat
 void SuperficiCoefficienti::ClientDataSetCOEFFICIENTIBeforeInsert(ClientDataSet &DataSet)
 {
     if (nOrdineCoefficienti == 0)
-        nOrdineCoefficienti
-            = DataSet.isEmpty() ? 1 : DataSet.fieldByName(QStringLiteral("ORDINE")).asLargeInt() + 1;
+        nOrdineCoefficienti = DataSet.isEmpty() ? 1 : DataSet.fieldByName(QStringLiteral("ORDINE")).asLargeInt() + 1;
 }
 
 void SuperficiCoefficienti::ClientDataSetCOEFFICIENTIAfterInsert(ClientDataSet &DataSet)
@@ -163,9 +162,7 @@ void SuperficiCoefficienti::DescrizioneSenzaSeparatori(Field &Sender)
 
 SuggerimentoSuperficie SuggerimentoSuperfici(const ClientDataSet &ClientDataSetSUPERFICI, int nColonna)
 {
-    auto testo = [&](const char *nome) {
-        return ClientDataSetSUPERFICI.fieldByName(QLatin1String(nome)).asString();
-    };
+    auto testo = [&](const char *nome) { return ClientDataSetSUPERFICI.fieldByName(QLatin1String(nome)).asString(); };
     auto formula = [&](const char *nome) {
         const QString f = testoNonNumerico(testo(nome));
         return f.isEmpty() ? QString() : QStringLiteral("Formula: ") + f;

@@ -33,8 +33,8 @@ public:
     void osserva(Field &campo)
     {
         conteggi[campo.name()] = 0;
-        m_handlers.push_back(std::make_unique<ScopedHandler<Field &>>(
-            campo.onChange(), [this](Field &f) { ++conteggi[f.name()]; }));
+        m_handlers.push_back(
+            std::make_unique<ScopedHandler<Field &>>(campo.onChange(), [this](Field &f) { ++conteggi[f.name()]; }));
     }
     QMap<QString, int> conteggi;
 

@@ -87,10 +87,9 @@ TEST_P(MezzoMigliaioTest, Regola)
 INSTANTIATE_TEST_SUITE_P(Casi, MezzoMigliaioTest,
     ::testing::Values(CasoMezzoMigliaio {"giu_al_migliaio", 12250, 12000},
         CasoMezzoMigliaio {"su_al_mezzo", 12251, 12500}, CasoMezzoMigliaio {"giu_al_mezzo", 12749, 12500},
-        CasoMezzoMigliaio {"su_al_migliaio", 12750, 13000},
-        CasoMezzoMigliaio {"prima_all_euro", 12250.5, 12500}, CasoMezzoMigliaio {"migliaio_esatto", 13000, 13000},
-        CasoMezzoMigliaio {"mezzo_esatto", 12500, 12500}, CasoMezzoMigliaio {"appena_sopra_mille", 1000.01, 1000},
-        CasoMezzoMigliaio {"mille_escluso", 1000, 1000}));
+        CasoMezzoMigliaio {"su_al_migliaio", 12750, 13000}, CasoMezzoMigliaio {"prima_all_euro", 12250.5, 12500},
+        CasoMezzoMigliaio {"migliaio_esatto", 13000, 13000}, CasoMezzoMigliaio {"mezzo_esatto", 12500, 12500},
+        CasoMezzoMigliaio {"appena_sopra_mille", 1000.01, 1000}, CasoMezzoMigliaio {"mille_escluso", 1000, 1000}));
 
 TEST(Catena, UnaRicalcolaturaScriveOgniTotaleUnaVolta)
 {
@@ -248,9 +247,8 @@ protected:
             d.immobile("VALORESTIMATOTOT").setAsFloat(d.valore("COEFFGLOBALE") * 9250);
             d.IMMOBILI.post();
         };
-        m.RicalcolaImmobili = [this](bool lSalva, qint64 nId) {
-            chiamate << QStringLiteral("ricalcola:%1,%2").arg(lSalva).arg(nId);
-        };
+        m.RicalcolaImmobili
+            = [this](bool lSalva, qint64 nId) { chiamate << QStringLiteral("ricalcola:%1,%2").arg(lSalva).arg(nId); };
         d.scrivi("COEFFGLOBALE", 1);
         InModifica(d.IMMOBILI);
         d.immobile("VALOREUNISINGOLAPARTICELLA").setAsBoolean(true);
@@ -295,9 +293,8 @@ TEST_F(ParticelleTest, ValoreUnitarioRicalcolaLImmobile)
 
 TEST_F(ParticelleTest, UnErroreNelCalcoloRiattaccaLaQuota)
 {
-    d.valutazione->Metodi.CalcolaValoreParticelleTerreno = [](bool, bool) {
-        throw DataSetError(QStringLiteral("Tabella non trovata."));
-    };
+    d.valutazione->Metodi.CalcolaValoreParticelleTerreno
+        = [](bool, bool) { throw DataSetError(QStringLiteral("Tabella non trovata.")); };
     EXPECT_THROW(d.scrivi("SUPCOMM", 10), DataSetError);
     EXPECT_TRUE(d.valutazione->Legami().Attaccato(d.immobile("QUOTASTIMATADIVENDO")));
     EXPECT_TRUE(d.valutazione->Legami().Attaccato(d.immobile("QUOTASTIMATADIVORE")));
@@ -353,17 +350,15 @@ TEST_P(TestiCalcoloTest, ConfrontoDirettoEValoreMedio)
 
 INSTANTIATE_TEST_SUITE_P(Formati, TestiCalcoloTest,
     ::testing::Values(
-        CasoTesto {"italiano_quota", u',', u'.', 5000, 0, 2,
-            "= ( € 1.500,00 x 1,00 x m² 100,00 - € 5.000,00 ) x 1 / 2",
+        CasoTesto {"italiano_quota", u',', u'.', 5000, 0, 2, "= ( € 1.500,00 x 1,00 x m² 100,00 - € 5.000,00 ) x 1 / 2",
             "= ( € 1.234,50 x 1,00 x m² 100,00 - € 5.000,00 ) x 1 / 2"},
         CasoTesto {"italiano_intero", u',', u'.', 5000, 250.5, 1,
             "= € 1.500,00 x 1,00 x m² 100,00 - € 5.000,00 + € 250,50",
             "= € 1.234,50 x 1,00 x m² 100,00 - € 5.000,00 + € 250,50"},
-        CasoTesto {"inglese_quota", u'.', u',', 5000, 0, 2,
-            "= ( € 1,500.00 x 1.00 x m² 100.00 - € 5,000.00 ) x 1 / 2",
+        CasoTesto {"inglese_quota", u'.', u',', 5000, 0, 2, "= ( € 1,500.00 x 1.00 x m² 100.00 - € 5,000.00 ) x 1 / 2",
             "= ( € 1,234.50 x 1.00 x m² 100.00 - € 5,000.00 ) x 1 / 2"},
-        CasoTesto {"inglese_miglioramenti", u'.', u',', 0, 1000, 1,
-            "= € 1,500.00 x 1.00 x m² 100.00 + € 1,000.00", "= € 1,234.50 x 1.00 x m² 100.00 + € 1,000.00"}));
+        CasoTesto {"inglese_miglioramenti", u'.', u',', 0, 1000, 1, "= € 1,500.00 x 1.00 x m² 100.00 + € 1,000.00",
+            "= € 1,234.50 x 1.00 x m² 100.00 + € 1,000.00"}));
 
 TEST(TestiCalcolo, VuotiPerUnTotaleNulloOSenzaConfrontoDiretto)
 {

@@ -96,9 +96,9 @@ TEST(Legami, LApertutaMostraITestiDelPrimoImmobile)
 {
     DocumentoValutazione d(1);
     d.IMMOBILI.edit();
-    for (const auto &[nome, v] : std::initializer_list<std::pair<const char *, double>> {{"VALORESTIMATOUNI", 1500},
-             {"VALOREMEDIOUNI", 1000}, {"COEFFGLOBALE", 1}, {"SUPCOMM", 100}, {"VALORESTIMATOTOT", 150000},
-             {"VALOREMEDIOTOT", 100000}})
+    for (const auto &[nome, v] :
+        std::initializer_list<std::pair<const char *, double>> {{"VALORESTIMATOUNI", 1500}, {"VALOREMEDIOUNI", 1000},
+            {"COEFFGLOBALE", 1}, {"SUPCOMM", 100}, {"VALORESTIMATOTOT", 150000}, {"VALOREMEDIOTOT", 100000}})
         d.IMMOBILI.fieldByName(nome).setAsFloat(v);
     d.IMMOBILI.post();
     ScopedFormatSettings formato(u',', u'.');

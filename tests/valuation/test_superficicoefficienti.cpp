@@ -71,8 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Formule, FormulaTest,
     ::testing::Values(CasoFormula {"italiano", u',', u'.', "3,5*4+2", 16, "16,00"},
         CasoFormula {"inglese", u'.', u',', "3.5*4+2", 16, "16.00"},
         CasoFormula {"migliaia", u',', u'.', "1234,5", 1234.5, "1.234,50"},
-        CasoFormula {"errore", u',', u'.', "3+*2", 0, "Errore: 3+*2"},
-        CasoFormula {"vuota", u',', u'.', "", 0, ""},
+        CasoFormula {"errore", u',', u'.', "3+*2", 0, "Errore: 3+*2"}, CasoFormula {"vuota", u',', u'.', "", 0, ""},
         CasoFormula {"zero", u',', u'.', "2-2", 0, ""}));
 
 TEST_F(SuperficiTest, SuperficieRealeConLaSuaFormula)
@@ -214,8 +213,7 @@ TEST_P(CoefficientiTest, CoefficienteGlobale)
 
 INSTANTIATE_TEST_SUITE_P(Righe, CoefficientiTest,
     ::testing::Values(CasoCoefficienti {"prodotto_senza_vuoti", 1, {0.9, std::nullopt, 1.1}, 0.99},
-        CasoCoefficienti {"zero_saltato", 1, {0.9, 0.0, 1.1}, 0.99},
-        CasoCoefficienti {"nessuna_riga", 1, {}, 1},
+        CasoCoefficienti {"zero_saltato", 1, {0.9, 0.0, 1.1}, 0.99}, CasoCoefficienti {"nessuna_riga", 1, {}, 1},
         CasoCoefficienti {"market_comparison", 2, {0.9, 1.1}, 1},
         CasoCoefficienti {"market_comparison_con_altri", 1 + 2 + 4, {0.8}, 1}));
 
