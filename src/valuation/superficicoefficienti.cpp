@@ -78,8 +78,7 @@ void SuperficiCoefficienti::ClientDataSetSUPERFICISetText(Field &Sender, const Q
 
 void SuperficiCoefficienti::ClientDataSetSUPERFICIBeforeInsert(ClientDataSet &DataSet)
 {
-    if (nOrdineSuperfici == 0)
-        nOrdineSuperfici = DataSet.isEmpty() ? 1 : DataSet.fieldByName(QStringLiteral("ORDINE")).asLargeInt() + 1;
+    primaDellInserimento(DataSet, nOrdineSuperfici);
 }
 
 void SuperficiCoefficienti::ClientDataSetSUPERFICIAfterInsert(ClientDataSet &DataSet)
@@ -89,13 +88,19 @@ void SuperficiCoefficienti::ClientDataSetSUPERFICIAfterInsert(ClientDataSet &Dat
 
 void SuperficiCoefficienti::ClientDataSetCOEFFICIENTIBeforeInsert(ClientDataSet &DataSet)
 {
-    if (nOrdineCoefficienti == 0)
-        nOrdineCoefficienti = DataSet.isEmpty() ? 1 : DataSet.fieldByName(QStringLiteral("ORDINE")).asLargeInt() + 1;
+    primaDellInserimento(DataSet, nOrdineCoefficienti);
 }
 
 void SuperficiCoefficienti::ClientDataSetCOEFFICIENTIAfterInsert(ClientDataSet &DataSet)
 {
     dopoInserimento(DataSet, nOrdineCoefficienti);
+}
+
+void SuperficiCoefficienti::primaDellInserimento(ClientDataSet &dataSet, qint64 &nOrdine)
+{
+    // The new row goes after the current one.
+    if (nOrdine == 0)
+        nOrdine = dataSet.isEmpty() ? 1 : dataSet.fieldByName(QStringLiteral("ORDINE")).asLargeInt() + 1;
 }
 
 void SuperficiCoefficienti::dopoInserimento(ClientDataSet &dataSet, qint64 &nOrdine)

@@ -62,6 +62,7 @@ public:
     void DescrizioneSenzaSeparatori(Field &Sender);
 
 private:
+    void primaDellInserimento(ClientDataSet &dataSet, qint64 &nOrdine);
     void dopoInserimento(ClientDataSet &dataSet, qint64 &nOrdine);
 
     const TabelleValutazione m_tabelle;
