@@ -162,6 +162,23 @@ void LegamiValutazione::legaTesto(ClientDataSet &dataSet, const QString &nome)
     m_campiTesto.push_back({&dataSet, campo.name(), &campo});
 }
 
+void LegamiValutazione::legaInserimento(Event<ClientDataSet &> &evento, GestoreTabella gestore)
+{
+    // Binding a table again replaces its handler.
+    for (auto it = m_eventiInserimento.begin(); it != m_eventiInserimento.end(); ++it) {
+        if (it->evento == &evento) {
+            if (it->id != 0)
+                evento.detach(it->id);
+            m_eventiInserimento.erase(it);
+            break;
+        }
+    }
+    EventoTabella e {&evento, std::move(gestore)};
+    if (m_eventiInseriti)
+        e.id = evento.attach(e.gestore);
+    m_eventiInserimento.push_back(std::move(e));
+}
+
 void LegamiValutazione::LegaSUPERFICI()
 {
     ClientDataSet &superfici = m_tabelle.ClientDataSetSUPERFICI;
@@ -171,11 +188,10 @@ void LegamiValutazione::LegaSUPERFICI()
     legaTesto(superfici, QStringLiteral("SUPREALE"));
     m_legami.Lega(superfici.fieldByName(QStringLiteral("DESCRIZIONE")),
         [this](Field &campo) { m_superfici.DescrizioneSenzaSeparatori(campo); });
-    m_eventiInserimento.push_back(
-        {&superfici.beforeInsert(), [this](ClientDataSet &d) { m_superfici.ClientDataSetSUPERFICIBeforeInsert(d); }});
-    m_eventiInserimento.push_back(
-        {&superfici.afterInsert(), [this](ClientDataSet &d) { m_superfici.ClientDataSetSUPERFICIAfterInsert(d); }});
-    SetEventiInserimento(m_eventiInseriti);
+    legaInserimento(
+        superfici.beforeInsert(), [this](ClientDataSet &d) { m_superfici.ClientDataSetSUPERFICIBeforeInsert(d); });
+    legaInserimento(
+        superfici.afterInsert(), [this](ClientDataSet &d) { m_superfici.ClientDataSetSUPERFICIAfterInsert(d); });
 }
 
 void LegamiValutazione::LegaCOEFFICIENTI()
@@ -183,11 +199,10 @@ void LegamiValutazione::LegaCOEFFICIENTI()
     ClientDataSet &coefficienti = m_tabelle.ClientDataSetCOEFFICIENTI;
     m_legami.Lega(coefficienti.fieldByName(QStringLiteral("DESCRIZIONE")),
         [this](Field &campo) { m_superfici.DescrizioneSenzaSeparatori(campo); });
-    m_eventiInserimento.push_back({&coefficienti.beforeInsert(),
-        [this](ClientDataSet &d) { m_superfici.ClientDataSetCOEFFICIENTIBeforeInsert(d); }});
-    m_eventiInserimento.push_back({&coefficienti.afterInsert(),
-        [this](ClientDataSet &d) { m_superfici.ClientDataSetCOEFFICIENTIAfterInsert(d); }});
-    SetEventiInserimento(m_eventiInseriti);
+    legaInserimento(coefficienti.beforeInsert(),
+        [this](ClientDataSet &d) { m_superfici.ClientDataSetCOEFFICIENTIBeforeInsert(d); });
+    legaInserimento(
+        coefficienti.afterInsert(), [this](ClientDataSet &d) { m_superfici.ClientDataSetCOEFFICIENTIAfterInsert(d); });
 }
 
 void LegamiValutazione::LegaMCA()

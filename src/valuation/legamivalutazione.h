@@ -56,6 +56,7 @@ public:
 
 private:
     void legaTesto(ClientDataSet &dataSet, const QString &nome);
+    void legaInserimento(Event<ClientDataSet &> &evento, GestoreTabella gestore);
 
     const TabelleValutazione m_tabelle;
     FinestraValutazione &m_finestra;

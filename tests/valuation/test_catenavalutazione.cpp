@@ -166,6 +166,11 @@ TEST(Catena, MarketComparisonPortaIlCoefficienteAUnoSenzaRieseguirsi)
     EXPECT_EQ(spia.conteggi.value("VALORESTIMATOTOT"), 0);
     EXPECT_TRUE(d.valutazione->Legami().Attaccato(d.immobile("COEFFGLOBALE")));
     EXPECT_TRUE(d.valutazione->Legami().Attaccato(d.immobile("VALORESTIMATOUNICOEFF")));
+
+    // It writes its unit value into the corrected one, which rebuilds the total from the stored value.
+    d.scrivi("IMPORTOADEGUAMENTI", 1000);
+    d.scrivi("VALORESTIMATOUNICOEFF", 1512.345);
+    EXPECT_DOUBLE_EQ(d.valore("VALORESTIMATOTOT"), 1512.35 * 100 - 1000);
 }
 
 // The income method copies its value, net of adjustments, into the total and has the chain round it.

@@ -110,6 +110,31 @@ TEST(Legami, LApertutaMostraITestiDelPrimoImmobile)
     EXPECT_EQ(d.IMMOBILI.state(), DataSetState::Browse);
 }
 
+TEST(Legami, UnDocumentoSenzaImmobili)
+{
+    DocumentoValutazione d(1);
+    d.IMMOBILI.remove();
+    d.lega();
+    EXPECT_EQ(d.testoValoreStimato(), "");
+    EXPECT_TRUE(d.finestra.visibili.value(ElementiValutazione::ValoreUnitario));
+    d.valutazione->Superfici().CalcolaCoeffGlobale();
+    EXPECT_TRUE(d.IMMOBILI.isEmpty());
+}
+
+TEST(Legami, LegareDiNuovoNonRaddoppiaIGestori)
+{
+    DocumentoValutazione d(1);
+    d.lega();
+    d.valutazione->LegaSUPERFICI();
+    d.valutazione->LegaCOEFFICIENTI();
+    d.finestra.idNodo = 5;
+    d.SUPERFICI.append();
+    d.SUPERFICI.post();
+    d.SUPERFICI.append();
+    EXPECT_EQ(d.SUPERFICI.fieldByName("ORDINE").asLargeInt(), 2);
+    EXPECT_EQ(d.valutazione->Superfici().nOrdineSuperfici, 0);
+}
+
 TEST(Legami, IlTestoDelConfrontoDiMercatoSostituisceQuelloDellaCatena)
 {
     DocumentoValutazione d(2);

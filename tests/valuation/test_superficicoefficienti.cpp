@@ -1,6 +1,9 @@
+#include "common/tformulaform.h"
 #include "documentovalutazione.h"
 #include "valuation/superficicoefficienti.h"
 
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,6 +95,21 @@ TEST_F(SuperficiTest, ValoreSenzaFormulaSiModificaComeNumero)
     d.SUPERFICI.edit();
     superficie("SUPLORDA").setText(superficie("SUPLORDA").editText());
     EXPECT_DOUBLE_EQ(superficie("SUPLORDA").asFloat(), 85.5);
+}
+
+TEST_F(SuperficiTest, EditorDiFormulaDellaCella)
+{
+    appendi(10, 50);
+    ScopedModalHandler h([](QDialog &dialogo) {
+        auto &form = dynamic_cast<TFormulaForm &>(dialogo);
+        form.cxMemoFORMULA->setPlainText("4*3,5");
+        form.cxButtonSALVA->click();
+    });
+    d.valutazione->Superfici().ModificaFormulaSuperficie("SUPLORDA");
+    EXPECT_EQ(h.handled(), 1);
+    EXPECT_EQ(superficie("FORMULASUPLORDA").asString(), "4*3,5");
+    EXPECT_DOUBLE_EQ(superficie("SUPLORDA").asFloat(), 14);
+    EXPECT_DOUBLE_EQ(superficie("SUPCOMM").asFloat(), 7);
 }
 
 TEST_F(SuperficiTest, NuoveRigheInOrdineConLImmobileFocalizzato)
