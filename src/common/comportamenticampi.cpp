@@ -193,7 +193,11 @@ private:
 
 template <typename Filtro> Filtro *filtroDi(const QObject &oggetto)
 {
-    return oggetto.findChild<Filtro *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QObject *figlio : oggetto.children()) {
+        if (auto *filtro = dynamic_cast<Filtro *>(figlio))
+            return filtro;
+    }
+    return nullptr;
 }
 
 // Moves a grid's focused row by a step, the dataset's cursor with it.
