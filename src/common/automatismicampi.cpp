@@ -50,8 +50,8 @@ bool campiDaTabella(const QStringList &campi, ClientDataSet &dataSet, Field *&or
 }
 
 // Field 2 of the record takes the table's field of the row named by field 1.
-void copiaDaTabella(const QStringList &campi, ClientDataSet &dataSet, ClientDataSet &tabella,
-    const QString &chiave, const QString &valore, bool maiuscole)
+void copiaDaTabella(const QStringList &campi, ClientDataSet &dataSet, ClientDataSet &tabella, const QString &chiave,
+    const QString &valore, bool maiuscole)
 {
     Field *origine = nullptr;
     Field *destinazione = nullptr;
@@ -101,8 +101,8 @@ void EseguiAutomatismoCampo(QWidget &editor, const ContestoAutomatismi &contesto
         return;
 
     const FieldBinding *binding = FieldBinding::of(&editor);
-    ClientDataSet *ds = binding && binding->dataSource() && binding->dataSource()->isActive() ? binding->dataSet()
-                                                                                              : nullptr;
+    ClientDataSet *ds
+        = binding && binding->dataSource() && binding->dataSource()->isActive() ? binding->dataSet() : nullptr;
     const auto tipo = [&](std::initializer_list<FieldBinding::Kind> tipi) {
         return ds && std::find(tipi.begin(), tipi.end(), binding->kind()) != tipi.end();
     };
@@ -186,7 +186,8 @@ void TrovaCapTesto(const QStringList &campi, QLineEdit &editor, ClientDataSet &c
     if (campi.size() < 3)
         return;
     const QComboBox *scelta = editor.window()->findChild<QComboBox *>(campi[2]);
-    if (scelta && trova(comuni, QStringLiteral("COMUNE"), scelta->currentText()) && comuni.findField(QStringLiteral("CAP")))
+    if (scelta && trova(comuni, QStringLiteral("COMUNE"), scelta->currentText())
+        && comuni.findField(QStringLiteral("CAP")))
         editor.setText(comuni.fieldByName(QStringLiteral("CAP")).asString());
 }
 

@@ -85,7 +85,8 @@ protected:
     bool eventFilter(QObject *oggetto, QEvent *evento) override
     {
         if (evento->type() == QEvent::KeyPress && m_vista && oggetto == parent())
-            return TastoPremutoCellaGriglia(*m_vista, *static_cast<QWidget *>(oggetto), *static_cast<QKeyEvent *>(evento));
+            return TastoPremutoCellaGriglia(
+                *m_vista, *static_cast<QWidget *>(oggetto), *static_cast<QKeyEvent *>(evento));
         return false;
     }
 
@@ -282,8 +283,8 @@ bool TastoPremutoCampo(QWidget &controllo, QKeyEvent &evento)
     if (evento.text() != QLatin1String("."))
         return false;
     if (const FieldBinding *binding = FieldBinding::of(&controllo)) {
-        const bool testo = binding->kind() == FieldBinding::Kind::LineEdit
-            || binding->kind() == FieldBinding::Kind::NumberEdit;
+        const bool testo
+            = binding->kind() == FieldBinding::Kind::LineEdit || binding->kind() == FieldBinding::Kind::NumberEdit;
         return testo && decimale(binding->field()) && digitaSeparatore(controllo, evento);
     }
     if (qobject_cast<QAbstractSpinBox *>(&controllo) && !qobject_cast<QDateTimeEdit *>(&controllo))

@@ -182,16 +182,16 @@ const CasoPunto casiPunto[] = {
         "1.5"},
     {"FloatField", [](FormFixture &f) { return f.coeff; }, [](FormFixture &f) { return f.coeff->text(); }, "1,5",
         "1.5"},
-    {"IntegerField", [](FormFixture &f) { return f.numero; }, [](FormFixture &f) { return f.numero->text(); },
-        "1.5", "1.5"},
-    {"UnboundLineEdit", [](FormFixture &f) { return f.libero; }, [](FormFixture &f) { return f.libero->text(); },
-        "1.5", "1.5"},
-    {"UnboundSpinBox", [](FormFixture &f) { return f.spin; },
-        [](FormFixture &f) { return f.spin->cleanText(); }, "1,5", "1.5"},
+    {"IntegerField", [](FormFixture &f) { return f.numero; }, [](FormFixture &f) { return f.numero->text(); }, "1.5",
+        "1.5"},
+    {"UnboundLineEdit", [](FormFixture &f) { return f.libero; }, [](FormFixture &f) { return f.libero->text(); }, "1.5",
+        "1.5"},
+    {"UnboundSpinBox", [](FormFixture &f) { return f.spin; }, [](FormFixture &f) { return f.spin->cleanText(); }, "1,5",
+        "1.5"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Editori, PuntoTest, ::testing::ValuesIn(casiPunto),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Editori, PuntoTest, ::testing::ValuesIn(casiPunto), [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FormFixture, BindingTwiceBindsOnce)
 {
@@ -276,8 +276,8 @@ const CasoCanc casiCanc[] = {
     {"DateUnchanged", "DATA", QDate(2024, 1, 2), "10,5*2"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Celle, CancTest, ::testing::ValuesIn(casiCanc),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Celle, CancTest, ::testing::ValuesIn(casiCanc), [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(GrigliaFixture, DownOnTheLastRowAppendsNothing)
 {
@@ -332,8 +332,8 @@ const CasoCella casiCella[] = {
     {"Text", "DESCRIZIONE", "1.5"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Colonne, CellaTest, ::testing::ValuesIn(casiCella),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Colonne, CellaTest, ::testing::ValuesIn(casiCella), [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(GrigliaFixture, TheWheelWalksTheRecordsWithOneRowSelected)
 {
