@@ -57,9 +57,10 @@ QString TestoCampoPercentualeNonZero(const Field &field, bool lVisualizzazione)
     return zero(field) ? QString() : numeroCampo(field) + u'%';
 }
 
-QString TestoCampoMemo(const Field &field, bool)
+QString TestoCampoMemo(const Field &field, bool lVisualizzazione)
 {
-    return field.asString().remove(QLatin1String("\r\n"));
+    // Editors write back what they were given: their text keeps its lines.
+    return lVisualizzazione ? field.asString().remove(QLatin1String("\r\n")) : field.asString();
 }
 
 QString TestoCampoDocumento(const Field &field, bool lVisualizzazione)

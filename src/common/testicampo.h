@@ -19,7 +19,7 @@ QString TestoCampoImporto(const Field &field, bool lVisualizzazione);
 QString TestoCampoPercentuale(const Field &field, bool lVisualizzazione);
 // The grouped number and "%"; empty for 0.
 QString TestoCampoPercentualeNonZero(const Field &field, bool lVisualizzazione);
-// The text without its CR LF pairs, for display and for editing.
+// The text without its CR LF pairs; while edited, the whole text.
 QString TestoCampoMemo(const Field &field, bool lVisualizzazione);
 // The identity document of the record, from TIPODOC, NUMDOC, AUTDOC and DATADOC of the field's dataset:
 // "Carta d'identità n. AB123 rilasciata da Comune di Roma in data 01/02/2020"; empty without type or number.

@@ -312,6 +312,13 @@ struct CasoComune {
 };
 VALTOR_PRINT_CASE_NAME(CasoComune)
 
+void creaImmobili(ClientDataSet &immobili)
+{
+    immobili.addField(QStringLiteral("COMUNE"), ftWideString, 60);
+    immobili.addField(QStringLiteral("PROVINCIA"), ftWideString, 2);
+    immobili.createDataSet();
+}
+
 class IdComuneImmobileTest : public ::testing::TestWithParam<CasoComune> { };
 
 TEST_P(IdComuneImmobileTest, NameAndProvinceBothMatch)
@@ -320,9 +327,7 @@ TEST_P(IdComuneImmobileTest, NameAndProvinceBothMatch)
     riempiComuni(comuni);
     comuni.last();
     ClientDataSet immobili;
-    immobili.addField(QStringLiteral("COMUNE"), ftWideString, 60);
-    immobili.addField(QStringLiteral("PROVINCIA"), ftWideString, 2);
-    immobili.createDataSet();
+    creaImmobili(immobili);
     immobili.append();
     immobili.field(0).setAsString(QString::fromLatin1(GetParam().comune));
     immobili.field(1).setAsString(QString::fromLatin1(GetParam().provincia));
@@ -348,9 +353,7 @@ TEST(IdComuneImmobileTest, NoPropertyGivesMinusOne)
     ClientDataSet comuni;
     riempiComuni(comuni);
     ClientDataSet immobili;
-    immobili.addField(QStringLiteral("COMUNE"), ftWideString, 60);
-    immobili.addField(QStringLiteral("PROVINCIA"), ftWideString, 2);
-    immobili.createDataSet();
+    creaImmobili(immobili);
     EXPECT_EQ(IdComuneImmobile(immobili, comuni), -1);
 }
 

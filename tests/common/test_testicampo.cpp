@@ -1,8 +1,12 @@
 #include "common/testicampo.h"
 #include "platform/core/formatsettings.h"
 #include "platform/dataset/clientdataset.h"
+#include "platform/dbui/editorbindings.h"
 #include "testsupport.h"
 
+#include <QFocusEvent>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,7 +43,7 @@ const CasoTesto casiTesto[] = {
     {"PercentualeNonZero", TestoCampoPercentualeNonZero, ftBCD, 2, 12.5, "12,50%", "12.50%", "12,5"},
     {"PercentualeNonZeroVuota", TestoCampoPercentualeNonZero, ftBCD, 2, 0, "", "", "0"},
     {"MemoSenzaACapo", TestoCampoMemo, ftWideMemo, 0, "Prima riga\r\nseconda riga\r\n", "Prima rigaseconda riga",
-        "Prima rigaseconda riga", "Prima rigaseconda riga"},
+        "Prima rigaseconda riga", "Prima riga\r\nseconda riga\r\n"},
 };
 
 class TestoCampoTest : public ::testing::TestWithParam<CasoTesto> { };
@@ -78,6 +82,28 @@ TEST(TestoCampoTest, BoundAsTheFieldsDisplayText)
     ds.field(0).setOnGetText(TestoCampoImporto);
     EXPECT_EQ(ds.field(0).displayText(), QStringLiteral("€ 1.234,50"));
     EXPECT_EQ(ds.field(0).editText(), QStringLiteral("1234,5"));
+}
+
+TEST(TestoCampoTest, EditingAMemoKeepsItsLines)
+{
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("NOTE"), ftWideMemo);
+    ds.createDataSet();
+    ds.append();
+    ds.field(0).setAsString(QStringLiteral("Prima riga\r\nseconda riga"));
+    ds.post();
+    ds.field(0).setOnGetText(TestoCampoMemo);
+    DataSource source(&ds);
+    QPlainTextEdit memo;
+    new MemoBinding(&memo, &source, QStringLiteral("NOTE"));
+    QFocusEvent entra(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(&memo, &entra);
+    memo.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&memo, QStringLiteral("."));
+    QFocusEvent esce(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&memo, &esce);
+    EXPECT_EQ(ds.field(0).asString(), QStringLiteral("Prima riga\r\nseconda riga."));
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("Prima rigaseconda riga."));
 }
 
 struct CasoDocumento {
