@@ -42,6 +42,14 @@ bool digitaSeparatore(QWidget &destinatario, QKeyEvent &evento)
     return true;
 }
 
+// A key that a focused child (a grid's cell editor, say) did not take reaches its parents too: it is the
+// child's own.
+bool passatoDaFiglio(const QWidget &controllo)
+{
+    const QWidget *fuoco = QApplication::focusWidget();
+    return fuoco && fuoco != &controllo && controllo.isAncestorOf(fuoco);
+}
+
 bool invio(const QKeyEvent &evento)
 {
     return evento.key() == Qt::Key_Return || evento.key() == Qt::Key_Enter;
@@ -150,9 +158,7 @@ protected:
     bool eventFilter(QObject *oggetto, QEvent *evento) override
     {
         if (oggetto == &m_vista && evento->type() == QEvent::KeyPress) {
-            // Keys an open cell editor passes on are its own.
-            const QWidget *fuoco = QApplication::focusWidget();
-            if (fuoco && fuoco != &m_vista && m_vista.isAncestorOf(fuoco))
+            if (passatoDaFiglio(m_vista))
                 return false;
             auto &tasto = *static_cast<QKeyEvent *>(evento);
             if (m_tipo == Tipo::GrigliaDatiModificabile && TastoGriglia(m_vista, tasto))
@@ -223,8 +229,7 @@ void spostaRiga(QAbstractItemView &vista, int passo)
 
 void AssegnaTastoPremutoCampo(QWidget &controllo)
 {
-    if (controllo.focusPolicy() == Qt::NoFocus || filtroDi<FiltroTasti>(controllo)
-        || qobject_cast<QAbstractItemView *>(&controllo))
+    if (controllo.focusPolicy() == Qt::NoFocus || filtroDi<FiltroTasti>(controllo))
         return;
     controllo.installEventFilter(new FiltroTasti(&controllo));
 }
@@ -274,6 +279,8 @@ void AssegnaComportamentiCampi(QWidget &form, const ContestoAutomatismi &contest
 
 bool TastoPremutoCampo(QWidget &controllo, QKeyEvent &evento)
 {
+    if (passatoDaFiglio(controllo))
+        return false;
     if (invio(evento)) {
         if (qobject_cast<QPushButton *>(&controllo) || qobject_cast<QToolButton *>(&controllo))
             return false;

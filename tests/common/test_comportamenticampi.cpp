@@ -335,6 +335,25 @@ const CasoCella casiCella[] = {
 INSTANTIATE_TEST_SUITE_P(
     Colonne, CellaTest, ::testing::ValuesIn(casiCella), [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(GrigliaFixture, EnterInACellEditorWritesTheCellAndStaysInTheGrid)
+{
+    auto *dopo = new QLineEdit(&form);
+    dopo->move(0, 300);
+    AssegnaComportamentiCampi(form, {});
+    mostra(form);
+    vista->setFocus();
+    vaiA(0, "DESCRIZIONE");
+    vista->edit(vista->currentIndex());
+    auto *editore = vista->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editore);
+    editore->selectAll();
+    QTest::keyClicks(editore, QStringLiteral("Nuova"));
+    QTest::keyClick(editore, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), vista);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("DESCRIZIONE")).asString(), QStringLiteral("Nuova"));
+}
+
 TEST_F(GrigliaFixture, TheWheelWalksTheRecordsWithOneRowSelected)
 {
     mostra(form);
