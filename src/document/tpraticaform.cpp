@@ -20,7 +20,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QToolButton>
+#include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -197,16 +197,16 @@ QWidget *TPraticaForm::creaBarraNavigazione()
         m_elementi.dichiara(nome, titolo, intestazione);
     };
     auto voce = [&](const QString &nome, const QString &testo) {
-        auto *link = new QToolButton(barra);
+        auto *link = new QPushButton(testo, barra);
         link->setObjectName(nome);
-        link->setText(testo);
-        link->setAutoRaise(true);
-        link->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        link->setFlat(true);
+        link->setCursor(Qt::PointingHandCursor);
         link->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        link->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding: 2px 12px; }"));
+        link->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 3px 14px; border: none; }"
+                                           "QPushButton:hover { text-decoration: underline; }"));
         colonna->addWidget(link);
         m_elementi.dichiara(nome, testo, link);
-        connect(link, &QToolButton::clicked, this, [this, nome] { dxNavBar1LinkClick(nome); });
+        connect(link, &QPushButton::clicked, this, [this, nome] { dxNavBar1LinkClick(nome); });
     };
     gruppo(QStringLiteral("dxNavBarGroupDETTAGLIO"), QStringLiteral("Dettaglio stima"));
     voce(QStringLiteral("dxNavBarItemDATI"), QStringLiteral("Dati generali"));
