@@ -1,6 +1,7 @@
 #include "common/messaggi.h"
 #include "common/tprogressbarform.h"
 #include "platform/ui/valtorapplication.h"
+#include "shell/splash.h"
 #include "shell/tmainform.h"
 
 int main(int argc, char **argv)
@@ -10,7 +11,9 @@ int main(int argc, char **argv)
     ValtorApplication::setOrganizationName(QStringLiteral("Valtor"));
     ValtorApplication::setErrorReporter([](const QString &text) { MessaggioErrore(text); });
 
+    MostraSplash();
     TMainForm mainForm;
+    mainForm.setParametri(ValtorApplication::arguments().mid(1));
     // The shared progress window exists hidden from the start; the main window owns it.
     ProgressBarForm = new TProgressBarForm(&mainForm);
 
