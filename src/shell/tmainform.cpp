@@ -153,6 +153,7 @@ void TMainForm::FormShow()
     c.cDocumentiPath = CartellaDocumenti();
 
     ImpostaTestiComponenti();
+    cxStyleRepositoryMAIN.cxStyleTREELIST.sfondo = ColoreSkin(Skin::name(), QStringLiteral("ContentColor"));
     TraduciComponenti();
 
     // Without a system folder nothing is upgraded or loaded: no file is read or written in another place.

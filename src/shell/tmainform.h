@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/configurazione.h"
+#include "common/stileinterfaccia.h"
 #include "common/tabellericerca.h"
 
 #include <QMainWindow>
@@ -56,6 +57,7 @@ public:
     void btnEsciClick();
     void btnManualeClick();
 
+    StiliInterfaccia cxStyleRepositoryMAIN;
     QString cFileNameParametro;
     int nMdiChilds = 0;
     bool lHideGroupBox = false;

@@ -195,6 +195,9 @@ TEST_F(Avvio, FirstShowUpgradesThenLoadsTheLookupTables)
     EXPECT_NE(t.ClientDataSetCOMUNI.recNo(), t.ClientDataSetCOMUNIFORLOOKUP.recNo());
 
     EXPECT_EQ(qobject_cast<QLabel *>(form.pannelloStato(1))->text(), QStringLiteral("v. 3.02"));
+    EXPECT_EQ(
+        form.cxStyleRepositoryMAIN.cxStyleTREELIST.sfondo, ColoreSkin(Skin::name(), QStringLiteral("ContentColor")));
+    EXPECT_EQ(form.cxStyleRepositoryMAIN.cxStyleUNFOCUSABLEGRID.sfondo, QColor(240, 202, 166));
     EXPECT_FALSE(form.TimerOpen()->isActive());
 }
 
