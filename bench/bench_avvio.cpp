@@ -6,7 +6,7 @@
 #include "shell/avvio.h"
 #include "shell/tmainform.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -66,13 +66,3 @@ void BM_CaricaTabelleRicerca(benchmark::State &state)
 BENCHMARK(BM_CaricaTabelleRicerca)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
