@@ -1,9 +1,9 @@
-#include "valuation/matricemca.h"
 #include "platform/core/formatsettings.h"
 #include "platform/dataset/clientdataset.h"
-#include "valuation/sistemastima.h"
 #include "store/tablelayout.h"
 #include "testsupport.h"
+#include "valuation/matricemca.h"
+#include "valuation/sistemastima.h"
 
 #include <cfloat>
 #include <cstring>
@@ -148,8 +148,8 @@ TEST(StreamMCA, ThreeByThreeSystemTakes130And70Bytes)
     EXPECT_EQ(a.mid(0, 40), esteso(1) + esteso(3) + esteso(1) + esteso(3));
     EXPECT_EQ(b.mid(0, 40), esteso(1) + esteso(3) + esteso(1) + esteso(1));
     // Values row by row.
-    EXPECT_EQ(a.mid(40), esteso(1) + esteso(1) + esteso(0) + esteso(1) + esteso(0) + esteso(1) + esteso(1)
-            + esteso(-1) + esteso(-1));
+    EXPECT_EQ(a.mid(40),
+        esteso(1) + esteso(1) + esteso(0) + esteso(1) + esteso(0) + esteso(1) + esteso(1) + esteso(-1) + esteso(-1));
     EXPECT_EQ(b.mid(40), esteso(255000) + esteso(260000) + esteso(235000));
 
     MatriceMCA letta;
