@@ -39,11 +39,11 @@ double CalcolaRapportoMercantile(
             ++c;
             const QString coppia = QStringLiteral("[%1/%2]: ").arg(i + 1).arg(j + 1);
             saggi << QStringLiteral("Saggio di variazione ") + coppia + u'(' + FormattaGenerale(Pi) + u'-'
-                    + FormattaGenerale(Pj) + QStringLiteral(")/") + FormattaGenerale(Pj) + QStringLiteral(" =")
+                    + FormattaGenerale(Pj) + QStringLiteral(")/") + FormattaGenerale(Pj) + QStringLiteral(" = ")
                     + conSpazioSeNonNegativo(s);
             rapporti << QStringLiteral("Rapporto mercantile unitario ") + coppia
                     + conSpazioSeNonNegativo(s).rightJustified(11, u' ') + QStringLiteral("/(") + FormattaGenerale(xi)
-                    + u'-' + FormattaGenerale(xj) + QStringLiteral(") =") + conSpazioSeNonNegativo(t);
+                    + u'-' + FormattaGenerale(xj) + QStringLiteral(") = ") + conSpazioSeNonNegativo(t);
         }
     }
     if (c == 0)

@@ -7,7 +7,7 @@ namespace testmca {
 
 namespace {
 
-void imposta(ClientDataSet &ds, PraticaMCA::Valori valori)
+void imposta(ClientDataSet &ds, const PraticaMCA::Valori &valori)
 {
     for (const auto &[cCampo, valore] : valori)
         ds.fieldByName(QLatin1String(cCampo)).setValue(valore);
@@ -56,7 +56,7 @@ PraticaMCA::PraticaMCA()
     MCA.setRange({nIdImmobile}, {nIdImmobile});
 }
 
-int PraticaMCA::comparabile(int nOrdine, Valori valori)
+int PraticaMCA::comparabile(int nOrdine, const Valori &valori)
 {
     MCA.append();
     imposta(MCA, {{"IDIMMOBILE", nIdImmobile}, {"SUBJECT", 0}, {"INCLUDI", true}, {"ORDINE", nOrdine}});
@@ -65,7 +65,7 @@ int PraticaMCA::comparabile(int nOrdine, Valori valori)
     return MCA.fieldByName(QStringLiteral("IDUNICO")).asInteger();
 }
 
-int PraticaMCA::subject(Valori valori)
+int PraticaMCA::subject(const Valori &valori)
 {
     MCA.append();
     imposta(MCA,
@@ -76,14 +76,14 @@ int PraticaMCA::subject(Valori valori)
     return MCA.fieldByName(QStringLiteral("IDUNICO")).asInteger();
 }
 
-void PraticaMCA::impostaImmobile(Valori valori)
+void PraticaMCA::impostaImmobile(const Valori &valori)
 {
     IMMOBILI.edit();
     imposta(IMMOBILI, valori);
     IMMOBILI.post();
 }
 
-void PraticaMCA::impostaDati(Valori valori)
+void PraticaMCA::impostaDati(const Valori &valori)
 {
     DATI.edit();
     imposta(DATI, valori);

@@ -6,8 +6,8 @@
 #include <QDate>
 #include <QStringList>
 #include <QVariant>
-#include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace testmca {
 
@@ -23,12 +23,12 @@ struct PraticaMCA {
 
     PraticaMCA();
 
-    using Valori = std::initializer_list<std::pair<const char *, QVariant>>;
+    using Valori = std::vector<std::pair<const char *, QVariant>>;
     // Appends a row of MCA for the property (ORDINE given) and returns its IDUNICO.
-    int comparabile(int nOrdine, Valori valori);
-    int subject(Valori valori);
-    void impostaImmobile(Valori valori);
-    void impostaDati(Valori valori);
+    int comparabile(int nOrdine, const Valori &valori);
+    int subject(const Valori &valori);
+    void impostaImmobile(const Valori &valori);
+    void impostaDati(const Valori &valori);
     int livello(int nTipo, double nValore);
     void superficie(double nSupComm, double nCoefficiente);
 
