@@ -61,7 +61,10 @@ public:
 
 // The whole market comparison of the focused property: numbering, subject, differentials, merchant ratios,
 // marginal prices, estimation system, corrected prices, their mean and the property's values. sender is
-// the changed field of MCA (a shared parameter spreads to every comparable), or nullptr.
+// the changed field of MCA (a shared parameter spreads to every comparable), or nullptr. One run gives the
+// final result: the secondary surface groups take this run's surface marginal price, so switching INCLUDI on
+// needs no second run. The estimated total and the unit values are written only when METODOLOGIA selects the
+// market comparison.
 void ClientDataSetMCAOnChange(TabelleMCA &tabelle, StatoMCA &stato, FinestraMCA &finestra, Field *sender);
 
 // Whether the changed field is a parameter that every comparable of the property shares; valore is its value

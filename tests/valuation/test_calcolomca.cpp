@@ -457,6 +457,29 @@ TEST(LivelliMCA, LevelRowsOfTheKindOrTheNumberItself)
     EXPECT_EQ(ValoreLivelloCaratteristica(&p.LIVELLI, 1, piano), 5) << "a range on the level table is lifted";
 }
 
+TEST(LivelliMCA, ServicesPlantsAndSurfacesHaveKindsOfTheirOwn)
+{
+    PraticaMCA p;
+    p.impostaImmobile({{"TIPOCALCOLOSER", "5"}, {"TIPOCALCOLOIMP", "5"}, {"TIPOCALCOLOSUPSEC2", "6"}});
+    const int servizi = p.livello(17, 4);
+    const int impianti = p.livello(18, 6);
+    const int balcone = p.livello(12, 8.5);
+    const int esterna = p.livello(16, 25);
+    const QString s = QString::number(servizi), i = QString::number(impianti);
+    const int c = p.comparabile(1,
+        {{"SERVIZI", s}, {"IMPIANTI", s}, {"SUPSEC2", QString::number(balcone)}, {"SUPSEC1", QString::number(balcone)},
+            {"SUPEXT", QString::number(esterna)}});
+    const int subject = p.subject({{"SERVIZI", i}, {"IMPIANTI", i}});
+    p.ricalcola();
+    EXPECT_EQ(p.numero(c, "VALORESERVIZI"), 4);
+    EXPECT_EQ(p.numero(c, "VALOREIMPIANTI"), servizi) << "a services level is no plants level";
+    EXPECT_EQ(p.numero(subject, "VALOREIMPIANTI"), 6);
+    EXPECT_EQ(p.numero(subject, "VALORESERVIZI"), impianti);
+    EXPECT_EQ(p.numero(c, "VALORESUPSEC2"), 8.5);
+    EXPECT_EQ(p.numero(c, "VALORESUPSEC1"), 0) << "group 1 is off";
+    EXPECT_EQ(p.numero(c, "VALORESUPEXT"), 25);
+}
+
 TEST(LivelliMCA, FreeCharacteristicsReadDecimalsOnlyForPercentTypes)
 {
     for (const auto &[tipo, valore] : {std::pair {"3", 2.5}, std::pair {"1", 2.0}, std::pair {"7", 2.5}}) {
@@ -521,6 +544,8 @@ TEST(SuperficiMCA, SecondaryGroupsUseThisRunsSurfacePrice)
     EXPECT_EQ(p.numero(c, "PREZZOMARGINALESUPSEC1"), 1000) << "50 % of 2000, from the first run";
     EXPECT_EQ(p.numero(c, "PREZZOSUPSEC1"), 4000);
     EXPECT_EQ(p.numero(c, "PREZZOCORRETTO"), 204000);
+    p.ricalcola(finestra);
+    EXPECT_EQ(p.numero(c, "PREZZOCORRETTO"), 204000) << "a second run has nothing left to catch up";
 }
 
 TEST(SuperficiMCA, MainSurfacesAreComparedApart)
