@@ -264,6 +264,9 @@ void ClientDataSetMCAOnChange(TabelleMCA &tabelle, StatoMCA &stato, FinestraMCA 
     ClientDataSet &IMMOBILI = tabelle.IMMOBILI;
     ClientDataSet *livelli = tabelle.VALORICARATTERISTICHE;
     const auto &caratteristiche = CaratteristicheMCA();
+    // Without a property there is nothing to value (and no record to write the results into).
+    if (!MCA.isActive() || !IMMOBILI.isActive() || IMMOBILI.isEmpty())
+        return;
 
     ParentesiRicalcolo parentesi(MCA, finestra);
     MatriceMCA A;

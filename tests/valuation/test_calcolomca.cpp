@@ -689,6 +689,16 @@ TEST(RisultatiMCA, AShareWithoutDenominatorCountsAsWhole)
     EXPECT_EQ(p.IMMOBILI.fieldByName("QUOTASTIMATADIVORE").asInteger(), 1);
 }
 
+TEST(RisultatiMCA, NoPropertyNoRecalculation)
+{
+    PraticaMCA p;
+    p.IMMOBILI.emptyDataSet();
+    FinestraRegistrata finestra;
+    p.ricalcola(finestra);
+    EXPECT_TRUE(p.IMMOBILI.isEmpty()) << "no property record is made up";
+    EXPECT_TRUE(finestra.chiamate.isEmpty());
+}
+
 TEST(RisultatiMCA, OtherPropertiesAreUntouched)
 {
     PraticaMCA p;
