@@ -79,24 +79,25 @@ protected:
         const int a = p.livello(2, 3);
         const int b = p.livello(2, 2);
         const QString A = QString::number(a), B = QString::number(b);
-        c1 = p.comparabile(1,
+        // The percentages, prices and ages every comparable shares.
+        auto comparabile = [&](int nOrdine, PraticaMCA::Valori valori) {
+            valori.insert(valori.end(),
+                {{"PERCENTUALEPIANO", 10}, {"PREZZOMARGINALEORIENTAMENTO", 3000}, {"PERCENTUALEAFFACCI", 2},
+                    {"PREZZONUOVOIMPIANTI", 12000}, {"VETUSTAIMPIANTI", 10}, {"VITAIMPIANTI", 40}});
+            return p.comparabile(nOrdine, valori);
+        };
+        c1 = comparabile(1,
             {{"DESCRIZIONE", "C1"}, {"PREZZO", 200000}, {"DATA", QDate(2023, 11, 1)}, {"SUPERFICIE", 100},
                 {"LIVELLODIPIANO", "1"}, {"ASCENSORE", true}, {"STATOMANUTENZIONE", B}, {"ORIENTAMENTO", "1"},
-                {"AFFACCI", "1"}, {"IMPIANTI", "0"}, {"PERCENTUALEPIANO", 10}, {"PREZZOMARGINALEORIENTAMENTO", 3000},
-                {"PERCENTUALEAFFACCI", 2}, {"PREZZONUOVOIMPIANTI", 12000}, {"VETUSTAIMPIANTI", 10},
-                {"VITAIMPIANTI", 40}});
-        c2 = p.comparabile(2,
+                {"AFFACCI", "1"}, {"IMPIANTI", "0"}});
+        c2 = comparabile(2,
             {{"DESCRIZIONE", "C2"}, {"PREZZO", 300000}, {"DATA", QDate(2024, 1, 1)}, {"SUPERFICIE", 120},
                 {"LIVELLODIPIANO", "3"}, {"ASCENSORE", true}, {"STATOMANUTENZIONE", A}, {"ORIENTAMENTO", "2"},
-                {"AFFACCI", "0"}, {"IMPIANTI", "1"}, {"PERCENTUALEPIANO", 10}, {"PREZZOMARGINALEORIENTAMENTO", 3000},
-                {"PERCENTUALEAFFACCI", 2}, {"PREZZONUOVOIMPIANTI", 12000}, {"VETUSTAIMPIANTI", 10},
-                {"VITAIMPIANTI", 40}});
-        c3 = p.comparabile(3,
+                {"AFFACCI", "0"}, {"IMPIANTI", "1"}});
+        c3 = comparabile(3,
             {{"DESCRIZIONE", "C3"}, {"PREZZO", 180000}, {"DATA", QDate(2024, 3, 1)}, {"SUPERFICIE", 90},
                 {"LIVELLODIPIANO", "2"}, {"ASCENSORE", false}, {"STATOMANUTENZIONE", B}, {"ORIENTAMENTO", "3"},
-                {"AFFACCI", "2"}, {"IMPIANTI", "1"}, {"PERCENTUALEPIANO", 10}, {"PREZZOMARGINALEORIENTAMENTO", 3000},
-                {"PERCENTUALEAFFACCI", 2}, {"PREZZONUOVOIMPIANTI", 12000}, {"VETUSTAIMPIANTI", 10},
-                {"VITAIMPIANTI", 40}});
+                {"AFFACCI", "2"}, {"IMPIANTI", "1"}});
         s = p.subject({{"DATA", QDate(2024, 3, 1)}, {"LIVELLODIPIANO", "2"}, {"ASCENSORE", true},
             {"STATOMANUTENZIONE", A}, {"ORIENTAMENTO", "2"}, {"AFFACCI", "1"}, {"IMPIANTI", "1"}});
     }
