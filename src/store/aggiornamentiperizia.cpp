@@ -210,20 +210,15 @@ void revisionaCapitoliEsecuzione(
 // the id of a node before it, or has none, gets a new one. True when a node was given a new id.
 bool rendiIdUnivoci(ClientDataSet &albero)
 {
-    // Probe nodes until the counter gives one an id that no node holds.
-    for (;;) {
+    // Probe nodes move a counter that lags behind the ids in use past the highest one.
+    qint64 nIdMassimo = 0;
+    for (albero.first(); !albero.eof(); albero.next())
+        nIdMassimo = std::max(nIdMassimo, intero(albero, cIDUNICO));
+    while (albero.autoIncValue() <= nIdMassimo) {
         albero.append();
         albero.fieldByName(cPADRE).setAsInteger(1000);
         albero.post();
-        const Bookmark sonda = albero.bookmark();
-        const qint64 nId = intero(albero, cIDUNICO);
-        int nUguali = 0;
-        for (albero.first(); !albero.eof(); albero.next())
-            nUguali += intero(albero, cIDUNICO) == nId ? 1 : 0;
-        albero.gotoBookmark(sonda);
         albero.remove();
-        if (nUguali == 1)
-            break;
     }
 
     bool lCambiati = false;
