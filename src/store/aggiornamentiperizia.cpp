@@ -100,6 +100,7 @@ bool trovaNodo(ClientDataSet &albero, const QString &cDescrizione)
     });
 }
 
+// A document from before the court tables has no such field: an ordinary one.
 bool praticaEsecuzione(const QString &cCartella)
 {
     Albero dati = CaricaTabella(file(cCartella, QStringLiteral("DATI.XML")));
@@ -284,7 +285,8 @@ void AggiornaPraticaVerbale(const QString &cCartella, const Configurazione &conf
 {
     Albero pacchetto
         = primoNodoPacchetto(file(configurazione.cSystemPath, QString::fromLatin1(FileAggiornamentoVerbale)));
-    if (pacchetto)
+    // A court-execution report has no sworn statement, as its templates have none.
+    if (pacchetto && !praticaEsecuzione(cCartella))
         aggiungiVerbale(alberoPratica(cCartella), *pacchetto);
 }
 

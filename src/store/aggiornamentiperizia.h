@@ -14,7 +14,8 @@ inline constexpr const char *FileAggiornamentoVerbale = "AGGVERBALE202.XML"; // 
 inline constexpr const char *FileAggiornamentoNomina = "AGGVERBALE301A.XML"; // text of the court-assignment node
 inline constexpr const char *FileAggiornamentoEsecuzione = "AGGVERBALE301E.XML"; // node of court-execution trees
 
-// Adds the sworn-statement node to the document's tree when it has none, shown or hidden.
+// Adds the sworn-statement node to the tree of an ordinary (not court-execution) document when it has none,
+// shown or hidden.
 void AggiornaPraticaVerbale(const QString &cCartella, const Configurazione &configurazione);
 // The same for every template but the court-execution ones.
 void AggiornaModelliVerbale(const Configurazione &configurazione);
