@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace upgradetest;
@@ -190,18 +191,39 @@ TEST_F(TreeUpgradeTest, CourtDocumentGetsTheRevisedChaptersAndThePackageNode)
     EXPECT_EQ(t.read("work/RELAZIONE STANDARD.XML"), once);
 }
 
-TEST_F(TreeUpgradeTest, CourtDocumentAlreadyRevisedIsNotWritten)
+struct UntouchedCase {
+    const char *name;
+    std::function<QList<Node>()> tree;
+};
+VALTOR_PRINT_CASE_NAME(UntouchedCase)
+
+class UntouchedCourtTreeTest : public TreeUpgradeTest, public ::testing::WithParamInterface<UntouchedCase> { };
+
+TEST_P(UntouchedCourtTreeTest, IsNotWritten)
 {
     makeCourtDocument();
-    QList<Node> nodes = oldCourtTree().mid(0, 8);
-    nodes[2].articolo = 3011;
-    nodes << Node {12, 5, 9, 1, QStringLiteral("Verifica"), 3015};
-    writeTree(tree(), nodes);
+    writeTree(tree(), GetParam().tree());
     const QByteArray before = t.read("work/RELAZIONE STANDARD.XML");
     upgrade();
-    // The lots still come before the question: the marked node says the chapters were revised.
     EXPECT_EQ(t.read("work/RELAZIONE STANDARD.XML"), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Trees, UntouchedCourtTreeTest,
+    ::testing::Values(
+        // The lots still come before the question: the marked node says the chapters were revised.
+        UntouchedCase {"AlreadyRevised",
+            [] {
+                QList<Node> nodes = oldCourtTree().mid(0, 8);
+                nodes[2].articolo = 3011;
+                nodes << Node {12, 5, 9, 1, QStringLiteral("Verifica"), 3015};
+                return nodes;
+            }},
+        // Nowhere to put the package node.
+        UntouchedCase {"WithoutTheLots",
+            [] {
+                return QList<Node> {{1, 0, 1, 0, "RELAZIONE"}, {2, 1, 2, 0, "PREMESSA"}, {3, 2, 1, 1, cNomina, 3011}};
+            }}),
+    [](const ::testing::TestParamInfo<UntouchedCase> &info) { return std::string(info.param.name); });
 
 TEST_F(TreeUpgradeTest, WithoutThePossessionChapterThePackageNodeGoesLastUnderTheLots)
 {
@@ -215,16 +237,6 @@ TEST_F(TreeUpgradeTest, WithoutThePossessionChapterThePackageNodeGoesLastUnderTh
     EXPECT_EQ(added.padre, 5);
     EXPECT_EQ(added.ordine, 4);
     EXPECT_EQ(byTitle(after, "FORMALITÀ, VINCOLI ED ONERI").ordine, 3);
-}
-
-TEST_F(TreeUpgradeTest, ACourtTreeWithoutTheLotsGetsNoNodeAndIsNotWritten)
-{
-    makeCourtDocument();
-    QList<Node> nodes = {{1, 0, 1, 0, "RELAZIONE"}, {2, 1, 2, 0, "PREMESSA"}, {3, 2, 1, 1, cNomina, 3011}};
-    writeTree(tree(), nodes);
-    const QByteArray before = t.read("work/RELAZIONE STANDARD.XML");
-    upgrade();
-    EXPECT_EQ(t.read("work/RELAZIONE STANDARD.XML"), before);
 }
 
 TEST_F(TreeUpgradeTest, ANodeRepeatingAnotherNodesIdGetsANewOne)
@@ -248,30 +260,13 @@ TEST_F(TreeUpgradeTest, ATreeUpgradeThatFailsAtAnyWriteIsCompletedByTheNextLoad)
     nodes.removeAt(9);
     nodes.removeAt(8); // no sworn statement, and none is added to a court report
     writeTree(tree(), nodes);
-    const QString original = t.filePath("original");
-    copyFolder(folder, original);
-
-    QStringList writes;
-    {
-        FailingWrite counter(0);
+    const QString original = folder;
+    const QStringList writes = expectInterruptedRunsComplete(original, t.filePath("runs"), [&](const QString &copy) {
+        folder = copy;
         upgrade();
-        writes = counter.files();
-    }
-    ASSERT_EQ(writes, QStringList({"RELAZIONE STANDARD.XML", "RELAZIONE STANDARD.XML"}));
-    const QByteArray reference = t.read("work/RELAZIONE STANDARD.XML");
-    EXPECT_FALSE(hasTitle(readTree(tree()), cVerbale));
-
-    for (int failAt = 1; failAt <= int(writes.size()); ++failAt) {
-        SCOPED_TRACE(failAt);
-        folder = t.filePath(QStringLiteral("run%1").arg(failAt));
-        copyFolder(original, folder);
-        {
-            FailingWrite failing(failAt);
-            EXPECT_THROW(upgrade(), ValtorError);
-        }
-        upgrade();
-        EXPECT_EQ(t.read(QStringLiteral("run%1/RELAZIONE STANDARD.XML").arg(failAt)), reference);
-    }
+    });
+    EXPECT_EQ(writes, QStringList({"RELAZIONE STANDARD.XML", "RELAZIONE STANDARD.XML"}));
+    EXPECT_FALSE(hasTitle(readTree(QDir(t.filePath("runs/whole")).filePath(FileRelazioneStandard)), cVerbale));
 }
 
 TEST_F(TreeUpgradeTest, WithoutThePackagesOnlyTheCourtChaptersAreRevised)

@@ -403,32 +403,11 @@ TEST_F(SystemUpgradeTest, AStartThatFailsAtAnyWriteIsCompletedByTheNext)
     const QString original = t.filePath("original");
     copyFolder(t.path() + "/system", original + "/system");
     copyFolder(t.path() + "/testi", original + "/testi");
-
-    QStringList writes;
-    {
-        FailingWrite counter(0);
-        upgrade();
-        writes = counter.files();
-    }
-    const auto reference = contents(config.cSystemPath);
-    ASSERT_GE(writes.size(), 12);
-
-    for (int failAt = 1; failAt <= int(writes.size()); ++failAt) {
-        SCOPED_TRACE(QStringLiteral("write %1 of %2 fails: %3")
-                         .arg(failAt)
-                         .arg(writes.size())
-                         .arg(writes[failAt - 1])
-                         .toStdString());
+    const QStringList writes = expectInterruptedRunsComplete(original, t.filePath("runs"), [&](const QString &copy) {
         Configurazione run = config;
-        const QString root = t.filePath(QStringLiteral("run%1").arg(failAt));
-        copyFolder(original, root);
-        run.cSystemPath = root + "/system";
-        run.cTestiPath = root + "/testi";
-        {
-            FailingWrite failing(failAt);
-            EXPECT_THROW(AggiornaTabelleSistema(run), ValtorError);
-        }
+        run.cSystemPath = copy + "/system";
+        run.cTestiPath = copy + "/testi";
         AggiornaTabelleSistema(run);
-        EXPECT_EQ(contents(run.cSystemPath), reference);
-    }
+    });
+    EXPECT_EQ(writes.size(), 12);
 }

@@ -168,4 +168,34 @@ FailingWrite::~FailingWrite()
     setUpgradeWriteHook(m_previous);
 }
 
+QStringList expectInterruptedRunsComplete(
+    const QString &original, const QString &scratch, const std::function<void(const QString &copy)> &upgrade)
+{
+    const QString whole = scratch + QStringLiteral("/whole");
+    copyFolder(original, whole);
+    QStringList writes;
+    {
+        FailingWrite counter(0);
+        upgrade(whole);
+        writes = counter.files();
+    }
+    const QMap<QString, QByteArray> reference = contents(whole);
+    for (int failAt = 1; failAt <= int(writes.size()); ++failAt) {
+        SCOPED_TRACE(QStringLiteral("write %1 of %2 fails: %3")
+                         .arg(failAt)
+                         .arg(writes.size())
+                         .arg(writes[failAt - 1])
+                         .toStdString());
+        const QString run = scratch + QStringLiteral("/run%1").arg(failAt);
+        copyFolder(original, run);
+        {
+            FailingWrite failing(failAt);
+            EXPECT_THROW(upgrade(run), ValtorError);
+        }
+        upgrade(run);
+        EXPECT_EQ(contents(run), reference);
+    }
+    return writes;
+}
+
 } // namespace upgradetest

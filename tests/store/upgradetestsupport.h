@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 // Helpers of the upgrade tests: tables and report trees of older layouts written by hand, snapshots of
 // folders, and a write that fails on demand.
@@ -61,5 +62,11 @@ private:
     QStringList m_files;
     UpgradeWriteHook m_previous;
 };
+
+// Runs the upgrade on a copy of the original folder and records its writes; then, for each write, on a fresh
+// copy: the upgrade failing at that write, then a whole one, which must leave the files the uninterrupted run
+// left. Returns the writes.
+QStringList expectInterruptedRunsComplete(
+    const QString &original, const QString &scratch, const std::function<void(const QString &copy)> &upgrade);
 
 } // namespace upgradetest
