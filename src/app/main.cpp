@@ -3,6 +3,7 @@
 #include "platform/ui/valtorapplication.h"
 #include "shell/splash.h"
 #include "shell/tmainform.h"
+#include "store/aggiornamentisistema.h"
 
 #include <QPointer>
 #include <QSplashScreen>
@@ -17,6 +18,8 @@ int main(int argc, char **argv)
     QPointer<QSplashScreen> splash = MostraSplash();
     TMainForm mainForm;
     mainForm.setParametri(ValtorApplication::arguments().mid(1));
+    // The system tables are brought up to date before the main window loads them.
+    mainForm.setAggiornamentiAvvio([](const Configurazione &configurazione) { AggiornaTabelleSistema(configurazione); });
     // The shared progress window exists hidden from the start; the main window owns it.
     ProgressBarForm = new TProgressBarForm(&mainForm);
 
