@@ -129,7 +129,8 @@ TEST(TableLayout, NamesAndFilesAreFoundInAnyCase)
 {
     ASSERT_NE(findLayout("immobili"), nullptr);
     EXPECT_EQ(findLayout("immobili")->table, DocTable::IMMOBILI);
-    EXPECT_EQ(findLayout("PERIZIA"), nullptr);
+    ASSERT_NE(findLayout("perizia"), nullptr);
+    EXPECT_STREQ(findLayout("perizia")->fileName, "RELAZIONE STANDARD.XML");
     EXPECT_STREQ(layoutOf(DocTable::MCA).fileName, "MCA.XML");
     ASSERT_NE(layoutOf(DocTable::ATTI).findField("note"), nullptr);
     EXPECT_EQ(layoutOf(DocTable::ATTI).findField("note")->type, ftWideString);
