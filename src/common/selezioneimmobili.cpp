@@ -1,5 +1,6 @@
 #include "selezioneimmobili.h"
 
+#include "comportamenticampi.h"
 #include "messaggi.h"
 #include "numeri_date.h"
 #include "platform/dataset/clientdataset.h"
@@ -131,6 +132,7 @@ QTreeWidget *NuovoAlbero(QWidget *parent)
     albero->setColumnHidden(1, true);
     albero->header()->setStretchLastSection(false);
     albero->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    AssegnaComportamentiVista(*albero);
     return albero;
 }
 

@@ -1,9 +1,11 @@
 #include "tdettagliodocform.h"
 
+#include "comportamenticampi.h"
 #include "dataset_routines.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/dbui/datasource.h"
 #include "platform/dbui/editorbindings.h"
+#include "platform/dbui/formeditors.h"
 #include "platform/ui/modalrunner.h"
 
 #include <QComboBox>
@@ -46,6 +48,12 @@ TDettaglioDocForm::TDettaglioDocForm(ClientDataSet &tabella, QWidget *parent)
     layout->addLayout(pulsanti);
 
     connect(cxButtonCHIUDI, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TDettaglioDocForm::showEvent(QShowEvent *event)
+{
+    forEachControl(*this, [](QWidget &controllo) { AssegnaTastoPremutoCampo(controllo); });
+    QDialog::showEvent(event);
 }
 
 void ApriDettaglioDoc(ClientDataSet &tabella)

@@ -21,6 +21,10 @@ public:
     QLineEdit *cxDBTextEditAUTDOC = nullptr;
     QDateEdit *cxDBDateEditDATADOC = nullptr;
     QPushButton *cxButtonCHIUDI = nullptr;
+
+protected:
+    // Every control gets the shared key handler.
+    void showEvent(QShowEvent *event) override;
 };
 
 // Edits the identity document of the table's current record; the table is posted when the dialog closes, if in

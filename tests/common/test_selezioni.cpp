@@ -7,6 +7,7 @@
 #include "platform/dbui/datasource.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -117,6 +118,11 @@ TEST(DettaglioDocumento, TheEditedRecordIsPostedWhenTheDialogCloses)
         EXPECT_TRUE(form.cxDBComboBoxTIPODOC->isEditable());
         EXPECT_EQ(form.cxDBComboBoxTIPODOC->itemText(0), QStringLiteral("Carta d'identità"));
         EXPECT_EQ(form.cxDBComboBoxTIPODOC->count(), 3);
+        // Enter goes on to the next control.
+        form.activateWindow();
+        form.cxDBTextEditNUMDOC->setFocus();
+        QTest::keyClick(form.cxDBTextEditNUMDOC, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), form.cxDBTextEditAUTDOC);
         form.cxDBTextEditAUTDOC->setFocus();
         QTest::keyClicks(form.cxDBTextEditAUTDOC, QStringLiteral("Comune di Roma"));
         form.cxButtonCHIUDI->click();
