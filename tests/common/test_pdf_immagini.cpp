@@ -107,6 +107,47 @@ TEST_F(UnionePdf, ADamagedSourceIsReportedAndNothingChanges)
     EXPECT_THROW(pdfPageCount(cartella.filePath(QStringLiteral("NESSUNO.PDF"))), PdfError);
 }
 
+struct CasoDanno {
+    const char *name;
+    std::function<QByteArray(const QByteArray &buono)> danneggia;
+};
+VALTOR_PRINT_CASE_NAME(CasoDanno)
+
+class PdfDanneggiato : public ::testing::TestWithParam<CasoDanno> { };
+
+// Whatever qpdf can or cannot recover, a merge either completes or fails with nothing changed.
+TEST_P(PdfDanneggiato, IsReportedAndChangesNothing)
+{
+    TempFolder cartella;
+    const QString primo = scriviPdf(cartella, QStringLiteral("A.PDF"), {101, 102});
+    const QString secondo = scriviPdf(cartella, QStringLiteral("B.PDF"), {201, 202, 203});
+    cartella.write(QStringLiteral("B.PDF"), GetParam().danneggia(cartella.read(QStringLiteral("B.PDF"))));
+    const QByteArray a = cartella.read(QStringLiteral("A.PDF"));
+    const QByteArray b = cartella.read(QStringLiteral("B.PDF"));
+    try {
+        UnisciPDF(primo, secondo, true, QString());
+        FAIL() << "no error";
+    } catch (const PdfError &errore) {
+        EXPECT_TRUE(errore.message().contains(QStringLiteral("B.PDF"))) << errore.what();
+    }
+    EXPECT_EQ(cartella.read(QStringLiteral("A.PDF")), a);
+    EXPECT_EQ(cartella.read(QStringLiteral("B.PDF")), b);
+    EXPECT_EQ(nomiFile(cartella), (QStringList {"A.PDF", "B.PDF"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, PdfDanneggiato,
+    ::testing::Values(CasoDanno {"Empty", [](const QByteArray &) { return QByteArray(); }},
+        CasoDanno {"HeaderOnly", [](const QByteArray &) { return QByteArray("%PDF-1.4\n"); }},
+        CasoDanno {"Truncated", [](const QByteArray &buono) { return buono.left(buono.size() / 3); }},
+        CasoDanno {"Scrambled",
+            [](const QByteArray &buono) {
+                QByteArray rotto = buono;
+                for (qsizetype i = 9; i < rotto.size(); i += 7)
+                    rotto[i] = char(rotto[i] ^ 0x5A);
+                return rotto;
+            }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 struct CasoImmagine {
     const char *name;
     const char *file;
@@ -331,6 +372,29 @@ TEST(ImmagineImportata, PdfFilesAndDrawingsGoToTheirImportDialogs)
     EXPECT_TRUE(CaricaImmagineInCampo(dxf, nullptr));
     importatori = precedenti;
     EXPECT_EQ(chiamate, (QStringList {"PDF doc.pdf senza campo", "DXF pianta.DXF senza campo"}));
+}
+
+TEST(ImmagineImportata, ADrawingBecomesAPdfThroughItsJpegSnapshot)
+{
+    TempFolder cartella;
+    const QString dxf = cartella.write(QStringLiteral("PIANTA.DXF"), "0\nEOF\n");
+    ImportatoriImmagine &importatori = ImportatoriImmagine::current();
+    const ImportatoriImmagine precedenti = importatori;
+    bool lSalva = false;
+    importatori.ImportaDisegnoCAD = [&](Field *campo, const QString &file) {
+        EXPECT_EQ(campo, nullptr);
+        if (lSalva)
+            cartella.write(QFileInfo(file).completeBaseName() + QStringLiteral(".JPG"), immagine(30, 20, "JPEG"));
+        return lSalva;
+    };
+    ImmagineInPDF(dxf);
+    EXPECT_EQ(nomiFile(cartella), QStringList {QStringLiteral("PIANTA.DXF")});
+    lSalva = true;
+    ImmagineInPDF(dxf);
+    importatori = precedenti;
+    EXPECT_EQ(nomiFile(cartella), QStringList {QStringLiteral("PIANTA.PDF")});
+    EXPECT_EQ(
+        PdfDocument::load(cartella.filePath(QStringLiteral("PIANTA.PDF"))).pageSizes(), QList<QSizeF> {QSizeF(30, 20)});
 }
 
 // The APP1 segment of EXIF data with the date of the picture (tag 306) and the capture date (tag 36867); an
