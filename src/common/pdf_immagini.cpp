@@ -139,6 +139,11 @@ QDateTime DataEtichetta(ExifData *exif, ExifTag etichetta)
     return QDateTime::fromString(QString::fromLatin1(testo).trimmed(), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
 }
 
+int DpiDaPixelMetro(qint64 nPixelMetro)
+{
+    return nPixelMetro <= 0 ? 96 : int(std::lround(nPixelMetro / 39.370079));
+}
+
 } // namespace
 
 void UnisciPDF(const QString &cPDF1, const QString &cPDF2, bool lElimina, const QString &cUscita)
@@ -187,20 +192,13 @@ int DpiIntestazioneBmp(const QByteArray &bmp)
 {
     if (!bmp.startsWith("BM") || bmp.size() < 42)
         return 96;
-    const qint32 nPixelMetro = qFromLittleEndian<qint32>(bmp.constData() + 38);
-    if (nPixelMetro <= 0)
-        return 96;
-    return int(std::lround(nPixelMetro / 39.370079));
+    return DpiDaPixelMetro(qFromLittleEndian<qint32>(bmp.constData() + 38));
 }
 
 int DpiBitmap(const QImage &bitmap)
 {
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::WriteOnly);
-    if (bitmap.isNull() || !bitmap.save(&buffer, "BMP"))
-        return 96;
-    return DpiIntestazioneBmp(bmp);
+    // The resolution the BMP header of the bitmap would carry, without writing the whole bitmap out.
+    return bitmap.isNull() ? 96 : DpiDaPixelMetro(bitmap.dotsPerMeterX());
 }
 
 double LarghezzaBitmapMm(const QImage &bitmap)

@@ -28,7 +28,7 @@ void AdattaDimensioni(double &nLarghezza, double &nAltezza, double nMaxLarghezza
 // Horizontal resolution of BMP data from its header (pixels per metre at offset 38); 96 when it is 0 or
 // cannot be read.
 int DpiIntestazioneBmp(const QByteArray &bmp);
-// The same for a bitmap, written in the BMP form.
+// The same for a bitmap: the resolution its BMP header carries.
 int DpiBitmap(const QImage &bitmap);
 // Size in millimetres from the resolution; 0 when the resolution is below 1.
 double LarghezzaBitmapMm(const QImage &bitmap);

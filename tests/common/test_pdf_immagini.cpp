@@ -258,6 +258,8 @@ TEST(RisoluzioneBitmap, SizeInMillimetresFromTheBitmapsResolution)
     EXPECT_EQ(DpiBitmap(bitmap), 300);
     EXPECT_DOUBLE_EQ(LarghezzaBitmapMm(bitmap), 50.8);
     EXPECT_DOUBLE_EQ(AltezzaBitmapMm(bitmap), 25.4);
+    EXPECT_EQ(DpiBitmap(QImage::fromData(bmpConRisoluzione(94488), "BMP")), 2400);
+    EXPECT_EQ(DpiBitmap(QImage()), 96);
 }
 
 class CampoImmagine : public ::testing::Test {

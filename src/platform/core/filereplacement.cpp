@@ -50,9 +50,13 @@ void FileReplacement::commit()
         throw ValtorError(cannotWrite(m_target, QString::fromLocal8Bit(std::strerror(error))));
     }
     ::close(fd);
-    // Temporary files are created private; the written file gets the usual permissions.
+    // Temporary files are created private: the written file keeps the permissions of the one it replaces, or
+    // gets the usual ones.
+    const QFileInfo previous(m_target);
     QFile::setPermissions(m_temporary,
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        previous.isFile()
+            ? previous.permissions()
+            : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     if (std::rename(temporary.constData(), QFile::encodeName(m_target).constData()) != 0)
         throw ValtorError(cannotWrite(m_target, QString::fromLocal8Bit(std::strerror(errno))));
     m_committed = true;
