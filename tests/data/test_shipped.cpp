@@ -1,3 +1,4 @@
+#include "common/codicefiscale.h"
 #include "platform/dataset/clientdataset.h"
 #include "testsupport.h"
 
@@ -257,6 +258,87 @@ TEST(ShippedComuni, CountsCodesAndKnownRows)
     EXPECT_FALSE(uk->soppresso);
     EXPECT_TRUE(uk->cap.isEmpty());
 }
+
+// A name is looked up by its first row: the current row when there is one, else an old name of a code still in
+// use, so that a place known by several codes gives its current code.
+TEST(ShippedComuni, FirstRowOfANameHasTheCurrentCode)
+{
+    const QList<Comune> rows = loadComuni();
+    QSet<QString> liveCodes;
+    for (const Comune &c : rows) {
+        if (!c.soppresso)
+            liveCodes.insert(c.codice);
+    }
+    QHash<QString, const Comune *> first;
+    QSet<QString> withCurrentRow, withLiveCode;
+    for (const Comune &c : rows) {
+        if (!first.contains(c.comune))
+            first.insert(c.comune, &c);
+        if (!c.soppresso)
+            withCurrentRow.insert(c.comune);
+        if (liveCodes.contains(c.codice))
+            withLiveCode.insert(c.comune);
+    }
+    for (auto it = first.cbegin(); it != first.cend(); ++it) {
+        if (withCurrentRow.contains(it.key())) {
+            EXPECT_FALSE(it.value()->soppresso) << it.key().toStdString();
+        }
+        if (withLiveCode.contains(it.key())) {
+            EXPECT_TRUE(liveCodes.contains(it.value()->codice)) << it.key().toStdString();
+        }
+    }
+}
+
+namespace {
+struct LuogoCase {
+    const char *name;
+    const char *luogo;
+    const char *codice;
+};
+VALTOR_PRINT_CASE_NAME(LuogoCase)
+
+class ShippedLuogoDiNascita : public ::testing::TestWithParam<LuogoCase> { };
+} // namespace
+
+TEST_P(ShippedLuogoDiNascita, GivesTheCurrentCode)
+{
+    ClientDataSet comuni;
+    comuni.loadFromFile(systemFile(QStringLiteral("COMUNI.CDS")));
+    const LuogoCase &c = GetParam();
+    TCodiceFiscale cf;
+    cf.SetDataSetCOMUNI(&comuni);
+    cf.SetCognome(QStringLiteral("Rossi"));
+    cf.SetNome(QStringLiteral("Mario"));
+    cf.SetLuogodiNascita(QString::fromUtf8(c.luogo));
+    cf.Calcola();
+    EXPECT_EQ(cf.CodiceComune(), QString::fromLatin1(c.codice));
+}
+
+INSTANTIATE_TEST_SUITE_P(NomiConPiuCodici, ShippedLuogoDiNascita,
+    ::testing::Values(
+        // Old names of a foreign state: the code still in use, not the suppressed one.
+        LuogoCase {"kazakistan", "KAZAKISTAN", "Z255"}, LuogoCase {"kazakhstan", "Kazakhstan", "Z255"},
+        LuogoCase {"kirghizistan", "KIRGHIZISTAN", "Z256"}, LuogoCase {"armenia", "ARMENIA", "Z252"},
+        LuogoCase {"azerbaigian", "AZERBAIGIAN", "Z253"}, LuogoCase {"georgia", "GEORGIA", "Z254"},
+        LuogoCase {"malaysia", "MALAYSIA", "Z247"}, LuogoCase {"tagikistan", "TAGIKISTAN", "Z257"},
+        LuogoCase {"turkmenistan", "TURKMENISTAN", "Z258"}, LuogoCase {"uzbekistan", "UZBEKISTAN", "Z259"},
+        LuogoCase {"antilleBritanniche", "ANTILLE BRITANNICHE", "Z523"},
+        // Old names of municipalities still in existence, before suppressed municipalities of that name.
+        LuogoCase {"campolongo", "CAMPOLONGO", "B546"}, LuogoCase {"groppello", "GROPPELLO", "E195"},
+        LuogoCase {"castelletto", "CASTELLETTO", "B154"}, LuogoCase {"montesecco", "MONTESECCO", "F500"},
+        LuogoCase {"ono", "ONO", "G074"}, LuogoCase {"rancio", "RANCIO", "H173"},
+        LuogoCase {"santaMaria", "SANTA MARIA", "C717"}, LuogoCase {"lugnano", "LUGNANO", "E392"},
+        LuogoCase {"santAntonio", "SANT'ANTONIO", "I298"},
+        // Several live codes under one old name: the first by province.
+        LuogoCase {"albaredo", "ALBAREDO", "A135"}, LuogoCase {"castiglione", "CASTIGLIONE", "C296"},
+        // A current municipality before a suppressed one of its name.
+        LuogoCase {"bagnaria", "BAGNARIA", "A550"},
+        // Two current municipalities of one name: the first by province.
+        LuogoCase {"castro", "CASTRO", "C337"},
+        // Suppressed municipalities stay findable when no code of their name is in use.
+        LuogoCase {"abetone", "ABETONE", "A012"}, LuogoCase {"abbadia", "ABBADIA", "A002"},
+        LuogoCase {"vighizzolo", "VIGHIZZOLO", "L877"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ShippedTables, OfficesAreProvincialChiefTowns)
 {
