@@ -2,6 +2,7 @@
 // comparables), beside the bare packet load and save of the same files.
 #include "common/configurazione.h"
 #include "platform/dataset/clientdataset.h"
+#include "righedocumento.h"
 #include "store/aggiornapratica.h"
 #include "store/creatabelle.h"
 #include "store/documentopratica.h"
@@ -25,19 +26,6 @@ struct Document {
     ClientDataSet systemLevels;
     QString work;
 };
-
-void appendRows(const QString &work, DocTable table, int rows, const std::function<void(ClientDataSet &, int)> &fill)
-{
-    const QString path = QDir(work).filePath(layoutOf(table).fileName);
-    ClientDataSet d;
-    d.loadFromFile(path);
-    for (int r = 0; r < rows; ++r) {
-        d.append();
-        fill(d, r);
-        d.post();
-    }
-    d.saveToFile(path, PacketFormat::XmlUtf8);
-}
 
 void writeSystemFolder(const QDir &root)
 {

@@ -145,6 +145,18 @@ QMap<QString, QByteArray> contenuti(const QString &cartella)
     return result;
 }
 
+// The text of the error that stops the load; empty when it does not fail.
+QString erroreDelCaricamento(DocumentoPratica &documento)
+{
+    try {
+        documento.ApriTutto();
+    } catch (const ValtorError &e) {
+        return e.message();
+    }
+    ADD_FAILURE() << "the load did not fail";
+    return {};
+}
+
 class DocumentoPraticaTest : public ::testing::Test {
 protected:
     DocumentoPraticaTest()
@@ -423,12 +435,7 @@ TEST_F(DocumentoPraticaTest, AMissingOrDamagedFileStopsTheLoadNamingIt)
             f.write("<?xml version=\"1.0\"?><DATAPACKET><METADATA>");
         }
         auto documento = doc.crea();
-        try {
-            documento->ApriTutto();
-            ADD_FAILURE() << "no error";
-        } catch (const ValtorError &e) {
-            EXPECT_TRUE(e.message().contains("VINCOLI.XML")) << e.message().toStdString();
-        }
+        EXPECT_TRUE(erroreDelCaricamento(*documento).contains("VINCOLI.XML"));
         EXPECT_TRUE(documento->ClientDataSetDOCFOTO.isActive());
         EXPECT_FALSE(documento->ClientDataSetVINCOLI.isActive());
         EXPECT_FALSE(documento->ClientDataSetPROFESSIONISTA.isActive());
@@ -451,12 +458,7 @@ TEST_F(DocumentoPraticaTest, DuplicateKeysInAUniqueIndexAreAnErrorNamingTheFile)
         perizia.saveToFile(QDir(prova.cartella).filePath("RELAZIONE STANDARD.XML"));
     }
     auto documento = prova.crea();
-    try {
-        documento->ApriTutto();
-        ADD_FAILURE() << "no error";
-    } catch (const ValtorError &e) {
-        EXPECT_TRUE(e.message().contains("RELAZIONE STANDARD.XML")) << e.message().toStdString();
-    }
+    EXPECT_TRUE(erroreDelCaricamento(*documento).contains("RELAZIONE STANDARD.XML"));
     EXPECT_FALSE(documento->ClientDataSetPERIZIA.isActive());
     EXPECT_TRUE(documento->ClientDataSetSOGGETTI.isActive());
 }
