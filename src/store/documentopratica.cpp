@@ -30,6 +30,16 @@ template <typename... Args> std::function<void()> collega(Event<Args...> &event,
     return [&event, id] { event.detach(id); };
 }
 
+// Undoes a field's binding while the dataset still holds that very field object: a load of another layout
+// replaces the fields, and their handlers go with them.
+std::function<void()> sulCampo(ClientDataSet &dataSet, Field &campo, std::function<void(Field &)> scollega)
+{
+    return [&dataSet, nome = campo.name(), originale = &campo, scollega = std::move(scollega)] {
+        if (dataSet.findField(nome) == originale)
+            scollega(*originale);
+    };
+}
+
 } // namespace
 
 DocumentoPratica::DocumentoPratica(const AmbientePratica &ambiente)
@@ -241,8 +251,9 @@ void DocumentoPratica::collegaTabella(DocTable tabella, ClientDataSet &dataSet)
             Field &campo = dataSet.fieldByName(cCampo); // a missing field is the engine's error
             if (!presente)
                 continue;
-            scollega.push_back(collega(campo.onChange(),
-                [chiama = legame.chiama, f = m_finestra, v = m_valutazione](Field &c) { chiama(f, v, c); }));
+            const auto id = campo.onChange().attach(
+                [chiama = legame.chiama, f = m_finestra, v = m_valutazione](Field &c) { chiama(f, v, c); });
+            scollega.push_back(sulCampo(dataSet, campo, [id](Field &c) { c.onChange().detach(id); }));
         }
     }
 
@@ -272,7 +283,7 @@ void DocumentoPratica::collegaTesti(DocTable tabella, ClientDataSet &dataSet)
         if (!testo || !m_testi[size_t(*testo)])
             continue;
         campo.setOnGetText(m_testi[size_t(*testo)]);
-        scollega.push_back([&campo] { campo.setOnGetText({}); });
+        scollega.push_back(sulCampo(dataSet, campo, [](Field &c) { c.setOnGetText({}); }));
     }
     // The surfaces typed as formulas: their texts replace the number text.
     if (tabella == DocTable::SUPERFICI && m_valutazione) {
@@ -282,10 +293,10 @@ void DocumentoPratica::collegaTesti(DocTable tabella, ClientDataSet &dataSet)
             campo.setOnGetText(
                 [v](const Field &f, bool lDisplay) { return v->ClientDataSetSUPERFICIGetText(f, lDisplay); });
             campo.setOnSetText([v](Field &f, const QString &cTesto) { v->ClientDataSetSUPERFICISetText(f, cTesto); });
-            scollega.push_back([&campo] {
-                campo.setOnGetText({});
-                campo.setOnSetText({});
-            });
+            scollega.push_back(sulCampo(dataSet, campo, [](Field &c) {
+                c.setOnGetText({});
+                c.setOnSetText({});
+            }));
         }
     }
 }

@@ -674,3 +674,28 @@ TEST_F(DocumentoPraticaTest, DisplayTextsAreBoundThroughTheirHooks)
     documento->ClientDataSetSUPERFICI.fieldByName("SUPREALE").setText("2*3");
     EXPECT_TRUE(valutazione.chiamate.contains("ClientDataSetSUPERFICISetText:SUPREALE=2*3"));
 }
+
+TEST_F(DocumentoPraticaTest, ATableClosedAndReloadedIsBoundOnce)
+{
+    auto documento = apri();
+    ClientDataSet &atti = documento->ClientDataSetATTI;
+    // Closed, and loaded meanwhile from a file of another layout, as a replaced table is.
+    atti.close();
+    ClientDataSet altro;
+    altro.addField("IDIMMOBILE", ftInteger);
+    altro.addField("TIPOLOGIA", ftWideString, 40);
+    altro.createDataSet();
+    const QString file = QDir(t.path()).filePath("altro.xml");
+    altro.saveToFile(file);
+    atti.loadFromFile(file);
+    atti.close();
+
+    documento->ApriTutto();
+    ASSERT_TRUE(atti.isActive());
+    EXPECT_NE(atti.findField("VEDIVOCE"), nullptr);
+    finestra.chiamate.clear();
+    atti.edit();
+    atti.fieldByName("TIPOLOGIA").setAsString("Altro");
+    atti.cancel();
+    EXPECT_EQ(finestra.chiamate, QStringList({"FieldTIPOLOGIAChange:TIPOLOGIA"}));
+}
