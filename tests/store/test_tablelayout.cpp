@@ -142,16 +142,6 @@ TEST(TableLayout, NamesAndFilesAreFoundInAnyCase)
     EXPECT_FALSE(isDocumentTableFile("STIMALIBERA1.xlsx"));
 }
 
-TEST(TableLayout, DefineFieldsReplacesWhatTheDataSetHad)
-{
-    ClientDataSet d;
-    d.addField("VECCHIO", ftInteger);
-    defineFields(d, layoutOf(DocTable::ALTRO), TableLayout::Form::Clipboard);
-    EXPECT_EQ(d.fieldCount(), 11);
-    EXPECT_EQ(d.findField("VECCHIO"), nullptr);
-    EXPECT_EQ(d.fieldByName("ARCHIVIOPATH").size(), 255);
-}
-
 TEST(TableLayout, TheWindowLoadsItsTablesInOrderWithTheirIndexes)
 {
     QStringList tabelle;
@@ -215,4 +205,14 @@ TEST(TableLayout, TheReportTreeLevelTableAndAttachmentsIndexHaveTheirLayouts)
     EXPECT_STREQ(layoutOf(DocTable::ALLEGATI).primaryIndex()->fields, "CAPITOLO;PARAGRAFO;IDUNICO");
     EXPECT_EQ(documentLayouts().size(), 33u);
     EXPECT_EQ(allDocumentLayouts().size(), 36u);
+}
+
+TEST(TableLayout, DefineFieldsReplacesWhatTheDataSetHad)
+{
+    ClientDataSet d;
+    d.addField("VECCHIO", ftInteger);
+    defineFields(d, layoutOf(DocTable::ALTRO), TableLayout::Form::Clipboard);
+    EXPECT_EQ(d.fieldCount(), 11);
+    EXPECT_EQ(d.findField("VECCHIO"), nullptr);
+    EXPECT_EQ(d.fieldByName("ARCHIVIOPATH").size(), 255);
 }
