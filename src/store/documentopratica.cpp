@@ -40,6 +40,11 @@ std::function<void()> sulCampo(ClientDataSet &dataSet, Field &campo, std::functi
     };
 }
 
+DataSetError erroreFile(const QString &cFile, const DataSetError &e)
+{
+    return DataSetError(QStringLiteral("Il file \"%1\" non si può aprire. %2").arg(cFile, e.message()));
+}
+
 } // namespace
 
 DocumentoPratica::DocumentoPratica(const AmbientePratica &ambiente)
@@ -55,6 +60,11 @@ void DocumentoPratica::setGestoreTesto(TestoCampo testo, Field::GetTextHandler g
     m_testi[size_t(testo)] = std::move(gestore);
 }
 
+bool DocumentoPratica::presente(Proprietario proprietario) const
+{
+    return proprietario == Proprietario::Finestra ? m_finestra != nullptr : m_valutazione != nullptr;
+}
+
 QStringList DocumentoPratica::gestoriAssenti() const
 {
     QStringList assenti;
@@ -63,9 +73,7 @@ QStringList DocumentoPratica::gestoriAssenti() const
             assenti << nome;
     };
     for (const LegameCampo &l : legamiCampi()) {
-        const bool presente
-            = l.proprietario == Proprietario::Finestra ? m_finestra != nullptr : m_valutazione != nullptr;
-        if (!presente)
+        if (!presente(l.proprietario))
             aggiungi(QString::fromLatin1(l.gestore));
     }
     if (!m_valutazione) {
@@ -198,7 +206,14 @@ void DocumentoPratica::ApriTutto()
         ClientDataSet &dataSet = tabella(layout->table);
         if (!dataSet.isActive()) {
             caricaTabella(*layout, dataSet);
-            collegaTabella(layout->table, dataSet);
+            try {
+                collegaTabella(layout->table, dataSet);
+            } catch (const DataSetError &e) {
+                // A file without a field the bindings name: the table is left closed, as one that did not load.
+                scollegaTabella(layout->table);
+                dataSet.close();
+                throw erroreFile(percorsoFile(layout->table), e);
+            }
             passiDopoCaricamento(layout->table, dataSet);
         }
         if (layout->table == DocTable::PERIZIA) {
@@ -225,7 +240,7 @@ void DocumentoPratica::caricaTabella(const TableLayout &layout, ClientDataSet &d
         dataSet.setLogChanges(false);
     } catch (const DataSetError &e) {
         dataSet.close();
-        throw DataSetError(QStringLiteral("Il file \"%1\" non si può aprire. %2").arg(cFile, e.message()));
+        throw erroreFile(cFile, e);
     }
 }
 
@@ -245,11 +260,10 @@ void DocumentoPratica::collegaTabella(DocTable tabella, ClientDataSet &dataSet)
     for (const LegameCampo &legame : legamiCampi()) {
         if (legame.tabella != tabella)
             continue;
-        const bool presente
-            = legame.proprietario == Proprietario::Finestra ? m_finestra != nullptr : m_valutazione != nullptr;
+        const bool lPresente = presente(legame.proprietario);
         for (const QString &cCampo : QString::fromLatin1(legame.campi).split(';')) {
             Field &campo = dataSet.fieldByName(cCampo); // a missing field is the engine's error
-            if (!presente)
+            if (!lPresente)
                 continue;
             const auto id = campo.onChange().attach(
                 [chiama = legame.chiama, f = m_finestra, v = m_valutazione](Field &c) { chiama(f, v, c); });

@@ -137,6 +137,7 @@ public:
     ClientDataSet ClientDataSetALLEGATI;
 
 private:
+    bool presente(Proprietario proprietario) const;
     void caricaTabella(const TableLayout &layout, ClientDataSet &dataSet);
     void collegaTabella(DocTable tabella, ClientDataSet &dataSet);
     void scollegaTabella(DocTable tabella);

@@ -699,3 +699,21 @@ TEST_F(DocumentoPraticaTest, ATableClosedAndReloadedIsBoundOnce)
     atti.cancel();
     EXPECT_EQ(finestra.chiamate, QStringList({"FieldTIPOLOGIAChange:TIPOLOGIA"}));
 }
+
+TEST_F(DocumentoPraticaTest, AFileWithoutABoundFieldStaysClosedAndIsNamed)
+{
+    ClientDataSet stato;
+    stato.addField("IDUNICO", ftAutoInc);
+    stato.addField("IDIMMOBILE", ftInteger);
+    stato.addField("ORDINE", ftInteger);
+    stato.addField("STATO", ftInteger);
+    stato.createDataSet();
+    stato.saveToFile(QDir(prova.cartella).filePath("STATOPOSSESSO.XML"));
+    auto documento = prova.crea();
+    documento->setGestoriFinestra(&finestra);
+    const QString errore = erroreDelCaricamento(*documento);
+    EXPECT_TRUE(errore.contains("STATOPOSSESSO.XML")) << errore.toStdString();
+    EXPECT_TRUE(errore.contains("QUALITA")) << errore.toStdString();
+    EXPECT_FALSE(documento->ClientDataSetSTATOPOSSESSO.isActive());
+    EXPECT_TRUE(documento->ClientDataSetVALORICARATTERISTICHE.isActive());
+}
