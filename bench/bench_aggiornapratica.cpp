@@ -7,7 +7,6 @@
 #include "store/creatabelle.h"
 #include "store/tablelayout.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -107,13 +106,3 @@ BENCHMARK(BM_AggiornaPraticaAggiornata)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RicostruzioneIdSparsi)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

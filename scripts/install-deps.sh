@@ -13,6 +13,8 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev libpugixml-dev libsqlite3-dev clang
     # screenshots of the program under a virtual display
     xvfb xauth
+    # Italian texts of the Qt dialogs; the keyboard state of the status bar
+    qt6-translations-l10n libx11-dev
     # libraries
     libzip-dev
     # fonts metric-compatible with the usual office fonts
