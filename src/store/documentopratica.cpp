@@ -2,6 +2,7 @@
 
 #include "aggiornapratica.h"
 #include "common/dataset_routines.h"
+#include "common/testicampo.h"
 #include "gestoripratica.h"
 
 #include <QDir>
@@ -49,6 +50,8 @@ DataSetError erroreFile(const QString &cFile, const DataSetError &e)
 
 DocumentoPratica::DocumentoPratica(const AmbientePratica &ambiente)
     : m_ambiente(ambiente)
+    , m_testi {TestoCampoNumero, TestoCampoNumeroZero, TestoCampoImporto, TestoCampoPercentuale,
+          TestoCampoPercentualeNonZero, TestoCampoMemo, TestoCampoDocumento}
     , m_scollega(allDocumentLayouts().size())
 {
 }

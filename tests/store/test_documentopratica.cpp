@@ -1,3 +1,4 @@
+#include "common/testicampo.h"
 #include "documentodiprova.h"
 #include "platform/dataset/packet.h"
 #include "store/documentopratica.h"
@@ -666,8 +667,12 @@ TEST_F(DocumentoPraticaTest, DisplayTextsAreBoundThroughTheirHooks)
     EXPECT_TRUE(documento->ClientDataSetIMMOBILI.fieldByName("DESCRIZIONE").hasGetText());
     EXPECT_EQ(documento->ClientDataSetIMMOBILI.fieldByName("DESCRIZIONE").displayText(), "Appartamentoal piano primo");
     EXPECT_TRUE(documento->ClientDataSetLOTTI.fieldByName("VALORESTIMATO").hasGetText());
-    // No hook yet for numbers: the plain text stays.
-    EXPECT_FALSE(documento->ClientDataSetIMMOBILI.fieldByName("SUPERFICIEAREA").hasGetText());
+    // The others are the shared field texts.
+    const Field &supcomm = documento->ClientDataSetIMMOBILI.fieldByName("SUPCOMM");
+    EXPECT_EQ(supcomm.displayText(), TestoCampoNumeroZero(supcomm, true));
+    const Field &saggio = documento->ClientDataSetDATI.fieldByName("SAGGIOVARIAZIONESEMESTRALE");
+    EXPECT_EQ(saggio.displayText(), TestoCampoPercentuale(saggio, true));
+    EXPECT_FALSE(documento->ClientDataSetIMMOBILI.fieldByName("TIPO").hasGetText());
     // The surfaces' formula texts replace the number text.
     EXPECT_EQ(documento->ClientDataSetSUPERFICI.fieldByName("SUPLORDA").displayText(), "formula SUPLORDA 1");
     documento->ClientDataSetSUPERFICI.edit();
