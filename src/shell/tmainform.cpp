@@ -204,9 +204,6 @@ TMainForm::TMainForm(QWidget *parent)
     cxGroupBoxNASCONDI = new QWidget(m_mdiArea);
     cxGroupBoxNASCONDI->setObjectName(QStringLiteral("cxGroupBoxNASCONDI"));
     cxGroupBoxNASCONDI->setAutoFillBackground(true);
-    QPalette sfondo = cxGroupBoxNASCONDI->palette();
-    sfondo.setBrush(QPalette::Window, m_mdiArea->background());
-    cxGroupBoxNASCONDI->setPalette(sfondo);
     cxGroupBoxNASCONDI->hide();
 
     collegaComandi();
@@ -499,6 +496,10 @@ void TMainForm::btnApriClick(QObject *sender)
         return;
     }
 
+    // The panel looks like the empty document area, whose background the skin sets.
+    QPalette sfondo = cxGroupBoxNASCONDI->palette();
+    sfondo.setBrush(QPalette::Window, m_mdiArea->background());
+    cxGroupBoxNASCONDI->setPalette(sfondo);
     cxGroupBoxNASCONDI->setGeometry(m_mdiArea->rect());
     cxGroupBoxNASCONDI->show();
     cxGroupBoxNASCONDI->raise();
@@ -608,7 +609,6 @@ void TMainForm::salva(TPraticaForm &finestra, bool lConNome)
             if (voce->data().value<QObject *>() == &finestra)
                 voce->setText(cDidascalia);
         finestra.setWindowTitle(cDidascalia);
-        m_cInitialDirSaveDialog = QFileInfo(cDestinazione).absolutePath();
         aggiungiARecenti(cDestinazione);
     }
     if (errore) {

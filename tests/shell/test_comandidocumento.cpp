@@ -347,6 +347,26 @@ TEST_F(ComandiDocumento, SaveAsRenamesCaptionWindowListAndRecentList)
     EXPECT_EQ(form->elencoRecenti(), (QStringList {nuovo, documenti(QStringLiteral("Rossi.RI3"))}));
 }
 
+TEST_F(ComandiDocumento, FailedSaveAsKeepsTheNameAndTheModifiedFlag)
+{
+    TPraticaForm *f = apriDaDialogo(creaDocumento(QStringLiteral("Rossi.RI3")));
+    ASSERT_NE(f, nullptr);
+    f->documento().lPraticaModificata = false;
+    prompter.answerText(cartella(QStringLiteral("manca/Rossi bis.RI3")));
+
+    form->btnSalvaConNome->trigger();
+
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(prompter.messages().first().kind, MessageKind::Error);
+    EXPECT_TRUE(prompter.messages().first().text.startsWith(QStringLiteral("Impossibile scrivere l'archivio")))
+        << prompter.messages().first().text.toStdString();
+    EXPECT_TRUE(f->documento().lPraticaModificata);
+    EXPECT_EQ(f->documento().cNomeFilePraticaQV, documenti(QStringLiteral("Rossi.RI3")));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Rossi"));
+    EXPECT_EQ(form->elencoRecenti(), QStringList {documenti(QStringLiteral("Rossi.RI3"))});
+    EXPECT_TRUE(f->isEnabled());
+}
+
 TEST_F(ComandiDocumento, CancelledSaveAsWritesNothingAndTheWindowStaysModified)
 {
     form->btnNuovo->trigger();
