@@ -87,6 +87,7 @@ protected:
     {
         prompter.answerText(file);
         form->btnApri->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return form->finestraAttiva();
     }
 
@@ -253,7 +254,8 @@ TEST_F(ComandiDocumento, OpeningAFileAlreadyOpenActivatesItsWindow)
 
 struct CasoApertureFallite {
     const char *name;
-    QByteArray contenuto; // empty: a valid archive without DATI.XML
+    QByteArray contenuto; // the document file; empty: an archive holding only datiXml as DATI.XML, if any
+    QByteArray datiXml;
     const char *messaggio; // start of the text shown
     MessageKind tipo;
 };
@@ -267,6 +269,12 @@ TEST_P(AperturaFallita, ShowsTheItalianErrorLeavesNoFolderAndLeavesTheRecentList
     if (GetParam().contenuto.isEmpty()) {
         const QString lavoro = CreaCartellaLavoro(temp());
         QFile(QDir(lavoro).filePath(QStringLiteral("NOTE.TXT"))).open(QIODevice::WriteOnly);
+        if (!GetParam().datiXml.isEmpty()) {
+            CreaTabelleDocumento(lavoro, 1, form->configurazione());
+            QFile dati(QDir(lavoro).filePath(QStringLiteral("DATI.XML")));
+            dati.open(QIODevice::WriteOnly);
+            dati.write(GetParam().datiXml);
+        }
         SalvaDocumento(lavoro, file);
         EliminaCartellaLavoro(lavoro, temp());
     } else {
@@ -290,10 +298,12 @@ TEST_P(AperturaFallita, ShowsTheItalianErrorLeavesNoFolderAndLeavesTheRecentList
 }
 
 INSTANTIATE_TEST_SUITE_P(Documenti, AperturaFallita,
-    ::testing::Values(CasoApertureFallite {"DamagedArchive", QByteArray("PK\x03\x04 non un archivio", 22),
+    ::testing::Values(CasoApertureFallite {"DamagedArchive", QByteArray("PK\x03\x04 non un archivio", 22), {},
                           "Impossibile leggere l'archivio", MessageKind::Error},
         CasoApertureFallite {
-            "NoGeneralDataTable", QByteArray(), "Impossibile aprire il documento ", MessageKind::Information}),
+            "NoGeneralDataTable", {}, {}, "Impossibile aprire il documento ", MessageKind::Information},
+        CasoApertureFallite {"DamagedGeneralDataTable", {}, QByteArray("<DATAPACKET Version=\"2.0\"><METADATA>"),
+            "Il file ", MessageKind::Error}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ComandiDocumento, SaveOfANewDocumentAsksForTheNameAndFollowsIt)
