@@ -477,9 +477,8 @@ void TMainForm::btnApriClick(QObject *sender)
                            : ApriDocumento(cFileName, false, m_configurazione, m_cxProgressBar1);
         if (lNuovo) {
             CreaTabelleDocumento(cCartella, 1, m_configurazione);
-            if (sender == btnNuovo && m_wizardPratica) {
+            if (sender == btnNuovo && m_wizardPratica)
                 lWizardAnnullato = !m_wizardPratica(cCartella);
-            }
         }
     } catch (...) {
         rimuoviDaRecenti(cFileName);
@@ -518,8 +517,17 @@ void TMainForm::btnApriClick(QObject *sender)
     // A window that cannot be completed closes without asking, and its folder goes with it.
     auto chiudiSenzaChiedere = [&] {
         d.lPraticaModificata = false;
-        if (!sotto->close())
+        bool lChiusa = false;
+        try {
+            lChiusa = sotto->close();
+        } catch (...) {
+            // The failure being reported already says what went wrong; the window goes all the same.
+            lChiusa = false;
+        }
+        if (!lChiusa) {
+            CambiaNumeroFinestre(-1);
             delete sotto;
+        }
     };
     try {
         finestra->InizializzaDocumento();
