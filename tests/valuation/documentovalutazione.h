@@ -20,10 +20,18 @@ class FinestraRegistrata : public FinestraValutazione {
 public:
     void ImpostaDidascalia(const QString &cElemento, const QString &cTesto) override { didascalie[cElemento] = cTesto; }
     void ImpostaVisibile(const QString &cElemento, bool lVisibile) override { visibili[cElemento] = lVisibile; }
+    void ImpostaSolaLettura(const QString &cElemento, bool lSolaLettura) override
+    {
+        solaLettura[cElemento] = lSolaLettura;
+    }
+    void InizioAggiornamentoLayout() override { ++aggiornamenti; }
+    void FineAggiornamentoLayout() override { --aggiornamenti; }
     std::optional<qint64> IdImmobileNodoFocalizzato() const override { return idNodo; }
 
     QMap<QString, QString> didascalie;
     QMap<QString, bool> visibili;
+    QMap<QString, bool> solaLettura;
+    int aggiornamenti = 0;
     std::optional<qint64> idNodo;
 };
 
