@@ -47,7 +47,7 @@ TCostApproachForm::TCostApproachForm(
     , m_metodi(metodi)
 {
     setWindowTitle(QStringLiteral("Cost Approach"));
-    m_immobili = new DataSource(&fPraticaForm.ClientDataSetIMMOBILI, this);
+    m_immobili = std::make_unique<DataSource>(&fPraticaForm.ClientDataSetIMMOBILI);
     auto *layout = new QVBoxLayout(this);
 
     cxDBCheckBoxCA_USASUPCOMM
@@ -172,7 +172,7 @@ void TCostApproachForm::FormShow()
     if (nTipo == ListaCostoCostruzione) {
         for (auto [casella, campo] : {std::pair {cxDBCheckBoxCA_USASUPCOMM, "CA_USASUPCOMM"},
                  std::pair {cxDBCheckBoxCA_MANUALINPUT, "CA_MANUALINPUT"}}) {
-            auto *legame = new CheckBoxBinding(casella, m_immobili, QLatin1String(campo));
+            auto *legame = new CheckBoxBinding(casella, m_immobili.get(), QLatin1String(campo));
             legame->setPostOnWrite(true);
             casella->setVisible(true);
         }
@@ -187,9 +187,9 @@ void TCostApproachForm::FormShow()
         ImpostaModifiche(false);
     } else if (nTipo == ListaDeprezzamentoCoefficienti) {
         auto *legame = new CheckBoxBinding(
-            cxDBCheckBoxCOEFFCOSTOCOSTRUZIONE, m_immobili, QStringLiteral("COEFFCOSTOCOSTRUZIONE"));
+            cxDBCheckBoxCOEFFCOSTOCOSTRUZIONE, m_immobili.get(), QStringLiteral("COEFFCOSTOCOSTRUZIONE"));
         legame->setPostOnWrite(true);
-        new NumberEditBinding(cxDBButtonEditCOEFFGLOBALE, m_immobili, QStringLiteral("COEFFGLOBALE"));
+        new NumberEditBinding(cxDBButtonEditCOEFFGLOBALE, m_immobili.get(), QStringLiteral("COEFFGLOBALE"));
         connect(cxDBCheckBoxCOEFFCOSTOCOSTRUZIONE, &QCheckBox::clicked, this,
             [this] { cxDBCheckBoxCOEFFCOSTOCOSTRUZIONEPropertiesEditValueChanged(); });
         for (QWidget *w : std::initializer_list<QWidget *> {cxDBCheckBoxCOEFFCOSTOCOSTRUZIONE,

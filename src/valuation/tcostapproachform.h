@@ -1,11 +1,12 @@
 #pragma once
 
 #include "componenticostapproach.h"
+#include "platform/dbui/datasource.h"
 #include "tabellevalutazione.h"
 
 #include <QDialog>
+#include <memory>
 
-class DataSource;
 class ModelloGrigliaValutazione;
 class QAction;
 class QCheckBox;
@@ -74,7 +75,8 @@ private:
     void dopoComando();
 
     const MetodiCollegati *m_metodi;
-    DataSource *m_immobili = nullptr;
+    // Destroyed while the editors bound to it (children of the form) still live.
+    std::unique_ptr<DataSource> m_immobili;
     bool m_mostrata = false;
     bool m_cambioImputazione = false;
 };

@@ -35,7 +35,7 @@ TStimaRedditoNettoAnnualeForm::TStimaRedditoNettoAnnualeForm(const TabelleValuta
     , fPraticaForm(tabelle)
 {
     setWindowTitle(QStringLiteral("Stima reddito netto annuale"));
-    m_immobili = new DataSource(&fPraticaForm.ClientDataSetIMMOBILI, this);
+    m_immobili = std::make_unique<DataSource>(&fPraticaForm.ClientDataSetIMMOBILI);
 
     auto *layout = new QVBoxLayout(this);
     auto *campi = new QFormLayout;
@@ -115,8 +115,8 @@ void TStimaRedditoNettoAnnualeForm::FormShow()
 
     Field &lordo = fPraticaForm.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("REDDITOLORDOANNUALE"));
     lordo.setOnGetText(TestoCampoImporto);
-    new NumberEditBinding(cxDBCurrencyEditREDDITOLORDOANNUALE, m_immobili, QStringLiteral("REDDITOLORDOANNUALE"));
-    auto *percentuale = new CheckBoxBinding(cxDBCheckBoxINPUTPERC, m_immobili, QStringLiteral("INPUTPERC"));
+    new NumberEditBinding(cxDBCurrencyEditREDDITOLORDOANNUALE, m_immobili.get(), QStringLiteral("REDDITOLORDOANNUALE"));
+    auto *percentuale = new CheckBoxBinding(cxDBCheckBoxINPUTPERC, m_immobili.get(), QStringLiteral("INPUTPERC"));
     percentuale->setPostOnWrite(true);
     m_inputPerc = std::make_unique<ScopedHandler<Field &>>(
         fPraticaForm.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("INPUTPERC")).onChange(),

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "platform/dataset/clientdataset.h"
+#include "platform/dbui/datasource.h"
 #include "tabellevalutazione.h"
 
 #include <QDialog>
 #include <memory>
 
-class DataSource;
 class ModelloGrigliaValutazione;
 class QCheckBox;
 class QLabel;
@@ -46,7 +46,8 @@ protected:
 private:
     void aggiornaPiede();
 
-    DataSource *m_immobili = nullptr;
+    // Destroyed while the editors bound to it (children of the form) still live.
+    std::unique_ptr<DataSource> m_immobili;
     std::unique_ptr<ScopedHandler<Field &>> m_inputPerc;
     bool m_mostrata = false;
     bool m_chiusa = false;

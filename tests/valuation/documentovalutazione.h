@@ -83,7 +83,8 @@ public:
     void lega()
     {
         valutazione = std::make_unique<LegamiValutazione>(
-            TabelleValutazione {IMMOBILI, DATI, SUPERFICI, COEFFICIENTI, &LOTTI, &DATICATASTALI, &MCA}, finestra);
+            TabelleValutazione {IMMOBILI, DATI, SUPERFICI, COEFFICIENTI, &LOTTI, &DATICATASTALI, &MCA, cartella},
+            finestra);
         valutazione->LegaTabelle();
     }
 
@@ -109,6 +110,8 @@ public:
     QString testoValoreMedio() const { return finestra.didascalie.value(ElementiValutazione::TestoValoreMedio); }
 
     ClientDataSet DATI, IMMOBILI, SUPERFICI, COEFFICIENTI, LOTTI, DATICATASTALI, MCA;
+    // The working folder of the side tables; none unless a test sets it before binding.
+    QString cartella;
     FinestraRegistrata finestra;
     // Declared after the tables: it goes first.
     std::unique_ptr<LegamiValutazione> valutazione;
