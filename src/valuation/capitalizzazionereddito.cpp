@@ -29,9 +29,7 @@ QString numeroDopoEuro(QString testo)
 QString TestoCalcoloReddito(const ClientDataSet &ClientDataSetIMMOBILI)
 {
     auto valore = [&](const char *nome) { return ClientDataSetIMMOBILI.fieldByName(QLatin1String(nome)).asFloat(); };
-    auto intero = [&](const char *nome) {
-        return ClientDataSetIMMOBILI.fieldByName(QLatin1String(nome)).asLargeInt();
-    };
+    auto intero = [&](const char *nome) { return ClientDataSetIMMOBILI.fieldByName(QLatin1String(nome)).asLargeInt(); };
     if (valore("VALORESTIMATORED") <= 0)
         return {};
     QString testo = QStringLiteral("€ ") + importo(valore("REDDITONETTOANNUALE")) + QStringLiteral(" / ")

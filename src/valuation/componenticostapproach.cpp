@@ -60,7 +60,7 @@ double sommaParziali(ClientDataSet &costApproach)
 int TipoRigheCostApproach(int nTipo)
 {
     return nTipo >= ListaDeprezzamentoLineare && nTipo <= ListaDeprezzamentoCoefficienti ? ListaDeprezzamentoLineare
-                                                                                          : nTipo;
+                                                                                         : nTipo;
 }
 
 QString SuffissoTitoloCostApproach(int nTipo)
@@ -294,8 +294,8 @@ ListaCostApproach::ListaCostApproach(const TabelleValutazione &tabelle, int nTip
     , m_tabelle(tabelle)
     , m_primaInserimento(ClientDataSetCOSTAPPROACH.beforeInsert(),
           [this](ClientDataSet &d) { ClientDataSetCOSTAPPROACHBeforeInsert(d); })
-    , m_dopoInserimento(
-          ClientDataSetCOSTAPPROACH.afterInsert(), [this](ClientDataSet &d) { ClientDataSetCOSTAPPROACHAfterInsert(d); })
+    , m_dopoInserimento(ClientDataSetCOSTAPPROACH.afterInsert(),
+          [this](ClientDataSet &d) { ClientDataSetCOSTAPPROACHAfterInsert(d); })
 {
     const ClientDataSet &immobili = m_tabelle.ClientDataSetIMMOBILI;
     nIDImmobile = intero(immobili, "IDUNICO");
@@ -372,8 +372,9 @@ void ListaCostApproach::ClientDataSetVETUSTAOnChange(Field &)
     if (!DeprezzamentoCalcolabile(nIncidenza, nVetusta, nVita, nBase))
         return;
     InModifica(ClientDataSetCOSTAPPROACH);
-    campo("PARZIALE").setAsFloat(lLineare ? DeprezzamentoLineare(nIncidenza, nVetusta, nVita, nBase)
-                                          : DeprezzamentoUEC(nIncidenza, nVetusta, nVita, nBase));
+    campo("PARZIALE")
+        .setAsFloat(lLineare ? DeprezzamentoLineare(nIncidenza, nVetusta, nVita, nBase)
+                             : DeprezzamentoUEC(nIncidenza, nVetusta, nVita, nBase));
 }
 
 void ListaCostApproach::ClientDataSetCOSTAPPROACHBeforeInsert(ClientDataSet &DataSet)

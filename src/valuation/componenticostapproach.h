@@ -53,8 +53,8 @@ double RigheAdeguamentiCostApproach(
 // property; removed when the coefficient is 1. Returns its amount at 2 decimals.
 double RigaCoefficientiCostApproach(ClientDataSet &immobili, ClientDataSet &costApproach);
 // "€ cost x (1-k)" or "(€ area + € cost) x (1-k)".
-QString TestoCoefficientiCostApproach(double nCostoCostruzione, double nValoreArea, double nCoefficiente,
-    bool lSoloCostoCostruzione);
+QString TestoCoefficientiCostApproach(
+    double nCostoCostruzione, double nValoreArea, double nCoefficiente, bool lSoloCostoCostruzione);
 
 // The builders as the document upgrade asks for them.
 class RigheCostApproachValutazione : public RigheCostApproach {

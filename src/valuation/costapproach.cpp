@@ -113,9 +113,7 @@ std::optional<double> ValoreAreaCostApproach(
 QString TestoCalcoloCostApproach(const ClientDataSet &ClientDataSetIMMOBILI)
 {
     auto valore = [&](const char *nome) { return ClientDataSetIMMOBILI.fieldByName(QLatin1String(nome)).asFloat(); };
-    auto intero = [&](const char *nome) {
-        return ClientDataSetIMMOBILI.fieldByName(QLatin1String(nome)).asLargeInt();
-    };
+    auto intero = [&](const char *nome) { return ClientDataSetIMMOBILI.fieldByName(QLatin1String(nome)).asLargeInt(); };
     const qint64 n = intero("QUOTASTIMATADIVENDO");
     const qint64 d = intero("QUOTASTIMATADIVORE");
     QString testo;
@@ -182,9 +180,9 @@ void CostApproach::FieldCOSTOCOSTRUZIONETOTChange(Field &Sender)
     f("CA_SOMMACOSTO").setAsFloat(nSomma);
 
     // Writing the area value refreshes the developer's profit and the new value (its handler).
-    if (const std::optional<double> nArea = ValoreAreaCostApproach(int(f("CA_TIPOVALOREAREA").asLargeInt()),
-            v("CA_SOMMACOSTO"), v("CA_PERCVALOREAREA"), v("CA_PERCUTILE4AREA"), v("SUPERFICIEAREA"),
-            v("VALOREAREAUNI")))
+    if (const std::optional<double> nArea
+        = ValoreAreaCostApproach(int(f("CA_TIPOVALOREAREA").asLargeInt()), v("CA_SOMMACOSTO"), v("CA_PERCVALOREAREA"),
+            v("CA_PERCUTILE4AREA"), v("SUPERFICIEAREA"), v("VALOREAREAUNI")))
         f("VALOREAREATOT").setAsFloat(*nArea);
     InModifica(immobili);
     f("CA_VALORENUOVO").setAsFloat(v("CA_SOMMACOSTO") + v("VALOREAREATOT") + v("CA_UTILEPROMOTORE"));
@@ -202,8 +200,7 @@ void CostApproach::FieldCOSTOCOSTRUZIONETOTChange(Field &Sender)
     Field &valore = f("VALORESTIMATOCOS");
     if (lTrasformazione) {
         f("CA_LAVORIMANCANTI").setAsFloat(std::max(v("CA_SOMMACOSTO") - v("CA_TOTALESAL"), 0.0));
-        valore.setAsFloat(
-            static_cast<long double>(v("CA_VALORECOMMFINALE") - v("CA_LAVORIMANCANTI")) * n / d);
+        valore.setAsFloat(static_cast<long double>(v("CA_VALORECOMMFINALE") - v("CA_LAVORIMANCANTI")) * n / d);
     } else {
         valore.setAsFloat(static_cast<long double>(v("CA_VALORENUOVO") - v("CA_DEPREZZAMENTO")) * n / d);
     }
@@ -243,8 +240,8 @@ void CostApproach::AggiornaBaseUtilePromotore(const QString &cDescrizione, qint6
     InModifica(m_tabelle.ClientDataSetIMMOBILI);
     campo("CA_UTILEPROMOTORE").setAsFloat(nSomma);
     campo("CA_VALORENUOVO")
-        .setAsFloat(campo("VALOREAREATOT").asFloat() + campo("CA_UTILEPROMOTORE").asFloat()
-            + campo("CA_SOMMACOSTO").asFloat());
+        .setAsFloat(
+            campo("VALOREAREATOT").asFloat() + campo("CA_UTILEPROMOTORE").asFloat() + campo("CA_SOMMACOSTO").asFloat());
 }
 
 void CostApproach::FieldCA_TIPOVALOREAREAChange(Field &Sender)
@@ -288,8 +285,8 @@ void CostApproach::FieldCA_TIPOCALCOLOOnChange(Field &)
         campo("CA_TIPOVALOREAREA").setAsInteger(0);
     using namespace ElementiValutazione;
     m_finestra.ImpostaVisibile(ModalitaValoreArea, !lTrasformazione);
-    m_finestra.ImpostaDidascalia(
-        ValoreAreaUnitario, lTrasformazione ? QStringLiteral("Valore al m²:") : QStringLiteral("Valore area unitario al m²:"));
+    m_finestra.ImpostaDidascalia(ValoreAreaUnitario,
+        lTrasformazione ? QStringLiteral("Valore al m²:") : QStringLiteral("Valore area unitario al m²:"));
     m_finestra.ImpostaDidascalia(
         SuperficieArea, lTrasformazione ? QStringLiteral("Superficie, m²:") : QStringLiteral("Superficie area, m²:"));
     m_finestra.ImpostaDidascalia(
@@ -343,8 +340,8 @@ void CostApproach::cxDBButtonEditCOSTOCOSTRUZIONETOTPropertiesButtonClick(int nT
     Field &editor = campo(nomeCampo);
     if (Arrotonda(nRisultato, 2) == Arrotonda(editor.asFloat(), 2))
         return;
-    static const QString basi[] = {QStringLiteral("Costo di costruzione"), QStringLiteral("Spese tecniche"),
-        QStringLiteral("Oneri comunali")};
+    static const QString basi[]
+        = {QStringLiteral("Costo di costruzione"), QStringLiteral("Spese tecniche"), QStringLiteral("Oneri comunali")};
     if (nTag >= ListaCostoCostruzione && nTag <= ListaOneri)
         AggiornaBaseUtilePromotore(basi[nTag - 1], nTag, nRisultato);
     InModifica(immobili);

@@ -24,8 +24,8 @@
 namespace {
 
 const QStringList cCampiGriglia = {"DESCRIZIONE", "SUP", "COSTO", "INCIDENZA", "VITAUTILE", "VETUSTA", "PARZIALE"};
-const QString cNessunDato = QStringLiteral(
-    "Nessun dato inserito. Utilizzare le funzioni associate al tasto destro del mouse");
+const QString cNessunDato
+    = QStringLiteral("Nessun dato inserito. Utilizzare le funzioni associate al tasto destro del mouse");
 const QString cNessunaSuperficie = QStringLiteral(
     "Nessuna superficie inserita. Le superfici devono essere inserite nella sezione \"Calcolo delle superfici\"");
 
@@ -50,13 +50,12 @@ TCostApproachForm::TCostApproachForm(
     m_immobili = std::make_unique<DataSource>(&fPraticaForm.ClientDataSetIMMOBILI);
     auto *layout = new QVBoxLayout(this);
 
-    cxDBCheckBoxCA_USASUPCOMM
-        = casella(QStringLiteral("cxDBCheckBoxCA_USASUPCOMM"), QStringLiteral("Considera superficie commerciale"), this);
+    cxDBCheckBoxCA_USASUPCOMM = casella(
+        QStringLiteral("cxDBCheckBoxCA_USASUPCOMM"), QStringLiteral("Considera superficie commerciale"), this);
     cxDBCheckBoxCA_MANUALINPUT = casella(QStringLiteral("cxDBCheckBoxCA_MANUALINPUT"),
         QStringLiteral("Utilizza imputazione manuale (computo metrico)"), this);
     cxDBCheckBoxCOEFFCOSTOCOSTRUZIONE = casella(QStringLiteral("cxDBCheckBoxCOEFFCOSTOCOSTRUZIONE"),
-        QStringLiteral(
-            "Applica coefficiente solo su costo di costruzione unitario (Stima per valore di costruzione)"),
+        QStringLiteral("Applica coefficiente solo su costo di costruzione unitario (Stima per valore di costruzione)"),
         this);
     for (QCheckBox *c : {cxDBCheckBoxCA_USASUPCOMM, cxDBCheckBoxCA_MANUALINPUT, cxDBCheckBoxCOEFFCOSTOCOSTRUZIONE})
         layout->addWidget(c);
@@ -156,7 +155,8 @@ void TCostApproachForm::FormShow()
     connect(cxGridCOSTAPPROACHModel, &QAbstractItemModel::rowsInserted, this, [this] { aggiornaPiede(); });
     connect(cxGridCOSTAPPROACHModel, &QAbstractItemModel::rowsRemoved, this, [this] { aggiornaPiede(); });
 
-    auto tra = [nTipo](std::initializer_list<int> tipi) { return std::find(tipi.begin(), tipi.end(), nTipo) != tipi.end(); };
+    auto tra
+        = [nTipo](std::initializer_list<int> tipi) { return std::find(tipi.begin(), tipi.end(), nTipo) != tipi.end(); };
     colonna("DESCRIZIONE", true, QStringLiteral("Descrizione"));
     colonna("SUP", nTipo == ListaCostoCostruzione, QStringLiteral("Superficie mq."));
     colonna("COSTO", tra({1, 4}), nTipo == ListaUtilePromotore ? QStringLiteral("€") : QStringLiteral("Costo al mq."));
@@ -202,15 +202,14 @@ void TCostApproachForm::FormShow()
 void TCostApproachForm::ImpostaModifiche(bool lModifiche)
 {
     cxGridCOSTAPPROACH->setContextMenuPolicy(lModifiche ? Qt::CustomContextMenu : Qt::NoContextMenu);
-    for (QAction *a : {MenuItemAPPENDI, MenuItemINSERISCI, MenuItemDUPLICA, MenuItemELIMINA, MenuItemSPOSTASU,
-             MenuItemSPOSTAGIU})
+    for (QAction *a :
+        {MenuItemAPPENDI, MenuItemINSERISCI, MenuItemDUPLICA, MenuItemELIMINA, MenuItemSPOSTASU, MenuItemSPOSTAGIU})
         a->setEnabled(lModifiche);
 }
 
 void TCostApproachForm::ImpostaImputazioneManuale()
 {
-    const bool lManuale
-        = fPraticaForm.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("CA_MANUALINPUT")).asBoolean();
+    const bool lManuale = fPraticaForm.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("CA_MANUALINPUT")).asBoolean();
     cxGridCOSTAPPROACHModel->ImpostaSolaLettura(QStringLiteral("DESCRIZIONE"), !lManuale);
     colonna("COSTO", !lManuale);
     colonna("SUP", !lManuale);
@@ -326,8 +325,8 @@ void TCostApproachForm::cxDBCheckBoxCA_MANUALINPUTPropertiesChange()
     const bool lConferma = ConfermaSiNo(lManuale ? QStringLiteral("Impostare la modalità di imputazione manuale?")
                                                  : QStringLiteral("Impostare la modalità di imputazione automatica?"),
                                MessageButton::No)
-        && ConfermaSiNo(
-            QStringLiteral("Attenzione! Verranno eliminati i dati attualmente inseriti. Continuare?"), MessageButton::No);
+        && ConfermaSiNo(QStringLiteral("Attenzione! Verranno eliminati i dati attualmente inseriti. Continuare?"),
+            MessageButton::No);
     if (lConferma) {
         ClientDataSet &lista = Lista.ClientDataSetCOSTAPPROACH;
         if (lManuale) {

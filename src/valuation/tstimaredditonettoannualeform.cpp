@@ -127,8 +127,7 @@ void TStimaRedditoNettoAnnualeForm::FormShow()
 
 void TStimaRedditoNettoAnnualeForm::ClientDataSetINPUTPERCOnChange()
 {
-    const bool lPercentuale
-        = fPraticaForm.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("INPUTPERC")).asBoolean();
+    const bool lPercentuale = fPraticaForm.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("INPUTPERC")).asBoolean();
     cxGridSPESE->setColumnHidden(ColonnaMinimo, !lPercentuale);
     cxGridSPESE->setColumnHidden(ColonnaMassimo, !lPercentuale);
     cxGridSPESEModel->ImpostaDidascalia(

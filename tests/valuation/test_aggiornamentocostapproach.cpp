@@ -46,7 +46,8 @@ QStringList righeCosto(const QString &cartella)
     QStringList r;
     for (d.first(); !d.eof(); d.next()) {
         auto t = [&](const char *nome) { return d.fieldByName(nome).asString(); };
-        r << QStringLiteral("%1/%2 %3 %4 %5").arg(t("IDIMMOBILE"), t("TIPO"), t("DESCRIZIONE"), t("PARZIALE"), t("IDSYNC"));
+        r << QStringLiteral("%1/%2 %3 %4 %5")
+                 .arg(t("IDIMMOBILE"), t("TIPO"), t("DESCRIZIONE"), t("PARZIALE"), t("IDSYNC"));
     }
     r.sort();
     return r;
@@ -121,10 +122,10 @@ protected:
         vecchi.saveToFile(percorso(cartella, "IMMOBILI.XML"), PacketFormat::XmlUtf8);
 
         aggiungiRighe(cartella, "SUPERFICI.XML", [](ClientDataSet &d) {
-            aggiungiRiga(d, {{"IDIMMOBILE", 1}, {"ORDINE", 1}, {"DESCRIZIONE", "Abitazione"}, {"SUPLORDA", 12},
-                                {"SUPCOMM", 10}});
-            aggiungiRiga(d, {{"IDIMMOBILE", 1}, {"ORDINE", 2}, {"DESCRIZIONE", "Cantina"}, {"SUPLORDA", 25},
-                                {"SUPCOMM", 20}});
+            aggiungiRiga(d,
+                {{"IDIMMOBILE", 1}, {"ORDINE", 1}, {"DESCRIZIONE", "Abitazione"}, {"SUPLORDA", 12}, {"SUPCOMM", 10}});
+            aggiungiRiga(
+                d, {{"IDIMMOBILE", 1}, {"ORDINE", 2}, {"DESCRIZIONE", "Cantina"}, {"SUPLORDA", 25}, {"SUPCOMM", 20}});
             aggiungiRiga(d, {{"IDIMMOBILE", 2}, {"ORDINE", 1}, {"DESCRIZIONE", "Box"}, {"SUPCOMM", 5}});
         });
         aggiungiRighe(cartella, "ADEGUAMENTI.XML", [](ClientDataSet &d) {

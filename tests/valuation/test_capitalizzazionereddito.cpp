@@ -53,8 +53,7 @@ TEST_P(RedditoTest, ValoreETestoDiCalcolo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Esempi, RedditoTest,
-    ::testing::Values(
-        CasoReddito {"capitalizzato", 12000, 3.5, 0, 0, 1, 1, 342857.14, "= € 12.000,00 / 3,50%", 1},
+    ::testing::Values(CasoReddito {"capitalizzato", 12000, 3.5, 0, 0, 1, 1, 342857.14, "= € 12.000,00 / 3,50%", 1},
         // (342,857.14 - 5,000) / 2
         CasoReddito {"quota_e_adeguamenti", 12000, 3.5, 5000, 0, 1, 2, 168928.57,
             "= ( € 12.000,00 / 3,50% - € 5.000,00 ) x 1 / 2", 2},
@@ -182,8 +181,8 @@ TEST_F(RedditoNettoTest, GliImportiSiSottraggonoELeVociRestano)
         scriviSpesa(form(dialogo), QStringLiteral("IMU"), 14);
         form(dialogo).cxButtonCHIUDI->click();
     });
-    EXPECT_DOUBLE_EQ(StimaRedditoNetto({d.IMMOBILI, d.DATI, d.SUPERFICI, d.COEFFICIENTI, nullptr, nullptr, nullptr,
-                         cartella.path()}),
+    EXPECT_DOUBLE_EQ(StimaRedditoNetto(
+                         {d.IMMOBILI, d.DATI, d.SUPERFICI, d.COEFFICIENTI, nullptr, nullptr, nullptr, cartella.path()}),
         8600);
 
     percentuale(false);

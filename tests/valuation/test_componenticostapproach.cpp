@@ -38,8 +38,7 @@ QStringList righe(ClientDataSet &costApproach)
 }
 
 // The side tables of one document folder, written as the document holds them.
-void scriviTabella(const QString &cartella, DocTable tabella,
-    const std::function<void(ClientDataSet &)> &righe)
+void scriviTabella(const QString &cartella, DocTable tabella, const std::function<void(ClientDataSet &)> &righe)
 {
     ClientDataSet d;
     defineFields(d, layoutOf(tabella), TableLayout::Form::Loaded);
@@ -63,8 +62,8 @@ TEST(Deprezzamento, Formule)
 
 TEST(ListeCostApproach, TitoliETipiDelleRighe)
 {
-    const QStringList attesi = {" - Costo di costruzione", " - Spese tecniche", " - Oneri comunali", " - Utile promotore",
-        " - Deprezzamento lineare", " - Deprezzamento UEC", " - Deprezzamento per coefficienti",
+    const QStringList attesi = {" - Costo di costruzione", " - Spese tecniche", " - Oneri comunali",
+        " - Utile promotore", " - Deprezzamento lineare", " - Deprezzamento UEC", " - Deprezzamento per coefficienti",
         " - Eventuali ricavi (locazioni ecc)"};
     for (int nTipo = 1; nTipo <= 8; ++nTipo) {
         EXPECT_EQ(SuffissoTitoloCostApproach(nTipo), attesi[nTipo - 1]);
@@ -119,8 +118,7 @@ TEST_P(RigaCoefficientiTest, ImportoEDescrizione)
 }
 
 INSTANTIATE_TEST_SUITE_P(Casi, RigaCoefficientiTest,
-    ::testing::Values(
-        CasoCoefficiente {"solo_costo_di_costruzione", 0.85, true, 15000, "€ 100.000,00 x (1-0,85)"},
+    ::testing::Values(CasoCoefficiente {"solo_costo_di_costruzione", 0.85, true, 15000, "€ 100.000,00 x (1-0,85)"},
         CasoCoefficiente {"costo_e_area", 0.85, false, 18000, "(€ 20.000,00 + € 100.000,00) x (1-0,85)"},
         CasoCoefficiente {"coefficiente_uno_rimuove", 1, true, 0, ""}));
 
@@ -128,10 +126,10 @@ TEST_F(CostruttoriTest, RigheDalleSuperficiSostituisconoQuelleDiPrima)
 {
     DocumentoValutazione d;
     ClientDataSet &superfici = d.SUPERFICI;
-    aggiungi(superfici, {{"IDIMMOBILE", 1}, {"ORDINE", 1}, {"DESCRIZIONE", "Abitazione"}, {"SUPLORDA", 100},
-                            {"SUPCOMM", 90}});
-    aggiungi(superfici, {{"IDIMMOBILE", 1}, {"ORDINE", 2}, {"DESCRIZIONE", "Balcone"}, {"SUPLORDA", 10},
-                            {"SUPCOMM", 3}});
+    aggiungi(superfici,
+        {{"IDIMMOBILE", 1}, {"ORDINE", 1}, {"DESCRIZIONE", "Abitazione"}, {"SUPLORDA", 100}, {"SUPCOMM", 90}});
+    aggiungi(
+        superfici, {{"IDIMMOBILE", 1}, {"ORDINE", 2}, {"DESCRIZIONE", "Balcone"}, {"SUPLORDA", 10}, {"SUPCOMM", 3}});
     superfici.setRange({1}, {1});
     // A typed row, a row of a surface that is gone and a row of another property.
     aggiungi(costApproach, {{"IDIMMOBILE", 1}, {"TIPO", 1}, {"ORDINE", 5}, {"PARZIALE", 50}, {"IDSYNC", 0}});
@@ -144,8 +142,7 @@ TEST_F(CostruttoriTest, RigheDalleSuperficiSostituisconoQuelleDiPrima)
 
     // Again with the gross surfaces: the same rows, their unit cost kept.
     EXPECT_DOUBLE_EQ(RigheSuperficiCostApproach(1, superfici, costApproach, 5, false, false), 110000);
-    EXPECT_EQ(righe(costApproach),
-        QStringList({"1/1 1 Abitazione 100000 1", "1/1 2 Balcone 10000 2", "2/1 1  70 1"}));
+    EXPECT_EQ(righe(costApproach), QStringList({"1/1 1 Abitazione 100000 1", "1/1 2 Balcone 10000 2", "2/1 1  70 1"}));
     EXPECT_DOUBLE_EQ(RigheSuperficiCostApproach(1, superfici, costApproach, 0, true, false), 110000);
 
     // A surface removed from its section goes from the list.
@@ -173,18 +170,18 @@ TEST_F(CostruttoriTest, RigheDaAdeguamentiEMiglioramenti)
     // An improvement lowers the depreciation.
     EXPECT_DOUBLE_EQ(RigheAdeguamentiCostApproach(1, costApproach, cartella.path(), "MIGLIORAMENTI"), -5000);
     EXPECT_EQ(righe(costApproach),
-        QStringList({"1/5 0  15000 ", "1/5 1  10 ", "1/5 2 Impianti 500 3", "1/5 3 Tetto 1000 1",
-            "1/5 4 Box -5000 -1"}));
+        QStringList(
+            {"1/5 0  15000 ", "1/5 1  10 ", "1/5 2 Impianti 500 3", "1/5 3 Tetto 1000 1", "1/5 4 Box -5000 -1"}));
 
     // Again: the rows from each table are replaced, continuing after the others.
     EXPECT_DOUBLE_EQ(RigheAdeguamentiCostApproach(1, costApproach, cartella.path(), "ADEGUAMENTI"), 1500);
     EXPECT_DOUBLE_EQ(RigheAdeguamentiCostApproach(1, costApproach, cartella.path(), "MIGLIORAMENTI"), -5000);
     EXPECT_EQ(righe(costApproach),
-        QStringList({"1/5 0  15000 ", "1/5 1  10 ", "1/5 5 Impianti 500 3", "1/5 6 Tetto 1000 1",
-            "1/5 7 Box -5000 -1"}));
+        QStringList(
+            {"1/5 0  15000 ", "1/5 1  10 ", "1/5 5 Impianti 500 3", "1/5 6 Tetto 1000 1", "1/5 7 Box -5000 -1"}));
 
-    EXPECT_THROW(RigheAdeguamentiCostApproach(1, costApproach, cartella.filePath("manca"), "ADEGUAMENTI"),
-        std::exception);
+    EXPECT_THROW(
+        RigheAdeguamentiCostApproach(1, costApproach, cartella.filePath("manca"), "ADEGUAMENTI"), std::exception);
 }
 
 // ---------------------------------------------------------------- lists and their dialog
@@ -227,8 +224,9 @@ protected:
 TEST_F(ListaTest, IlTipoDiDeprezzamentoRicalcolaLeRigheConEtaEVita)
 {
     scriviCostApproach([](ClientDataSet &t) {
-        aggiungi(t, {{"IDIMMOBILE", 1}, {"TIPO", 5}, {"ORDINE", 1}, {"INCIDENZA", 100}, {"VETUSTA", 10},
-                        {"VITAUTILE", 50}, {"PARZIALE", 500}});
+        aggiungi(t,
+            {{"IDIMMOBILE", 1}, {"TIPO", 5}, {"ORDINE", 1}, {"INCIDENZA", 100}, {"VETUSTA", 10}, {"VITAUTILE", 50},
+                {"PARZIALE", 500}});
         aggiungi(t, {{"IDIMMOBILE", 1}, {"TIPO", 5}, {"ORDINE", 2}, {"PARZIALE", 1000}});
     });
     // Cc 200,000 and Nv 300,000 (area 100,000 by hand).
@@ -313,8 +311,8 @@ TEST_F(ListaTest, CostoDiCostruzioneDalleSuperficiEImputazioneManuale)
         EXPECT_TRUE(f.cxDBCheckBoxCA_MANUALINPUT->isVisibleTo(&f));
         EXPECT_TRUE(f.cxGridCOSTAPPROACHModel->SolaLettura(QStringLiteral("SUP")));
         EXPECT_EQ(f.cxGridCOSTAPPROACHVuota->text(),
-            QStringLiteral(
-                "Nessuna superficie inserita. Le superfici devono essere inserite nella sezione \"Calcolo delle superfici\""));
+            QStringLiteral("Nessuna superficie inserita. Le superfici devono essere inserite nella sezione \"Calcolo "
+                           "delle superfici\""));
         lista.edit();
         lista.fieldByName("COSTO").setAsFloat(1200);
         lista.post();

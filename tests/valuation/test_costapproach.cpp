@@ -99,8 +99,8 @@ TEST_P(CatenaCostoTest, ValoreETesto)
 INSTANTIATE_TEST_SUITE_P(Esempi, CatenaCostoTest,
     ::testing::Values(
         // S = 115,000, A = 23,000, N = 138,000: (138,000 - 30,000) / 2; the missing works are left alone.
-        CasoCosto {"ricostruzione", 0, 100000, 0, 30000, 0, 0, 2, 54000, -1,
-            "= ( € 138.000,00 - € 30.000,00 ) x 1 / 2"},
+        CasoCosto {
+            "ricostruzione", 0, 100000, 0, 30000, 0, 0, 2, 54000, -1, "= ( € 138.000,00 - € 30.000,00 ) x 1 / 2"},
         CasoCosto {"incremento", 0, 100000, 0, -2000, 0, 0, 1, 140000, -1, "= € 138.000,00 + € 2.000,00"},
         CasoCosto {"senza_deprezzamento_con_quota", 0, 100000, 0, 0, 0, 0, 2, 69000, -1, "= € 138.000,00 x 1 / 2"},
         CasoCosto {"quota_zero_intera", 0, 100000, 0, 0, 0, 0, 0, 138000, -1, "= € 138.000,00"},
