@@ -15,12 +15,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -82,12 +82,19 @@ ClientDataSet *datasetDi(DocumentoPratica &d, const AmbientePratica &a, const QS
     return it == tabelle.constEnd() ? nullptr : &(d.*(*it));
 }
 
+AmbientePratica conCostruttoriCosto(AmbientePratica ambiente, RigheCostApproach &righe)
+{
+    if (ambiente.righeCostApproach == nullptr)
+        ambiente.righeCostApproach = &righe;
+    return ambiente;
+}
+
 } // namespace
 
 TPraticaForm::TPraticaForm(FinestraPrincipale &principale, QWidget *parent)
     : QWidget(parent)
     , m_principale(principale)
-    , m_ambiente(principale.ambientePratica())
+    , m_ambiente(conCostruttoriCosto(principale.ambientePratica(), m_righeCostApproach))
     , m_documento(m_ambiente)
 {
     setObjectName(QStringLiteral("PraticaForm"));
