@@ -4,7 +4,6 @@
 #include "common/dataset_routines.h"
 #include "common/numeri_date.h"
 #include "finestravalutazione.h"
-#include "legamicampi.h"
 #include "platform/core/formatsettings.h"
 #include "platform/dataset/clientdataset.h"
 #include "tstimaredditonettoannualeform.h"
@@ -121,9 +120,8 @@ QString TestoEuroSaggio(const QString &cTesto)
 }
 
 CapitalizzazioneReddito::CapitalizzazioneReddito(
-    const TabelleValutazione &tabelle, LegamiCampi &legami, FinestraValutazione &finestra, CatenaValutazione &catena)
+    const TabelleValutazione &tabelle, FinestraValutazione &finestra, CatenaValutazione &catena)
     : m_tabelle(tabelle)
-    , m_legami(legami)
     , m_finestra(finestra)
     , m_catena(catena)
 {
@@ -140,25 +138,15 @@ void CapitalizzazioneReddito::FieldREDDITONETTOANNUALEChange(Field &Sender)
     const double nSaggio = f("SAGGIOCAPITALIZZAZIONE").asFloat();
     valore.setAsFloat(nSaggio == 0 ? 0 : f("REDDITONETTOANNUALE").asFloat() / (nSaggio / 100));
 
+    m_catena.QuotaIntera(immobili);
     Field &dividendo = f("QUOTASTIMATADIVENDO");
     Field &divisore = f("QUOTASTIMATADIVORE");
-    if (divisore.asLargeInt() == 0) {
-        GestoriStaccati staccati(m_legami, {&dividendo, &divisore});
-        dividendo.setAsInteger(1);
-        divisore.setAsInteger(1);
-    }
     if (valore.asFloat() > 0)
         valore.setAsFloat(static_cast<long double>(valore.asFloat() - f("IMPORTOADEGUAMENTI").asFloat()
                               + f("IMPORTOMIGLIORAMENTI").asFloat())
             * dividendo.asLargeInt() / divisore.asLargeInt());
 
-    const Metodologia metodi = MetodologiaSelezionata(m_tabelle.ClientDataSetDATI);
-    // Only a selected method gives the total (the adjustments run both methods).
-    if (metodi.lCapitalizzazione && !metodi.lConfrontoDiretto && !metodi.lMarketComparison) {
-        InModifica(immobili);
-        f("VALORESTIMATOTOT").setAsFloat(valore.asFloat());
-        m_catena.FieldVALOREUNICOEFFChange(f("ROUNDMETODO"));
-    }
+    m_catena.ValoreMetodoNelTotale(valore, MetodologiaSelezionata(m_tabelle.ClientDataSetDATI).lCapitalizzazione);
 }
 
 void CapitalizzazioneReddito::FieldVALORESTIMATOREDChange(Field &Sender)

@@ -10,7 +10,6 @@ class CatenaValutazione;
 class ClientDataSet;
 class Field;
 class FinestraValutazione;
-class LegamiCampi;
 
 // "= € income / rate%", less the adjustments and plus the improvements, with the share when it is not 1;
 // empty for an income value of 0 or less.
@@ -45,8 +44,8 @@ QString TestoEuroSaggio(const QString &cTesto);
 // direct nor market comparison is selected.
 class CapitalizzazioneReddito {
 public:
-    CapitalizzazioneReddito(const TabelleValutazione &tabelle, LegamiCampi &legami, FinestraValutazione &finestra,
-        CatenaValutazione &catena);
+    CapitalizzazioneReddito(
+        const TabelleValutazione &tabelle, FinestraValutazione &finestra, CatenaValutazione &catena);
 
     // Change of the net income or the rate, on the sender's dataset.
     void FieldREDDITONETTOANNUALEChange(Field &Sender);
@@ -57,7 +56,6 @@ public:
 
 private:
     const TabelleValutazione m_tabelle;
-    LegamiCampi &m_legami;
     FinestraValutazione &m_finestra;
     CatenaValutazione &m_catena;
 };

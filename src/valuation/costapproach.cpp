@@ -187,15 +187,9 @@ void CostApproach::FieldCOSTOCOSTRUZIONETOTChange(Field &Sender)
     InModifica(immobili);
     f("CA_VALORENUOVO").setAsFloat(v("CA_SOMMACOSTO") + v("VALOREAREATOT") + v("CA_UTILEPROMOTORE"));
 
-    Field &dividendo = f("QUOTASTIMATADIVENDO");
-    Field &divisore = f("QUOTASTIMATADIVORE");
-    if (divisore.asLargeInt() == 0) {
-        GestoriStaccati staccati(m_legami, {&dividendo, &divisore});
-        dividendo.setAsInteger(1);
-        divisore.setAsInteger(1);
-    }
-    const qint64 n = dividendo.asLargeInt();
-    const qint64 d = divisore.asLargeInt();
+    m_catena.QuotaIntera(immobili);
+    const qint64 n = f("QUOTASTIMATADIVENDO").asLargeInt();
+    const qint64 d = f("QUOTASTIMATADIVORE").asLargeInt();
 
     Field &valore = f("VALORESTIMATOCOS");
     if (lTrasformazione) {
@@ -205,13 +199,7 @@ void CostApproach::FieldCOSTOCOSTRUZIONETOTChange(Field &Sender)
         valore.setAsFloat(static_cast<long double>(v("CA_VALORENUOVO") - v("CA_DEPREZZAMENTO")) * n / d);
     }
 
-    const Metodologia metodi = MetodologiaSelezionata(m_tabelle.ClientDataSetDATI);
-    // Only a selected method gives the total (the adjustments run both methods).
-    if (metodi.lCostApproach && !metodi.lConfrontoDiretto && !metodi.lMarketComparison) {
-        InModifica(immobili);
-        f("VALORESTIMATOTOT").setAsFloat(valore.asFloat());
-        m_catena.FieldVALOREUNICOEFFChange(f("ROUNDMETODO"));
-    }
+    m_catena.ValoreMetodoNelTotale(valore, costApproachSelezionato());
 }
 
 void CostApproach::FieldVALOREAREATOTChange(Field &Sender)

@@ -49,7 +49,7 @@ LegamiValutazione::LegamiValutazione(const TabelleValutazione &tabelle, Finestra
     , m_finestra(finestra)
     , m_catena(tabelle, m_legami, finestra, Metodi)
     , m_superfici(tabelle, m_legami, finestra)
-    , m_reddito(tabelle, m_legami, finestra, m_catena)
+    , m_reddito(tabelle, finestra, m_catena)
     , m_costi(tabelle, m_legami, finestra, m_catena, Metodi)
 {
     Metodi.FieldREDDITONETTOANNUALEChange = [this](Field &f) { m_reddito.FieldREDDITONETTOANNUALEChange(f); };
