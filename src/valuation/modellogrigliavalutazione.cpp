@@ -1,5 +1,7 @@
 #include "modellogrigliavalutazione.h"
 
+#include "common/numeri_date.h"
+
 void ModelloGrigliaValutazione::ImpostaDidascalia(const QString &cCampo, const QString &cDidascalia)
 {
     m_didascalie.insert(cCampo, cDidascalia);
@@ -38,4 +40,17 @@ Qt::ItemFlags ModelloGrigliaValutazione::flags(const QModelIndex &index) const
     if (m_solaLettura.contains(campo(index.column())))
         f &= ~Qt::ItemIsEditable;
     return f;
+}
+
+QString PiedeSomma(ClientDataSet &dataSet, const QString &cCampo)
+{
+    if (!dataSet.isActive())
+        return {};
+    double somma = 0;
+    const Field &campo = dataSet.fieldByName(cCampo);
+    for (int i = 0; i < dataSet.recordCount(); ++i) {
+        ClientDataSet::Peek riga(dataSet, i);
+        somma += campo.asFloat();
+    }
+    return FormattaNumero(somma, 2);
 }

@@ -25,3 +25,6 @@ private:
     QHash<QString, QString> m_didascalie;
     QSet<QString> m_solaLettura;
 };
+
+// The footer of a sum column: the sum over the dataset's rows in view, ",0.00"; empty while it is closed.
+QString PiedeSomma(ClientDataSet &dataSet, const QString &cCampo);

@@ -4,7 +4,6 @@
 #include "common/dataset_routines.h"
 #include "common/griglie.h"
 #include "common/messaggi.h"
-#include "common/numeri_date.h"
 #include "modellogrigliavalutazione.h"
 #include "platform/dbui/editorbindings.h"
 #include "platform/ui/modalrunner.h"
@@ -224,16 +223,8 @@ void TCostApproachForm::ImpostaImputazioneManuale()
 void TCostApproachForm::aggiornaPiede()
 {
     ClientDataSet &lista = Lista.ClientDataSetCOSTAPPROACH;
-    if (!lista.isActive())
-        return;
-    double somma = 0;
-    const Field &parziale = lista.fieldByName(QStringLiteral("PARZIALE"));
-    for (int i = 0; i < lista.recordCount(); ++i) {
-        ClientDataSet::Peek riga(lista, i);
-        somma += parziale.asFloat();
-    }
-    cxGridCOSTAPPROACHFooter->setText(FormattaNumero(somma, 2));
-    cxGridCOSTAPPROACHVuota->setVisible(lista.isEmpty());
+    cxGridCOSTAPPROACHFooter->setText(PiedeSomma(lista, QStringLiteral("PARZIALE")));
+    cxGridCOSTAPPROACHVuota->setVisible(lista.isActive() && lista.isEmpty());
 }
 
 void TCostApproachForm::dopoComando()

@@ -3,7 +3,6 @@
 #include "capitalizzazionereddito.h"
 #include "common/comportamenticampi.h"
 #include "common/dataset_routines.h"
-#include "common/numeri_date.h"
 #include "common/testicampo.h"
 #include "modellogrigliavalutazione.h"
 #include "platform/dbui/editorbindings.h"
@@ -136,16 +135,7 @@ void TStimaRedditoNettoAnnualeForm::ClientDataSetINPUTPERCOnChange()
 
 void TStimaRedditoNettoAnnualeForm::aggiornaPiede()
 {
-    ClientDataSet &spese = ClientDataSetSPESESAGGI;
-    if (!spese.isActive())
-        return;
-    double somma = 0;
-    const Field &valore = spese.fieldByName(QStringLiteral("VALORE"));
-    for (int i = 0; i < spese.recordCount(); ++i) {
-        ClientDataSet::Peek riga(spese, i);
-        somma += valore.asFloat();
-    }
-    cxGridSPESEFooter->setText(FormattaNumero(somma, 2));
+    cxGridSPESEFooter->setText(PiedeSomma(ClientDataSetSPESESAGGI, QStringLiteral("VALORE")));
 }
 
 void TStimaRedditoNettoAnnualeForm::cxButtonCHIUDIClick()

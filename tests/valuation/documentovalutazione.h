@@ -15,6 +15,15 @@
 
 namespace {
 
+// Appends a row with these values and posts it.
+inline void aggiungiRiga(ClientDataSet &d, const QList<std::pair<const char *, QVariant>> &valori)
+{
+    d.append();
+    for (const auto &[campo, valore] : valori)
+        d.fieldByName(campo).setValue(valore);
+    d.post();
+}
+
 // Records what the valuation asks of the window.
 class FinestraRegistrata : public FinestraValutazione {
 public:

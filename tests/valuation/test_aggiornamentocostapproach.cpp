@@ -1,5 +1,6 @@
 #include "common/configurazione.h"
 #include "common/dataset_routines.h"
+#include "documentovalutazione.h"
 #include "platform/core/formatsettings.h"
 #include "platform/dataset/clientdataset.h"
 #include "store/aggiornapratica.h"
@@ -18,14 +19,6 @@ namespace {
 QString percorso(const QString &cartella, const QString &nome)
 {
     return QDir(cartella).filePath(nome);
-}
-
-void aggiungiRiga(ClientDataSet &d, const QList<std::pair<const char *, QVariant>> &valori)
-{
-    d.append();
-    for (const auto &[campo, valore] : valori)
-        d.fieldByName(campo).setValue(valore);
-    d.post();
 }
 
 // Adds rows to a table file of the folder.

@@ -16,14 +16,6 @@
 
 namespace {
 
-void aggiungi(ClientDataSet &d, const QList<std::pair<const char *, QVariant>> &valori)
-{
-    d.append();
-    for (const auto &[campo, valore] : valori)
-        d.fieldByName(campo).setValue(valore);
-    d.post();
-}
-
 // The rows of a cost table, property by property and list by list, as "TIPO ORDINE DESCRIZIONE PARZIALE IDSYNC".
 QStringList righe(ClientDataSet &costApproach)
 {
@@ -104,7 +96,7 @@ TEST_P(RigaCoefficientiTest, ImportoEDescrizione)
     d.scrivi("VALOREAREATOT", 20000);
     d.immobile("COEFFCOSTOCOSTRUZIONE").setAsBoolean(c.lSoloCosto);
     d.IMMOBILI.post();
-    aggiungi(costApproach, {{"IDIMMOBILE", 1}, {"TIPO", 5}, {"ORDINE", 1}, {"PARZIALE", 300}});
+    aggiungiRiga(costApproach, {{"IDIMMOBILE", 1}, {"TIPO", 5}, {"ORDINE", 1}, {"PARZIALE", 300}});
 
     // Run twice: the row is replaced, never added again.
     EXPECT_DOUBLE_EQ(RigaCoefficientiCostApproach(d.IMMOBILI, costApproach), c.nImporto);
@@ -126,15 +118,15 @@ TEST_F(CostruttoriTest, RigheDalleSuperficiSostituisconoQuelleDiPrima)
 {
     DocumentoValutazione d;
     ClientDataSet &superfici = d.SUPERFICI;
-    aggiungi(superfici,
+    aggiungiRiga(superfici,
         {{"IDIMMOBILE", 1}, {"ORDINE", 1}, {"DESCRIZIONE", "Abitazione"}, {"SUPLORDA", 100}, {"SUPCOMM", 90}});
-    aggiungi(
+    aggiungiRiga(
         superfici, {{"IDIMMOBILE", 1}, {"ORDINE", 2}, {"DESCRIZIONE", "Balcone"}, {"SUPLORDA", 10}, {"SUPCOMM", 3}});
     superfici.setRange({1}, {1});
     // A typed row, a row of a surface that is gone and a row of another property.
-    aggiungi(costApproach, {{"IDIMMOBILE", 1}, {"TIPO", 1}, {"ORDINE", 5}, {"PARZIALE", 50}, {"IDSYNC", 0}});
-    aggiungi(costApproach, {{"IDIMMOBILE", 1}, {"TIPO", 1}, {"ORDINE", 6}, {"PARZIALE", 60}, {"IDSYNC", 99}});
-    aggiungi(costApproach, {{"IDIMMOBILE", 2}, {"TIPO", 1}, {"ORDINE", 1}, {"PARZIALE", 70}, {"IDSYNC", 1}});
+    aggiungiRiga(costApproach, {{"IDIMMOBILE", 1}, {"TIPO", 1}, {"ORDINE", 5}, {"PARZIALE", 50}, {"IDSYNC", 0}});
+    aggiungiRiga(costApproach, {{"IDIMMOBILE", 1}, {"TIPO", 1}, {"ORDINE", 6}, {"PARZIALE", 60}, {"IDSYNC", 99}});
+    aggiungiRiga(costApproach, {{"IDIMMOBILE", 2}, {"TIPO", 1}, {"ORDINE", 1}, {"PARZIALE", 70}, {"IDSYNC", 1}});
 
     EXPECT_DOUBLE_EQ(RigheSuperficiCostApproach(1, superfici, costApproach, 1000, false, true), 93000);
     const QStringList attese = {"1/1 1 Abitazione 90000 1", "1/1 2 Balcone 3000 2", "2/1 1  70 1"};
@@ -156,15 +148,15 @@ TEST_F(CostruttoriTest, RigheDaAdeguamentiEMiglioramenti)
 {
     TempFolder cartella;
     scriviTabella(cartella.path(), DocTable::ADEGUAMENTI, [](ClientDataSet &t) {
-        aggiungi(t, {{"IDIMMOBILE", 1}, {"ORDINE", 2}, {"DESCRIZIONE", "Tetto"}, {"IMPORTO", 1000}});
-        aggiungi(t, {{"IDIMMOBILE", 2}, {"ORDINE", 1}, {"DESCRIZIONE", "Altro"}, {"IMPORTO", 9}});
-        aggiungi(t, {{"IDIMMOBILE", 1}, {"ORDINE", 1}, {"DESCRIZIONE", "Impianti"}, {"IMPORTO", 500}});
+        aggiungiRiga(t, {{"IDIMMOBILE", 1}, {"ORDINE", 2}, {"DESCRIZIONE", "Tetto"}, {"IMPORTO", 1000}});
+        aggiungiRiga(t, {{"IDIMMOBILE", 2}, {"ORDINE", 1}, {"DESCRIZIONE", "Altro"}, {"IMPORTO", 9}});
+        aggiungiRiga(t, {{"IDIMMOBILE", 1}, {"ORDINE", 1}, {"DESCRIZIONE", "Impianti"}, {"IMPORTO", 500}});
     });
     scriviTabella(cartella.path(), DocTable::MIGLIORAMENTI, [](ClientDataSet &t) {
-        aggiungi(t, {{"IDIMMOBILE", 1}, {"ORDINE", 1}, {"DESCRIZIONE", "Box"}, {"TOTALE", 5000}});
+        aggiungiRiga(t, {{"IDIMMOBILE", 1}, {"ORDINE", 1}, {"DESCRIZIONE", "Box"}, {"TOTALE", 5000}});
     });
-    aggiungi(costApproach, {{"IDIMMOBILE", 1}, {"TIPO", 5}, {"ORDINE", 0}, {"PARZIALE", 15000}});
-    aggiungi(costApproach, {{"IDIMMOBILE", 1}, {"TIPO", 5}, {"ORDINE", 1}, {"PARZIALE", 10}});
+    aggiungiRiga(costApproach, {{"IDIMMOBILE", 1}, {"TIPO", 5}, {"ORDINE", 0}, {"PARZIALE", 15000}});
+    aggiungiRiga(costApproach, {{"IDIMMOBILE", 1}, {"TIPO", 5}, {"ORDINE", 1}, {"PARZIALE", 10}});
 
     EXPECT_DOUBLE_EQ(RigheAdeguamentiCostApproach(1, costApproach, cartella.path(), "ADEGUAMENTI"), 1500);
     // An improvement lowers the depreciation.
@@ -224,10 +216,10 @@ protected:
 TEST_F(ListaTest, IlTipoDiDeprezzamentoRicalcolaLeRigheConEtaEVita)
 {
     scriviCostApproach([](ClientDataSet &t) {
-        aggiungi(t,
+        aggiungiRiga(t,
             {{"IDIMMOBILE", 1}, {"TIPO", 5}, {"ORDINE", 1}, {"INCIDENZA", 100}, {"VETUSTA", 10}, {"VITAUTILE", 50},
                 {"PARZIALE", 500}});
-        aggiungi(t, {{"IDIMMOBILE", 1}, {"TIPO", 5}, {"ORDINE", 2}, {"PARZIALE", 1000}});
+        aggiungiRiga(t, {{"IDIMMOBILE", 1}, {"TIPO", 5}, {"ORDINE", 2}, {"PARZIALE", 1000}});
     });
     // Cc 200,000 and Nv 300,000 (area 100,000 by hand).
     InModifica(d.IMMOBILI);
@@ -296,7 +288,7 @@ TEST_F(ListaTest, ImportiDigitatiConfermatiConOK)
 
 TEST_F(ListaTest, CostoDiCostruzioneDalleSuperficiEImputazioneManuale)
 {
-    aggiungi(d.SUPERFICI,
+    aggiungiRiga(d.SUPERFICI,
         {{"IDIMMOBILE", 1}, {"ORDINE", 1}, {"DESCRIZIONE", "Abitazione"}, {"SUPLORDA", 100}, {"SUPCOMM", 90}});
     d.SUPERFICI.setRange({1}, {1});
     InModifica(d.IMMOBILI);
