@@ -46,7 +46,7 @@ bool DeprezzamentoCalcolabile(double nIncidenza, double nVetusta, double nVitaUt
 double RigheSuperficiCostApproach(qint64 nIdImmobile, ClientDataSet &superfici, ClientDataSet &costApproach,
     double nCostoUnitario, bool lSoloRicalcolo, bool lSuperficieCommerciale);
 // The depreciation rows copied from "ADEGUAMENTI" (their amount) or "MIGLIORAMENTI" (minus their total) of
-// the folder; a missing file raises the engine's error.
+// the folder; a missing file raises the engine's error. Any other table name adds nothing.
 double RigheAdeguamentiCostApproach(
     qint64 nIdImmobile, ClientDataSet &costApproach, const QString &cCartella, const QString &cTabella);
 // The depreciation row (TIPO 5, ORDINE 0) of the global differentiation coefficient of the current

@@ -140,6 +140,9 @@ void TStimaRedditoNettoAnnualeForm::aggiornaPiede()
 
 void TStimaRedditoNettoAnnualeForm::cxButtonCHIUDIClick()
 {
+    // A gross income still being typed counts.
+    if (FieldBinding *legame = FieldBinding::of(cxDBCurrencyEditREDDITOLORDOANNUALE))
+        legame->commit();
     const ClientDataSet &immobili = fPraticaForm.ClientDataSetIMMOBILI;
     const Bookmark posizione = ClientDataSetSPESESAGGI.isEmpty() ? Bookmark() : ClientDataSetSPESESAGGI.bookmark();
     nResult = RedditoNettoDaSpese(immobili.fieldByName(QStringLiteral("REDDITOLORDOANNUALE")).asFloat(),

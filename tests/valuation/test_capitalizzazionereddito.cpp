@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -192,10 +193,15 @@ TEST_F(RedditoNettoTest, GliImportiSiSottraggonoELeVociRestano)
         EXPECT_EQ(f.cxGridSPESEModel->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Importo"));
         EXPECT_TRUE(f.cxGridSPESE->isColumnHidden(2));
         EXPECT_TRUE(f.cxGridSPESE->isColumnHidden(3));
+        // A gross income typed and not yet left counts.
+        QLineEdit *lordo = f.cxDBCurrencyEditREDDITOLORDOANNUALE;
+        lordo->selectAll();
+        QTest::keyClicks(lordo, QStringLiteral("20000"));
         f.cxButtonCHIUDI->click();
     });
     d.valutazione->Reddito().cxDBButtonEditREDDITONETTOANNUALEPropertiesButtonClick();
-    EXPECT_DOUBLE_EQ(d.valore("REDDITONETTOANNUALE"), 10000 - 14);
+    EXPECT_DOUBLE_EQ(d.valore("REDDITOLORDOANNUALE"), 20000);
+    EXPECT_DOUBLE_EQ(d.valore("REDDITONETTOANNUALE"), 20000 - 14);
 }
 
 TEST_F(RedditoNettoTest, ChiusoSenzaChiudiNonCambiaNulla)
