@@ -6,6 +6,7 @@
 #include "document/alberopratica.h"
 #include "document/finestraprincipale.h"
 #include "document/paginepratica.h"
+#include "document/valutazionefinestra.h"
 #include "platform/dbui/datasource.h"
 #include "store/cartellelavoro.h"
 
@@ -102,6 +103,7 @@ TPraticaForm::TPraticaForm(FinestraPrincipale &principale, QWidget *parent)
     resize(620, 380);
     move(10, 10);
     m_documento.setGestoriFinestra(this);
+    m_valutazione = std::make_unique<ValutazioneFinestra>(*this);
 
     TimerNASCONDI = new QTimer(this);
     TimerNASCONDI->setObjectName(QStringLiteral("TimerNASCONDI"));
@@ -330,6 +332,8 @@ void TPraticaForm::InizializzaDocumento()
         for (const QString &suffisso : suffissiDataSource())
             dataSource(suffisso)->setDataSet(datasetDi(m_documento, m_ambiente, suffisso));
         m_documento.ApriTutto();
+        // The valuation binds its own handlers to the loaded tables.
+        m_valutazione->Lega();
     }
     PopolaAlberoImmobili(0, false, 0, false);
 }

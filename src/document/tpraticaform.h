@@ -18,6 +18,7 @@
 #include <memory>
 
 class DataSource;
+class ValutazioneFinestra;
 class FinestraPrincipale;
 class QStackedWidget;
 class QTimer;
@@ -110,6 +111,8 @@ public:
     void SalvaStimaLibera(const QString &cNomeFile) override;
 
     FinestraPrincipale &principale() const { return m_principale; }
+    // The valuation handlers bound to the tables.
+    ValutazioneFinestra &valutazione() { return *m_valutazione; }
 
     QTreeView *cxTreeListIMMOBILI = nullptr;
     QStackedWidget *cxPageControlMAIN = nullptr;
@@ -147,6 +150,7 @@ private:
     AmbientePratica m_ambiente;
     DocumentoPratica m_documento;
     RegistroElementi m_elementi;
+    std::unique_ptr<ValutazioneFinestra> m_valutazione;
     ModelloAlberoImmobili m_albero;
     QList<AzionePratica *> m_azioni;
     QHash<int, GestoreAzione> m_gestori;

@@ -222,3 +222,26 @@ TEST_F(FinestraPratica, UnVecchioDocumentoDelCostApproachHaLeSueRigheDiCosto)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FinestraPratica, TheValuationHandlersComputeAPropertyAsItIsEdited)
+{
+    TPraticaForm *finestra = apri(QStringLiteral("Perizia valori"));
+    DocumentoPratica &d = finestra->documento();
+    d.ClientDataSetDATI.edit();
+    d.ClientDataSetDATI.fieldByName("METODOLOGIA").setAsInteger(1);
+    d.ClientDataSetDATI.post();
+    ClientDataSet &immobili = d.ClientDataSetIMMOBILI;
+    immobili.first();
+    immobili.edit();
+    immobili.fieldByName("SUPCOMM").setAsFloat(100);
+    immobili.fieldByName("VALORESTIMATOUNI").setAsFloat(1500);
+    immobili.post();
+
+    EXPECT_DOUBLE_EQ(immobili.fieldByName("VALORESTIMATOUNICOEFF").asFloat(), 1500);
+    EXPECT_DOUBLE_EQ(immobili.fieldByName("VALORESTIMATOTOT").asFloat(), 150000);
+    delete finestra;
+}
+
+} // namespace
