@@ -1,4 +1,5 @@
 #include "document/tpraticaform.h"
+#include "document/valutazionefinestra.h"
 #include "finestraprincipalefinta.h"
 #include "store/cartellelavoro.h"
 #include "store/creatabelle.h"
@@ -10,6 +11,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -242,6 +244,20 @@ TEST_F(FinestraPratica, TheValuationHandlersComputeAPropertyAsItIsEdited)
     EXPECT_DOUBLE_EQ(immobili.fieldByName("VALORESTIMATOUNICOEFF").asFloat(), 1500);
     EXPECT_DOUBLE_EQ(immobili.fieldByName("VALORESTIMATOTOT").asFloat(), 150000);
     delete finestra;
+}
+
+TEST_F(FinestraPratica, LaValutazioneRendeUnEditorDiSolaLettura)
+{
+    QPointer<TPraticaForm> finestra = apri(QStringLiteral("Perizia 13"));
+    auto *editor = finestra->findChild<QLineEdit *>(QStringLiteral("cxDBIMMOBILIVALOREAREATOT"));
+    ASSERT_NE(editor, nullptr);
+    finestra->valutazione().ImpostaSolaLettura(editor->objectName(), true);
+    EXPECT_TRUE(editor->isReadOnly());
+    EXPECT_EQ(editor->focusPolicy(), Qt::NoFocus);
+    finestra->valutazione().ImpostaSolaLettura(editor->objectName(), false);
+    EXPECT_FALSE(editor->isReadOnly());
+    EXPECT_TRUE(finestra->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
