@@ -4,6 +4,7 @@
 #include "common/dataset_routines.h"
 #include "common/messaggi.h"
 #include "document/alberopratica.h"
+#include "document/comandirighe.h"
 #include "document/finestraprincipale.h"
 #include "document/paginepratica.h"
 #include "document/valutazionefinestra.h"
@@ -117,6 +118,7 @@ TPraticaForm::TPraticaForm(FinestraPrincipale &principale, QWidget *parent)
     creaDataSource();
     creaAzioni();
     creaInterfaccia();
+    RegistraComandiRighe(*this);
     m_principale.CambiaNumeroFinestre(+1);
 }
 
