@@ -35,9 +35,10 @@ QString OscuraDati(const QString &cTesto, bool lRTF)
                 + testo.mid(fine + kStrike0.size()).trimmed();
         }
     } else {
-        // Every strike control word (with or without its parameter and its blank), not \striked.
+        // Every strike control word (with or without its parameter and its blank; not \striked). An empty group
+        // takes its place, so that a control word before it keeps its own delimiter.
         static const QRegularExpression strike(QStringLiteral("\\\\strike(?![a-zA-Z])-?\\d* ?"));
-        testo.remove(strike);
+        testo.replace(strike, QStringLiteral("{}"));
     }
     return TestoDaRTF(testo);
 }
