@@ -53,7 +53,7 @@ PraticaComposizione::PraticaComposizione()
             {"CONFORMEUNI11612", true}, {"CONFORMEUNI11612DESC", QStringLiteral("Conforme alla norma UNI 11612.")},
             {"DIVIETOTRATTAMENTODATI", false}, {"TRIBUNALE", QStringLiteral("Velletri")},
             {"NUMEROANNOPROCEDURA", QStringLiteral("123/2025")},
-            {"QUESITOCTU", QStringLiteral("Il Giudice del Tribunale di $TRIBUNALE$ chiede la stima.\r\nSi proceda.")},
+            {"QUESITOCTU", QStringLiteral("Il Giudice del $TRIBUNALE$ chiede la stima.\r\nSi proceda.")},
             {"DATAINCARICO", QDate(2025, 3, 1)}});
 
     apri(LOTTI, DocTable::LOTTI);

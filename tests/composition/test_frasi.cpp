@@ -316,9 +316,9 @@ TEST(TestiBrevi, QuestionBreaksAndParagraphs)
 {
     PraticaComposizione p;
     EXPECT_EQ(TestoQuesitoCTU(p.tabelle, true),
-        QStringLiteral("Il Giudice del Tribunale di $TRIBUNALE$ chiede la stima.\\par Si proceda."));
+        QStringLiteral("Il Giudice del $TRIBUNALE$ chiede la stima.\\par Si proceda."));
     EXPECT_EQ(TestoQuesitoCTU(p.tabelle, false),
-        QStringLiteral(" Il Giudice del Tribunale di $TRIBUNALE$ chiede la stima.\r\nSi proceda."));
+        QStringLiteral(" Il Giudice del $TRIBUNALE$ chiede la stima.\r\nSi proceda."));
     EXPECT_EQ(AcapoTesto(true, 2), QStringLiteral("\\par  \\par "));
     EXPECT_EQ(AcapoTesto(false, 3), CrLf + CrLf + CrLf);
     EXPECT_EQ(TestoParagrafiRTF(QStringLiteral("a\r\nb"), true), QStringLiteral("a\\par b"));
