@@ -18,20 +18,14 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString testoTrovato(const ClientDataSet &ds, const char *campo)
-{
-    const Field *field = ds.findField(QString::fromLatin1(campo));
-    return field ? field->asString() : QString();
-}
-
 bool maschile(const ClientDataSet &ds)
 {
-    return testoTrovato(ds, "SESSO") == QLatin1String("MASCHILE");
+    return TestoCampo(ds, "SESSO") == QLatin1String("MASCHILE");
 }
 
 bool personaFisica(const ClientDataSet &ds)
 {
-    return testoTrovato(ds, "NATURA") == QLatin1String("PERSONA FISICA");
+    return TestoCampo(ds, "NATURA") == QLatin1String("PERSONA FISICA");
 }
 
 QString grassetto(const QString &testo, bool lRTF)
@@ -100,9 +94,9 @@ QString nascitaResidenza(const ClientDataSet &ds, bool lEsteroSenzaProvincia)
 {
     const bool lMaschile = maschile(ds);
     QString frase;
-    const QString luogo = testoTrovato(ds, "LDINAS");
+    const QString luogo = TestoCampo(ds, "LDINAS");
     if (!luogo.isEmpty()) {
-        const QString provincia = testoTrovato(ds, "PDINAS");
+        const QString provincia = TestoCampo(ds, "PDINAS");
         const bool estero = provincia == QLatin1String("EE");
         frase += lMaschile ? QStringLiteral(", nato ") : QStringLiteral(", nata ");
         frase += (estero ? QStringLiteral("in ") : QStringLiteral("a ")) + comune(luogo);
@@ -115,13 +109,13 @@ QString nascitaResidenza(const ClientDataSet &ds, bool lEsteroSenzaProvincia)
                 frase += QStringLiteral(" il giorno ") + data;
         }
     }
-    const QString residenza = testoTrovato(ds, "LDIRES");
+    const QString residenza = TestoCampo(ds, "LDIRES");
     if (!residenza.isEmpty()) {
-        const QString provincia = testoTrovato(ds, "PDIRES");
+        const QString provincia = TestoCampo(ds, "PDIRES");
         frase += QStringLiteral(", residente in ") + comune(residenza);
         if (!provincia.isEmpty() && !(provincia == QLatin1String("EE") && lEsteroSenzaProvincia))
             frase += QStringLiteral(" (") + provincia + u')';
-        frase += indirizzo(testoTrovato(ds, "IDIRES"), testoTrovato(ds, "NCIVICODIRES"));
+        frase += indirizzo(TestoCampo(ds, "IDIRES"), TestoCampo(ds, "NCIVICODIRES"));
     }
     return frase;
 }
@@ -139,18 +133,18 @@ QString frazione(const QString &testo)
 QString dettaglioUnita(const ClientDataSet &immobili)
 {
     QString frase;
-    if (const QString piano = testoTrovato(immobili, "PIANO"); !piano.isEmpty())
+    if (const QString piano = TestoCampo(immobili, "PIANO"); !piano.isEmpty())
         frase += QStringLiteral(", piano ") + piano;
-    if (const QString scala = testoTrovato(immobili, "SCALA"); !scala.isEmpty())
+    if (const QString scala = TestoCampo(immobili, "SCALA"); !scala.isEmpty())
         frase += QStringLiteral(", scala ") + scala;
-    if (const QString interno = testoTrovato(immobili, "INTERNO"); !interno.isEmpty())
+    if (const QString interno = TestoCampo(immobili, "INTERNO"); !interno.isEmpty())
         frase += QStringLiteral(", int. ") + interno;
     return frase;
 }
 
 QString nomeCompleto(const ClientDataSet &ds)
 {
-    return (testoTrovato(ds, "COGNOME-RAGSOC") + u' ' + testoTrovato(ds, "NOME")).trimmed();
+    return (TestoCampo(ds, "COGNOME-RAGSOC") + u' ' + TestoCampo(ds, "NOME")).trimmed();
 }
 
 double valoreStimato(const ClientDataSet &immobili)
@@ -161,6 +155,18 @@ double valoreStimato(const ClientDataSet &immobili)
 }
 
 } // namespace
+
+QString TestoCampo(const ClientDataSet &ds, const char *campo)
+{
+    const Field *field = ds.findField(QString::fromLatin1(campo));
+    return field ? field->asString() : QString();
+}
+
+bool FlagCampo(const ClientDataSet &ds, const char *campo)
+{
+    const Field *field = ds.findField(QString::fromLatin1(campo));
+    return field && field->asBoolean();
+}
 
 bool DataSuccessivaAZero(const QDate &data)
 {
@@ -230,7 +236,7 @@ QString TestoSoggetto(const TabelleComposizione &t, bool lRTF, bool lStatoCivile
 {
     const ClientDataSet &s = t.ClientDataSetSOGGETTI;
     const bool lMaschile = maschile(s);
-    const auto campo = [&](const char *nome) { return testoTrovato(s, nome); };
+    const auto campo = [&](const char *nome) { return TestoCampo(s, nome); };
     QString frase;
     if (personaFisica(s)) {
         const QString nome = OscuraDati(campo("COGNOME-RAGSOC") + u' ' + campo("NOME"), false);
@@ -285,7 +291,7 @@ QString TestoSoggetto(const TabelleComposizione &t, bool lRTF, bool lStatoCivile
 QString TestoProfessionista(const TabelleComposizione &t, bool lRTF, bool lBreve, bool lSoloNome)
 {
     const ClientDataSet &p = t.ClientDataSetPROFESSIONISTA;
-    const auto campo = [&](const char *nome) { return testoTrovato(p, nome); };
+    const auto campo = [&](const char *nome) { return TestoCampo(p, nome); };
     const bool lMaschile = maschile(p);
     QString frase = grassetto(
         (campo("TITOLOPROFESSIONALE") + u' ' + campo("NOME") + u' ' + campo("COGNOME-RAGSOC")).trimmed(), lRTF);
@@ -325,7 +331,7 @@ QString TestoGiudiceEsecutivo(const TabelleComposizione &t, bool lRTF)
     ClientDataSet &s = t.ClientDataSetSOGGETTI;
     if (!s.locate(QStringLiteral("TIPOSOGGETTOESECUZIONE"), {1}))
         return {};
-    const QString nome = testoTrovato(s, "NOME") + u' ' + testoTrovato(s, "COGNOME-RAGSOC");
+    const QString nome = TestoCampo(s, "NOME") + u' ' + TestoCampo(s, "COGNOME-RAGSOC");
     return lRTF ? QStringLiteral("\\b Dott. ") + nome + QStringLiteral(" \\b0") : QStringLiteral("Dott. ") + nome;
 }
 
@@ -382,7 +388,7 @@ int ContaSoggetti(const TabelleComposizione &t, bool lSoloCommittenti)
 
 QString TestoQuesitoCTU(const TabelleComposizione &t, bool lRTF)
 {
-    const QString quesito = testoTrovato(t.ClientDataSetDATI, "QUESITOCTU");
+    const QString quesito = TestoCampo(t.ClientDataSetDATI, "QUESITOCTU");
     return lRTF ? TestoParagrafiRTF(quesito, true) : u' ' + quesito;
 }
 
@@ -391,14 +397,14 @@ QString ElencoUbicazioniImmobili(
 {
     ClientDataSet &im = t.ClientDataSetIMMOBILI;
     const auto ubicazione = [&](bool lSoloComuneQui) {
-        const QString citta = MaiuscoleInizialiNome(PulisciTitolo(testoTrovato(im, "COMUNE")));
-        const QString provincia = QStringLiteral(" (") + testoTrovato(im, "PROVINCIA") + u')';
+        const QString citta = MaiuscoleInizialiNome(PulisciTitolo(TestoCampo(im, "COMUNE")));
+        const QString provincia = QStringLiteral(" (") + TestoCampo(im, "PROVINCIA") + u')';
         if (lSoloComuneQui)
             return citta + provincia;
         if (!lIndirizzo)
             return QStringLiteral("Comune di ") + citta + provincia;
-        QString frase = citta + provincia + frazione(testoTrovato(im, "FRAZIONE"))
-            + indirizzo(testoTrovato(im, "INDIRIZZO"), testoTrovato(im, "NCIVICO"));
+        QString frase = citta + provincia + frazione(TestoCampo(im, "FRAZIONE"))
+            + indirizzo(TestoCampo(im, "INDIRIZZO"), TestoCampo(im, "NCIVICO"));
         if (lDettaglio)
             frase += dettaglioUnita(im);
         return frase;
@@ -452,25 +458,25 @@ QString ElencoImmobili(const TabelleComposizione &t, bool lRTF)
             ++numero;
         }
         const QString n = QString::number(numero);
-        testo += n + QStringLiteral(") Immobile sito in Comune di ") + comune(testoTrovato(im, "COMUNE"))
-            + QStringLiteral(" (") + testoTrovato(im, "PROVINCIA") + u')'
-            + frazione(MaiuscoleIniziali(testoTrovato(im, "FRAZIONE")))
-            + indirizzo(testoTrovato(im, "INDIRIZZO"), testoTrovato(im, "NCIVICO")) + dettaglioUnita(im)
+        testo += n + QStringLiteral(") Immobile sito in Comune di ") + comune(TestoCampo(im, "COMUNE"))
+            + QStringLiteral(" (") + TestoCampo(im, "PROVINCIA") + u')'
+            + frazione(MaiuscoleIniziali(TestoCampo(im, "FRAZIONE")))
+            + indirizzo(TestoCampo(im, "INDIRIZZO"), TestoCampo(im, "NCIVICO")) + dettaglioUnita(im)
             + QStringLiteral(", censito al ");
 
         catastali->setRange({id.toLongLong()}, {id.toLongLong()});
         QString foglioPrecedente;
         bool primo = true;
         for (catastali->first(); !catastali->eof(); catastali->next()) {
-            const QString foglio = testoTrovato(*catastali, "FOGLIO");
+            const QString foglio = TestoCampo(*catastali, "FOGLIO");
             if (primo || foglio != foglioPrecedente)
                 testo += (primo ? QString() : QStringLiteral(", ")) + QStringLiteral("foglio ") + foglio;
             primo = false;
             foglioPrecedente = foglio;
-            testo += QStringLiteral(", particella ") + testoTrovato(*catastali, "MAPPALE");
-            if (const QString sub = testoTrovato(*catastali, "SUB"); !sub.isEmpty())
+            testo += QStringLiteral(", particella ") + TestoCampo(*catastali, "MAPPALE");
+            if (const QString sub = TestoCampo(*catastali, "SUB"); !sub.isEmpty())
                 testo += QStringLiteral(" sub. ") + sub;
-            if (const QString graffati = testoTrovato(*catastali, "GRAFFATITESTO"); !graffati.isEmpty())
+            if (const QString graffati = TestoCampo(*catastali, "GRAFFATITESTO"); !graffati.isEmpty())
                 testo += QStringLiteral(", ") + graffati;
         }
         const QString schede = QStringLiteral("Scheda immobile n. ") + n + QStringLiteral(" e ")
@@ -490,8 +496,8 @@ QString ElencoAllegati(const TabelleComposizione &t, bool lRTF, bool lRaggruppaF
     QStringList righe;
     bool fotoScritte = false;
     for (allegati->first(); !allegati->eof(); allegati->next()) {
-        const QString capitolo = testoTrovato(*allegati, "CAPITOLO");
-        if (lRaggruppaFoto && testoTrovato(*allegati, "TIPO") == QLatin1String("$DOC$")) {
+        const QString capitolo = TestoCampo(*allegati, "CAPITOLO");
+        if (lRaggruppaFoto && TestoCampo(*allegati, "TIPO") == QLatin1String("$DOC$")) {
             if (!fotoScritte) {
                 righe << (lRTF
                         ? QStringLiteral("\\b ") + capitolo + QStringLiteral(". \\b0 - Documentazione fotografica")
@@ -500,8 +506,8 @@ QString ElencoAllegati(const TabelleComposizione &t, bool lRTF, bool lRaggruppaF
             fotoScritte = true;
             continue;
         }
-        const QString numero = capitolo + u'.' + testoTrovato(*allegati, "PARAGRAFO");
-        const QString descrizione = testoTrovato(*allegati, "DESCRIZIONE");
+        const QString numero = capitolo + u'.' + TestoCampo(*allegati, "PARAGRAFO");
+        const QString descrizione = TestoCampo(*allegati, "DESCRIZIONE");
         righe << (lRTF ? QStringLiteral("\\b ") + numero + QStringLiteral(" \\b0 - ") + descrizione
                        : numero + QStringLiteral(" - ") + descrizione);
     }
@@ -538,8 +544,8 @@ QString TestoDataStampa(const TabelleComposizione &t)
 
 QString TestoLuogoFirma(const TabelleComposizione &t)
 {
-    const QString studio = testoTrovato(t.ClientDataSetPROFESSIONISTA, "LSEDELEG");
-    return comune(studio.isEmpty() ? testoTrovato(t.ClientDataSetPROFESSIONISTA, "LDIRES") : studio);
+    const QString studio = TestoCampo(t.ClientDataSetPROFESSIONISTA, "LSEDELEG");
+    return comune(studio.isEmpty() ? TestoCampo(t.ClientDataSetPROFESSIONISTA, "LDIRES") : studio);
 }
 
 void TotaliLotto(const TabelleComposizione &t, qint64 nIdLotto, double &nValore, double &nOneri)
@@ -584,7 +590,7 @@ QString TestoImportoStimaTotale(const TabelleComposizione &t, bool lRTF, bool lI
         TotaliLotto(t, lotti->fieldByName(QStringLiteral("IDUNICO")).asLargeInt(), valore, oneri);
         if (!testo.isEmpty())
             testo += AcapoTesto(lRTF, 1);
-        testo += QStringLiteral("- per il ") + testoTrovato(*lotti, "DESCRIZIONE") + QStringLiteral(" € ")
+        testo += QStringLiteral("- per il ") + TestoCampo(*lotti, "DESCRIZIONE") + QStringLiteral(" € ")
             + FormattaNumero(valore, 2);
     }
     if (!testo.isEmpty())
@@ -655,5 +661,5 @@ QString DescrizioneLotto(const TabelleComposizione &t, qint64 nIdLotto)
     auto lotti = CaricaTabellaArchivio(t, QString::fromLatin1(layoutOf(DocTable::LOTTI).fileName), QString());
     if (lotti->recordCount() < 2 || !lotti->locate(QStringLiteral("IDUNICO"), {nIdLotto}))
         return {};
-    return testoTrovato(*lotti, "DESCRIZIONE");
+    return TestoCampo(*lotti, "DESCRIZIONE");
 }

@@ -10,6 +10,10 @@ struct TabelleComposizione;
 
 // Helpers shared by the composition's routines.
 
+// The text of a field of the current record; empty when the table has no such field (older documents).
+QString TestoCampo(const ClientDataSet &ds, const char *campo);
+bool FlagCampo(const ClientDataSet &ds, const char *campo);
+
 // A date that stands for a real day: valid and after the zero date.
 bool DataSuccessivaAZero(const QDate &data);
 

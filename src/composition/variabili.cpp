@@ -48,18 +48,6 @@ enum Variabile {
     NOME_GIUDICEESECUTIVO,
 };
 
-QString campo(const ClientDataSet &ds, const char *nome)
-{
-    const Field *field = ds.findField(QString::fromLatin1(nome));
-    return field ? field->asString() : QString();
-}
-
-bool flag(const ClientDataSet &ds, const char *nome)
-{
-    const Field *field = ds.findField(QString::fromLatin1(nome));
-    return field && field->asBoolean();
-}
-
 QDate data(const ClientDataSet &ds, const char *nome)
 {
     const Field *field = ds.findField(QString::fromLatin1(nome));
@@ -251,21 +239,21 @@ QString SostituzioneVariabili::valore(int nVariabile, const QString &cTesto, boo
             = {"giudizio di stima giurato", "perizia di stima sommaria giurata", "perizia di stima analitica giurata"};
         const int tipo = dati.fieldByName(QStringLiteral("TIPOSTIMA")).asInteger();
         if (tipo >= 1 && tipo <= 3)
-            v = QString::fromLatin1(flag(dati, "GIURATA") ? giurate[tipo - 1] : tipi[tipo - 1]);
+            v = QString::fromLatin1(FlagCampo(dati, "GIURATA") ? giurate[tipo - 1] : tipi[tipo - 1]);
         break;
     }
     case METODOLOGIASTIMA: {
         // The separator ends with a blank, so that the text after it is not read as part of a control word.
         const QString separatore = lRTF ? QStringLiteral("\\par\\par ") : kCrLf + kCrLf;
-        v = campo(dati, "METODOLOGIASTIMA");
+        v = TestoCampo(dati, "METODOLOGIASTIMA");
         const auto aggiungi = [&](const QString &parte) {
             if (!v.isEmpty())
                 v += separatore;
             v += parte;
         };
-        if (flag(dati, "CONFORMEUNI11612"))
-            aggiungi(campo(dati, "CONFORMEUNI11612DESC"));
-        if (flag(dati, "DIVIETOTRATTAMENTODATI")) {
+        if (FlagCampo(dati, "CONFORMEUNI11612"))
+            aggiungi(TestoCampo(dati, "CONFORMEUNI11612DESC"));
+        if (FlagCampo(dati, "DIVIETOTRATTAMENTODATI")) {
             aggiungi(QStringLiteral("È vietata la pubblicazione completa o parziale nonchè l'utilizzazione ")
                 + QStringLiteral("del rapporto per finalità diverse da quelle per cui è stato redatto."));
         }
@@ -281,12 +269,12 @@ QString SostituzioneVariabili::valore(int nVariabile, const QString &cTesto, boo
         v = TestoProfessionista(t, false, false, false);
         break;
     case ILSOTTOSCRITTO_CONSULENTE:
-        v = campo(t.ClientDataSetPROFESSIONISTA, "SESSO") == QLatin1String("MASCHILE")
+        v = TestoCampo(t.ClientDataSetPROFESSIONISTA, "SESSO") == QLatin1String("MASCHILE")
             ? QStringLiteral("Il sottoscritto")
             : QStringLiteral("La sottoscritta");
         break;
     case ILSOTTOSCRITTO_CONSULENTE_MINUSCOLO:
-        v = campo(t.ClientDataSetPROFESSIONISTA, "SESSO") == QLatin1String("MASCHILE")
+        v = TestoCampo(t.ClientDataSetPROFESSIONISTA, "SESSO") == QLatin1String("MASCHILE")
             ? QStringLiteral("il sottoscritto")
             : QStringLiteral("la sottoscritta");
         break;
@@ -328,7 +316,7 @@ QString SostituzioneVariabili::valore(int nVariabile, const QString &cTesto, boo
         v = TestoLuogoFirma(t);
         break;
     case TRIBUNALE:
-        v = campo(stampa, "TRIBUNALE");
+        v = TestoCampo(stampa, "TRIBUNALE");
         break;
     case DATA_GIURAMENTO: {
         const QDate giuramento = data(stampa, "DATAGIURAMENTO");
@@ -349,8 +337,9 @@ QString SostituzioneVariabili::valore(int nVariabile, const QString &cTesto, boo
         break;
     case CONSULENTE_DOCIDENTITA: {
         const ClientDataSet &p = t.ClientDataSetPROFESSIONISTA;
-        v = campo(p, "TIPODOC") + QStringLiteral(" n. ") + campo(p, "NUMDOC") + QStringLiteral(" rilasciata da ")
-            + campo(p, "AUTDOC") + QStringLiteral(" in data ") + DataEstesa(data(p, "DATADOC"));
+        v = TestoCampo(p, "TIPODOC") + QStringLiteral(" n. ") + TestoCampo(p, "NUMDOC")
+            + QStringLiteral(" rilasciata da ") + TestoCampo(p, "AUTDOC") + QStringLiteral(" in data ")
+            + DataEstesa(data(p, "DATADOC"));
         break;
     }
     case QUESITOCTU:
@@ -378,9 +367,9 @@ QString SostituisciVariabiliTitolo(const TabelleComposizione &t, const QString &
             testo.replace(variabile, calcola());
     };
     sostituisci("$TIPOSTIMA$", [&] {
-        const QString titolo = campo(t.ClientDataSetIMPOSTAZIONISTAMPA, "TITOLOSTAMPA");
+        const QString titolo = TestoCampo(t.ClientDataSetIMPOSTAZIONISTAMPA, "TITOLOSTAMPA");
         if (!lAllegati)
-            return flag(dati, "GIURATA") ? titolo + QStringLiteral(" GIURATA") : titolo;
+            return FlagCampo(dati, "GIURATA") ? titolo + QStringLiteral(" GIURATA") : titolo;
         if (titolo == QLatin1String("PERIZIA DI STIMA SOMMARIA")
             || titolo == QLatin1String("PERIZIA DI STIMA ANALITICA"))
             return QStringLiteral("ALLEGATI ALLA PERIZIA DI STIMA");
@@ -397,8 +386,8 @@ QString SostituisciVariabiliTitolo(const TabelleComposizione &t, const QString &
     });
     sostituisci("$TESTOACAPO$", [&] { return kCrLf; });
     sostituisci("$COMUNIIMMOBILI$", [&] { return ElencoUbicazioniImmobili(t, false, 0, true, false); });
-    sostituisci("$TRIBUNALE$", [&] { return campo(dati, "TRIBUNALE"); });
-    sostituisci("$NUMPROCEDURA$", [&] { return campo(dati, "NUMEROANNOPROCEDURA"); });
+    sostituisci("$TRIBUNALE$", [&] { return TestoCampo(dati, "TRIBUNALE"); });
+    sostituisci("$NUMPROCEDURA$", [&] { return TestoCampo(dati, "NUMEROANNOPROCEDURA"); });
     sostituisci("$PROMOSSO-DEBITORE$", [&] { return TestoPartiProcedura(t, true, true, false); });
     sostituisci("$GIUDICE-CUSTODE$", [&] { return TestoPartiProcedura(t, true, false, false); });
     sostituisci("$SOGGETTI-ESECUZIONE$", [&] { return TestoSoggettiEsecuzione(t, true, false); });
@@ -413,10 +402,11 @@ std::vector<VoceMenuVariabili> VociMenuVariabili(const QString &cSystemPath, con
     variabili.setIndexName(QStringLiteral("PrimaryIndex"));
     std::vector<VoceMenuVariabili> voci;
     for (variabili.first(); !variabili.eof(); variabili.next()) {
-        const QString tipo = campo(variabili, "TIPO");
+        const QString tipo = TestoCampo(variabili, "TIPO");
         if (tipo != QLatin1String("11") && tipo != cTipo)
             continue;
-        voci.push_back({flag(variabili, "SEPARATOR"), campo(variabili, "NOME"), campo(variabili, "DESCRIZIONE")});
+        voci.push_back(
+            {FlagCampo(variabili, "SEPARATOR"), TestoCampo(variabili, "NOME"), TestoCampo(variabili, "DESCRIZIONE")});
     }
     return voci;
 }
