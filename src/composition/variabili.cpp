@@ -394,6 +394,15 @@ QString SostituisciVariabiliTitolo(const TabelleComposizione &t, const QString &
     return testo;
 }
 
+void ApriConiugazioni(ClientDataSet &coniugazioni, const QString &cSystemPath)
+{
+    coniugazioni.close();
+    coniugazioni.clearIndexes();
+    coniugazioni.loadFromFile(QDir(cSystemPath).filePath(QStringLiteral("CONIUGAZIONI.CDS")));
+    coniugazioni.addIndex(QStringLiteral("PrimaryIndex"), QStringLiteral("CHIAVE;IDUNICO"), IndexOption::Primary);
+    coniugazioni.setIndexName(QStringLiteral("PrimaryIndex"));
+}
+
 std::vector<VoceMenuVariabili> VociMenuVariabili(const QString &cSystemPath, const QString &cTipo)
 {
     ClientDataSet variabili;

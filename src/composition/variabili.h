@@ -56,6 +56,9 @@ private:
     const TestiLotto *m_testiLotto;
 };
 
+// Loads CONIUGAZIONI.CDS of the system folder with its PrimaryIndex "CHIAVE;IDUNICO".
+void ApriConiugazioni(ClientDataSet &coniugazioni, const QString &cSystemPath);
+
 // The title variables of a front-page line ($TIPOSTIMA$ ... $SOGGETTI-ESECUZIONE$): one pass, no escapes.
 // lAllegati for the front page of the attachments volume.
 QString SostituisciVariabiliTitolo(const TabelleComposizione &t, const QString &cTesto, bool lAllegati);

@@ -1,5 +1,6 @@
 #include "praticacomposizione.h"
 
+#include "composition/variabili.h"
 #include "store/tablelayout.h"
 
 #include <QDir>
@@ -171,7 +172,7 @@ PraticaComposizione::PraticaComposizione()
     riga(ONERI, {{"IDIMMOBILE", 1}, {"ORDINE", 2}, {"COSTO", 250.0}});
     riga(ONERI, {{"IDIMMOBILE", 3}, {"ORDINE", 1}, {"COSTO", 2000.0}});
 
-    CONIUGAZIONI.loadFromFile(QDir(CartellaSistema()).filePath(QStringLiteral("CONIUGAZIONI.CDS")));
+    ApriConiugazioni(CONIUGAZIONI, CartellaSistema());
 
     SalvaFile();
     ScriviSopralluoghi({QDate(2025, 3, 20), QDate(2025, 3, 20), QDate(2025, 3, 27)});

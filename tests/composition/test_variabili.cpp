@@ -1,4 +1,5 @@
 #include "common/numeri_date.h"
+#include "common/testirtf.h"
 #include "composition/frasi.h"
 #include "composition/variabili.h"
 #include "platform/core/valtorerror.h"
@@ -292,6 +293,18 @@ TEST(SostituisciVariabili, AValueNamingItselfEndsInTheErrorForm)
     EXPECT_FALSE(esplosivo.contains(QStringLiteral("$QUESITOCTU$")));
 }
 
+TEST(SostituisciVariabili, ComputesOnlyThePlaceholdersTheTextHolds)
+{
+    Composizione k;
+    TempFolder vuota;
+    k.p.tabelle.cArchivioPath = vuota.path();
+    // Nothing here reads a table file of the working folder, which is empty.
+    EXPECT_EQ(k.plain(QStringLiteral("$ILSOTTOSCRITTO-CONSULENTE$ $NOME-CONSULENTE$, $TRIBUNALE$, $SITO#IMMOBILI$")),
+        QStringLiteral("Il sottoscritto Geom. Luigi Verdi, Tribunale di Velletri, siti"));
+    // A value that needs a missing file raises the load failure to the composition.
+    EXPECT_THROW(k.plain(QStringLiteral("$ELENCOIMMOBILI$")), ValtorError);
+}
+
 TEST(SostituisciVariabiliLotto, ReplacesTheLotPlaceholdersForOneLot)
 {
     Composizione k;
@@ -399,6 +412,19 @@ TEST(TestiCompleti, CourtAndOrdinaryReportsLeaveNoPlaceholder)
     senzaSegnaposti(k.sostituzione.SostituisciVariabiliLotto(1, testoCompleto(true), true));
     senzaSegnaposti(k.sostituzione.SostituisciVariabili(testoCompleto(false), true));
     senzaSegnaposti(k.sostituzione.SostituisciVariabili(testoCompleto(false), false));
+}
+
+TEST(TestiCompleti, TheReplacedRtfReadsBackAsText)
+{
+    Composizione k;
+    const QString testo = TestoDaRTF(k.sostituzione.SostituisciVariabiliLotto(1, testoCompleto(true), true));
+    EXPECT_FALSE(testo.contains(u'\\')) << testo.toStdString();
+    for (const char *frase : {"Il Giudice del Tribunale di Velletri chiede la stima.", "- per il Lotto 1 € 203.000,00",
+             "Stima per confronto diretto.", "Conforme alla norma UNI 11612.", "- ROSSI MARIO, nato a Roma (RM)",
+             "degli immobili siti in Roma (RM)", "Gli immobili risultano censiti come segue", "Dott. PAOLO NERI",
+             "[valutazione-lotto del lotto 1 rtf]"}) {
+        EXPECT_TRUE(testo.contains(QString::fromUtf8(frase))) << frase;
+    }
 }
 
 TEST(TestiCompleti, EveryNodeOfTheShippedTemplatesIsReplaced)
