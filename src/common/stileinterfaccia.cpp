@@ -1,25 +1,31 @@
 #include "stileinterfaccia.h"
 
+#include "platform/ui/skin.h"
+
+#include <QApplication>
+#include <QMdiArea>
 #include <QPalette>
 #include <QWidget>
-#include <algorithm>
 
-void ApplicaStileInterfaccia(
-    bool lUseSkin, FinestraConSkin &finestraPrincipale, const QList<FinestraConSkin *> &finestreDocumento)
+void ApplicaStileInterfaccia(bool lUseSkin)
 {
-    finestraPrincipale.ApplicaSkin(lUseSkin);
-    for (auto it = finestreDocumento.crbegin(); it != finestreDocumento.crend(); ++it) {
-        if (*it)
-            (*it)->ApplicaSkin(lUseSkin);
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    Skin::apply(*app, lUseSkin);
+    // The frames of document windows paint their own background.
+    const QBrush sfondo = lUseSkin ? Skin::frameBackground() : QBrush(app->palette().color(QPalette::Dark));
+    for (QWidget *finestra : QApplication::topLevelWidgets()) {
+        for (QMdiArea *area : finestra->findChildren<QMdiArea *>())
+            area->setBackground(sfondo);
     }
 }
 
-QColor ColoreSkin(bool lUseSkin, const QList<Skin> &skins, const QString &cSkin, const QString &cColore)
+QColor ColoreSkin(const QString &cSkin, const QString &cColore)
 {
-    if (!lUseSkin)
-        return QColor();
-    const auto skin = std::find_if(skins.cbegin(), skins.cend(), [&](const Skin &s) { return s.nome == cSkin; });
-    return skin == skins.cend() ? QColor() : skin->colori.value(cColore);
+    if (!Skin::isApplied())
+        return {};
+    return Skin::color(cSkin, cColore);
 }
 
 void ApplicaStileBarraNavigazione(bool lUseSkin, QWidget &barra, const QList<QWidget *> &intestazioniGruppo)

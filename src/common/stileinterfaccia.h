@@ -1,36 +1,34 @@
 #pragma once
 
 #include <QColor>
-#include <QHash>
+#include <QFont>
+#include <QPalette>
 #include <QList>
 #include <QString>
 
+// Applies the skin option to every window of the program at once (main window and document windows).
+void ApplicaStileInterfaccia(bool lUseSkin);
+
+// A named colour of a skin; invalid (the platform's default colour) when the skin is off or unknown.
+QColor ColoreSkin(const QString &cSkin, const QString &cColore);
+
+// The shared styles of the grids and trees, owned by the main window.
+struct StiliInterfaccia {
+    struct Stile {
+        QColor sfondo; // invalid: the platform's default
+        QColor testo;
+        QFont font;
+    };
+    // Grids that take no focus: red 240, green 202, blue 166 on the window-text colour.
+    Stile cxStyleUNFOCUSABLEGRID {QColor(240, 202, 166), QPalette().color(QPalette::WindowText), {}};
+    Stile cxStyleINACTIVE {QPalette().color(QPalette::Inactive, QPalette::Window),
+        QPalette().color(QPalette::Inactive, QPalette::WindowText), {}};
+    Stile cxStyleTREELIST; // background set at start-up to the skin's "ContentColor"
+    Stile cxStyleREADONLY {QPalette().color(QPalette::ToolTipBase), {}, {}};
+    Stile cxStyleTITOLOVERTICALGRID {{}, {}, QFont(QStringLiteral("Segoe UI"), 8, QFont::Bold)};
+};
+
 class QWidget;
-
-// The skin option (lUseSkin) applied to the windows, and the colours of the skins.
-
-// A skin's named colours ("ContentColor", "HeaderBackgroundTextColor", ...).
-struct Skin {
-    QString nome;
-    QHash<QString, QColor> colori;
-};
-
-// A window whose look follows the skin option: the main window, each document window.
-class FinestraConSkin {
-public:
-    virtual void ApplicaSkin(bool lUseSkin) = 0;
-
-protected:
-    ~FinestraConSkin() = default;
-};
-
-// The main window first, then the document windows, the last one first.
-void ApplicaStileInterfaccia(
-    bool lUseSkin, FinestraConSkin &finestraPrincipale, const QList<FinestraConSkin *> &finestreDocumento);
-
-// The colour of that name in the skin of that name; the default colour (an invalid QColor: the widget keeps
-// its own) when lUseSkin is off, no such skin is known or it has no such colour.
-QColor ColoreSkin(bool lUseSkin, const QList<Skin> &skins, const QString &cSkin, const QString &cColore);
 
 // A document window's navigation bar: with the skin it takes the look of the skin (the application's); without,
 // the flat look: background in the button-face colour, its group headers on the button-shadow colour in white.

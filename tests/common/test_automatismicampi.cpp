@@ -365,39 +365,6 @@ TEST(ListaCampiAutomatismoTest, EmptyItemsDropped)
 
 // ---------------------------------------------------------------- skin
 
-class FinestraRegistrata : public FinestraConSkin {
-public:
-    FinestraRegistrata(QStringList &registro, QString nome)
-        : m_registro(registro)
-        , m_nome(std::move(nome))
-    {
-    }
-    void ApplicaSkin(bool lUseSkin) override { m_registro << m_nome + (lUseSkin ? u'+' : u'-'); }
-
-private:
-    QStringList &m_registro;
-    QString m_nome;
-};
-
-TEST(StileInterfacciaTest, MainWindowThenDocumentWindowsLastFirst)
-{
-    QStringList registro;
-    FinestraRegistrata principale(registro, QStringLiteral("main"));
-    FinestraRegistrata primo(registro, QStringLiteral("doc1"));
-    FinestraRegistrata secondo(registro, QStringLiteral("doc2"));
-    ApplicaStileInterfaccia(false, principale, {&primo, &secondo});
-    EXPECT_EQ(registro, (QStringList {"main-", "doc2-", "doc1-"}));
-}
-
-TEST(StileInterfacciaTest, ColoreSkin)
-{
-    const QList<Skin> skins {{QStringLiteral("QelBlue2015"), {{QStringLiteral("ContentColor"), QColor(0xdfe9f5)}}}};
-    EXPECT_EQ(ColoreSkin(true, skins, QStringLiteral("QelBlue2015"), QStringLiteral("ContentColor")), QColor(0xdfe9f5));
-    EXPECT_FALSE(ColoreSkin(false, skins, QStringLiteral("QelBlue2015"), QStringLiteral("ContentColor")).isValid());
-    EXPECT_FALSE(ColoreSkin(true, skins, QStringLiteral("Altra"), QStringLiteral("ContentColor")).isValid());
-    EXPECT_FALSE(ColoreSkin(true, skins, QStringLiteral("QelBlue2015"), QStringLiteral("Nessuno")).isValid());
-}
-
 TEST(StileInterfacciaTest, FlatNavigationBarWithoutSkin)
 {
     QWidget barra;

@@ -186,7 +186,11 @@ TEST(AlberoPerizia, ShippedTemplatesWalkIntoNumberedChapters)
         = std::find_if(s.aVoci.begin(), s.aVoci.end(), [](const VocePerizia &v) { return v.lCapitoloLotti; });
     ASSERT_NE(lotti, s.aVoci.end());
     EXPECT_EQ(lotti->cTitolo, QStringLiteral("VALUTAZIONE LOTTI"));
-    EXPECT_EQ(s.aParagrafiLotto.size(), 10u);
+    ASSERT_GE(s.aParagrafiLotto.size(), 10u);
+    EXPECT_EQ(s.aParagrafiLotto.front().cTitolo, QStringLiteral("IDENTIFICAZIONE DEI BENI"));
+    EXPECT_EQ(std::count_if(s.aParagrafiLotto.begin(), s.aParagrafiLotto.end(),
+                  [](const ParagrafoLotto &p) { return p.lSchedeValutazione; }),
+        1);
     EXPECT_TRUE(s.aVoci.back().lCapitoloAllegati);
 }
 

@@ -39,6 +39,15 @@ const std::vector<ExpectedField> kReportTree = {
     {"CODARTICOLO", ftInteger, -1},
 };
 
+const std::vector<ExpectedField> kCoefficienti = {
+    {"IDUNICO", ftAutoInc, -1},
+    {"PADRE", ftInteger, -1},
+    {"ORDINE", ftInteger, -1},
+    {"DESCRIZIONE", ftWideString, -1},
+    {"COEFFICIENTE", ftBCD, -1},
+    {"SELEZIONE", ftInteger, -1},
+};
+
 // The appraiser record: professionals archive fields after its IDUNICO.
 const std::vector<ExpectedField> kProfessionista = {
     {"COGNOME-RAGSOC", ftWideString, 60},
@@ -188,6 +197,11 @@ INSTANTIATE_TEST_SUITE_P(SystemFolder, ShippedLayout,
             {{"TIPO", ftWideString, 2}, {"NOME", ftWideString, -1}, {"DESCRIZIONE", ftMemo, -1},
                 {"SEPARATOR", ftBoolean, -1}, {"ORDINE", ftInteger, -1}, {"IDUNICO", ftAutoInc, -1}},
             -1},
+        LayoutCase {"coefficientiFabbricati", "COEFFICIENTIFABBRICATI.CDS", kCoefficienti, -1},
+        LayoutCase {"coefficientiTerreni", "COEFFICIENTITERRENI.CDS", kCoefficienti, -1},
+        LayoutCase {"pacchettoVerbale", "AGGVERBALE202.XML", kReportTree, 1},
+        LayoutCase {"pacchettoNomina", "AGGVERBALE301A.XML", kReportTree, 1},
+        LayoutCase {"pacchettoEsecuzione", "AGGVERBALE301E.XML", kReportTree, 1},
         LayoutCase {"relazioneStandard", "PERIZIE/RELAZIONE STANDARD.XML", kReportTree, -1},
         LayoutCase {"relazioneEsecuzione", "PERIZIE/RELAZIONE ESECUZIONE.XML", kReportTree, -1},
         LayoutCase {"schemaSuperficiVuoto", "SCHEMISUPERFICI/EMPTY",
@@ -528,6 +542,72 @@ TEST(ShippedTree, TheCourtReportIsInItsRevisedForm)
     ASSERT_NE(scheda, nullptr);
     EXPECT_EQ(scheda->tipo, 1);
     EXPECT_TRUE(scheda->testo.contains(QLatin1Char('~')));
+}
+
+TEST(ShippedTree, TheCourtReportHoldsThePackageNodeBeforeThePossession)
+{
+    const QList<Node> nodes = loadTree(QStringLiteral("PERIZIE/RELAZIONE ESECUZIONE.XML"));
+    const Node *possesso = byTitle(nodes, QStringLiteral("STATO DI POSSESSO DEL BENE"));
+    ASSERT_NE(possesso, nullptr);
+    const Node *nuovo = nullptr;
+    for (const Node &n : nodes) {
+        if (n.articolo.toInt() == 3015)
+            nuovo = &n;
+    }
+    ASSERT_NE(nuovo, nullptr);
+    EXPECT_EQ(nuovo->padre, possesso->padre);
+    EXPECT_EQ(nuovo->ordine + 1, possesso->ordine);
+    EXPECT_TRUE(nuovo->testo.contains(QLatin1Char('~')));
+}
+
+TEST(ShippedTree, PackagesHoldTheNodesTheTemplatesCarry)
+{
+    const struct {
+        const char *package;
+        const char *tree;
+    } cases[] = {{"AGGVERBALE202.XML", "PERIZIE/RELAZIONE STANDARD.XML"},
+        {"AGGVERBALE301A.XML", "PERIZIE/RELAZIONE ESECUZIONE.XML"},
+        {"AGGVERBALE301E.XML", "PERIZIE/RELAZIONE ESECUZIONE.XML"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.package);
+        const QList<Node> package = loadTree(QString::fromLatin1(c.package));
+        ASSERT_EQ(package.size(), 1);
+        EXPECT_TRUE(package.first().testo.startsWith(QLatin1String("{\\rtf1")));
+        const QList<Node> tree = loadTree(QString::fromLatin1(c.tree));
+        const Node *inTree = byTitle(tree, package.first().titolo);
+        ASSERT_NE(inTree, nullptr);
+        EXPECT_EQ(inTree->testo, package.first().testo);
+        EXPECT_EQ(inTree->tipo, package.first().tipo);
+    }
+}
+
+TEST(ShippedCoefficients, EveryCoefficientBelongsToACategory)
+{
+    for (const char *file : {"COEFFICIENTIFABBRICATI.CDS", "COEFFICIENTITERRENI.CDS"}) {
+        SCOPED_TRACE(file);
+        ClientDataSet ds;
+        ds.loadFromFile(systemFile(QString::fromLatin1(file)));
+        QSet<int> categories;
+        int coefficients = 0;
+        for (ds.first(); !ds.eof(); ds.next()) {
+            const int padre = ds.fieldByName(QStringLiteral("PADRE")).asInteger();
+            EXPECT_EQ(ds.fieldByName(QStringLiteral("ORDINE")).asInteger(),
+                ds.fieldByName(QStringLiteral("IDUNICO")).asInteger());
+            if (padre == 0) {
+                categories.insert(ds.fieldByName(QStringLiteral("IDUNICO")).asInteger());
+                EXPECT_TRUE(ds.fieldByName(QStringLiteral("COEFFICIENTE")).isNull());
+                continue;
+            }
+            ++coefficients;
+            EXPECT_TRUE(categories.contains(padre))
+                << ds.fieldByName(QStringLiteral("DESCRIZIONE")).asString().toStdString();
+            const double value = ds.fieldByName(QStringLiteral("COEFFICIENTE")).asFloat();
+            EXPECT_GT(value, 0.5);
+            EXPECT_LT(value, 1.5);
+        }
+        EXPECT_GE(categories.size(), 5);
+        EXPECT_GE(coefficients, 2 * categories.size());
+    }
 }
 
 TEST(ShippedFolders, EveryFolderTheStartUpReadsExists)
