@@ -5,6 +5,7 @@
 #include "frasicomuni.h"
 #include "platform/core/valtorerror.h"
 #include "platform/dataset/clientdataset.h"
+#include "store/tablelayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,9 +30,14 @@ void ApriAlberoPerizia(ClientDataSet &perizia, const QString &cFile)
     perizia.close();
     perizia.clearIndexes();
     perizia.loadFromFile(cFile);
-    perizia.addIndex(QStringLiteral("PrimaryIndex"), QString::fromLatin1(kIndicePerizia), IndexOption::Unique);
-    perizia.addIndex(QStringLiteral("CodIndex"), QStringLiteral("IDUNICO"), IndexOption::Unique);
-    perizia.setIndexName(QStringLiteral("PrimaryIndex"));
+    const TableLayout &layout = layoutOf(DocTable::PERIZIA);
+    for (const IndexLayout &indice : layout.indexes) {
+        IndexOptions opzioni;
+        opzioni.setFlag(IndexOption::Primary, indice.primary);
+        opzioni.setFlag(IndexOption::Unique, indice.unique);
+        perizia.addIndex(QString::fromLatin1(indice.name), QString::fromLatin1(indice.fields), opzioni);
+    }
+    perizia.setIndexName(QString::fromLatin1(layout.primaryIndex()->name));
     perizia.setLogChanges(false);
     perizia.setFilter(kFiltroPerizia);
     perizia.setFiltered(true);

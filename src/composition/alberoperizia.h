@@ -19,8 +19,8 @@ enum TipoNodoPerizia {
 inline constexpr const char *kIndicePerizia = "PADRE;ORDINE;IDUNICO";
 inline constexpr const char *kTitoloSchedeValutazioneLotto = "SCHEDA DI VALUTAZIONE DEI SINGOLI IMMOBILI";
 
-// Opens a tree file as the document window does: PrimaryIndex "PADRE;ORDINE;IDUNICO" and CodIndex on IDUNICO
-// (both unique), the current index PrimaryIndex, filtered "TIPONODO>-1".
+// Opens a tree file as the document window does: the indexes of the report tree's layout (PrimaryIndex
+// "PADRE;ORDINE;IDUNICO" current, CodIndex on IDUNICO), filtered "TIPONODO>-1".
 void ApriAlberoPerizia(ClientDataSet &perizia, const QString &cFile);
 
 // Replaces the document's tree file with a template and reopens it. The template is read first: a file that

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class ClientDataSet;
+class DocumentoPratica;
 
 // What the composition reads of an open document: the window's datasets (positioned as the window left them)
 // and the working folder, whose table files some phrases load themselves. The document object fills it.
@@ -18,3 +19,6 @@ struct TabelleComposizione {
     // The IDUNICO of every property in print order, as the print commands list them before composing.
     QStringList aImmobiliOrdinati;
 };
+
+// The tables of an open document, with the print order its print command listed.
+TabelleComposizione TabelleDaDocumento(DocumentoPratica &documento, const QStringList &aImmobiliOrdinati);

@@ -1,6 +1,7 @@
 #include "composition/alberoperizia.h"
 #include "platform/core/valtorerror.h"
 #include "praticacomposizione.h"
+#include "store/tablelayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,17 +12,9 @@ using provacomposizione::Rtf;
 
 namespace {
 
-// The report tree's fields, as the shipped templates hold them.
 void definisciPerizia(ClientDataSet &ds)
 {
-    ds.addField(QStringLiteral("IDUNICO"), ftAutoInc);
-    ds.addField(QStringLiteral("PADRE"), ftInteger);
-    ds.addField(QStringLiteral("ORDINE"), ftInteger);
-    ds.addField(QStringLiteral("TIPONODO"), ftInteger);
-    ds.addField(QStringLiteral("DESCRIZIONE"), ftWideString, 150);
-    ds.addField(QStringLiteral("TESTO"), ftMemo);
-    ds.addField(QStringLiteral("DASTAMPARE"), ftBoolean);
-    ds.addField(QStringLiteral("CODARTICOLO"), ftInteger);
+    defineFields(ds, layoutOf(DocTable::PERIZIA), TableLayout::Form::Loaded);
     ds.createDataSet();
 }
 

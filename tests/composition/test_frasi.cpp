@@ -1,8 +1,10 @@
+#include "common/configurazione.h"
 #include "common/numeri_date.h"
 #include "composition/frasi.h"
 #include "composition/oscuradati.h"
 #include "platform/core/clock.h"
 #include "praticacomposizione.h"
+#include "store/documentopratica.h"
 
 #include <gtest/gtest.h>
 
@@ -326,6 +328,23 @@ TEST(TestiBrevi, QuestionBreaksAndParagraphs)
     EXPECT_EQ(
         UnisciElenco({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}), QStringLiteral("a, b e c"));
     EXPECT_EQ(CodiceFiscaleRaggruppato(QStringLiteral("01234567890")), QStringLiteral("01234567890"));
+}
+
+TEST(TabelleDaDocumento, ReadsTheOpenDocumentsTables)
+{
+    Configurazione configurazione;
+    ClientDataSet livelli;
+    DocumentoPratica documento(AmbientePratica {configurazione, livelli});
+    documento.cArchivioPath = QStringLiteral("/tmp/pratica");
+    const TabelleComposizione t = TabelleDaDocumento(documento, {QStringLiteral("4")});
+    EXPECT_EQ(&t.ClientDataSetDATI, &documento.ClientDataSetDATI);
+    EXPECT_EQ(&t.ClientDataSetLOTTI, &documento.ClientDataSetLOTTI);
+    EXPECT_EQ(&t.ClientDataSetIMMOBILI, &documento.ClientDataSetIMMOBILI);
+    EXPECT_EQ(&t.ClientDataSetSOGGETTI, &documento.ClientDataSetSOGGETTI);
+    EXPECT_EQ(&t.ClientDataSetPROFESSIONISTA, &documento.ClientDataSetPROFESSIONISTA);
+    EXPECT_EQ(&t.ClientDataSetIMPOSTAZIONISTAMPA, &documento.ClientDataSetIMPOSTAZIONISTAMPA);
+    EXPECT_EQ(t.cArchivioPath, QStringLiteral("/tmp/pratica"));
+    EXPECT_EQ(t.aImmobiliOrdinati, QStringList {QStringLiteral("4")});
 }
 
 } // namespace
