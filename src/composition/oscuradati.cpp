@@ -44,6 +44,7 @@ QString OscuraDati(const QString &cTesto, bool lRTF)
 }
 
 PrivacyStampaGuard::PrivacyStampaGuard(bool lAttiva)
+    : m_lPrecedente(lPrivacyStampa)
 {
     lPrivacyStampa = lAttiva;
 }
@@ -56,5 +57,5 @@ PrivacyStampaGuard::PrivacyStampaGuard(const ClientDataSet &impostazioniStampa)
 
 PrivacyStampaGuard::~PrivacyStampaGuard()
 {
-    lPrivacyStampa = false;
+    lPrivacyStampa = m_lPrecedente;
 }

@@ -16,7 +16,8 @@ bool PrivacyStampaAttiva();
 // without its strike marks. An RTF value always comes back as plain text.
 QString OscuraDati(const QString &cTesto, bool lRTF);
 
-// Sets the switch for its lifetime and clears it on every exit path, a failed composition included.
+// Sets the switch for its lifetime and puts it back on every exit path, a failed composition included: off
+// after the outermost one.
 class PrivacyStampaGuard {
 public:
     explicit PrivacyStampaGuard(bool lAttiva);
@@ -25,4 +26,7 @@ public:
     ~PrivacyStampaGuard();
     PrivacyStampaGuard(const PrivacyStampaGuard &) = delete;
     PrivacyStampaGuard &operator=(const PrivacyStampaGuard &) = delete;
+
+private:
+    bool m_lPrecedente;
 };

@@ -53,6 +53,11 @@ TEST(PrivacyStampaGuard, IsOffAfterEveryCompositionAlsoAFailedOne)
     {
         PrivacyStampaGuard privacy(true);
         EXPECT_TRUE(PrivacyStampaAttiva());
+        {
+            PrivacyStampaGuard schede(false);
+            EXPECT_FALSE(PrivacyStampaAttiva());
+        }
+        EXPECT_TRUE(PrivacyStampaAttiva());
     }
     EXPECT_FALSE(PrivacyStampaAttiva());
     EXPECT_THROW(
