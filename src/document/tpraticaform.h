@@ -142,6 +142,7 @@ private:
     void sincronizzaVisibilitaAlbero();
     void dxNavBar1LinkClick(const QString &cVoce);
     void apriPaginaNodo(const QModelIndex &nodo);
+    void PopupMenuTREELISTIMMOBILIPopup(const QPoint &punto);
 
     FinestraPrincipale &m_principale;
     AmbientePratica m_ambiente;
