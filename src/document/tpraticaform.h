@@ -143,6 +143,7 @@ private:
     void sincronizzaVisibilitaAlbero();
     void dxNavBar1LinkClick(const QString &cVoce);
     void apriPaginaNodo(const QModelIndex &nodo);
+    void PopupMenuTREELISTIMMOBILIPopup(const QPoint &punto);
 
     FinestraPrincipale &m_principale;
     // The cost-approach row builders the schema upgrades of this document run, unless the main window gives its own.
