@@ -85,12 +85,19 @@ ClientDataSet *datasetDi(DocumentoPratica &d, const AmbientePratica &a, const QS
     return it == tabelle.constEnd() ? nullptr : &(d.*(*it));
 }
 
+AmbientePratica conCostruttoriCosto(AmbientePratica ambiente, RigheCostApproach &righe)
+{
+    if (ambiente.righeCostApproach == nullptr)
+        ambiente.righeCostApproach = &righe;
+    return ambiente;
+}
+
 } // namespace
 
 TPraticaForm::TPraticaForm(FinestraPrincipale &principale, QWidget *parent)
     : QWidget(parent)
     , m_principale(principale)
-    , m_ambiente(principale.ambientePratica())
+    , m_ambiente(conCostruttoriCosto(principale.ambientePratica(), m_righeCostApproach))
     , m_documento(m_ambiente)
 {
     setObjectName(QStringLiteral("PraticaForm"));
