@@ -655,6 +655,14 @@ void ClientDataSet::rowRemovingElsewhere(quint32 row)
 
 void ClientDataSet::changedElsewhere()
 {
+    if (m_state == DataSetState::Edit) {
+        // The row being edited stays current even when it went or left the view: its post decides.
+        if (m_pendingPosition >= 0)
+            m_lostPosition = m_pendingPosition;
+        m_pendingPosition = -1;
+        notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
+        return;
+    }
     if (m_pendingPosition >= 0 || (m_row >= 0 && !isVisible(quint32(m_row)))) {
         // Our row went away or out of view: its neighbour becomes current.
         const int count = viewCount();
@@ -904,6 +912,7 @@ void ClientDataSet::post()
     }
     const quint32 row = quint32(m_row);
     if (!t.isLive(row)) {
+        // Deleted through another cursor while edited here: nothing is written.
         cancel();
         throw DataSetError(QStringLiteral("La riga in modifica non esiste più: le modifiche sono annullate."));
     }
@@ -913,21 +922,30 @@ void ClientDataSet::post()
             t.raiseAutoInc(std::get<qint64>(cells[i]));
     }
     // Positions are needed by the views, and to find the neighbour when the row leaves the range or filter.
-    const bool positions = hasListeningObservers() || m_hasRange || m_filter;
-    const int from = positions ? currentPosition() : -1;
+    // The row may have left the view already through another cursor's post (from is then -1).
+    const bool wasVisible = isVisible(row);
+    const int from = wasVisible && (hasListeningObservers() || m_hasRange || m_filter) ? currentPosition() : -1;
     t.updateRow(row, std::move(cells));
     m_state = DataSetState::Browse;
     m_buffer.clear();
     m_modified = false;
+    m_lostPosition = -1;
     if (isVisible(row)) {
         if (hasListeningObservers()) {
             const int to = viewPosition(row);
-            notify([&](DataSetObserver *o) { o->rowChanged(*this, from, to); });
+            if (wasVisible)
+                notify([&](DataSetObserver *o) { o->rowChanged(*this, from, to); });
+            else
+                notify([&](DataSetObserver *o) { o->rowInserted(*this, to); });
         }
     } else {
         const int count = viewCount();
-        m_row = count == 0 ? -1 : qint64(viewRow(std::clamp(from, 0, count - 1)));
-        notify([&](DataSetObserver *o) { o->rowRemoved(*this, from); });
+        const int p = wasVisible ? from : viewInsertionPosition(row);
+        m_row = count == 0 ? -1 : qint64(viewRow(std::clamp(p, 0, count - 1)));
+        if (wasVisible)
+            notify([&](DataSetObserver *o) { o->rowRemoved(*this, from); });
+        else
+            notify([this](DataSetObserver *o) { o->currentChanged(*this); });
     }
     notify([this](DataSetObserver *o) { o->stateChanged(*this); });
     otherCursorsChanged();
@@ -939,10 +957,27 @@ void ClientDataSet::cancel()
     checkActive();
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
+    const bool edited = m_state == DataSetState::Edit;
     m_state = DataSetState::Browse;
     m_buffer.clear();
     m_modified = false;
+    if (edited)
+        replaceLostRow();
     notify([this](DataSetObserver *o) { o->stateChanged(*this); });
+}
+
+void ClientDataSet::replaceLostRow()
+{
+    // The row edited went or left the view through another cursor: its neighbour becomes current.
+    const int lost = m_lostPosition;
+    m_lostPosition = -1;
+    if (m_row < 0 || isVisible(quint32(m_row)))
+        return;
+    const int count = viewCount();
+    const int p = m_table->isLive(quint32(m_row)) ? viewInsertionPosition(quint32(m_row)) : std::max(lost, 0);
+    m_row = count == 0 ? -1 : qint64(viewRow(std::clamp(p, 0, count - 1)));
+    m_eof = m_bof = count == 0;
+    notify([this](DataSetObserver *o) { o->currentChanged(*this); });
 }
 
 void ClientDataSet::remove()

@@ -326,6 +326,7 @@ private:
     void otherCursorsChanged();
     void rowRemovingElsewhere(quint32 row);
     void changedElsewhere();
+    void replaceLostRow();
 
     std::vector<std::unique_ptr<Field>> m_fields;
     QList<FieldDef> m_defs;
@@ -353,6 +354,7 @@ private:
     mutable qint64 m_posRow = -1;
     mutable int m_pos = -1;
     int m_pendingPosition = -1;
+    int m_lostPosition = -1; // position of the row edited here when another cursor deleted it
 
     qint64 m_row = -1; // current row id, -1 when none
     qint64 m_peekRow = -1;

@@ -404,7 +404,9 @@ FilterExpression::~FilterExpression() = default;
 std::shared_ptr<FilterExpression> FilterExpression::parse(const QString &text, const QList<FieldDef> &defs)
 {
     std::shared_ptr<FilterExpression> e(new FilterExpression);
-    Parser parser(text, defs);
+    // The nodes read the expression's own copy: a clone's filter outlives the cursor it was parsed for.
+    e->m_defs = defs;
+    Parser parser(text, e->m_defs);
     e->m_root = parser.parseAll();
     return e;
 }

@@ -24,5 +24,6 @@ public:
 
 private:
     FilterExpression() = default;
+    QList<FieldDef> m_defs;
     std::unique_ptr<Node> m_root;
 };
