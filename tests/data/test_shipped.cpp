@@ -204,8 +204,6 @@ QList<Comune> loadComuni()
     return rows;
 }
 
-} // namespace
-
 TEST(ShippedComuni, CountsCodesAndKnownRows)
 {
     const QList<Comune> rows = loadComuni();
@@ -330,8 +328,6 @@ TEST(ShippedTables, LandQualitiesHoldTheCadastralOnes)
         EXPECT_TRUE(names.contains(QString::fromUtf8(q))) << q;
 }
 
-namespace {
-
 struct Node {
     int id, padre, ordine, tipo;
     QString titolo, testo;
@@ -364,8 +360,6 @@ const Node *byTitle(const QList<Node> &nodes, const QString &title)
     }
     return nullptr;
 }
-
-} // namespace
 
 class ShippedTree : public ::testing::TestWithParam<const char *> { };
 
@@ -445,3 +439,5 @@ TEST(ShippedFolders, EveryFolderTheStartUpReadsExists)
         EXPECT_TRUE(QFileInfo(QDir(QStringLiteral(VALTOR_SHIPPED_DIR)).filePath(QString::fromUtf8(folder))).isDir())
             << folder;
 }
+
+} // namespace

@@ -3,6 +3,8 @@
 #include <QMdiArea>
 #include <gtest/gtest.h>
 
+namespace {
+
 TEST(TMainForm, ShowsAnEmptyFrameCaptionedValtor)
 {
     TMainForm form;
@@ -12,3 +14,5 @@ TEST(TMainForm, ShowsAnEmptyFrameCaptionedValtor)
     EXPECT_TRUE(form.mdiArea()->subWindowList().isEmpty());
     EXPECT_TRUE(form.close());
 }
+
+} // namespace

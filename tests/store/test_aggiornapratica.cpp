@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 // Readable lists of values in failure messages.
-inline void PrintTo(const QVariantList &l, std::ostream *os)
+static void PrintTo(const QVariantList &l, std::ostream *os)
 {
     *os << '{';
     for (const QVariant &v : l)
@@ -251,8 +251,6 @@ protected:
     RigheCostApproach *costRows = nullptr;
 };
 
-} // namespace
-
 TEST_F(UpgradeTest, NewDocumentGetsOnlyTheFieldsThatExistThroughTheUpgrades)
 {
     const QMap<QString, QByteArray> before = contents(folder);
@@ -367,8 +365,6 @@ TEST_P(UpgradeStepTest, BringsItsTablesToTheCurrentLayout)
     expectCurrentLayouts(folder);
     GetParam().check(folder);
 }
-
-namespace {
 
 QVariant first(const QString &folder, const QString &name, const char *field)
 {
@@ -604,8 +600,6 @@ const StepCase stepCases[] = {
         }},
 };
 
-} // namespace
-
 INSTANTIATE_TEST_SUITE_P(Steps, UpgradeStepTest, ::testing::ValuesIn(stepCases),
     [](const ::testing::TestParamInfo<StepCase> &info) { return std::string(info.param.name); });
 
@@ -787,8 +781,6 @@ TEST_F(UpgradeTest, CadastralKindsAreRenumberedOnceWhenStep2IsInterrupted)
 
 // ---------------------------------------------------------------- cost approach
 
-namespace {
-
 // Row builders that record their calls and add one cost row per property.
 class RecordingCostRows : public RigheCostApproach {
 public:
@@ -826,8 +818,6 @@ QStringList costApproachFields()
         "CA_SPESETECNICHE_PERC", "CA_ONERI_PERC", "CA_VALOREAREA_PERC", "CA_COSTOCOSTRUZIONE_PARZ",
         "CA_SPESETECNICHE_PARZ", "CA_ONERI_PARZ", "CA_VALOREAREA_PARZ", "CA_USASUPCOMM"};
 }
-
-} // namespace
 
 class CostApproachUpgradeTest : public UpgradeTest {
 protected:
@@ -895,3 +885,5 @@ TEST_F(CostApproachUpgradeTest, WithoutRowBuildersOnlyTheFirstValuesAreSet)
     EXPECT_EQ(column(folder, "IMMOBILI.XML", "CA_DEPREZZAMENTO"), QVariantList({QVariant(), QVariant()}));
     EXPECT_TRUE(column(folder, "COSTAPPROACH.XML", "IDUNICO").isEmpty());
 }
+
+} // namespace

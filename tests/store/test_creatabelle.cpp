@@ -72,8 +72,6 @@ QStringList createdFileNames(bool withReport)
     return names;
 }
 
-} // namespace
-
 TEST_F(NewDocumentTest, HoldsExactlyTheTableFiles)
 {
     CreaTabelleDocumento(folder, 1, config);
@@ -313,3 +311,5 @@ INSTANTIATE_TEST_SUITE_P(NewDocument, TwoFormCreators,
         TWO_FORM(CreaTabellaGiudiziConformita, GIUDIZICONFORMITA), TWO_FORM(CreaTabellaSpese, SPESE),
         TWO_FORM(CreaTabellaLotti, LOTTI)),
     [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

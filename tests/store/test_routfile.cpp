@@ -72,8 +72,6 @@ protected:
     QString work;
 };
 
-} // namespace
-
 TEST_F(DocumentFileTest, NameThatDoesNotExistGivesNewEmptyFolder)
 {
     QProgressBar bar;
@@ -284,3 +282,5 @@ INSTANTIATE_TEST_SUITE_P(DocumentFile, BackupNames,
         BackupNameCase {"short_name_stays_in_its_folder", "a.b", "~b"},
         BackupNameCase {"no_extension", "Rossi", "Ro~"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
 TEST(CsvTable, ReadsQuotedCellsAndEveryLineEnd)
 {
     const CsvTable t = CsvTable::parse(
@@ -80,3 +82,5 @@ TEST(ReportTreeSource, NodesComeDepthFirstWithTheirParents)
     const QString bad = folder.write(QStringLiteral("cattivo.xml"), "<perizia><sezione titolo=\"x\"/></perizia>");
     EXPECT_THROW(loadReportTree(bad), DataSourceError);
 }
+
+} // namespace

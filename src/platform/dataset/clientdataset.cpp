@@ -2,6 +2,7 @@
 
 #include "filterexpression.h"
 #include "packet.h"
+#include "tabledata.h"
 #include "valueconversion.h"
 
 #include <QFile>
@@ -356,14 +357,7 @@ void ClientDataSet::emptyDataSet()
     checkActive();
     if (m_state != DataSetState::Browse)
         cancel();
-    TableData &t = *m_table;
-    for (quint32 r = 0; r < t.rows.size(); ++r) {
-        t.rows[r] = std::vector<Cell>();
-        t.live[r] = 0;
-    }
-    t.liveCount = 0;
-    t.forEachOrder([](OrderedIndex &o) { o.clear(); });
-    ++t.version;
+    m_table->clearRows();
     m_row = -1;
     m_eof = m_bof = true;
     notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
@@ -660,6 +654,9 @@ void ClientDataSet::changedElsewhere()
         if (m_pendingPosition >= 0)
             m_lostPosition = m_pendingPosition;
         m_pendingPosition = -1;
+        // Checked now: after an empty the row id may come back for another row.
+        if (m_row >= 0 && !m_table->isLive(quint32(m_row)))
+            m_editRowGone = true;
         notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
         return;
     }
@@ -829,6 +826,8 @@ void ClientDataSet::edit()
         return;
     }
     m_buffer = m_table->rows[m_row];
+    m_editRowGone = false;
+    m_lostPosition = -1;
     m_state = DataSetState::Edit;
     m_modified = false;
     notify([this](DataSetObserver *o) { o->stateChanged(*this); });
@@ -911,7 +910,7 @@ void ClientDataSet::post()
         return;
     }
     const quint32 row = quint32(m_row);
-    if (!t.isLive(row)) {
+    if (m_editRowGone || !t.isLive(row)) {
         // Deleted through another cursor while edited here: nothing is written.
         cancel();
         throw DataSetError(QStringLiteral("La riga in modifica non esiste più: le modifiche sono annullate."));
@@ -970,11 +969,13 @@ void ClientDataSet::replaceLostRow()
 {
     // The row edited went or left the view through another cursor: its neighbour becomes current.
     const int lost = m_lostPosition;
+    const bool gone = m_editRowGone || (m_row >= 0 && !m_table->isLive(quint32(m_row)));
     m_lostPosition = -1;
-    if (m_row < 0 || isVisible(quint32(m_row)))
+    m_editRowGone = false;
+    if (m_row < 0 || (!gone && isVisible(quint32(m_row))))
         return;
     const int count = viewCount();
-    const int p = m_table->isLive(quint32(m_row)) ? viewInsertionPosition(quint32(m_row)) : std::max(lost, 0);
+    const int p = gone ? std::max(lost, 0) : viewInsertionPosition(quint32(m_row));
     m_row = count == 0 ? -1 : qint64(viewRow(std::clamp(p, 0, count - 1)));
     m_eof = m_bof = count == 0;
     notify([this](DataSetObserver *o) { o->currentChanged(*this); });

@@ -3,8 +3,8 @@
 #include "cell.h"
 #include "dataseterror.h"
 #include "event.h"
+#include "fielddef.h"
 #include "fieldtype.h"
-#include "tabledata.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -21,6 +21,9 @@
 
 class ClientDataSet;
 class FilterExpression;
+class OrderedIndex;
+struct IndexEntry;
+struct TableData;
 
 // Forms of a table file. Default: XML when the file name ends in ".xml" (any case), binary otherwise.
 enum class PacketFormat { Default, Binary, Xml, XmlUtf8 };
@@ -355,6 +358,7 @@ private:
     mutable int m_pos = -1;
     int m_pendingPosition = -1;
     int m_lostPosition = -1; // position of the row edited here when another cursor deleted it
+    bool m_editRowGone = false; // the row edited here was deleted through another cursor
 
     qint64 m_row = -1; // current row id, -1 when none
     qint64 m_peekRow = -1;

@@ -79,12 +79,32 @@ bool isValidFieldName(const QString &name)
     return true;
 }
 
-TableData::TableData(QList<FieldDef> fieldDefs)
-    : defs(std::move(fieldDefs))
-    , stored(*this, {})
+namespace {
+
+quint64 nextSerial()
 {
     static quint64 lastSerial = 0;
-    serial = ++lastSerial;
+    return ++lastSerial;
+}
+
+} // namespace
+
+TableData::TableData(QList<FieldDef> fieldDefs)
+    : defs(std::move(fieldDefs))
+    , serial(nextSerial())
+    , stored(*this, {})
+{
+}
+
+void TableData::clearRows()
+{
+    rows = {};
+    live = {};
+    liveCount = 0;
+    forEachOrder([](OrderedIndex &o) { o.clear(); });
+    // Row ids start again from 0: bookmarks of the old rows must not find the new ones.
+    serial = nextSerial();
+    ++version;
 }
 
 quint32 TableData::addRow(std::vector<Cell> cells)

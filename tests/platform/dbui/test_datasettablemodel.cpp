@@ -326,10 +326,6 @@ TEST(DataSetTableModel, ADataSetDestroyedFirstLeavesAnEmptyModel)
     EXPECT_EQ(model.columnCount(), 0);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(DataSetTableModelTest, ADataSourceDestroyedFirstLeavesAnEmptyModel)
 {
     auto source = std::make_unique<DataSource>(&ds);

@@ -464,10 +464,6 @@ TEST_F(EditorBindings, EditorsOutliveTheirDataSet)
     EXPECT_EQ(edit->text(), QString());
 }
 
-} // namespace
-
-namespace {
-
 // Focus moved by the window system, through the focus proxies of combo and spin boxes.
 TEST_F(EditorBindings, MovingTheFocusBetweenEditorsWritesThem)
 {
@@ -505,10 +501,6 @@ TEST_F(EditorBindings, MovingTheFocusBetweenEditorsWritesThem)
     EXPECT_EQ(ds.state(), DataSetState::Edit);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(EditorBindings, EnablingControlsAgainKeepsWhatWasTypedIntoTheRecordBeingEdited)
 {
     auto *edit = new QLineEdit(&form);
@@ -535,10 +527,6 @@ TEST_F(EditorBindings, APostWhileControlsAreDisabledStillWritesWhatWasTyped)
     EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Carla"));
     EXPECT_EQ(edit->text(), QStringLiteral("Carla"));
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(EditorBindings, ADataSourceDestroyedFirstLeavesTheEditorsEmpty)
 {
