@@ -361,7 +361,7 @@ void ClientDataSet::emptyDataSet()
     m_row = -1;
     m_eof = m_bof = true;
     notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
-    otherCursorsChanged();
+    otherCursorsChanged(ElsewhereChange::Reset);
 }
 
 qint64 ClientDataSet::autoIncValue() const
@@ -642,28 +642,29 @@ void ClientDataSet::enableControls()
         notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
 }
 
-void ClientDataSet::rowRemovingElsewhere(quint32 row)
+void ClientDataSet::rowChangingElsewhere(quint32 row)
 {
     m_pendingPosition = m_row == qint64(row) ? currentPosition() : -1;
+    m_changeFrom = hasListeningObservers() ? viewPosition(row) : -1;
 }
 
-void ClientDataSet::changedElsewhere()
+void ClientDataSet::changedElsewhere(ElsewhereChange change, quint32 row)
 {
+    const int pending = m_pendingPosition;
+    const int from = change == ElsewhereChange::Inserted ? -1 : m_changeFrom;
+    m_pendingPosition = m_changeFrom = -1;
+    const qint64 previous = m_row;
     if (m_state == DataSetState::Edit) {
         // The row being edited stays current even when it went or left the view: its post decides.
-        if (m_pendingPosition >= 0)
-            m_lostPosition = m_pendingPosition;
-        m_pendingPosition = -1;
+        if (pending >= 0)
+            m_lostPosition = pending;
         // Checked now: after an empty the row id may come back for another row.
         if (m_row >= 0 && !m_table->isLive(quint32(m_row)))
             m_editRowGone = true;
-        notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
-        return;
-    }
-    if (m_pendingPosition >= 0 || (m_row >= 0 && !isVisible(quint32(m_row)))) {
+    } else if (pending >= 0 || (m_row >= 0 && !isVisible(quint32(m_row)))) {
         // Our row went away or out of view: its neighbour becomes current.
         const int count = viewCount();
-        int p = m_pendingPosition;
+        int p = pending;
         if (p < 0 && m_row >= 0 && m_table->isLive(quint32(m_row)))
             p = viewInsertionPosition(quint32(m_row));
         m_row = count == 0 ? -1 : qint64(viewRow(std::clamp(p, 0, count - 1)));
@@ -672,24 +673,38 @@ void ClientDataSet::changedElsewhere()
         m_row = viewRow(0);
         m_eof = m_bof = false;
     }
-    m_pendingPosition = -1;
-    notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
+    if (!hasListeningObservers())
+        return;
+    if (change == ElsewhereChange::Reset) {
+        notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
+        return;
+    }
+    // The views learn the change at our own positions: where the row was and where it is now.
+    const int to = change == ElsewhereChange::Removed ? -1 : viewPosition(row);
+    if (from >= 0 && to >= 0)
+        notify([&](DataSetObserver *o) { o->rowChanged(*this, from, to); });
+    else if (from >= 0)
+        notify([&](DataSetObserver *o) { o->rowRemoved(*this, from); });
+    else if (to >= 0)
+        notify([&](DataSetObserver *o) { o->rowInserted(*this, to); });
+    if (m_row != previous)
+        notify([this](DataSetObserver *o) { o->currentChanged(*this); });
 }
 
-void ClientDataSet::otherCursorsRowRemoving(quint32 row)
+void ClientDataSet::otherCursorsRowChanging(quint32 row)
 {
     for (ClientDataSet *c : m_table->cursors) {
         if (c != this)
-            c->rowRemovingElsewhere(row);
+            c->rowChangingElsewhere(row);
     }
 }
 
-void ClientDataSet::otherCursorsChanged()
+void ClientDataSet::otherCursorsChanged(ElsewhereChange change, quint32 row)
 {
     const auto cursors = m_table->cursors;
     for (ClientDataSet *c : cursors) {
         if (c != this)
-            c->changedElsewhere();
+            c->changedElsewhere(change, row);
     }
 }
 
@@ -905,7 +920,7 @@ void ClientDataSet::post()
         }
         m_eof = m_bof = false;
         notify([this](DataSetObserver *o) { o->stateChanged(*this); });
-        otherCursorsChanged();
+        otherCursorsChanged(ElsewhereChange::Inserted, row);
         m_afterPost(*this);
         return;
     }
@@ -924,6 +939,7 @@ void ClientDataSet::post()
     // The row may have left the view already through another cursor's post (from is then -1).
     const bool wasVisible = isVisible(row);
     const int from = wasVisible && (hasListeningObservers() || m_hasRange || m_filter) ? currentPosition() : -1;
+    otherCursorsRowChanging(row);
     t.updateRow(row, std::move(cells));
     m_state = DataSetState::Browse;
     m_buffer.clear();
@@ -947,7 +963,7 @@ void ClientDataSet::post()
             notify([this](DataSetObserver *o) { o->currentChanged(*this); });
     }
     notify([this](DataSetObserver *o) { o->stateChanged(*this); });
-    otherCursorsChanged();
+    otherCursorsChanged(ElsewhereChange::Changed, row);
     m_afterPost(*this);
 }
 
@@ -994,13 +1010,13 @@ void ClientDataSet::remove()
     if (p < 0)
         throw DataSetError(QStringLiteral("Impossibile eliminare: la tabella non ha righe."));
     const quint32 row = quint32(m_row);
-    otherCursorsRowRemoving(row);
+    otherCursorsRowChanging(row);
     m_table->removeRow(row);
     const int count = viewCount();
     m_row = count == 0 ? -1 : qint64(viewRow(std::min(p, count - 1)));
     m_eof = m_bof = count == 0;
     notify([&](DataSetObserver *o) { o->rowRemoved(*this, p); });
-    otherCursorsChanged();
+    otherCursorsChanged(ElsewhereChange::Removed, row);
     m_afterDelete(*this);
     notify([this](DataSetObserver *o) { o->currentChanged(*this); });
     m_afterScroll(*this);

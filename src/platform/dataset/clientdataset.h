@@ -126,7 +126,9 @@ private:
 class DataSetObserver {
 public:
     virtual ~DataSetObserver() = default;
-    // Anything may have changed: open, close, load, index, range, filter, clones' changes, enableControls.
+    // Anything may have changed: open, close, load, empty, index, range, filter, enableControls. Rows that
+    // other cursors insert, delete or post come as rowInserted, rowRemoved and rowChanged at this cursor's
+    // positions.
     virtual void dataSetReset(ClientDataSet &) { }
     virtual void rowInserted(ClientDataSet &, int /*position*/) { }
     virtual void rowRemoved(ClientDataSet &, int /*position*/) { }
@@ -324,11 +326,12 @@ private:
     // Notifications.
     template <typename F> void notify(F f);
     bool hasListeningObservers() const;
-    // Other cursors of the same table: before a row goes, and after any change.
-    void otherCursorsRowRemoving(quint32 row);
-    void otherCursorsChanged();
-    void rowRemovingElsewhere(quint32 row);
-    void changedElsewhere();
+    // Other cursors of the same table: before a row goes or changes, and after any change.
+    enum class ElsewhereChange { Reset, Inserted, Removed, Changed };
+    void otherCursorsRowChanging(quint32 row);
+    void otherCursorsChanged(ElsewhereChange change, quint32 row = 0);
+    void rowChangingElsewhere(quint32 row);
+    void changedElsewhere(ElsewhereChange change, quint32 row);
     void replaceLostRow();
 
     std::vector<std::unique_ptr<Field>> m_fields;
@@ -357,6 +360,7 @@ private:
     mutable qint64 m_posRow = -1;
     mutable int m_pos = -1;
     int m_pendingPosition = -1;
+    int m_changeFrom = -1; // view position of a row another cursor is changing (while views listen)
     int m_lostPosition = -1; // position of the row edited here when another cursor deleted it
     bool m_editRowGone = false; // the row edited here was deleted through another cursor
 

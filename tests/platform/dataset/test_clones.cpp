@@ -161,4 +161,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, CloneFilterTest,
         CloneFilterCase {"Combined", QStringLiteral("GRUPPO=1 AND NOT (NOME='n2')"), 2}),
     [](const ::testing::TestParamInfo<CloneFilterCase> &info) { return info.param.name; });
 
+// Emptying starts the row ids again: what pointed at the old rows must not reach the new ones.
+TEST(EmptiedTable, OldBookmarksAndEditsDoNotReachTheNewRows)
+{
+    ClientDataSet ds;
+    fill(ds);
+    ds.last();
+    const Bookmark mark = ds.bookmark();
+    ClientDataSet editor;
+    editor.cloneCursor(ds);
+    editor.last();
+    editor.edit();
+    editor.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("vecchia"));
+
+    ds.emptyDataSet();
+    for (int id = 11; id <= 15; ++id)
+        addRow(ds, {{"ID", id}, {"GRUPPO", 1}, {"NOME", QStringLiteral("n%1").arg(id)}});
+
+    EXPECT_FALSE(ds.bookmarkValid(mark));
+    EXPECT_FALSE(ds.gotoBookmark(mark));
+    EXPECT_THROW(editor.post(), DataSetError);
+    EXPECT_EQ(allRows(ds).toStdString(), "11:1:n11 12:1:n12 13:1:n13 14:1:n14 15:1:n15");
+}
+
 } // namespace

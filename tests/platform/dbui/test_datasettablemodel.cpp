@@ -279,6 +279,53 @@ TEST_F(DataSetTableModelTest, ChangesMadeThroughACloneReachTheModel)
     EXPECT_EQ(names().last(), QStringLiteral("Clone"));
 }
 
+// A clone's posts reach the grid as row changes, inserts and moves, not as resets: the current row and the
+// selection stay where the user put them.
+TEST_F(DataSetTableModelTest, GridKeepsItsCurrentRowAndSelectionThrough1000PostsOfAClone)
+{
+    ds.setIndexFieldNames(QStringLiteral("CODICE"));
+    QTableView view;
+    view.setModel(model.get());
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.show();
+    view.setCurrentIndex(model->index(1, 1));
+    model->setCurrentRow(1);
+    view.selectionModel()->select(model->index(2, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    auto selectedNames = [&] {
+        QStringList names;
+        for (const QModelIndex &i : view.selectionModel()->selectedRows(1))
+            names << i.data().toString();
+        names.sort();
+        return names;
+    };
+    const QStringList selected = selectedNames();
+    ASSERT_EQ(selected, (QStringList {QStringLiteral("Rossi"), QStringLiteral("Verdi")}));
+    QSignalSpy resets(model.get(), &QAbstractItemModel::modelReset);
+
+    ClientDataSet clone;
+    clone.cloneCursor(ds);
+    for (int i = 0; i < 1000; ++i) {
+        if (i % 100 == 99) {
+            // A new row at the top of the order, above the current one.
+            clone.append();
+            clone.fieldByName(QStringLiteral("CODICE")).setAsInteger(-i);
+            clone.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("N%1").arg(i));
+        } else {
+            clone.setRecNo(i % clone.recordCount() + 1);
+            clone.edit();
+            clone.fieldByName(QStringLiteral("IMPORTO")).setAsFloat(i);
+        }
+        clone.post();
+    }
+
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(model->rowCount(), 14);
+    EXPECT_EQ(view.currentIndex().data().toString(), QStringLiteral("Rossi"));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Rossi"));
+    EXPECT_EQ(model->currentRow(), view.currentIndex().row());
+    EXPECT_EQ(selectedNames(), selected);
+}
+
 TEST_F(DataSetTableModelTest, ALoadReplacesTheColumns)
 {
     ClientDataSet other;
