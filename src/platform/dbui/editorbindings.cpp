@@ -94,7 +94,7 @@ CheckBoxBinding::CheckBoxBinding(QCheckBox *editor, DataSource *source, const QS
 {
     connect(editor, &QCheckBox::clicked, this, [this] {
         userChanged();
-        commit();
+        commitFromSignal();
     });
     refresh();
 }
@@ -125,7 +125,7 @@ ComboBoxBinding::ComboBoxBinding(QComboBox *editor, DataSource *source, const QS
     });
     connect(editor, &QComboBox::activated, this, [this] {
         userChanged();
-        commit();
+        commitFromSignal();
     });
     refresh();
 }
@@ -165,7 +165,7 @@ LookupComboBinding::LookupComboBinding(QComboBox *editor, DataSource *source, co
     });
     connect(editor, &QComboBox::activated, this, [this] {
         userChanged();
-        commit();
+        commitFromSignal();
     });
     if (listSource) {
         auto rebuild = [this] {
@@ -267,7 +267,7 @@ DateEditBinding::DateEditBinding(QDateEdit *editor, DataSource *source, const QS
         userChanged();
         // A date picked in the calendar, or set while the editor is not being typed in, is written at once.
         if (!hasEditorFocus() || (dateEdit()->calendarWidget() && dateEdit()->calendarWidget()->isVisible()))
-            commit();
+            commitFromSignal();
     });
     refresh();
 }

@@ -123,11 +123,34 @@ TEST_F(DataSetTableModelTest, AnEditThatMovesTheRowInTheIndexMovesItInTheModel)
     EXPECT_EQ(model->currentRow(), 0);
 }
 
-TEST_F(DataSetTableModelTest, ARefusedValueRaisesAndLeavesTheRowAsItWas)
+TEST_F(DataSetTableModelTest, ARefusedValueIsShownAndLeavesTheRowAsItWas)
 {
-    EXPECT_THROW(model->setData(model->index(1, 0), QStringLiteral("abc")), DataSetError);
+    ScriptedPrompter prompter;
+    EXPECT_FALSE(model->setData(model->index(1, 0), QStringLiteral("abc")));
     EXPECT_EQ(ds.state(), DataSetState::Browse);
     EXPECT_EQ(model->index(1, 0).data().toString(), QStringLiteral("2"));
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(prompter.messages()[0].kind, MessageKind::Error);
+    EXPECT_TRUE(prompter.messageTexts()[0].contains(QStringLiteral("abc"))) << prompter.messageTexts()[0].toStdString();
+}
+
+TEST_F(DataSetTableModelTest, ARefusedValueTypedInAGridCellIsShownAndTheGridGoesOn)
+{
+    ScriptedPrompter prompter;
+    QTableView view;
+    view.setModel(model.get());
+    view.show();
+    const QModelIndex cell = model->index(1, 0);
+    view.setCurrentIndex(cell);
+    view.edit(cell);
+    auto *editor = view.viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("abc"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate commits through a queued call
+    EXPECT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(cell.data().toString(), QStringLiteral("2"));
 }
 
 TEST_F(DataSetTableModelTest, AnEditOfTheRowBeingEditedJoinsItAndOtherRowsPostItFirst)

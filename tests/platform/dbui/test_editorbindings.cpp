@@ -311,6 +311,35 @@ TEST_F(EditorBindings, ARefusedValueRaisesAndStaysInTheEditor)
     EXPECT_TRUE(ds.fieldByName(QStringLiteral("IMPORTO")).isNull());
 }
 
+// The post reaches the editors directly, not through a signal: with the data source's signals blocked the
+// pending text is still written, and a refused one still raises to the caller of post().
+TEST_F(EditorBindings, APostWritesTheEditorsDirectlyAndARefusalReachesItsCaller)
+{
+    auto *edit = new QLineEdit(&form);
+    NumberEditBinding binding(edit, &source, QStringLiteral("IMPORTO"));
+    typeInto(edit, QStringLiteral("abc"), false);
+    const QSignalBlocker blocker(&source);
+    EXPECT_THROW(ds.post(), DataSetError);
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    EXPECT_EQ(edit->text(), QStringLiteral("abc"));
+    typeInto(edit, QStringLiteral("12"), false);
+    ds.post();
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("IMPORTO")).asFloat(), 12.0);
+}
+
+TEST_F(EditorBindings, ARefusedChoiceOfAComboBoxIsShownNotRaised)
+{
+    ScriptedPrompter prompter;
+    auto *combo = new QComboBox(&form);
+    combo->addItems({QStringLiteral("abc"), QStringLiteral("7")});
+    ComboBoxBinding binding(combo, &source, QStringLiteral("IMPORTO"));
+    combo->setCurrentIndex(0);
+    emit combo->activated(0);
+    EXPECT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(binding.isModified());
+}
+
 TEST_F(EditorBindings, TheFieldsHooksAndWidthShapeWhatIsWritten)
 {
     ds.fieldByName(QStringLiteral("NOME")).setOnSetText([](Field &f, const QString &text) {
