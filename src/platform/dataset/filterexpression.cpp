@@ -394,7 +394,7 @@ bool FilterExpression::Node::eval(const std::vector<Cell> &row) const
         auto textOf = [](const Value &v) {
             return v.kind == Value::Text || !v.text.isEmpty() ? v.text : QString::number(v.number, 'g', 15);
         };
-        c = QString::compare(textOf(x), textOf(y), Qt::CaseSensitive);
+        c = compareTexts(textOf(x), textOf(y));
     }
     return apply(op, c);
 }
