@@ -690,6 +690,24 @@ TEST_F(UpgradeTest, AMissingTableStopsTheUpgradeWithTheEnginesError)
     EXPECT_EQ(first(folder, "IMPOSTAZIONISTAMPA.XML", "DETTAGLIODOCFOTO"), QVariant(true));
 }
 
+// One missing court table is made alone: the rows of the others stay.
+TEST_F(UpgradeTest, OnlyTheMissingCourtTablesAreMade)
+{
+    upgrade();
+    for (const char *name : {"FORMALITA.XML", "SPESE.XML"})
+        appendRows(folder, name, [](ClientDataSet &d) { addRow(d, {{"IDIMMOBILE", 7}}); });
+    appendRows(folder, "LOTTI.XML", [](ClientDataSet &d) { addRow(d, {{"DESCRIZIONE", "Lotto 2"}}); });
+    for (const char *missing : {"STATOPOSSESSO.XML", "GIUDIZICONFORMITA.XML", "ONERIREGOLARIZZAZIONE.XML"}) {
+        SCOPED_TRACE(missing);
+        QFile::remove(file(folder, missing));
+        AggiornaTabelleEsecuzione(folder);
+        EXPECT_TRUE(QFileInfo::exists(file(folder, missing)));
+        EXPECT_EQ(column(folder, "FORMALITA.XML", "IDIMMOBILE"), QVariantList({7}));
+        EXPECT_EQ(column(folder, "SPESE.XML", "IDIMMOBILE"), QVariantList({7}));
+        EXPECT_EQ(column(folder, "LOTTI.XML", "DESCRIZIONE"), QVariantList({"Lotto 2"}));
+    }
+}
+
 TEST_F(UpgradeTest, CopyDialogRunsTheCourtStepOnItsOwn)
 {
     upgrade();
@@ -781,7 +799,7 @@ TEST_F(UpgradeTest, CadastralKindsAreRenumberedOnceWhenStep2IsInterrupted)
 
 // ---------------------------------------------------------------- cost approach
 
-// Row builders that record their calls and add one cost row per property.
+// Row builders that record their calls and, as the interface asks, replace the property's cost row.
 class RecordingCostRows : public RigheCostApproach {
 public:
     double RigheSuperficiCostApproach(qint64 nIdImmobile, ClientDataSet &superfici, ClientDataSet &costApproach,
@@ -793,6 +811,8 @@ public:
                      .arg(nCostoUnitario)
                      .arg(lSoloRicalcolo)
                      .arg(lSuperficieCommerciale);
+        while (costApproach.locate("IDIMMOBILE;TIPO", {nIdImmobile, 1}))
+            costApproach.remove();
         addRow(costApproach, {{"IDIMMOBILE", nIdImmobile}, {"TIPO", 1}, {"ORDINE", 1}});
         return 0;
     }
@@ -860,6 +880,36 @@ TEST_F(CostApproachUpgradeTest, ConvertsEachPropertyWithTheRowBuilders)
     EXPECT_EQ(column(folder, "IMMOBILI.XML", "CA_PERCVALOREAREA"), QVariantList({20.0, 20.0}));
     EXPECT_EQ(column(folder, "IMMOBILI.XML", "CA_USASUPCOMM"), QVariantList({true, true}));
     EXPECT_EQ(column(folder, "IMMOBILI.XML", "CA_DEPREZZAMENTO"), QVariantList({120.0, 70.0}));
+    EXPECT_EQ(column(folder, "COSTAPPROACH.XML", "IDIMMOBILE"), QVariantList({1, 2}));
+    expectCurrentLayouts(folder);
+}
+
+TEST_F(CostApproachUpgradeTest, ARunInterruptedAfterTheCostRowsEndsWithTheSameRows)
+{
+    RecordingCostRows rows;
+    costRows = &rows;
+    makeOld(8);
+    // The write of the properties after the cost-approach table's, found on a copy.
+    const QString probe = t.filePath("probe");
+    QDir().mkpath(probe);
+    for (const QString &name : QDir(folder).entryList(QDir::Files))
+        QFile::copy(file(folder, name), file(probe, name));
+    int failAt = 0;
+    {
+        FailingWrite counter(0);
+        upgrade(probe);
+        failAt = int(counter.files().indexOf("COSTAPPROACH.XML")) + 2;
+        ASSERT_GT(failAt, 1);
+        ASSERT_EQ(counter.files().value(failAt - 1), "IMMOBILI.XML");
+    }
+    {
+        // The cost-approach table is in place, the properties are not: the next run calls the builders again.
+        FailingWrite failing(failAt);
+        EXPECT_THROW(upgrade(), ValtorError);
+    }
+    rows.calls.clear();
+    upgrade();
+    EXPECT_EQ(rows.calls.size(), 7);
     EXPECT_EQ(column(folder, "COSTAPPROACH.XML", "IDIMMOBILE"), QVariantList({1, 2}));
     expectCurrentLayouts(folder);
 }
