@@ -140,7 +140,12 @@ class PrintSettings : public NewDocumentTest, public ::testing::WithParamInterfa
 
 TEST_P(PrintSettings, DefaultRow)
 {
-    CreaTabellaImpostazioniStampa(folder, GetParam().calibri);
+    QStringList asked;
+    CreaTabellaImpostazioniStampa(folder, [&](const QString &family) {
+        asked << family;
+        return GetParam().calibri;
+    });
+    EXPECT_EQ(asked, QStringList {"Calibri"});
     ClientDataSet d;
     load(d, "IMPOSTAZIONISTAMPA.XML");
     d.first();
