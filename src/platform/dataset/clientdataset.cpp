@@ -23,18 +23,20 @@ QString upperName(const QString &name)
 
 const FieldDef &Field::def() const
 {
-    return m_dataSet->m_defs[m_index];
+    return m_index < 0 ? m_retiredDef : m_dataSet->m_defs[m_index];
 }
 
 const Cell &Field::cell() const
 {
     static const Cell null;
-    const std::vector<Cell> *record = m_dataSet->activeRecord();
+    const std::vector<Cell> *record = m_index < 0 ? nullptr : m_dataSet->activeRecord();
     return record ? (*record)[m_index] : null;
 }
 
 void Field::setCell(Cell value)
 {
+    if (m_index < 0)
+        throw DataSetError(QStringLiteral("Il campo %1 non è più nella tabella.").arg(m_retiredDef.name));
     std::vector<Cell> &buffer = m_dataSet->editBuffer();
     buffer[m_index] = ValueConversion::fitted(def(), std::move(value));
     m_dataSet->fieldAssigned(*this);
@@ -382,13 +384,42 @@ void ClientDataSet::loadFromBytes(const QByteArray &data)
     std::shared_ptr<TableData> table = Packet::read(data);
     if (m_state != DataSetState::Browse && m_table)
         cancel();
-    const bool sameLayout = table->defs == m_defs;
-    if (!sameLayout) {
+    m_lostHandlers.clear();
+    if (table->defs != m_defs) {
         detachTable();
+        // Fields, and the handlers attached to them, are kept by name: older documents have other orders.
+        std::vector<std::unique_ptr<Field>> previous = std::move(m_fields);
+        const QHash<QString, int> previousLookup = m_fieldLookup;
+        const QList<FieldDef> previousDefs = m_defs;
         m_fields.clear();
         m_defs = table->defs;
-        for (int i = 0; i < m_defs.size(); ++i)
-            m_fields.push_back(std::unique_ptr<Field>(new Field(this, i)));
+        for (int i = 0; i < m_defs.size(); ++i) {
+            const QString name = upperName(m_defs[i].name);
+            const int p = previousLookup.value(name, -1);
+            const auto retired = std::find_if(m_retiredFields.begin(), m_retiredFields.end(),
+                [&](const std::unique_ptr<Field> &f) { return upperName(f->m_retiredDef.name) == name; });
+            if (p >= 0 && previous[p]) {
+                m_fields.push_back(std::move(previous[p]));
+            } else if (retired != m_retiredFields.end()) {
+                // A name that comes back finds its field again.
+                m_fields.push_back(std::move(*retired));
+                m_retiredFields.erase(retired);
+            } else {
+                m_fields.push_back(std::unique_ptr<Field>(new Field(this, i)));
+            }
+            m_fields.back()->m_index = i;
+        }
+        // Fields the file lacks read as null and refuse writes: whoever still holds one (a scoped handler) is
+        // safe until the dataset goes.
+        for (auto &f : previous) {
+            if (!f)
+                continue;
+            f->m_retiredDef = previousDefs[f->m_index];
+            f->m_index = -1;
+            if (f->hasHandlers())
+                m_lostHandlers << f->m_retiredDef.name;
+            m_retiredFields.push_back(std::move(f));
+        }
         rebuildFieldLookup();
     }
     installTable(std::move(table));

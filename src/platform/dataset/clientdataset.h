@@ -84,6 +84,8 @@ public:
     void setOnGetText(GetTextHandler handler) { m_getText = std::move(handler); }
     void setOnSetText(SetTextHandler handler) { m_setText = std::move(handler); }
     bool hasGetText() const { return bool(m_getText); }
+    // Any handler attached (change, get text, set text).
+    bool hasHandlers() const { return !m_onChange.isEmpty() || m_getText || m_setText; }
 
     // The stored form of the value (tests and packet code).
     const Cell &cell() const;
@@ -100,7 +102,8 @@ private:
     [[noreturn]] void conversionError(const QString &value) const;
 
     ClientDataSet *m_dataSet;
-    int m_index;
+    int m_index; // -1 once a load removed the field
+    FieldDef m_retiredDef; // the definition of a removed field
     Event<Field &> m_onChange;
     GetTextHandler m_getText;
     SetTextHandler m_setText;
@@ -191,9 +194,12 @@ public:
 
     // Files. A load detects the form from the content; a failed load leaves the dataset as it was. A load
     // keeps the index definitions, the index and the filter; it keeps the Field objects (and the handlers
-    // attached to them) when the file has the same field layout, and makes new ones otherwise.
+    // attached to them) by name, whatever the order of the file's fields, and makes new ones for new names.
+    // Fields the file lacks leave the dataset (a Field still held reads null and refuses writes); those that
+    // had handlers are named by lostHandlers() until the next load.
     void loadFromFile(const QString &path);
     void loadFromBytes(const QByteArray &data);
+    QStringList lostHandlers() const { return m_lostHandlers; }
     void saveToFile(const QString &path, PacketFormat format = PacketFormat::Default) const;
     QByteArray saveToBytes(PacketFormat format) const;
     static PacketFormat defaultFormatFor(const QString &path);
@@ -335,8 +341,10 @@ private:
     void replaceLostRow();
 
     std::vector<std::unique_ptr<Field>> m_fields;
+    std::vector<std::unique_ptr<Field>> m_retiredFields; // removed by a load, kept for those that hold them
     QList<FieldDef> m_defs;
     QHash<QString, int> m_fieldLookup; // upper-case name -> index
+    QStringList m_lostHandlers; // fields with handlers that the last load removed
 
     std::vector<IndexEntry> m_indexDefs; // this cursor's definitions, applied to every table it opens
     std::shared_ptr<TableData> m_table;
