@@ -1,5 +1,6 @@
 #include "platform/core/clock.h"
 #include "platform/core/formatsettings.h"
+#include "platform/dbui/datasettablemodel.h"
 #include "platform/dbui/editorbindings.h"
 #include "testsupport.h"
 
@@ -449,6 +450,54 @@ TEST_F(EditorBindings, LookupComboListsTheRowsOfItsListAndMatchesTypedNames)
     list.setFilter(QStringLiteral("AUTOINC<3"));
     list.setFiltered(true);
     EXPECT_EQ(combo->count(), 2);
+}
+
+// The municipalities: some 13,700 rows shown through a model over the list, never copied into the combo.
+TEST(LookupComboOnALargeList, ShowsTheListThroughAModelThatFollowsItsChanges)
+{
+    ClientDataSet comuni;
+    comuni.addField(QStringLiteral("ID"), ftInteger);
+    comuni.addField(QStringLiteral("COMUNE"), ftString, 40);
+    comuni.createDataSet();
+    for (int id = 1; id <= 13700; ++id) {
+        comuni.append();
+        comuni.field(0).setAsInteger(id);
+        comuni.field(1).setAsString(QStringLiteral("COMUNE %1").arg(id, 5, 10, QLatin1Char('0')));
+        comuni.post();
+    }
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("IDCOMUNE"), ftInteger);
+    ds.createDataSet();
+    ds.append();
+    ds.field(0).setAsInteger(9000);
+    ds.post();
+    DataSource source(&ds), listSource(&comuni);
+    QWidget form;
+    auto *combo = new QComboBox(&form);
+    LookupComboBinding binding(
+        combo, &source, QStringLiteral("IDCOMUNE"), &listSource, QStringLiteral("ID"), QStringLiteral("COMUNE"));
+    auto *model = qobject_cast<DataSetTableModel *>(combo->model());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->dataSet(), &comuni);
+    EXPECT_EQ(combo->count(), 13700);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("COMUNE 09000"));
+    EXPECT_EQ(comuni.recNo(), 13700); // the search does not move the list
+
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    comuni.setRecNo(1);
+    comuni.remove();
+    comuni.append();
+    comuni.field(0).setAsInteger(20000);
+    comuni.field(1).setAsString(QStringLiteral("NUOVO COMUNE"));
+    comuni.post();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(combo->count(), 13700);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("COMUNE 09000"));
+    EXPECT_EQ(combo->currentIndex(), 8998);
+
+    combo->setCurrentIndex(combo->count() - 1);
+    emit combo->activated(combo->count() - 1);
+    EXPECT_EQ(ds.field(0).asInteger(), 20000);
 }
 
 TEST_F(EditorBindings, DateEditorClearsToNullAndStartsFromTodayWhenEmpty)
