@@ -3,6 +3,7 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 qint64 powerOfTen(int n)
 {
@@ -79,10 +80,18 @@ template <int Level> int compareLevel(const TextWeights &w, QStringView a, QStri
 
 int compareTexts(QStringView a, QStringView b)
 {
-    // Equal units compare equal at every level: start where the texts first differ.
+    // Equal units compare equal at every level: start where the texts first differ (four units at a time).
     const qsizetype n = std::min(a.size(), b.size());
+    const char16_t *pa = a.utf16();
+    const char16_t *pb = b.utf16();
     qsizetype i = 0;
-    while (i < n && a[i] == b[i])
+    for (quint64 x, y; i + 4 <= n; i += 4) {
+        std::memcpy(&x, pa + i, sizeof x);
+        std::memcpy(&y, pb + i, sizeof y);
+        if (x != y)
+            break;
+    }
+    while (i < n && pa[i] == pb[i])
         ++i;
     const int bySize = a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
     if (i == n)
