@@ -6,7 +6,6 @@
 #include "store/routfile.h"
 #include "store/tablelayout.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -197,13 +196,3 @@ BENCHMARK(BM_ApriDocumento)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FloorUnpack)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -13,8 +13,10 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev libpugixml-dev libsqlite3-dev clang
     # screenshots of the program under a virtual display
     xvfb xauth
+    # Italian texts of the Qt dialogs; the keyboard state of the status bar
+    qt6-translations-l10n libx11-dev
     # libraries
-    libzip-dev
+    libzip-dev libqpdf-dev libexif-dev libxlsxwriter-dev
     # fonts metric-compatible with the usual office fonts
     fonts-liberation2 fonts-crosextra-carlito
 )

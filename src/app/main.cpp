@@ -1,7 +1,12 @@
 #include "common/messaggi.h"
 #include "common/tprogressbarform.h"
 #include "platform/ui/valtorapplication.h"
+#include "shell/splash.h"
 #include "shell/tmainform.h"
+#include "store/aggiornamentisistema.h"
+
+#include <QPointer>
+#include <QSplashScreen>
 
 int main(int argc, char **argv)
 {
@@ -10,11 +15,18 @@ int main(int argc, char **argv)
     ValtorApplication::setOrganizationName(QStringLiteral("Valtor"));
     ValtorApplication::setErrorReporter([](const QString &text) { MessaggioErrore(text); });
 
+    QPointer<QSplashScreen> splash = MostraSplash();
     TMainForm mainForm;
+    mainForm.setParametri(ValtorApplication::arguments().mid(1));
+    // The system tables are brought up to date before the main window loads them.
+    mainForm.setAggiornamentiAvvio([](const Configurazione &configurazione) { AggiornaTabelleSistema(configurazione); });
     // The shared progress window exists hidden from the start; the main window owns it.
     ProgressBarForm = new TProgressBarForm(&mainForm);
 
     mainForm.show();
+    // Kept above the main window where no window manager does it.
+    if (splash)
+        splash->raise();
     const int code = ValtorApplication::exec();
     ProgressBarForm = nullptr;
     return code;

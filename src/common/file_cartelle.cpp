@@ -420,3 +420,17 @@ bool ProcessoAttivo(const QString &cNomeEseguibile)
     }
     return false;
 }
+
+QString FileInCartella(const QString &cCartella, const QString &cNome)
+{
+    const QDir cartella(cCartella);
+    const QString esatto = cartella.filePath(cNome);
+    if (QFileInfo::exists(esatto))
+        return esatto;
+    const QStringList voci = cartella.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &voce : voci) {
+        if (voce.compare(cNome, Qt::CaseInsensitive) == 0)
+            return cartella.filePath(voce);
+    }
+    return esatto;
+}

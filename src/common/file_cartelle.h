@@ -55,3 +55,7 @@ QString VersioneProgramma();
 
 // True when a process with that executable name runs (without regard to case).
 bool ProcessoAttivo(const QString &cNomeEseguibile);
+
+// The existing file or folder of cCartella named cNome in any case (system folders may come from another
+// platform); the exact path when none exists.
+QString FileInCartella(const QString &cCartella, const QString &cNome);

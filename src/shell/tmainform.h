@@ -1,17 +1,181 @@
 #pragma once
 
+#include "common/configurazione.h"
+#include "common/stileinterfaccia.h"
+#include "common/tabellericerca.h"
+
 #include <QMainWindow>
+#include <QStringList>
+#include <functional>
 
+class QAction;
+class QLabel;
 class QMdiArea;
+class QMenu;
+class QProgressBar;
+class QTimer;
+class QToolBar;
 
-// The main window: a frame of document windows.
+// The main window: the frame of the document windows, with the menus, the toolbar and the status bar. It
+// owns the program-wide configuration and the shared lookup tables, and hands them on.
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
+    // Runs the creation steps: folders, recent documents, skin.
     explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
 
+    // Start-up upgrades of the system tables, run by the first show before the lookup tables are loaded.
+    using AggiornamentiAvvio = std::function<void(const Configurazione &)>;
+    void setAggiornamentiAvvio(AggiornamentiAvvio aggiornamenti) { m_aggiornamentiAvvio = std::move(aggiornamenti); }
+    // The periodic update check; until it is set the schedule alone is kept.
+    void setAvviaAutoUpdate(std::function<QString()> avvia) { m_avviaAutoUpdate = std::move(avvia); }
+    // The command-line arguments, without the program.
+    void setParametri(const QStringList &aParametri) { m_aParametri = aParametri; }
+
+    Configurazione &configurazione() { return m_configurazione; }
+    TabelleRicerca &tabelleRicerca() { return m_tabelleRicerca; }
     QMdiArea *mdiArea() const { return m_mdiArea; }
+    // Status panel 2: the progress bar of long operations, hidden when idle.
+    QProgressBar *cxProgressBar1() const { return m_cxProgressBar1; }
+    QTimer *TimerOpen() const { return m_TimerOpen; }
+    const QStringList &elencoRecenti() const { return m_elencoRecenti; }
+    bool terminato() const { return m_lTerminato; }
+
+    // The status panels: 0 the hint, 1 the version, 2 the progress bar, 3 the keyboard state.
+    QWidget *pannelloStato(int nPannello) const;
+
+    // Writes the application's hint into status panel 0, except the command hints of the data forms.
+    void ShowHint(const QString &cHint);
+
+    // The first show's start-up steps; runs once.
+    void FormShow();
+    void TimerOpenTimer();
+
+    // Document open (the open command's routine): the sender tells where the file name comes from.
+    void btnApriClick(QObject *sender);
+    void btnEsciClick();
+    void btnManualeClick();
+
+    StiliInterfaccia cxStyleRepositoryMAIN;
+    QString cFileNameParametro;
+    int nMdiChilds = 0;
+    bool lHideGroupBox = false;
+
+    // The command objects: each is both a menu item and, where the toolbar has it, a toolbar button.
+    QAction *btnNuovo = nullptr;
+    QAction *btnNuovoDaRUNO = nullptr;
+    QAction *btnNuovoDaVisura = nullptr;
+    QAction *btnApri = nullptr;
+    QAction *btnChiudi = nullptr;
+    QAction *btnSalva = nullptr;
+    QAction *btnSalvaConNome = nullptr;
+    QAction *btnEsci = nullptr;
+    QAction *btnMRUItem = nullptr; // marks the place of the recent documents, at the end of the File menu
+    QAction *btnTaglia = nullptr;
+    QAction *btnCopia = nullptr;
+    QAction *btnIncolla = nullptr;
+    QAction *btnDuplica = nullptr;
+    QAction *btnAppendi = nullptr;
+    QAction *btnInserisci = nullptr;
+    QAction *btnElimina = nullptr;
+    QAction *btnSpostaSu = nullptr;
+    QAction *btnSpostaGiu = nullptr;
+    QAction *btnImportazioneDaAltraPraticaRI3 = nullptr;
+    QAction *btnImportaComparabiliDaAltraPraticaRI3 = nullptr;
+    QAction *btnImportazioneRUNO = nullptr;
+    QAction *btnImportazioneLUMACONSULENTE = nullptr;
+    QAction *btnImportazioneLUMA = nullptr;
+    QAction *btnImportaVisura = nullptr;
+    QAction *btnImportaVisuraXML = nullptr;
+    QAction *btnCambiaPerizia = nullptr;
+    QAction *btnStampaRelazione = nullptr;
+    QAction *btnStampaAllegati = nullptr;
+    QAction *btnStampaRelazioneAllegati = nullptr;
+    QAction *btnStampaSchedeImmobili = nullptr;
+    QAction *btnStampaSchedeValutazione = nullptr;
+    QAction *btnStampaSchedeValutazioneRiepilogo = nullptr;
+    QAction *btnStampaCalcoloMCA = nullptr;
+    QAction *btnStampaFascicoloComparabiliMCA = nullptr;
+    QAction *btnComponiRelazione = nullptr;
+    QAction *btnComponiSchedeImmobili = nullptr;
+    QAction *btnComponiSchedeValutazione = nullptr;
+    QAction *btnComponiSchedeValutazioneRiepilogo = nullptr;
+    QAction *btnEsportaSchedeValutazione = nullptr;
+    QAction *btnEsportaSchedeValutazioneRiepilogo = nullptr;
+    QAction *btnStampaBrogliaccioImmobili = nullptr;
+    QAction *btnEsportaBrogliaccioImmobiliXLS = nullptr;
+    QAction *btnStampaDocumentazioneOccorrente = nullptr;
+    QAction *btnStampaCheckListSopralluogo = nullptr;
+    QAction *btnImpostazioni = nullptr;
+    QAction *btnConvertiVisureXLS = nullptr;
+    QAction *btnDatabaseBrowser = nullptr;
+    QAction *btnInformazioniSistema = nullptr;
+    QAction *btnRicercaAggiornamenti = nullptr;
+    QAction *BtnFinestreOrizzontali = nullptr;
+    QAction *brnFinestreVerticali = nullptr;
+    QAction *btnFinestreCascata = nullptr;
+    QAction *btnWindows = nullptr; // marks the place of the window list in the Window menu
+    QAction *btnManuale = nullptr;
+    QAction *btnAssistenzaRemota = nullptr;
+    QAction *btnTicketAssistenza = nullptr;
+    QAction *btnUltimeNovita = nullptr;
+    QAction *btnInformazioni = nullptr;
+
+    // Menus of the menu bar, and the submenus other commands fill.
+    QMenu *siFILE = nullptr;
+    QMenu *siMODIFICA = nullptr;
+    QMenu *siOPERAZIONI = nullptr;
+    QMenu *siSTAMPE = nullptr;
+    QMenu *siSTRUMENTI = nullptr;
+    QMenu *siFINESTRA = nullptr;
+    QMenu *siHELP = nullptr;
+    QMenu *dxBarSubItemSTAMPASCHEDEIMMOBILI = nullptr;
+    QMenu *dxBarSubItemSTAMPASCHEDEVALUTAZIONE = nullptr;
+    QMenu *dxBarSubItemSTAMPACALCOLOMCA = nullptr;
+    QMenu *dxBarSubItemFASCICOLOCOMPARABILIMCA = nullptr;
+    QMenu *dxBarSubItemCOMPONISCHEDEIMMOBILI = nullptr;
+    QMenu *dxBarSubItemCOMPONISCHEDEVALUTAZIONE = nullptr;
+    QMenu *dxBarSubItemESPORTASCHEDEVALUTAZIONE = nullptr;
+    QMenu *dxBarSubItemSTAMPEUTILITA = nullptr;
+    QMenu *dxBarSubItemCOMPONITESTIBASE = nullptr;
+    QMenu *dxBarSubItemMODIFICAPERIZIE = nullptr;
+    QMenu *dxBarSubItemMODIFICATESTIBASE = nullptr;
+    QMenu *dxBarSubItemMODIFICASCHEMISUPERFICI = nullptr;
+    QMenu *dxBarSubItemTABELLESISTEMA = nullptr;
+    QMenu *dxBarSubItemCONVERTIVISURE = nullptr;
+    QMenu *dxBarSubItemASSISTENZA = nullptr;
+    QToolBar *Toolbar = nullptr;
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void FormCreate();
+    void creaComandi();
+    void creaMenu();
+    void creaToolbar();
+    void creaBarraStato();
+    void mostraElencoRecenti();
+    void aggiornaStatoTastiera();
+
+    Configurazione m_configurazione;
+    TabelleRicerca m_tabelleRicerca;
+    AggiornamentiAvvio m_aggiornamentiAvvio;
+    std::function<QString()> m_avviaAutoUpdate;
+    QStringList m_aParametri;
+    QStringList m_elencoRecenti;
+    QList<QAction *> m_vociRecenti;
+    bool m_lMostrato = false;
+    bool m_lTerminato = false;
+
     QMdiArea *m_mdiArea = nullptr;
+    QTimer *m_TimerOpen = nullptr;
+    QWidget *m_pannelli[4] = {};
+    QLabel *m_pannelloSuggerimento = nullptr;
+    QLabel *m_tastoMaiuscole = nullptr;
+    QLabel *m_tastoNumeri = nullptr;
+    QProgressBar *m_cxProgressBar1 = nullptr;
 };

@@ -238,6 +238,11 @@ void CreaTabellaStabili(const QString &folder)
     writeTable(DocTable::STABILI, folder);
 }
 
+void CreaTabellaImpostazioniStampa(const QString &folder, bool lCalibriInstallato)
+{
+    CreaTabellaImpostazioniStampa(folder, [lCalibriInstallato](const QString &) { return lCalibriInstallato; });
+}
+
 void CreaTabellaImpostazioniStampa(const QString &folder, const FontInstallato &fontInstallato)
 {
     const bool lCalibriInstallato = fontInstallato && fontInstallato(QStringLiteral("Calibri"));

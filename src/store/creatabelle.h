@@ -55,6 +55,8 @@ void CreaTabellaSpeseSaggi(const QString &folder);
 void CreaTabellaStabili(const QString &folder);
 // FONTNAME is "Calibri" when fontInstallato says that family is installed, "Arial" otherwise.
 void CreaTabellaImpostazioniStampa(const QString &folder, const FontInstallato &fontInstallato = fontFamilyInstalled);
+// The same with the answer already known.
+void CreaTabellaImpostazioniStampa(const QString &folder, bool lCalibriInstallato);
 void CreaTabellaMCA(const QString &folder);
 void CreaTabellaAdeguamenti(const QString &folder);
 void CreaTabellaMiglioramenti(const QString &folder);

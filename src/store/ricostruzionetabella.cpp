@@ -39,10 +39,10 @@ std::unique_ptr<ClientDataSet> CaricaTabella(const QString &cFile)
     return tabella;
 }
 
-void ScriviTabella(const ClientDataSet &tabella, const QString &cFile)
+void ScriviTabella(const ClientDataSet &tabella, const QString &cFile, PacketFormat formato)
 {
     runUpgradeWriteHook(cFile);
-    tabella.saveToFile(cFile, PacketFormat::XmlUtf8);
+    tabella.saveToFile(cFile, formato);
 }
 
 void SpostaFileTabella(const QString &cDa, const QString &cA)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dataset/clientdataset.h"
 #include "platform/dataset/fieldtype.h"
 
 #include <QList>
@@ -8,16 +9,14 @@
 #include <functional>
 #include <memory>
 
-class ClientDataSet;
-
 // Table files of the working folder as the schema upgrades read and write them.
 
 // Loads a table file (any packet form); a missing or unreadable file raises the engine's error.
 std::unique_ptr<ClientDataSet> CaricaTabella(const QString &cFile);
 
-// Writes the table in the XML (UTF-8) form under a temporary name and moves it over cFile, so that a
-// failed write leaves the old file whole.
-void ScriviTabella(const ClientDataSet &tabella, const QString &cFile);
+// Writes the table (by default in the XML UTF-8 form) under a temporary name and moves it over cFile, so that
+// a failed write leaves the old file whole.
+void ScriviTabella(const ClientDataSet &tabella, const QString &cFile, PacketFormat formato = PacketFormat::XmlUtf8);
 // Moves a complete file over another one in a single step.
 void SpostaFileTabella(const QString &cDa, const QString &cA);
 

@@ -4,6 +4,7 @@
 #include "platform/archive/ziparchive.h"
 #include "platform/core/valtorerror.h"
 #include "platform/ui/hourglass.h"
+#include "store/cartellelavoro.h"
 #include "tablelayout.h"
 
 #include <QDir>
@@ -81,6 +82,7 @@ QString CreaCartellaLavoro(const QString &cTempPath)
         const QString folder = temp.filePath(QString::number(n));
         if (::mkdir(QFile::encodeName(folder).constData(), 0700) == 0) {
             ::chmod(QFile::encodeName(folder).constData(), 0700);
+            RegistraCartellaLavoro(folder);
             return folder;
         }
         if (errno != EEXIST)

@@ -2,6 +2,7 @@
 
 #include "platform/dataset/clientdataset.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -999,50 +1000,122 @@ constexpr FieldLayout MCA[] = {
     {"PREZZOIMPIANTI", ftBCD, 0, S},
     {"CALCOLORMIMPIANTI", ftWideMemo, 0, S},
 };
+constexpr FieldLayout PERIZIA[] = {
+    {"IDUNICO", ftAutoInc, 0, S},
+    {"PADRE", ftInteger, 0, S},
+    {"ORDINE", ftInteger, 0, S},
+    {"TIPONODO", ftInteger, 0, S},
+    {"DESCRIZIONE", ftWideString, 150, S},
+    {"TESTO", ftMemo, 0, S},
+    {"DASTAMPARE", ftBoolean, 0, S},
+    {"CODARTICOLO", ftInteger, 0, S},
+};
+
+constexpr FieldLayout VALORICARATTERISTICHE[] = {
+    {"TIPO", ftInteger, 0, S},
+    {"ORDINE", ftInteger, 0, S},
+    {"IDUNICO", ftAutoInc, 0, S},
+    {"DESCRIZIONE", ftWideString, 60, S},
+    {"VALORE", ftBCD, 2, S},
+};
+
+constexpr FieldLayout ALLEGATI[] = {
+    {"CAPITOLO", ftWideString, 1, S},
+    {"PARAGRAFO", ftInteger, 0, S},
+    {"IDUNICO", ftAutoInc, 0, S},
+    {"TIPO", ftWideString, 5, S},
+    {"TIPODESCRIZIONE", ftWideString, 30, S},
+    {"DESCRIZIONE", ftWideMemo, 0, S},
+    {"PAGINAINTERA", ftWideString, 1, S},
+    {"ID", ftInteger, 0, S},
+};
 } // namespace fields
 
-#define VALTOR_LAYOUT(table)                                                                                           \
+namespace indexes {
+
+constexpr IndexLayout LOTTI[] = {
+    {"PrimaryIndex", "ORDINE;IDUNICO", true, true},
+    {"CodIndex", "IDUNICO", false, false},
+};
+constexpr IndexLayout IMMOBILI[] = {
+    {"PrimaryIndex", "ORDINE;IDUNICO", true, true},
+    {"CodIndex", "IDUNICO", false, false},
+    {"LottoIndex", "IDLOTTO;ORDINE;IDUNICO", false, false},
+};
+constexpr IndexLayout SOGGETTI[] = {
+    {"PrimaryIndex", "COGNOME-RAGSOC;NOME;IDUNICO", true, true},
+    {"CodIndex", "IDUNICO", false, false},
+};
+constexpr IndexLayout PERIZIA[] = {
+    {"PrimaryIndex", "PADRE;ORDINE;IDUNICO", false, true},
+    {"CodIndex", "IDUNICO", false, true},
+};
+// Rows of a property in their order.
+constexpr IndexLayout perImmobile[] = {{"PrimaryIndex", "IDIMMOBILE;ORDINE;IDUNICO", true, true}};
+constexpr IndexLayout perImmobileUnivoco[] = {{"PrimaryIndex", "IDIMMOBILE;ORDINE;IDUNICO", false, true}};
+constexpr IndexLayout perImmobileETipo[] = {{"PrimaryIndex", "IDIMMOBILE;TIPO;ORDINE;IDUNICO", true, true}};
+constexpr IndexLayout ONERIREGOLARIZZAZIONE[] = {
+    {"PrimaryIndex", "IDIMMOBILE;IDGIUDIZIO;ORDINE;IDUNICO", true, true},
+};
+constexpr IndexLayout VALORICARATTERISTICHE[] = {{"PrimaryIndex", "TIPO;IDUNICO", true, true}};
+constexpr IndexLayout ALLEGATI[] = {{"PrimaryIndex", "CAPITOLO;PARAGRAFO;IDUNICO", true, true}};
+
+} // namespace indexes
+
+constexpr std::span<const IndexLayout> noIndexes {};
+
+#define VALTOR_LAYOUT(table, order, indexList, packetForm)                                                             \
     {                                                                                                                  \
-        DocTable::table, #table, #table ".XML", fields::table                                                          \
+        DocTable::table, #table, #table ".XML", fields::table, order, indexList, PacketFormat::packetForm              \
     }
 
-constexpr std::array<TableLayout, 33> layouts {{
-    VALTOR_LAYOUT(DATI),
-    VALTOR_LAYOUT(LOTTI),
-    VALTOR_LAYOUT(PROFESSIONISTA),
-    VALTOR_LAYOUT(IMPOSTAZIONISTAMPA),
-    VALTOR_LAYOUT(IMMOBILI),
-    VALTOR_LAYOUT(DATICATASTALI),
-    VALTOR_LAYOUT(SOGGETTI),
-    VALTOR_LAYOUT(STABILI),
-    VALTOR_LAYOUT(IPOCATASTALE),
-    VALTOR_LAYOUT(URBANISTICA),
-    VALTOR_LAYOUT(ATTI),
-    VALTOR_LAYOUT(CERTIFICAZIONI),
-    VALTOR_LAYOUT(ALTRO),
-    VALTOR_LAYOUT(SERVITU),
-    VALTOR_LAYOUT(SOPRALLUOGHI),
-    VALTOR_LAYOUT(DOCFOTO),
-    VALTOR_LAYOUT(VINCOLI),
-    VALTOR_LAYOUT(STATOPOSSESSO),
-    VALTOR_LAYOUT(FORMALITA),
-    VALTOR_LAYOUT(GIUDIZICONFORMITA),
-    VALTOR_LAYOUT(ONERIREGOLARIZZAZIONE),
-    VALTOR_LAYOUT(SPESE),
-    VALTOR_LAYOUT(SUPERFICI),
-    VALTOR_LAYOUT(COEFFICIENTI),
-    VALTOR_LAYOUT(VALORIMEDI),
-    VALTOR_LAYOUT(AGGIUSTAMENTISAGGI),
-    VALTOR_LAYOUT(SPESESAGGI),
-    VALTOR_LAYOUT(ADEGUAMENTI),
-    VALTOR_LAYOUT(MIGLIORAMENTI),
-    VALTOR_LAYOUT(COSTAPPROACH),
-    VALTOR_LAYOUT(SALELENCO),
-    VALTOR_LAYOUT(SALVOCI),
-    VALTOR_LAYOUT(MCA),
+// The window's tables are loaded in their order column and written in the engine's default form: XML for the
+// files named .XML, binary for the level table.
+constexpr std::array<TableLayout, 36> layouts {{
+    VALTOR_LAYOUT(DATI, 1, noIndexes, Default),
+    VALTOR_LAYOUT(LOTTI, 3, indexes::LOTTI, Default),
+    VALTOR_LAYOUT(PROFESSIONISTA, 19, noIndexes, Default),
+    VALTOR_LAYOUT(IMPOSTAZIONISTAMPA, 2, noIndexes, Default),
+    VALTOR_LAYOUT(IMMOBILI, 4, indexes::IMMOBILI, Default),
+    VALTOR_LAYOUT(DATICATASTALI, 5, indexes::perImmobileUnivoco, Default),
+    VALTOR_LAYOUT(SOGGETTI, 6, indexes::SOGGETTI, Default),
+    VALTOR_LAYOUT(STABILI, 0, noIndexes, Default),
+    VALTOR_LAYOUT(IPOCATASTALE, 8, indexes::perImmobileETipo, Default),
+    VALTOR_LAYOUT(URBANISTICA, 9, indexes::perImmobile, Default),
+    VALTOR_LAYOUT(ATTI, 10, indexes::perImmobile, Default),
+    VALTOR_LAYOUT(CERTIFICAZIONI, 11, indexes::perImmobile, Default),
+    VALTOR_LAYOUT(ALTRO, 12, indexes::perImmobile, Default),
+    VALTOR_LAYOUT(SERVITU, 13, indexes::perImmobile, Default),
+    VALTOR_LAYOUT(SOPRALLUOGHI, 14, indexes::perImmobileUnivoco, Default),
+    VALTOR_LAYOUT(DOCFOTO, 17, indexes::perImmobile, Default),
+    VALTOR_LAYOUT(VINCOLI, 18, indexes::perImmobile, Default),
+    VALTOR_LAYOUT(STATOPOSSESSO, 22, indexes::perImmobile, Default),
+    VALTOR_LAYOUT(FORMALITA, 23, indexes::perImmobile, Default),
+    VALTOR_LAYOUT(GIUDIZICONFORMITA, 24, indexes::perImmobile, Default),
+    VALTOR_LAYOUT(ONERIREGOLARIZZAZIONE, 25, indexes::ONERIREGOLARIZZAZIONE, Default),
+    VALTOR_LAYOUT(SPESE, 26, indexes::perImmobileETipo, Default),
+    VALTOR_LAYOUT(SUPERFICI, 15, indexes::perImmobileUnivoco, Default),
+    VALTOR_LAYOUT(COEFFICIENTI, 16, indexes::perImmobileUnivoco, Default),
+    VALTOR_LAYOUT(VALORIMEDI, 0, noIndexes, Default),
+    VALTOR_LAYOUT(AGGIUSTAMENTISAGGI, 0, noIndexes, Default),
+    VALTOR_LAYOUT(SPESESAGGI, 0, noIndexes, Default),
+    VALTOR_LAYOUT(ADEGUAMENTI, 0, noIndexes, Default),
+    VALTOR_LAYOUT(MIGLIORAMENTI, 0, noIndexes, Default),
+    VALTOR_LAYOUT(COSTAPPROACH, 0, noIndexes, Default),
+    VALTOR_LAYOUT(SALELENCO, 0, noIndexes, Default),
+    VALTOR_LAYOUT(SALVOCI, 0, noIndexes, Default),
+    VALTOR_LAYOUT(MCA, 20, indexes::perImmobile, Default),
+    {DocTable::PERIZIA, "PERIZIA", FileRelazioneStandard, fields::PERIZIA, 7, indexes::PERIZIA, PacketFormat::Default},
+    {DocTable::VALORICARATTERISTICHE, "VALORICARATTERISTICHE", FileValoriCaratteristiche, fields::VALORICARATTERISTICHE,
+        21, indexes::VALORICARATTERISTICHE, PacketFormat::Default},
+    // Rebuilt before each print that needs it, in the form of the creators.
+    {DocTable::ALLEGATI, "ALLEGATI", FileAllegati, fields::ALLEGATI, 0, indexes::ALLEGATI, PacketFormat::XmlUtf8},
 }};
 
 #undef VALTOR_LAYOUT
+
+// The tables the creators write come first.
+constexpr size_t createdCount = size_t(DocTable::MCA) + 1;
 
 constexpr bool layoutsInEnumOrder()
 {
@@ -1055,6 +1128,15 @@ constexpr bool layoutsInEnumOrder()
 static_assert(layoutsInEnumOrder());
 
 } // namespace
+
+const IndexLayout *TableLayout::primaryIndex() const
+{
+    for (const IndexLayout &index : indexes) {
+        if (qstrcmp(index.name, "PrimaryIndex") == 0)
+            return &index;
+    }
+    return nullptr;
+}
 
 bool TableLayout::hasClipboardForm() const
 {
@@ -1095,7 +1177,24 @@ const TableLayout &layoutOf(DocTable table)
 
 std::span<const TableLayout> documentLayouts()
 {
+    return std::span<const TableLayout>(layouts).first(createdCount);
+}
+
+std::span<const TableLayout> allDocumentLayouts()
+{
     return layouts;
+}
+
+std::vector<const TableLayout *> windowLayouts()
+{
+    std::vector<const TableLayout *> result;
+    for (const TableLayout &layout : layouts) {
+        if (layout.loadedByWindow())
+            result.push_back(&layout);
+    }
+    std::sort(result.begin(), result.end(),
+        [](const TableLayout *a, const TableLayout *b) { return a->windowOrder < b->windowOrder; });
+    return result;
 }
 
 const TableLayout *findLayout(const QString &tableName)
@@ -1112,8 +1211,6 @@ QStringList documentTableFileNames()
     QStringList names;
     for (const TableLayout &layout : layouts)
         names << QString::fromLatin1(layout.fileName);
-    names << QString::fromLatin1(FileRelazioneStandard) << QString::fromLatin1(FileValoriCaratteristiche)
-          << QString::fromLatin1(FileAllegati);
     return names;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 class ClientDataSet;
+enum class PacketFormat;
 
 // The layouts of the document tables: one list of fields per table, in stored order, that the creators, the
 // clipboard forms and the schema upgrades all read. A table has three forms:
@@ -16,7 +17,8 @@ class ClientDataSet;
 //  - Loaded: what every document holds after the upgrades (adds the AddedByUpgrade fields at the end).
 // Fields are addressed by name: files written by older versions hold them in another order.
 
-// The tables a document's creators write, one file each in the working folder.
+// The tables of a document, one file each in the working folder: first those its creators write, then the
+// report tree, the level table and the attachments index, whose files are copied or rebuilt.
 enum class DocTable {
     DATI,
     LOTTI,
@@ -51,6 +53,9 @@ enum class DocTable {
     SALELENCO,
     SALVOCI,
     MCA,
+    PERIZIA,
+    VALORICARATTERISTICHE,
+    ALLEGATI,
 };
 
 // Where a field of a layout lives.
@@ -67,13 +72,32 @@ struct FieldLayout {
     FieldPlace place;
 };
 
+// An index a table's reader defines when it opens the table (index definitions are not stored in the files).
+struct IndexLayout {
+    const char *name;
+    const char *fields; // separated by ";"
+    bool primary;
+    bool unique;
+};
+
 // One document table: its name, its file and its fields in stored order (the clipboard fields where the
-// clipboard form puts them, the upgrade fields where an upgraded file holds them).
+// clipboard form puts them, the upgrade fields where an upgraded file holds them), and what its loading needs.
 struct TableLayout {
     DocTable table;
     const char *name;
     const char *fileName;
     std::span<const FieldLayout> fields;
+    // Place in the document window's loading order, from 1; 0 for the tables it does not load (the side tables,
+    // opened and written by their own dialogs, and the attachments index).
+    int windowOrder;
+    // The indexes its reader defines; none leaves the dataset's index definitions as they are.
+    std::span<const IndexLayout> indexes;
+    // The form its writer asks for (the window's save, the dialogs of the side tables, the index builder).
+    PacketFormat form;
+
+    bool loadedByWindow() const { return windowOrder > 0; }
+    // The index named "PrimaryIndex", the current index once loaded; nullptr when the table has none.
+    const IndexLayout *primaryIndex() const;
 
     bool hasClipboardForm() const;
     // Fields as a form of the table holds them.
@@ -87,12 +111,18 @@ struct TableLayout {
 };
 
 const TableLayout &layoutOf(DocTable table);
-// Every layout, in the order of DocTable.
+// The layouts of the tables a new document's creators write, in the order of DocTable.
 std::span<const TableLayout> documentLayouts();
+// Every document table's layout, in the order of DocTable: the created ones, the report tree, the level table
+// and the attachments index.
+std::span<const TableLayout> allDocumentLayouts();
+// The document window's tables, in its loading order.
+std::vector<const TableLayout *> windowLayouts();
 // The layout of a table named in any case; nullptr when the name is not a document table's.
 const TableLayout *findLayout(const QString &tableName);
 
-// Files of the document table set whose layout another subsystem owns.
+// Files of the document table set whose layout another subsystem owns (the report tree follows the shipped
+// templates, the level table the system table it is copied from).
 inline constexpr const char *FileRelazioneStandard = "RELAZIONE STANDARD.XML";
 inline constexpr const char *FileValoriCaratteristiche = "VALORICARATTERISTICHE.CDS";
 inline constexpr const char *FileAllegati = "ALLEGATI.XML";

@@ -1,3 +1,4 @@
+#include "common/codicefiscale.h"
 #include "platform/dataset/clientdataset.h"
 #include "testsupport.h"
 
@@ -36,6 +37,15 @@ const std::vector<ExpectedField> kReportTree = {
     {"TESTO", ftMemo, -1},
     {"DASTAMPARE", ftBoolean, -1},
     {"CODARTICOLO", ftInteger, -1},
+};
+
+const std::vector<ExpectedField> kCoefficienti = {
+    {"IDUNICO", ftAutoInc, -1},
+    {"PADRE", ftInteger, -1},
+    {"ORDINE", ftInteger, -1},
+    {"DESCRIZIONE", ftWideString, -1},
+    {"COEFFICIENTE", ftBCD, -1},
+    {"SELEZIONE", ftInteger, -1},
 };
 
 // The appraiser record: professionals archive fields after its IDUNICO.
@@ -178,6 +188,11 @@ INSTANTIATE_TEST_SUITE_P(SystemFolder, ShippedLayout,
             1},
         LayoutCase {"professionisti", "PROFESSIONISTI.CDS", professionisti(), 0},
         LayoutCase {"giudici", "Giudici.CDS", kGiudici, 0},
+        LayoutCase {"coefficientiFabbricati", "COEFFICIENTIFABBRICATI.CDS", kCoefficienti, -1},
+        LayoutCase {"coefficientiTerreni", "COEFFICIENTITERRENI.CDS", kCoefficienti, -1},
+        LayoutCase {"pacchettoVerbale", "AGGVERBALE202.XML", kReportTree, 1},
+        LayoutCase {"pacchettoNomina", "AGGVERBALE301A.XML", kReportTree, 1},
+        LayoutCase {"pacchettoEsecuzione", "AGGVERBALE301E.XML", kReportTree, 1},
         LayoutCase {"relazioneStandard", "PERIZIE/RELAZIONE STANDARD.XML", kReportTree, -1},
         LayoutCase {"relazioneEsecuzione", "PERIZIE/RELAZIONE ESECUZIONE.XML", kReportTree, -1},
         LayoutCase {"schemaSuperficiVuoto", "SCHEMISUPERFICI/EMPTY",
@@ -255,6 +270,87 @@ TEST(ShippedComuni, CountsCodesAndKnownRows)
     EXPECT_FALSE(uk->soppresso);
     EXPECT_TRUE(uk->cap.isEmpty());
 }
+
+// A name is looked up by its first row: the current row when there is one, else an old name of a code still in
+// use, so that a place known by several codes gives its current code.
+TEST(ShippedComuni, FirstRowOfANameHasTheCurrentCode)
+{
+    const QList<Comune> rows = loadComuni();
+    QSet<QString> liveCodes;
+    for (const Comune &c : rows) {
+        if (!c.soppresso)
+            liveCodes.insert(c.codice);
+    }
+    QHash<QString, const Comune *> first;
+    QSet<QString> withCurrentRow, withLiveCode;
+    for (const Comune &c : rows) {
+        if (!first.contains(c.comune))
+            first.insert(c.comune, &c);
+        if (!c.soppresso)
+            withCurrentRow.insert(c.comune);
+        if (liveCodes.contains(c.codice))
+            withLiveCode.insert(c.comune);
+    }
+    for (auto it = first.cbegin(); it != first.cend(); ++it) {
+        if (withCurrentRow.contains(it.key())) {
+            EXPECT_FALSE(it.value()->soppresso) << it.key().toStdString();
+        }
+        if (withLiveCode.contains(it.key())) {
+            EXPECT_TRUE(liveCodes.contains(it.value()->codice)) << it.key().toStdString();
+        }
+    }
+}
+
+namespace {
+struct LuogoCase {
+    const char *name;
+    const char *luogo;
+    const char *codice;
+};
+VALTOR_PRINT_CASE_NAME(LuogoCase)
+
+class ShippedLuogoDiNascita : public ::testing::TestWithParam<LuogoCase> { };
+} // namespace
+
+TEST_P(ShippedLuogoDiNascita, GivesTheCurrentCode)
+{
+    ClientDataSet comuni;
+    comuni.loadFromFile(systemFile(QStringLiteral("COMUNI.CDS")));
+    const LuogoCase &c = GetParam();
+    TCodiceFiscale cf;
+    cf.SetDataSetCOMUNI(&comuni);
+    cf.SetCognome(QStringLiteral("Rossi"));
+    cf.SetNome(QStringLiteral("Mario"));
+    cf.SetLuogodiNascita(QString::fromUtf8(c.luogo));
+    cf.Calcola();
+    EXPECT_EQ(cf.CodiceComune(), QString::fromLatin1(c.codice));
+}
+
+INSTANTIATE_TEST_SUITE_P(NomiConPiuCodici, ShippedLuogoDiNascita,
+    ::testing::Values(
+        // Old names of a foreign state: the code still in use, not the suppressed one.
+        LuogoCase {"kazakistan", "KAZAKISTAN", "Z255"}, LuogoCase {"kazakhstan", "Kazakhstan", "Z255"},
+        LuogoCase {"kirghizistan", "KIRGHIZISTAN", "Z256"}, LuogoCase {"armenia", "ARMENIA", "Z252"},
+        LuogoCase {"azerbaigian", "AZERBAIGIAN", "Z253"}, LuogoCase {"georgia", "GEORGIA", "Z254"},
+        LuogoCase {"malaysia", "MALAYSIA", "Z247"}, LuogoCase {"tagikistan", "TAGIKISTAN", "Z257"},
+        LuogoCase {"turkmenistan", "TURKMENISTAN", "Z258"}, LuogoCase {"uzbekistan", "UZBEKISTAN", "Z259"},
+        LuogoCase {"antilleBritanniche", "ANTILLE BRITANNICHE", "Z523"},
+        // Old names of municipalities still in existence, before suppressed municipalities of that name.
+        LuogoCase {"campolongo", "CAMPOLONGO", "B546"}, LuogoCase {"groppello", "GROPPELLO", "E195"},
+        LuogoCase {"castelletto", "CASTELLETTO", "B154"}, LuogoCase {"montesecco", "MONTESECCO", "F500"},
+        LuogoCase {"ono", "ONO", "G074"}, LuogoCase {"rancio", "RANCIO", "H173"},
+        LuogoCase {"santaMaria", "SANTA MARIA", "C717"}, LuogoCase {"lugnano", "LUGNANO", "E392"},
+        LuogoCase {"santAntonio", "SANT'ANTONIO", "I298"},
+        // Several live codes under one old name: the first by province.
+        LuogoCase {"albaredo", "ALBAREDO", "A135"}, LuogoCase {"castiglione", "CASTIGLIONE", "C296"},
+        // A current municipality before a suppressed one of its name.
+        LuogoCase {"bagnaria", "BAGNARIA", "A550"},
+        // Two current municipalities of one name: the first by province.
+        LuogoCase {"castro", "CASTRO", "C337"},
+        // Suppressed municipalities stay findable when no code of their name is in use.
+        LuogoCase {"abetone", "ABETONE", "A012"}, LuogoCase {"abbadia", "ABBADIA", "A002"},
+        LuogoCase {"vighizzolo", "VIGHIZZOLO", "L877"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ShippedTables, OfficesAreProvincialChiefTowns)
 {
@@ -431,6 +527,72 @@ TEST(ShippedTree, TheCourtReportIsInItsRevisedForm)
     ASSERT_NE(scheda, nullptr);
     EXPECT_EQ(scheda->tipo, 1);
     EXPECT_TRUE(scheda->testo.contains(QLatin1Char('~')));
+}
+
+TEST(ShippedTree, TheCourtReportHoldsThePackageNodeBeforeThePossession)
+{
+    const QList<Node> nodes = loadTree(QStringLiteral("PERIZIE/RELAZIONE ESECUZIONE.XML"));
+    const Node *possesso = byTitle(nodes, QStringLiteral("STATO DI POSSESSO DEL BENE"));
+    ASSERT_NE(possesso, nullptr);
+    const Node *nuovo = nullptr;
+    for (const Node &n : nodes) {
+        if (n.articolo.toInt() == 3015)
+            nuovo = &n;
+    }
+    ASSERT_NE(nuovo, nullptr);
+    EXPECT_EQ(nuovo->padre, possesso->padre);
+    EXPECT_EQ(nuovo->ordine + 1, possesso->ordine);
+    EXPECT_TRUE(nuovo->testo.contains(QLatin1Char('~')));
+}
+
+TEST(ShippedTree, PackagesHoldTheNodesTheTemplatesCarry)
+{
+    const struct {
+        const char *package;
+        const char *tree;
+    } cases[] = {{"AGGVERBALE202.XML", "PERIZIE/RELAZIONE STANDARD.XML"},
+        {"AGGVERBALE301A.XML", "PERIZIE/RELAZIONE ESECUZIONE.XML"},
+        {"AGGVERBALE301E.XML", "PERIZIE/RELAZIONE ESECUZIONE.XML"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.package);
+        const QList<Node> package = loadTree(QString::fromLatin1(c.package));
+        ASSERT_EQ(package.size(), 1);
+        EXPECT_TRUE(package.first().testo.startsWith(QLatin1String("{\\rtf1")));
+        const QList<Node> tree = loadTree(QString::fromLatin1(c.tree));
+        const Node *inTree = byTitle(tree, package.first().titolo);
+        ASSERT_NE(inTree, nullptr);
+        EXPECT_EQ(inTree->testo, package.first().testo);
+        EXPECT_EQ(inTree->tipo, package.first().tipo);
+    }
+}
+
+TEST(ShippedCoefficients, EveryCoefficientBelongsToACategory)
+{
+    for (const char *file : {"COEFFICIENTIFABBRICATI.CDS", "COEFFICIENTITERRENI.CDS"}) {
+        SCOPED_TRACE(file);
+        ClientDataSet ds;
+        ds.loadFromFile(systemFile(QString::fromLatin1(file)));
+        QSet<int> categories;
+        int coefficients = 0;
+        for (ds.first(); !ds.eof(); ds.next()) {
+            const int padre = ds.fieldByName(QStringLiteral("PADRE")).asInteger();
+            EXPECT_EQ(ds.fieldByName(QStringLiteral("ORDINE")).asInteger(),
+                ds.fieldByName(QStringLiteral("IDUNICO")).asInteger());
+            if (padre == 0) {
+                categories.insert(ds.fieldByName(QStringLiteral("IDUNICO")).asInteger());
+                EXPECT_TRUE(ds.fieldByName(QStringLiteral("COEFFICIENTE")).isNull());
+                continue;
+            }
+            ++coefficients;
+            EXPECT_TRUE(categories.contains(padre))
+                << ds.fieldByName(QStringLiteral("DESCRIZIONE")).asString().toStdString();
+            const double value = ds.fieldByName(QStringLiteral("COEFFICIENTE")).asFloat();
+            EXPECT_GT(value, 0.5);
+            EXPECT_LT(value, 1.5);
+        }
+        EXPECT_GE(categories.size(), 5);
+        EXPECT_GE(coefficients, 2 * categories.size());
+    }
 }
 
 TEST(ShippedFolders, EveryFolderTheStartUpReadsExists)

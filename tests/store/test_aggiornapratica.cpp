@@ -9,6 +9,7 @@
 #include "store/righecostapproach.h"
 #include "store/tablelayout.h"
 #include "testsupport.h"
+#include "upgradetestsupport.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -720,61 +721,16 @@ TEST_F(UpgradeTest, CopyDialogRunsTheCourtStepOnItsOwn)
 
 // ---------------------------------------------------------------- interrupted upgrades
 
-// Makes the n-th file the upgrades put in place fail (1-based); counts them all.
-class FailingWrite {
-public:
-    explicit FailingWrite(int failAt)
-        : m_failAt(failAt)
-    {
-        m_previous = setUpgradeWriteHook([this](const QString &path) {
-            m_files << QFileInfo(path).fileName();
-            if (int(m_files.size()) == m_failAt)
-                throw ValtorError(QStringLiteral("Disco pieno"));
-        });
-    }
-    ~FailingWrite() { setUpgradeWriteHook(m_previous); }
-    const QStringList &files() const { return m_files; }
-
-private:
-    int m_failAt;
-    QStringList m_files;
-    UpgradeWriteHook m_previous;
-};
+using upgradetest::FailingWrite;
 
 TEST_F(UpgradeTest, AnUpgradeThatFailsAtAnyWriteIsCompletedByTheNextRun)
 {
     makeOldestDocument();
     const QString original = t.filePath("original");
-    QDir().mkpath(original);
-    for (const QString &name : QDir(folder).entryList(QDir::Files))
-        QFile::copy(file(folder, name), file(original, name));
-
-    QStringList writes;
-    {
-        FailingWrite counter(0);
-        upgrade();
-        writes = counter.files();
-    }
-    const QMap<QString, QByteArray> reference = contents(folder);
-    ASSERT_GT(writes.size(), 50);
-
-    for (int failAt = 1; failAt <= int(writes.size()); ++failAt) {
-        SCOPED_TRACE(QStringLiteral("write %1 of %2 fails: %3")
-                         .arg(failAt)
-                         .arg(writes.size())
-                         .arg(writes[failAt - 1])
-                         .toStdString());
-        const QString run = t.filePath(QStringLiteral("run%1").arg(failAt));
-        QDir().mkpath(run);
-        for (const QString &name : QDir(original).entryList(QDir::Files))
-            QFile::copy(file(original, name), file(run, name));
-        {
-            FailingWrite failing(failAt);
-            EXPECT_THROW(upgrade(run), ValtorError);
-        }
-        upgrade(run);
-        EXPECT_EQ(contents(run), reference);
-    }
+    upgradetest::copyFolder(folder, original);
+    const QStringList writes = upgradetest::expectInterruptedRunsComplete(
+        original, t.filePath("runs"), [&](const QString &copy) { upgrade(copy); });
+    EXPECT_GT(writes.size(), 50);
 }
 
 TEST_F(UpgradeTest, CadastralKindsAreRenumberedOnceWhenStep2IsInterrupted)

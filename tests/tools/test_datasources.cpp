@@ -83,4 +83,20 @@ TEST(ReportTreeSource, NodesComeDepthFirstWithTheirParents)
     EXPECT_THROW(loadReportTree(bad), DataSourceError);
 }
 
+TEST(ReportTreeSource, APackageHoldsItsNodesWithoutARoot)
+{
+    TempFolder folder;
+    const QString path = folder.write(QStringLiteral("pacchetto.xml"),
+        "<pacchetto><paragrafo titolo=\"NUOVO\" codarticolo=\"3015\"><p>~testo</p></paragrafo></pacchetto>");
+    const QList<ReportNode> nodes = loadReportTree(path);
+    ASSERT_EQ(nodes.size(), 1);
+    EXPECT_EQ(nodes.at(0).parent, -1);
+    EXPECT_EQ(nodes.at(0).title, QStringLiteral("NUOVO"));
+    EXPECT_EQ(nodes.at(0).kind, 1);
+    EXPECT_EQ(nodes.at(0).articleCode, 3015);
+
+    const QString empty = folder.write(QStringLiteral("vuoto.xml"), "<pacchetto/>");
+    EXPECT_THROW(loadReportTree(empty), DataSourceError);
+}
+
 } // namespace

@@ -128,8 +128,12 @@ for (const row of rows.values()) {
 }
 if (missingPostcodes) process.exit(1)
 
+// Lookups by name take the first row: among rows of one name the current row comes first, then an old name
+// of a code still in use (KAZAKISTAN, now Z255, before the suppressed Z152), then codes no longer in use.
+const liveCodes = new Set(out.filter(r => r.current).map(r => r.code))
+const rank = (r) => (r.current ? 0 : liveCodes.has(r.code) ? 1 : 2)
 out.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0) ||
-  (a.current === b.current ? 0 : a.current ? -1 : 1) ||
+  rank(a) - rank(b) ||
   (a.province < b.province ? -1 : a.province > b.province ? 1 : 0) ||
   (a.code < b.code ? -1 : a.code > b.code ? 1 : 0))
 

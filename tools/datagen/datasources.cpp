@@ -265,9 +265,16 @@ QList<ReportNode> loadReportTree(const QString &path)
 {
     const QDomDocument doc = loadXml(path);
     const QDomElement root = doc.documentElement();
+    QList<ReportNode> nodes;
+    // A node package: its nodes without a root, the first one being the node the upgrades merge.
+    if (root.tagName() == QLatin1String("pacchetto")) {
+        addNodes(root, -1, nodes, path);
+        if (nodes.isEmpty())
+            throw DataSourceError(QStringLiteral("Il pacchetto %1 non contiene nodi.").arg(path));
+        return nodes;
+    }
     if (root.tagName() != QLatin1String("perizia"))
         throw DataSourceError(QStringLiteral("Il file %1 non è un albero di relazione.").arg(path));
-    QList<ReportNode> nodes;
     ReportNode top;
     top.title = root.attribute(QStringLiteral("titolo"));
     top.printed = false;

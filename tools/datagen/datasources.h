@@ -63,6 +63,7 @@ struct ReportNode {
     std::optional<int> articleCode;
 };
 
+// A report tree (<perizia>: the root node, then its chapters) or a node package (<pacchetto>: nodes only).
 QList<ReportNode> loadReportTree(const QString &path);
 
 // Simple RTF text of paragraphs: characters outside ASCII as code-page 1252 escapes, others as \u.

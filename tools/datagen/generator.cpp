@@ -130,7 +130,7 @@ void DataGenerator::fillFromTree(ClientDataSet &ds, const TableSpec &table)
             ds.fieldByName(QStringLiteral("CODARTICOLO")).setAsInteger(*node.articleCode);
         ds.post();
         const int id = ds.fieldByName(QStringLiteral("IDUNICO")).asInteger();
-        // The root must be node 1: the program finds the chapters as its children.
+        // The root (or a package's node) must be node 1: the program finds the chapters as its children.
         if (ids.isEmpty() && id != 1)
             throw DataSourceError(QStringLiteral("La radice di %1 ha IDUNICO %2 invece di 1.").arg(table.tree).arg(id));
         ids << id;

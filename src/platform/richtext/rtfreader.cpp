@@ -502,9 +502,79 @@ struct Font {
     int codePage = 0;
 };
 
+// The character formats a style sets, one bit each: applying the style changes these and keeps the others.
+enum CharacterSet : unsigned {
+    kSetFont = 1u << 0,
+    kSetSize = 1u << 1,
+    kSetBold = 1u << 2,
+    kSetItalic = 1u << 3,
+    kSetUnderline = 1u << 4,
+    kSetStrike = 1u << 5,
+    kSetHidden = 1u << 6,
+    kSetForeground = 1u << 7,
+    kSetBackground = 1u << 8,
+    kSetVertical = 1u << 9,
+    kSetAll = (1u << 10) - 1,
+};
+
+unsigned characterSetBy(Kw kind)
+{
+    switch (kind) {
+    case Kw::Plain:
+        return kSetAll;
+    case Kw::F:
+        return kSetFont;
+    case Kw::Fs:
+        return kSetSize;
+    case Kw::B:
+        return kSetBold;
+    case Kw::I:
+        return kSetItalic;
+    case Kw::Ul:
+    case Kw::UlNone:
+        return kSetUnderline;
+    case Kw::Strike:
+        return kSetStrike;
+    case Kw::V:
+        return kSetHidden;
+    case Kw::Cf:
+        return kSetForeground;
+    case Kw::Highlight:
+        return kSetBackground;
+    case Kw::Super:
+    case Kw::Sub:
+    case Kw::NoSuperSub:
+    case Kw::Up:
+    case Kw::Dn:
+        return kSetVertical;
+    default:
+        return 0;
+    }
+}
+
 struct StyleDef {
     CharProps character;
+    unsigned characterSet = 0;
     ParaProps paragraph;
+
+    // Only "\plain" resets the character state: a style adds its own formats to it.
+    void applyCharacter(CharProps &ch) const
+    {
+        const auto take = [&](unsigned bit, auto CharProps::*member) {
+            if (characterSet & bit)
+                ch.*member = character.*member;
+        };
+        take(kSetFont, &CharProps::font);
+        take(kSetSize, &CharProps::size);
+        take(kSetBold, &CharProps::bold);
+        take(kSetItalic, &CharProps::italic);
+        take(kSetUnderline, &CharProps::underline);
+        take(kSetStrike, &CharProps::strike);
+        take(kSetHidden, &CharProps::hidden);
+        take(kSetForeground, &CharProps::foreground);
+        take(kSetBackground, &CharProps::background);
+        take(kSetVertical, &CharProps::vertical);
+    }
 };
 
 class Parser {
@@ -568,6 +638,7 @@ private:
 
     QHash<int, StyleDef> m_styles;
     int m_styleNumber = 0;
+    unsigned m_styleCharacterSet = 0; // what the style being read sets
 
     Picture m_picture;
 
@@ -718,6 +789,7 @@ void Parser::openGroup()
         copy.styleOwner = true;
         defaultState(copy);
         m_styleNumber = 0;
+        m_styleCharacterSet = 0;
     }
     m_stack.push_back(std::move(copy));
     m_ignorableNext = false;
@@ -976,6 +1048,8 @@ void Parser::handleKeyword(const Keyword &keyword, bool hasParameter, int parame
     }
     if (dest != Destination::Body && dest != Destination::StyleEntry)
         return;
+    if (dest == Destination::StyleEntry)
+        m_styleCharacterSet |= characterSetBy(keyword.kind);
 
     switch (keyword.kind) {
     case Kw::S:
@@ -985,14 +1059,14 @@ void Parser::handleKeyword(const Keyword &keyword, bool hasParameter, int parame
             const bool inTable = pa.inTable;
             pa = it->paragraph;
             pa.inTable = inTable;
-            ch = it->character;
+            it->applyCharacter(ch);
         }
         break;
     case Kw::Cs:
         if (dest == Destination::StyleEntry) {
             m_styleNumber = -1 - parameter; // character styles are kept apart from paragraph styles
         } else if (const auto it = m_styles.constFind(-1 - parameter); it != m_styles.constEnd()) {
-            ch = it->character;
+            it->applyCharacter(ch);
         }
         break;
     case Kw::Plain:
@@ -1473,7 +1547,7 @@ void Parser::commitStyle()
     if (m_styles.size() > 4096)
         return;
     const State &s = m_stack.back();
-    m_styles.insert(m_styleNumber, StyleDef {s.character, s.paragraph});
+    m_styles.insert(m_styleNumber, StyleDef {s.character, m_styleCharacterSet, s.paragraph});
 }
 
 void Parser::finishPicture()

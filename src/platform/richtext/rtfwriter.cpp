@@ -590,6 +590,9 @@ QByteArray Writer::write()
         }
         header += "}\r\n";
     }
+    // Without it some word processors take the text for another program's dialect and turn runs of blanks
+    // into special spacing characters.
+    header += "{\\*\\generator Valtor;}\r\n";
     return header + m_out + '}';
 }
 

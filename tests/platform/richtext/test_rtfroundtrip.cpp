@@ -223,6 +223,12 @@ const RoundTripCase kRoundTripCases[] = {
         [](const QTextDocument &d) {
             EXPECT_EQ(d.firstBlock().text(), QString::fromUtf8("Perché così, € 100 – “città”"));
         }},
+    {"RunsOfBlanks", "a  b   c\\par\\pard    tre spazi\\par\\pard \\b   grassetto\\b0   e  \\par\\pard    \\par",
+        [](const QTextDocument &d) {
+            EXPECT_EQ(documentPlainText(d), QStringLiteral("a  b   c\r\n   tre spazi\r\n  grassetto  e  \r\n   "));
+            EXPECT_EQ(formatOf(d, "  grassetto").fontWeight(), QFont::Bold);
+            EXPECT_EQ(formatOf(d, "  e").fontWeight(), QFont::Normal);
+        }},
     {"SpecialCharacters", "a\\~b\\{c\\}d\\\\e\\emdash f\\par",
         [](const QTextDocument &d) { EXPECT_EQ(d.firstBlock().text(), QString::fromUtf8("a\u00a0b{c}d\\e—f")); }},
 };

@@ -74,6 +74,34 @@ TEST(RtfWriter, EndsTheLastParagraphWithParCrLfBraceOnlyAtTheEnd)
     }
 }
 
+// Word processors read a text without a generator group as another program's dialect.
+TEST(RtfWriter, NamesTheProgramInTheHeader)
+{
+    const auto document = documentOf({{{"uno"}}});
+    QTextCursor cursor(document.get());
+    QTextCharFormat red;
+    red.setForeground(QColor(255, 0, 0));
+    cursor.insertText(QStringLiteral("rosso "), red);
+    const QString rtf = rtfOf(*document);
+    const qsizetype generator = rtf.indexOf(QStringLiteral("{\\*\\generator Valtor;}"));
+    ASSERT_GE(generator, 0) << rtf.toStdString();
+    EXPECT_GT(generator, rtf.indexOf(QStringLiteral("{\\colortbl "))) << rtf.toStdString();
+    EXPECT_LT(generator, rtf.indexOf(QStringLiteral("rosso"))) << rtf.toStdString();
+    EXPECT_EQ(documentPlainText(*readRtf(rtf)), QStringLiteral("rosso uno"));
+}
+
+// Runs of blanks, leading and trailing blanks are the text's own, not delimiters of control words.
+TEST(RtfWriter, KeepsEveryBlank)
+{
+    const auto document = documentOf({{{"a  b   c"}}, {{"   tre spazi"}},
+        {{"x"}, {"  grassetto  ", false, true}, {"  "}}, {{"    "}}, {{" "}, {"  barrato ", true}, {"  fine"}}});
+    const QString rtf = rtfOf(*document);
+    const QString expected
+        = QStringLiteral("a  b   c\r\n   tre spazi\r\nx  grassetto    \r\n    \r\n   barrato   fine");
+    EXPECT_EQ(documentPlainText(*readRtf(rtf)), expected) << rtf.toStdString();
+    EXPECT_EQ(documentPlainText(*readRtf(unmasked(rtf))), expected) << rtf.toStdString();
+}
+
 TEST(RtfWriter, OpensStrikeOutWithStrikeAndClosesItWithStrike0)
 {
     const auto document

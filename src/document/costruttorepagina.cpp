@@ -1,0 +1,210 @@
+#include "document/costruttorepagina.h"
+
+#include "document/registroelementi.h"
+#include "platform/dbui/datasettablemodel.h"
+#include "platform/dbui/editorbindings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+
+namespace {
+
+// Column titles of a section grid over the dataset's field names.
+class TitoliGriglia : public QIdentityProxyModel {
+public:
+    TitoliGriglia(QStringList titoli, QObject *parent)
+        : QIdentityProxyModel(parent)
+        , m_titoli(std::move(titoli))
+    {
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_titoli.size())
+            return m_titoli.at(section);
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+
+private:
+    QStringList m_titoli;
+};
+
+} // namespace
+
+CostruttorePagina::CostruttorePagina(RegistroElementi &elementi, DataSource *sorgente, const QString &cTabella)
+    : m_elementi(elementi)
+    , m_sorgente(sorgente)
+    , m_tabella(cTabella)
+{
+}
+
+QWidget *CostruttorePagina::editore(const DefinizioneEditore &d, QWidget *parent)
+{
+    QWidget *widget = nullptr;
+    switch (d.tipo) {
+    case TipoEditore::Testo: {
+        auto *e = new QLineEdit(parent);
+        new LineEditBinding(e, m_sorgente, d.campo);
+        widget = e;
+        break;
+    }
+    case TipoEditore::Numero: {
+        auto *e = new QLineEdit(parent);
+        e->setAlignment(Qt::AlignRight);
+        e->setMaximumWidth(160);
+        new NumberEditBinding(e, m_sorgente, d.campo);
+        widget = e;
+        break;
+    }
+    case TipoEditore::Memo: {
+        auto *e = new QPlainTextEdit(parent);
+        e->setMinimumHeight(60);
+        e->setTabChangesFocus(true);
+        new MemoBinding(e, m_sorgente, d.campo);
+        widget = e;
+        break;
+    }
+    case TipoEditore::Data: {
+        auto *e = new QDateEdit(parent);
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        e->setMaximumWidth(130);
+        new DateEditBinding(e, m_sorgente, d.campo);
+        widget = e;
+        break;
+    }
+    case TipoEditore::Spunta: {
+        auto *e = new QCheckBox(d.etichetta, parent);
+        new CheckBoxBinding(e, m_sorgente, d.campo);
+        widget = e;
+        break;
+    }
+    case TipoEditore::Elenco:
+    case TipoEditore::ElencoLibero: {
+        auto *e = new QComboBox(parent);
+        e->setEditable(d.tipo == TipoEditore::ElencoLibero);
+        e->addItems(d.voci);
+        new ComboBoxBinding(e, m_sorgente, d.campo);
+        widget = e;
+        break;
+    }
+    case TipoEditore::Lookup: {
+        auto *e = new QComboBox(parent);
+        e->setEditable(true);
+        new LookupComboBinding(e, m_sorgente, d.campo, d.sorgenteElenco, d.campoChiave, d.campoElenco);
+        widget = e;
+        break;
+    }
+    }
+    widget->setObjectName(QStringLiteral("cxDB") + m_tabella + d.campo);
+    return widget;
+}
+
+QGroupBox *CostruttorePagina::gruppo(
+    const QString &cNome, const QString &cTitolo, const QList<DefinizioneEditore> &editori, int nColonne)
+{
+    auto *box = new QGroupBox(cTitolo);
+    box->setObjectName(cNome);
+    auto *griglia = new QGridLayout(box);
+    griglia->setHorizontalSpacing(8);
+    griglia->setVerticalSpacing(4);
+    m_elementi.dichiara(cNome, cTitolo, box);
+    aggiungiEditori(box, editori, nColonne);
+    return box;
+}
+
+void CostruttorePagina::aggiungiEditori(QGroupBox *box, const QList<DefinizioneEditore> &editori, int nColonne)
+{
+    auto *griglia = static_cast<QGridLayout *>(box->layout());
+    int riga = griglia->rowCount();
+    if (riga == 1 && !griglia->itemAtPosition(0, 0))
+        riga = 0;
+    int colonna = 0;
+    for (const DefinizioneEditore &d : editori) {
+        const int span = qMax(1, qMin(d.colonne, nColonne));
+        if (colonna + span > nColonne) {
+            ++riga;
+            colonna = 0;
+        }
+        // An item is the label with its editor; the layout rules hide and caption both.
+        auto *voce = new QWidget(box);
+        auto *interno = new QHBoxLayout(voce);
+        interno->setContentsMargins(0, 0, 0, 0);
+        QWidget *e = editore(d, voce);
+        QLabel *etichetta = nullptr;
+        if (d.tipo != TipoEditore::Spunta && !d.etichetta.isEmpty()) {
+            etichetta = new QLabel(d.etichetta, voce);
+            etichetta->setMinimumWidth(140);
+            etichetta->setAlignment(
+                d.tipo == TipoEditore::Memo ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
+            etichetta->setBuddy(e);
+            interno->addWidget(etichetta);
+        }
+        interno->addWidget(e, 1);
+        const QString nome = d.elemento.isEmpty()
+            ? QStringLiteral("dxLayoutControl") + m_tabella + QStringLiteral("Item") + d.campo
+            : d.elemento;
+        voce->setObjectName(nome);
+        ElementoLayout &elemento = m_elementi.dichiara(nome, QString(), voce);
+        elemento.setCaption(d.etichetta);
+        if (etichetta)
+            elemento.setApplicaCaption([etichetta](const QString &t) { etichetta->setText(t); });
+        else if (auto *spunta = qobject_cast<QCheckBox *>(e))
+            elemento.setApplicaCaption([spunta](const QString &t) { spunta->setText(t); });
+        griglia->addWidget(voce, riga, colonna, 1, span);
+        colonna += span;
+        if (colonna >= nColonne) {
+            ++riga;
+            colonna = 0;
+        }
+    }
+}
+
+QTableView *CostruttorePagina::griglia(const QString &cNome, const QList<ColonnaGriglia> &colonne, bool lModificabile)
+{
+    auto *vista = new QTableView;
+    vista->setObjectName(cNome);
+    auto *modello = new DataSetTableModel(m_sorgente, vista);
+    QStringList campi, titoli;
+    for (const ColonnaGriglia &c : colonne) {
+        campi << c.campo;
+        titoli << c.titolo;
+    }
+    modello->setFieldNames(campi);
+    modello->setReadOnly(!lModificabile);
+    auto *titolato = new TitoliGriglia(titoli, vista);
+    titolato->setSourceModel(modello);
+    vista->setModel(titolato);
+    vista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    vista->setAlternatingRowColors(true);
+    vista->verticalHeader()->setDefaultSectionSize(22);
+    vista->verticalHeader()->hide();
+    vista->horizontalHeader()->setStretchLastSection(true);
+    for (int i = 0; i < colonne.size(); ++i) {
+        if (colonne.at(i).larghezza > 0)
+            vista->setColumnWidth(i, colonne.at(i).larghezza);
+        ElementoLayout &colonna
+            = m_elementi.dichiara(cNome + QStringLiteral("DBTableView1") + colonne.at(i).campo, colonne.at(i).titolo);
+        colonna.setApplicaStato([vista, i](const ElementoLayout &e) { vista->setColumnHidden(i, !e.visibile()); });
+    }
+    // The grid's current row follows the dataset and moves it.
+    QObject::connect(modello, &DataSetTableModel::currentRowChanged, vista, [vista, modello](int row) {
+        if (row >= 0 && vista->currentIndex().row() != row)
+            vista->setCurrentIndex(vista->model()->index(row, qMax(0, vista->currentIndex().column())));
+    });
+    QObject::connect(
+        vista->selectionModel(), &QItemSelectionModel::currentRowChanged, vista, [modello](const QModelIndex &current) {
+            if (current.isValid() && modello->currentRow() != current.row())
+                modello->setCurrentRow(current.row());
+        });
+    m_elementi.dichiara(cNome, QString(), vista);
+    return vista;
+}

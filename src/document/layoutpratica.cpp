@@ -1,0 +1,358 @@
+#include "document/layoutpratica.h"
+
+#include "document/alberopratica.h"
+#include "document/modelloalbero.h"
+#include "document/registroelementi.h"
+#include "platform/dataset/clientdataset.h"
+
+namespace {
+
+const QStringList gruppiArticoli {QStringLiteral("dxLayoutGroupART_IPOCASTALE"),
+    QStringLiteral("dxLayoutGroupART_URBANISTICA"), QStringLiteral("dxLayoutGroupART_STATOPOSSESSO"),
+    QStringLiteral("dxLayoutGroupART_FORMALITA"), QStringLiteral("dxLayoutGroupART_GIUDIZI"),
+    QStringLiteral("dxLayoutGroupART_SPESE")};
+
+// Notes editors and grid columns that show rich text in the court layout.
+const QStringList noteEsecuzione {QStringLiteral("cxDBMemoSOPRALLUOGHINOTE"),
+    QStringLiteral("cxDBMemoSTATOPOSSESSONOTE"), QStringLiteral("cxDBMemoFORMALITADESCRIZIONE"),
+    QStringLiteral("cxDBMemoFORMALITANOTE"), QStringLiteral("cxDBMemoIMMOBILINOTEURBANISTICA"),
+    QStringLiteral("cxDBMemoURBANISTICANOTE"), QStringLiteral("cxDBMemoIMMOBILINOTEIPOCATASTALI"),
+    QStringLiteral("cxDBMemoIPOCATASTALENOTE"), QStringLiteral("cxDBMemoGIUDIZINOTE"),
+    QStringLiteral("cxDBMemoSPESENOTE"), QStringLiteral("cxDBMemoATTINOTE2"),
+    QStringLiteral("cxDBMemoCERTIFICAZIONINOTE"), QStringLiteral("cxDBMemoALTRONOTE"),
+    QStringLiteral("cxGridSOPRALLUOGHIDBTableView1NOTE"), QStringLiteral("cxGridIPOCATASTALEDBTableView1NOTE"),
+    QStringLiteral("cxGridALTRODBTableView1NOTE")};
+
+// Lot items of the court valuation.
+const QStringList vociLottoEsecuzione {QStringLiteral("dxLayoutControlLOTTIItemGIUDIZIODIVISIBILITA"),
+    QStringLiteral("dxLayoutControlLOTTIItemRIDUZIONEVALORE"),
+    QStringLiteral("dxLayoutControlLOTTIItemPERCRIDUZIONEVALORE"),
+    QStringLiteral("dxLayoutControlLOTTIItemONERINOTARILI"),
+    QStringLiteral("dxLayoutControlLOTTIItemCANCELLAZIONETRASCRIZIONI"),
+    QStringLiteral("dxLayoutControlLOTTIItemSPESEREGOLARIZZAZIONE"),
+    QStringLiteral("dxLayoutControlLOTTIItemRIDUZIONEOCCUPAZIONE"),
+    QStringLiteral("dxLayoutControlLOTTIItemPERCRIDUZIONEOCCUPAZIONE"),
+    QStringLiteral("dxLayoutControlLOTTIItemAPPLICAOFFERTAMINIMA"),
+    QStringLiteral("dxLayoutControlLOTTIItemVALOREOFFERTAMINIMA")};
+
+// Elements whose caption differs between the layouts: (name, court caption, ordinary caption).
+struct CaptionLayout {
+    QString nome, esecuzione, ordinaria;
+};
+const QList<CaptionLayout> captionLayout {
+    {QStringLiteral("dxNavBarItemCONSULENTE"), QStringLiteral("Tecnico incaricato"),
+        QStringLiteral("Consulente tecnico")},
+    {QStringLiteral("dxNavBarItemSOGGETTI"), QStringLiteral("Soggetti"), QStringLiteral("Committenti e proprietari")},
+    {QStringLiteral("dxLayoutControlSOGGETTIGroupELENCO"), QStringLiteral("Elenco dei soggetti"),
+        QStringLiteral("Elenco committenti e proprietari")},
+    {QStringLiteral("dxLayoutControlIMMOBILIGroupDATIGENERALI"),
+        QStringLiteral("Identificazione del bene (art. 173-bis, comma 1 e 2 disp. att. c.p.c.)"),
+        QStringLiteral("Dati generali dell'immobile")},
+    {QStringLiteral("dxLayoutControlIPOCATASTALEGroupMAIN"),
+        QStringLiteral("Situazione catastale (art. 173-bis, comma 6, 7 e 8, disp. att. c.p.c.)"),
+        QStringLiteral("Situazione ipo-catastale")},
+    {QStringLiteral("dxLayoutControlURBANISTICAGroupMAIN"),
+        QStringLiteral("Situazione urbanistica (art. 173-bis, comma 6, 7 e 8, disp. att. c.p.c.)"),
+        QStringLiteral("Situazione urbanistica")},
+    {QStringLiteral("dxLayoutControlATTIGroupMAIN"), QStringLiteral("Atti di provenienza - Titoli nel ventennio"),
+        QStringLiteral("Atti di provenienza")},
+};
+
+// Hidden in the court layout, shown in the ordinary one.
+const QStringList soloOrdinaria {QStringLiteral("dxLayoutControlDATIGroupTIPOLOGIA"),
+    QStringLiteral("dxLayoutControlDATIGroupINCARICO"), QStringLiteral("cxTabSheetISPEZIONIIPOTECARIE"),
+    QStringLiteral("dxLayoutAutoCreatedGroupATTESTAZIONEURBANISTICA"),
+    QStringLiteral("dxLayoutControlSOGGETTIItemCOMMITTENTE")};
+
+// Shown in the court layout, hidden in the ordinary one.
+const QStringList soloEsecuzione {QStringLiteral("dxLayoutControlDATIGroupPERIZIATRIBUNALE"),
+    QStringLiteral("dxLayoutControlSOGGETTIItemTIPOSOGGETTO"), QStringLiteral("cxDBCheckBoxSTAMPADATICONPRIVACY"),
+    QStringLiteral("dxLayoutControlURBANISTICAGroupNOMINATIVI")};
+
+const QStringList elementiCatasto {QStringLiteral("cxDBLookupComboBoxZONAURBANISTICA"),
+    QStringLiteral("dxLayoutControlIMMOBILIItemPARTICELLEGRAFFATE"), QStringLiteral("dxLayoutControlIMMOBILIGroupOMI"),
+    QStringLiteral("dxLayoutControlIMMOBILIItemCONSISTENZA"), QStringLiteral("dxLayoutControlIMMOBILIItemUBICAZIONE"),
+    QStringLiteral("dxLayoutControlIMMOBILIItemCATEGORIA"), QStringLiteral("dxLayoutControlIMMOBILIItemSUPERFICIE"),
+    QStringLiteral("dxLayoutControlIMMOBILIItemREDDITOAGRARIO"), QStringLiteral("dxLayoutControlIMMOBILIItemQUALITA"),
+    QStringLiteral("dxLayoutControlIMMOBILIItemRENDITA"), QStringLiteral("dxLayoutControlIMMOBILIItemCATEGORIAPEROMI")};
+
+const QStringList elementiPossesso {QStringLiteral("dxLayoutControlSTATOPOSSESSOItemALTROSTATO"),
+    QStringLiteral("dxLayoutControlSTATOPOSSESSOGroupOCCUPANTE"),
+    QStringLiteral("dxLayoutControlSTATOPOSSESSOGroupROGITO"),
+    QStringLiteral("dxLayoutControlSTATOPOSSESSOGroupREGISTRAZIONE"),
+    QStringLiteral("dxLayoutControlSTATOPOSSESSOGroupLOCAZIONE"),
+    QStringLiteral("dxLayoutControlSTATOPOSSESSOGroupTRASCRIZIONE"),
+    QStringLiteral("dxLayoutControlSTATOPOSSESSOItemCODICEIDENTIFICATIVO"),
+    QStringLiteral("cxDBCheckBoxANTECEDENTEPIGNORAMENTO"),
+    QStringLiteral("dxLayoutControlSTATOPOSSESSOItemALTROTITOLO"),
+    QStringLiteral("dxLayoutControlSTATOPOSSESSOItemVOLUME")};
+
+const QStringList elementiFormalita {QStringLiteral("dxLayoutControlFORMALITAItemALTROTIPO"),
+    QStringLiteral("dxLayoutControlFORMALITAGroupIPOTECA"), QStringLiteral("dxLayoutControlFORMALITAItemNOTAIO"),
+    QStringLiteral("dxLayoutControlFORMALITAGroupDESCRIZIONE")};
+
+const QStringList elementiVari {QStringLiteral("dxLayoutGroupFILE_URBALLEGATI"),
+    QStringLiteral("dxLayoutGroupFILE_FORMALITA"), QStringLiteral("cxDBCheckListBoxMETODOLOGIA1"),
+    QStringLiteral("cxDBCheckListBoxMETODOLOGIA2"), QStringLiteral("cxDBCheckListBoxMETODOLOGIA3"),
+    QStringLiteral("cxDBDateEditDATAGIURAMENTO"), QStringLiteral("cxDBTextEditTRIBUNALE"),
+    QStringLiteral("cxDBCheckBoxSTAMPAIDALLEGATOPAGINA"), QStringLiteral("dxLayoutControlIMMOBILIItemQUOTETESTO"),
+    QStringLiteral("dxLayoutControlDATICATASTALIItemQUOTE"), QStringLiteral("dxLayoutControlATTIGroupROGITO"),
+    QStringLiteral("dxLayoutControlATTIGroupALTRIDATI"), QStringLiteral("dxLayoutControlATTIItemDESCRIZIONE"),
+    QStringLiteral("cxGridSUPERFICIDBTableView1SUPREALE"),
+    QStringLiteral("dxLayoutControlCERTIFICAZIONIGroupENERGETICA"),
+    QStringLiteral("dxLayoutControlIMMOBILIItemATTESTAZIONEURBANISTICATESTO"),
+    QStringLiteral("dxLayoutControlIMMOBILIItemATTESTAZIONECATASTALETESTO")};
+
+ElementoLayout &E(ContestoLayout &c, const QString &nome)
+{
+    return c.elementi[nome];
+}
+
+QString testo(const ClientDataSet &t, const char *campo)
+{
+    return t.fieldByName(QString::fromLatin1(campo)).asString();
+}
+
+int intero(const ClientDataSet &t, const char *campo)
+{
+    return t.fieldByName(QString::fromLatin1(campo)).asInteger();
+}
+
+bool flag(const ClientDataSet &t, const char *campo)
+{
+    return t.fieldByName(QString::fromLatin1(campo)).asBoolean();
+}
+
+// Expanded without button on a tall screen, collapsed with its button otherwise.
+void espansioneSecondoSchermo(ElementoLayout &gruppo, bool lSchermoAlto)
+{
+    gruppo.setEspansione(lSchermoAlto, !lSchermoAlto);
+}
+
+} // namespace
+
+QStringList ElementiLayoutPratica()
+{
+    QStringList nomi = gruppiArticoli + noteEsecuzione + vociLottoEsecuzione + soloOrdinaria + soloEsecuzione
+        + elementiCatasto + elementiPossesso + elementiFormalita + elementiVari;
+    for (const CaptionLayout &c : captionLayout)
+        nomi << c.nome;
+    nomi << QStringLiteral("cxGridGIUDIZIDBTableView1STAMPASCHEDAIMMOBILE");
+    nomi.sort();
+    return nomi;
+}
+
+bool SettaPratica(ContestoLayout &c)
+{
+    const bool lEsecuzione = flag(c.DATI, "PRATICAESECUZIONEIMMOBILIARE");
+    c.lPraticaEsecuzioneImmobiliare = lEsecuzione;
+    const bool lSchermoAlto = c.nAltezzaSchermo > nAltezzaSchermoRidotta;
+
+    espansioneSecondoSchermo(E(c, QStringLiteral("dxLayoutGroupFILE_URBALLEGATI")), lSchermoAlto);
+    for (const QString &nome : soloOrdinaria)
+        E(c, nome).setVisibile(!lEsecuzione);
+    for (const QString &nome : soloEsecuzione)
+        E(c, nome).setVisibile(lEsecuzione);
+    for (const QString &nome : vociLottoEsecuzione)
+        E(c, nome).setVisibile(lEsecuzione);
+    for (const QString &nome : gruppiArticoli)
+        E(c, nome).setVisibile(lEsecuzione && lSchermoAlto);
+    for (const CaptionLayout &caption : captionLayout)
+        E(c, caption.nome).setCaption(lEsecuzione ? caption.esecuzione : caption.ordinaria);
+    for (const QString &nome : noteEsecuzione)
+        E(c, nome).setTestoRicco(lEsecuzione);
+    E(c, QStringLiteral("cxGridGIUDIZIDBTableView1STAMPASCHEDAIMMOBILE")).setVisibile(!lEsecuzione);
+
+    if (lEsecuzione) {
+        espansioneSecondoSchermo(E(c, QStringLiteral("dxLayoutGroupFILE_FORMALITA")), lSchermoAlto);
+        Field &quesito = c.DATI.fieldByName(QStringLiteral("QUESITOCTU"));
+        if (quesito.asString().isEmpty() && c.quesitoPredefinito) {
+            const QString predefinito = c.quesitoPredefinito();
+            c.DATI.edit();
+            quesito.setAsString(predefinito);
+        }
+    }
+    return lEsecuzione;
+}
+
+void FieldTIPOSTIMAChange(ContestoLayout &c)
+{
+    const int tipo = intero(c.DATI, "TIPOSTIMA");
+    if (tipo < 1 || tipo > 3)
+        return;
+    if (tipo == 1 || tipo == 2) {
+        c.DATI.edit();
+        Field &metodologia = c.DATI.fieldByName(QStringLiteral("METODOLOGIA"));
+        if (metodologia.asInteger() != 1 && metodologia.asInteger() != 2)
+            metodologia.setAsInteger(1);
+    }
+    for (int item = 1; item <= 3; ++item)
+        E(c, QStringLiteral("cxDBCheckListBoxMETODOLOGIA%1").arg(item)).setAbilitato(tipo == 3);
+    for (const QModelIndex &nodo : c.albero.tuttiINodi()) {
+        const QModelIndex padre = nodo.parent();
+        if (!padre.isValid() || c.albero.tipo(padre) == NodoValori)
+            continue;
+        const int k = c.albero.tipo(nodo);
+        const bool base
+            = k == NodoLotto || k == NodoFabbricato || k == NodoValori || k == NodoSuperfici || k == NodoTerreno;
+        c.albero.impostaVisibile(nodo, tipo != 1 || base);
+    }
+}
+
+void FieldCATASTOChange(ContestoLayout &c, const QString &cCampo)
+{
+    if (cCampo.toUpper() != QLatin1String("CATEGORIADIVERSAPEROMI")) {
+        const QString catasto = testo(c.DATICATASTALI, "CATASTO");
+        const bool ct = catasto == QLatin1String("CT");
+        E(c, QStringLiteral("cxDBLookupComboBoxZONAURBANISTICA")).setLarghezza(ct ? 500 : 280);
+        E(c, QStringLiteral("dxLayoutControlIMMOBILIItemPARTICELLEGRAFFATE")).setVisibile(!ct);
+        E(c, QStringLiteral("dxLayoutControlIMMOBILIGroupOMI"))
+            .setVisibile(!testo(c.IMMOBILI, "OMICODICEZONADESC").isEmpty() && catasto == QLatin1String("CF")
+                && flag(c.DATI, "CALCOLAVALORIOMI"));
+        for (const char *nome : {"CONSISTENZA", "UBICAZIONE", "CATEGORIA"})
+            E(c, QStringLiteral("dxLayoutControlIMMOBILIItem") + QLatin1String(nome)).setVisibile(!ct);
+        for (const char *nome : {"SUPERFICIE", "REDDITOAGRARIO", "QUALITA"})
+            E(c, QStringLiteral("dxLayoutControlIMMOBILIItem") + QLatin1String(nome)).setVisibile(ct);
+        E(c, QStringLiteral("dxLayoutControlIMMOBILIItemRENDITA"))
+            .setCaption(ct ? QStringLiteral("Reddito dominicale:") : QStringLiteral("Rendita catastale:"));
+        return;
+    }
+    const bool diversa = flag(c.DATICATASTALI, "CATEGORIADIVERSAPEROMI");
+    E(c, QStringLiteral("dxLayoutControlIMMOBILIItemCATEGORIAPEROMI")).setAbilitato(diversa);
+    Field &categoria = c.DATICATASTALI.fieldByName(QStringLiteral("CATEGORIAPEROMI"));
+    if (!diversa && !categoria.isNull()) {
+        c.DATICATASTALI.edit();
+        categoria.clear();
+    }
+}
+
+void FieldCOMUNEChange(ContestoLayout &c)
+{
+    QModelIndex nodo = c.nodoFocalizzato.siblingAtColumn(0);
+    if (!nodo.isValid() || c.albero.livello(nodo) == 0)
+        return;
+    while (c.albero.livello(nodo) > 1)
+        nodo = nodo.parent();
+    int posizione = 0;
+    for (int r = 0; r <= nodo.row(); ++r) {
+        const QModelIndex fratello = c.albero.index(r, 0, nodo.parent());
+        const int k = c.albero.tipo(fratello);
+        if (k == NodoFabbricato || k == NodoTerreno)
+            ++posizione;
+    }
+    c.albero.impostaCaption(nodo, CaptionNodoImmobile(posizione, c.IMMOBILI));
+}
+
+void FieldGIURATAChange(ContestoLayout &c)
+{
+    if (c.lPraticaEsecuzioneImmobiliare)
+        return;
+    const bool giurata = flag(c.DATI, "GIURATA");
+    E(c, QStringLiteral("cxDBDateEditDATAGIURAMENTO")).setAbilitato(giurata);
+    E(c, QStringLiteral("cxDBTextEditTRIBUNALE")).setAbilitato(giurata);
+    ClientDataSet *perizia = c.PERIZIA;
+    if (!perizia || !perizia->isActive())
+        return;
+    const QString filtro = perizia->filter();
+    perizia->setFiltered(false);
+    struct Ripristina {
+        ClientDataSet *t;
+        QString filtro;
+        ~Ripristina()
+        {
+            t->setFilter(filtro);
+            t->setFiltered(true);
+        }
+    } ripristina {perizia, filtro};
+    const bool trovato
+        = perizia->locate(QStringLiteral("TIPONODO"), {2}) || perizia->locate(QStringLiteral("TIPONODO"), {-1});
+    if (trovato) {
+        perizia->edit();
+        perizia->fieldByName(QStringLiteral("TIPONODO")).setAsInteger(giurata ? 2 : -1);
+        perizia->post();
+    }
+}
+
+void FieldSTAMPAIDALLEGATOChange(ContestoLayout &c)
+{
+    E(c, QStringLiteral("cxDBCheckBoxSTAMPAIDALLEGATOPAGINA"))
+        .setAbilitato(flag(c.IMPOSTAZIONISTAMPA, "STAMPAIDALLEGATO"));
+}
+
+void FieldSTATOChange(ContestoLayout &c)
+{
+    const int s = intero(c.STATOPOSSESSO, "STATO");
+    const int q = intero(c.STATOPOSSESSO, "QUALITA");
+    const bool occupato = s == 1;
+    auto el = [&](const char *nome) -> ElementoLayout & {
+        return E(c, QStringLiteral("dxLayoutControlSTATOPOSSESSO") + QLatin1String(nome));
+    };
+    el("ItemALTROSTATO").setAbilitato(s == 2);
+    el("GroupOCCUPANTE").setVisibile(occupato);
+    el("GroupROGITO").setVisibile(occupato && q == 3);
+    el("GroupREGISTRAZIONE").setVisibile(occupato && q >= 2 && q <= 6);
+    el("GroupREGISTRAZIONE")
+        .setCaption(occupato && (q == 2 || q == 3) ? QStringLiteral("Dati registrazione")
+                                                   : QStringLiteral("Dati registrazione e trascrizione"));
+    el("GroupLOCAZIONE").setVisibile(occupato && q == 2);
+    el("GroupTRASCRIZIONE").setVisibile(occupato && q != 2 && q != 5);
+    el("ItemCODICEIDENTIFICATIVO").setVisibile(occupato && q == 2);
+    E(c, QStringLiteral("cxDBCheckBoxANTECEDENTEPIGNORAMENTO"))
+        .setCaption(occupato && q == 4
+                ? QStringLiteral("In data antecedente al pignoramento o sentenza di fallimento")
+                : QStringLiteral("Contratto stipulato antecedente al pignoramento o sentenza di fallimento"));
+    el("ItemALTROTITOLO").setAbilitato(occupato && (q == 7 || q == 8));
+    el("ItemVOLUME")
+        .setCaption(occupato && (q == 2 || q == 5) ? QStringLiteral("Sottonumero:") : QStringLiteral("Volume:"));
+}
+
+void FieldTIPOFORMALITAChange(ContestoLayout &c)
+{
+    const int t = intero(c.FORMALITA, "TIPO");
+    const int p = intero(c.FORMALITA, "FORMALITAPRESSO");
+    E(c, QStringLiteral("dxLayoutControlFORMALITAItemALTROTIPO")).setAbilitato(t == 8 || t == 9);
+    E(c, QStringLiteral("dxLayoutControlFORMALITAGroupIPOTECA")).setVisibile(t == 0);
+    ElementoLayout &notaio = E(c, QStringLiteral("dxLayoutControlFORMALITAItemNOTAIO"));
+    notaio.setCaption(t == 5 ? QStringLiteral("Autenticatore:") : QStringLiteral("Notaio:"));
+    notaio.setAbilitato(p == 1);
+    E(c, QStringLiteral("dxLayoutControlFORMALITAGroupDESCRIZIONE")).setVisibile(t != 0 && t != 6 && t != 7);
+}
+
+void FieldQUOTEUNIVOCHEChange(ContestoLayout &c)
+{
+    const bool univoche = flag(c.IMMOBILI, "QUOTEUNIVOCHE");
+    E(c, QStringLiteral("dxLayoutControlIMMOBILIItemQUOTETESTO")).setVisibile(univoche);
+    E(c, QStringLiteral("dxLayoutControlDATICATASTALIItemQUOTE")).setVisibile(!univoche);
+}
+
+void FieldTIPOLOGIAChange(ContestoLayout &c)
+{
+    const QString tipologia = testo(c.ATTI, "TIPOLOGIA");
+    const bool rogito = tipologia != QLatin1String("Dichiarazione di successione")
+        && tipologia != QLatin1String("Riunione di usufrutto");
+    E(c, QStringLiteral("dxLayoutControlATTIGroupROGITO")).setVisibile(rogito);
+    E(c, QStringLiteral("dxLayoutControlATTIGroupALTRIDATI")).setVisibile(!rogito);
+    E(c, QStringLiteral("dxLayoutControlATTIItemDESCRIZIONE")).setAbilitato(tipologia == QLatin1String("Altro"));
+}
+
+void FieldUSASUPREALIChange(ContestoLayout &c)
+{
+    E(c, QStringLiteral("cxGridSUPERFICIDBTableView1SUPREALE"))
+        .setVisibile(intero(c.IMMOBILI, "TIPO") == 2 && flag(c.IMMOBILI, "USASUPREALI"));
+}
+
+void FieldTIPOLOGIACERTIFICAZIONIChange(ContestoLayout &c)
+{
+    E(c, QStringLiteral("dxLayoutControlCERTIFICAZIONIGroupENERGETICA"))
+        .setVisibile(testo(c.CERTIFICAZIONI, "TIPOLOGIA").contains(QLatin1String("Energetica")));
+}
+
+void FieldATTESTAZIONEURBANISTICAChange(ContestoLayout &c, const QString &cCampo)
+{
+    if (cCampo.toUpper() == QLatin1String("ATTESTAZIONEURBANISTICA"))
+        E(c, QStringLiteral("dxLayoutControlIMMOBILIItemATTESTAZIONEURBANISTICATESTO"))
+            .setAbilitato(flag(c.IMMOBILI, "ATTESTAZIONEURBANISTICA"));
+    else if (cCampo.toUpper() == QLatin1String("ATTESTAZIONECATASTALE"))
+        E(c, QStringLiteral("dxLayoutControlIMMOBILIItemATTESTAZIONECATASTALETESTO"))
+            .setAbilitato(flag(c.IMMOBILI, "ATTESTAZIONECATASTALE"));
+}

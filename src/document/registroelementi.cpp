@@ -1,0 +1,129 @@
+#include "document/registroelementi.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+
+void ElementoLayout::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    applica();
+}
+
+void ElementoLayout::setVisibile(bool visibile)
+{
+    m_visibile = visibile;
+    applica();
+}
+
+void ElementoLayout::setAbilitato(bool abilitato)
+{
+    m_abilitato = abilitato;
+    applica();
+}
+
+void ElementoLayout::setEspansione(bool espanso, bool pulsanteEspandi)
+{
+    m_espanso = espanso;
+    m_pulsanteEspandi = pulsanteEspandi;
+    applica();
+}
+
+void ElementoLayout::setLarghezza(int larghezza)
+{
+    m_larghezza = larghezza;
+    applica();
+}
+
+void ElementoLayout::setTestoRicco(bool testoRicco)
+{
+    m_testoRicco = testoRicco;
+    applica();
+}
+
+void ElementoLayout::collega(QWidget *widget)
+{
+    m_widget = widget;
+    if (widget && m_caption.isEmpty()) {
+        if (auto *gruppo = qobject_cast<QGroupBox *>(widget))
+            m_caption = gruppo->title();
+        else if (auto *etichetta = qobject_cast<QLabel *>(widget))
+            m_caption = etichetta->text();
+        else if (auto *pulsante = qobject_cast<QAbstractButton *>(widget))
+            m_caption = pulsante->text();
+    }
+    applica();
+}
+
+void ElementoLayout::setApplicaCaption(ApplicaCaption applica)
+{
+    m_applicaCaption = std::move(applica);
+    this->applica();
+}
+
+void ElementoLayout::setApplicaStato(ApplicaStato applica)
+{
+    m_applicaStato = std::move(applica);
+    this->applica();
+}
+
+void ElementoLayout::applica()
+{
+    if (m_applicaStato)
+        m_applicaStato(*this);
+    if (m_applicaCaption && !m_caption.isEmpty())
+        m_applicaCaption(m_caption);
+    if (!m_widget)
+        return;
+    m_widget->setVisible(m_visibile);
+    m_widget->setEnabled(m_abilitato);
+    if (m_larghezza > 0)
+        m_widget->setFixedWidth(m_larghezza);
+    if (m_applicaCaption || m_caption.isEmpty())
+        return;
+    if (auto *gruppo = qobject_cast<QGroupBox *>(m_widget)) {
+        gruppo->setTitle(m_caption);
+        // A collapsible group shows its content only when expanded.
+        if (m_pulsanteEspandi) {
+            gruppo->setCheckable(true);
+            gruppo->setChecked(m_espanso);
+        } else {
+            gruppo->setCheckable(false);
+        }
+    } else if (auto *etichetta = qobject_cast<QLabel *>(m_widget)) {
+        etichetta->setText(m_caption);
+    } else if (auto *pulsante = qobject_cast<QAbstractButton *>(m_widget)) {
+        pulsante->setText(m_caption);
+    }
+}
+
+ElementoLayout &RegistroElementi::operator[](const QString &nome)
+{
+    auto it = m_elementi.find(nome);
+    if (it == m_elementi.end())
+        it = m_elementi.insert(nome, std::make_shared<ElementoLayout>(nome));
+    return **it;
+}
+
+const ElementoLayout *RegistroElementi::trova(const QString &nome) const
+{
+    const auto it = m_elementi.constFind(nome);
+    return it == m_elementi.constEnd() ? nullptr : it->get();
+}
+
+ElementoLayout &RegistroElementi::dichiara(const QString &nome, const QString &caption, QWidget *widget)
+{
+    ElementoLayout &elemento = (*this)[nome];
+    if (!caption.isEmpty())
+        elemento.setCaption(caption);
+    if (widget)
+        elemento.collega(widget);
+    return elemento;
+}
+
+QStringList RegistroElementi::nomi() const
+{
+    QStringList nomi = m_elementi.keys();
+    nomi.sort();
+    return nomi;
+}

@@ -1,0 +1,592 @@
+#include "document/tpraticaform.h"
+
+#include "common/configurazione.h"
+#include "common/dataset_routines.h"
+#include "common/messaggi.h"
+#include "document/alberopratica.h"
+#include "document/finestraprincipale.h"
+#include "document/paginepratica.h"
+#include "document/valutazionefinestra.h"
+#include "platform/dbui/datasource.h"
+#include "store/cartellelavoro.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+// The data sources in the order in which AbilitaDataSource sets them.
+const QStringList &suffissiDataSource()
+{
+    static const QStringList suffissi {QStringLiteral("DATI"), QStringLiteral("COMUNIFORLOOKUP"),
+        QStringLiteral("IMMOBILI"), QStringLiteral("SOGGETTI"), QStringLiteral("PERIZIA"),
+        QStringLiteral("IPOCATASTALE"), QStringLiteral("URBANISTICA"), QStringLiteral("UFFICI"), QStringLiteral("ATTI"),
+        QStringLiteral("CERTIFICAZIONI"), QStringLiteral("ALTRO"), QStringLiteral("SERVITU"),
+        QStringLiteral("DATICATASTALI"), QStringLiteral("SOPRALLUOGHI"), QStringLiteral("SUPERFICI"),
+        QStringLiteral("COEFFICIENTI"), QStringLiteral("DOCFOTO"), QStringLiteral("VINCOLI"),
+        QStringLiteral("PROFESSIONISTA"), QStringLiteral("IMPOSTAZIONISTAMPA"), QStringLiteral("MCA"),
+        QStringLiteral("QUALITATERRENI"), QStringLiteral("STATOPOSSESSO"), QStringLiteral("FORMALITA"),
+        QStringLiteral("GIUDIZI"), QStringLiteral("ONERIREGOLARIZZAZIONE"), QStringLiteral("SPESE"),
+        QStringLiteral("LOTTI")};
+    return suffissi;
+}
+
+// The dataset behind a data source of the window.
+ClientDataSet *datasetDi(DocumentoPratica &d, const AmbientePratica &a, const QString &suffisso)
+{
+    static const QHash<QString, ClientDataSet DocumentoPratica::*> tabelle {
+        {QStringLiteral("DATI"), &DocumentoPratica::ClientDataSetDATI},
+        {QStringLiteral("IMMOBILI"), &DocumentoPratica::ClientDataSetIMMOBILI},
+        {QStringLiteral("SOGGETTI"), &DocumentoPratica::ClientDataSetSOGGETTI},
+        {QStringLiteral("PERIZIA"), &DocumentoPratica::ClientDataSetPERIZIA},
+        {QStringLiteral("IPOCATASTALE"), &DocumentoPratica::ClientDataSetIPOCATASTALE},
+        {QStringLiteral("URBANISTICA"), &DocumentoPratica::ClientDataSetURBANISTICA},
+        {QStringLiteral("ATTI"), &DocumentoPratica::ClientDataSetATTI},
+        {QStringLiteral("CERTIFICAZIONI"), &DocumentoPratica::ClientDataSetCERTIFICAZIONI},
+        {QStringLiteral("ALTRO"), &DocumentoPratica::ClientDataSetALTRO},
+        {QStringLiteral("SERVITU"), &DocumentoPratica::ClientDataSetSERVITU},
+        {QStringLiteral("DATICATASTALI"), &DocumentoPratica::ClientDataSetDATICATASTALI},
+        {QStringLiteral("SOPRALLUOGHI"), &DocumentoPratica::ClientDataSetSOPRALLUOGHI},
+        {QStringLiteral("SUPERFICI"), &DocumentoPratica::ClientDataSetSUPERFICI},
+        {QStringLiteral("COEFFICIENTI"), &DocumentoPratica::ClientDataSetCOEFFICIENTI},
+        {QStringLiteral("DOCFOTO"), &DocumentoPratica::ClientDataSetDOCFOTO},
+        {QStringLiteral("VINCOLI"), &DocumentoPratica::ClientDataSetVINCOLI},
+        {QStringLiteral("PROFESSIONISTA"), &DocumentoPratica::ClientDataSetPROFESSIONISTA},
+        {QStringLiteral("IMPOSTAZIONISTAMPA"), &DocumentoPratica::ClientDataSetIMPOSTAZIONISTAMPA},
+        {QStringLiteral("MCA"), &DocumentoPratica::ClientDataSetMCA},
+        {QStringLiteral("STATOPOSSESSO"), &DocumentoPratica::ClientDataSetSTATOPOSSESSO},
+        {QStringLiteral("FORMALITA"), &DocumentoPratica::ClientDataSetFORMALITA},
+        {QStringLiteral("GIUDIZI"), &DocumentoPratica::ClientDataSetGIUDIZI},
+        {QStringLiteral("ONERIREGOLARIZZAZIONE"), &DocumentoPratica::ClientDataSetONERIREGOLARIZZAZIONE},
+        {QStringLiteral("SPESE"), &DocumentoPratica::ClientDataSetSPESE},
+        {QStringLiteral("LOTTI"), &DocumentoPratica::ClientDataSetLOTTI},
+    };
+    if (suffisso == QLatin1String("COMUNIFORLOOKUP"))
+        return a.ClientDataSetCOMUNIFORLOOKUP;
+    if (suffisso == QLatin1String("UFFICI"))
+        return a.ClientDataSetUFFICI;
+    if (suffisso == QLatin1String("QUALITATERRENI"))
+        return a.ClientDataSetQUALITATERRENI;
+    const auto it = tabelle.constFind(suffisso);
+    return it == tabelle.constEnd() ? nullptr : &(d.*(*it));
+}
+
+} // namespace
+
+TPraticaForm::TPraticaForm(FinestraPrincipale &principale, QWidget *parent)
+    : QWidget(parent)
+    , m_principale(principale)
+    , m_ambiente(principale.ambientePratica())
+    , m_documento(m_ambiente)
+{
+    setObjectName(QStringLiteral("PraticaForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(620, 380);
+    move(10, 10);
+    m_documento.setGestoriFinestra(this);
+    m_valutazione = std::make_unique<ValutazioneFinestra>(*this);
+
+    TimerNASCONDI = new QTimer(this);
+    TimerNASCONDI->setObjectName(QStringLiteral("TimerNASCONDI"));
+    TimerNASCONDI->setSingleShot(true);
+    TimerNASCONDI->setInterval(100);
+    connect(TimerNASCONDI, &QTimer::timeout, this, [this] {
+        TimerNASCONDI->stop();
+        m_principale.NascondiPannelloCopertura();
+    });
+
+    creaDataSource();
+    creaAzioni();
+    creaInterfaccia();
+    m_principale.CambiaNumeroFinestre(+1);
+}
+
+TPraticaForm::~TPraticaForm()
+{
+    FormDestroy();
+}
+
+void TPraticaForm::creaDataSource()
+{
+    for (const QString &suffisso : suffissiDataSource()) {
+        auto *source = new DataSource(nullptr, this);
+        source->setObjectName(QStringLiteral("DataSource") + suffisso);
+        m_dataSources.append(source);
+        m_dataSourcePerNome.insert(suffisso, source);
+    }
+}
+
+void TPraticaForm::creaAzioni()
+{
+    for (const DefinizioneAzione &definizione : DefinizioniAzioniPratica()) {
+        auto *azione = new AzionePratica(definizione, this);
+        // Until its handler exists a command stays in the list, disabled.
+        azione->setEnabled(false);
+        connect(azione, &QAction::triggered, this, [this, azione] { eseguiAzione(*azione); });
+        addAction(azione);
+        m_azioni.append(azione);
+    }
+}
+
+void TPraticaForm::creaInterfaccia()
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("cxSplitterMAIN"));
+    splitter->setChildrenCollapsible(false);
+
+    cxTreeListIMMOBILI = new QTreeView;
+    cxTreeListIMMOBILI->setObjectName(QStringLiteral("cxTreeListIMMOBILI"));
+    cxTreeListIMMOBILI->setModel(&m_albero);
+    cxTreeListIMMOBILI->header()->hide();
+    cxTreeListIMMOBILI->setColumnHidden(1, true);
+    cxTreeListIMMOBILI->setColumnHidden(2, true);
+    cxTreeListIMMOBILI->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxTreeListIMMOBILI->setDragEnabled(true);
+    cxTreeListIMMOBILI->setUniformRowHeights(true);
+    cxTreeListIMMOBILI->setMouseTracking(true);
+    connect(&m_albero, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex &da, const QModelIndex &, const QList<int> &ruoli) {
+            if (ruoli.contains(ModelloAlberoImmobili::VisibileRole))
+                cxTreeListIMMOBILI->setRowHidden(da.row(), da.parent(), !m_albero.visibile(da));
+        });
+    connect(cxTreeListIMMOBILI->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex &nuovo, const QModelIndex &) {
+            if (m_lInApertura)
+                return;
+            const QModelIndex precedente = m_nodoPrecedente;
+            m_nodoPrecedente = nuovo.siblingAtColumn(0);
+            cxTreeListIMMOBILIFocusedNodeChanged(precedente, m_nodoPrecedente);
+        });
+
+    splitter->addWidget(creaBarraNavigazione());
+    cxPageControlMAIN = new QStackedWidget;
+    cxPageControlMAIN->setObjectName(QStringLiteral("cxPageControlMAIN"));
+    splitter->addWidget(cxPageControlMAIN);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({280, 900});
+    layout->addWidget(splitter);
+    creaPagine();
+}
+
+QWidget *TPraticaForm::creaBarraNavigazione()
+{
+    auto *barra = new QWidget;
+    barra->setObjectName(QStringLiteral("dxNavBar1"));
+    auto *colonna = new QVBoxLayout(barra);
+    colonna->setContentsMargins(4, 4, 4, 4);
+    colonna->setSpacing(2);
+    auto gruppo = [&](const QString &nome, const QString &titolo) {
+        auto *intestazione = new QLabel(titolo, barra);
+        intestazione->setObjectName(nome);
+        intestazione->setProperty("ruolo", QStringLiteral("gruppoNavigazione"));
+        intestazione->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; padding: 4px 6px; "
+                                                   "background: palette(mid); color: palette(bright-text); }"));
+        colonna->addWidget(intestazione);
+        m_elementi.dichiara(nome, titolo, intestazione);
+    };
+    auto voce = [&](const QString &nome, const QString &testo) {
+        auto *link = new QPushButton(testo, barra);
+        link->setObjectName(nome);
+        link->setFlat(true);
+        link->setCursor(Qt::PointingHandCursor);
+        link->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        link->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 3px 14px; border: none; }"
+                                           "QPushButton:hover { text-decoration: underline; }"));
+        colonna->addWidget(link);
+        m_elementi.dichiara(nome, testo, link);
+        connect(link, &QPushButton::clicked, this, [this, nome] { dxNavBar1LinkClick(nome); });
+    };
+    gruppo(QStringLiteral("dxNavBarGroupDETTAGLIO"), QStringLiteral("Dettaglio stima"));
+    voce(QStringLiteral("dxNavBarItemDATI"), QStringLiteral("Dati generali"));
+    voce(QStringLiteral("dxNavBarItemCONSULENTE"), QStringLiteral("Consulente tecnico"));
+    voce(QStringLiteral("dxNavBarItemSOGGETTI"), QStringLiteral("Committenti e proprietari"));
+    voce(QStringLiteral("dxNavBarItemPERIZIA"), QStringLiteral("Testo della relazione"));
+    gruppo(QStringLiteral("dxNavBarGroupIMMOBILI"), QStringLiteral("Immobili"));
+    colonna->addWidget(cxTreeListIMMOBILI, 1);
+    gruppo(QStringLiteral("dxNavBarGroupTOTALE"), QStringLiteral("Importo totale stima"));
+    voce(QStringLiteral("dxNavBarItemRIEPILOGO"), QStringLiteral("Riepilogo valori"));
+    gruppo(QStringLiteral("dxNavBarGroupDOCUMENTI"), QStringLiteral("Gestione documenti"));
+    voce(QStringLiteral("dxNavBarItemREGISTRO"), QStringLiteral("Registro documenti"));
+    voce(QStringLiteral("dxNavBarItemSTAMPA"), QStringLiteral("Opzioni di stampa e frontespizi"));
+    barra->setMinimumWidth(240);
+    return barra;
+}
+
+void TPraticaForm::aggiungiPagina(const QString &cNome, QWidget *pagina)
+{
+    pagina->setObjectName(cNome);
+    cxPageControlMAIN->addWidget(pagina);
+    m_pagine.insert(cNome, pagina);
+    m_elementi.dichiara(cNome, QString(), nullptr);
+}
+
+void TPraticaForm::creaPagine()
+{
+    for (const PaginaPratica &p : CreaPaginePratica(*this))
+        aggiungiPagina(p.nome, p.widget);
+}
+
+void TPraticaForm::mostraPagina(const QString &cNome)
+{
+    if (QWidget *p = m_pagine.value(cNome))
+        cxPageControlMAIN->setCurrentWidget(p);
+}
+
+QString TPraticaForm::paginaAttiva() const
+{
+    QWidget *p = cxPageControlMAIN->currentWidget();
+    return p ? p->objectName() : QString();
+}
+
+AzionePratica *TPraticaForm::azione(int nNumero) const
+{
+    if (nNumero < 1 || nNumero > m_azioni.size())
+        return nullptr;
+    return m_azioni.at(nNumero - 1);
+}
+
+void TPraticaForm::ImpostaGestore(int nNumero, GestoreAzione gestore)
+{
+    AzionePratica *a = azione(nNumero);
+    if (!a)
+        return;
+    a->setEnabled(static_cast<bool>(gestore));
+    m_gestori.insert(nNumero, std::move(gestore));
+}
+
+bool TPraticaForm::Trafficator(int nAction, const QString &cFileName, int nIDImmobile, int nIDLotto)
+{
+    AzionePratica *a = azione(nAction);
+    if (!a)
+        return false;
+    a->Hint = cFileName;
+    a->Tag = nIDImmobile;
+    a->GroupIndex = nIDLotto;
+    if (!a->isEnabled())
+        return false;
+    a->trigger();
+    return true;
+}
+
+void TPraticaForm::eseguiAzione(AzionePratica &azione)
+{
+    const auto gestore = m_gestori.value(azione.numero());
+    if (!gestore)
+        return;
+    gestore(azione);
+}
+
+void TPraticaForm::EseguiInParentesiStampa(AzionePratica &azione, const std::function<void(ParentesiStampa &)> &lavoro)
+{
+    ParentesiStampa parentesi(*this, azione.numero());
+    lavoro(parentesi);
+    parentesi.Completa();
+}
+
+void TPraticaForm::AbilitaDataSource(bool lAbilita)
+{
+    for (DataSource *source : std::as_const(m_dataSources))
+        source->setEnabled(lAbilita);
+}
+
+DataSource *TPraticaForm::dataSource(const QString &cSuffisso) const
+{
+    return m_dataSourcePerNome.value(cSuffisso);
+}
+
+QString TPraticaForm::NomeDocumento() const
+{
+    return QFileInfo(m_documento.cNomeFilePraticaQV).fileName().chopped(4);
+}
+
+void TPraticaForm::InizializzaDocumento()
+{
+    m_principale.AggiungiAElencoFinestre(*this);
+    {
+        AbilitaDataSource(false);
+        struct Riabilita {
+            TPraticaForm *finestra;
+            ~Riabilita() { finestra->AbilitaDataSource(true); }
+        } riabilita {this};
+        for (const QString &suffisso : suffissiDataSource())
+            dataSource(suffisso)->setDataSet(datasetDi(m_documento, m_ambiente, suffisso));
+        m_documento.ApriTutto();
+        // The valuation binds its own handlers to the loaded tables.
+        m_valutazione->Lega();
+    }
+    PopolaAlberoImmobili(0, false, 0, false);
+}
+
+void TPraticaForm::SettaPratica()
+{
+    ContestoLayout contesto = contestoLayout();
+    m_documento.lPraticaEsecuzioneImmobiliare = ::SettaPratica(contesto);
+    if (m_documento.lPraticaEsecuzioneImmobiliare)
+        PopolaAlberoImmobili(0, false, 0, false);
+}
+
+int TPraticaForm::altezzaSchermo() const
+{
+    const QScreen *schermo = screen() ? screen() : QGuiApplication::primaryScreen();
+    return schermo ? schermo->geometry().height() : 1080;
+}
+
+ContestoLayout TPraticaForm::contestoLayout()
+{
+    DocumentoPratica &d = m_documento;
+    ContestoLayout c {m_elementi, m_albero, d.ClientDataSetDATI, d.ClientDataSetIMMOBILI, d.ClientDataSetDATICATASTALI,
+        d.ClientDataSetIMPOSTAZIONISTAMPA, d.ClientDataSetSTATOPOSSESSO, d.ClientDataSetFORMALITA, d.ClientDataSetATTI,
+        d.ClientDataSetCERTIFICAZIONI, &d.ClientDataSetPERIZIA, altezzaSchermo(), d.lPraticaEsecuzioneImmobiliare,
+        nodoFocalizzato(), {}};
+    return c;
+}
+
+QModelIndex TPraticaForm::nodoFocalizzato() const
+{
+    const QModelIndex i = cxTreeListIMMOBILI->currentIndex();
+    return i.isValid() ? i.siblingAtColumn(0) : QModelIndex();
+}
+
+int TPraticaForm::IdLottoNodoFocalizzato() const
+{
+    return ::IdLottoNodoFocalizzato(
+        m_albero, nodoFocalizzato(), const_cast<TPraticaForm *>(this)->m_documento.ClientDataSetLOTTI);
+}
+
+void TPraticaForm::PopolaAlberoImmobili(int nIDToExpand, bool lAppendiImmobile, int nTipo, bool lChiamanteAppendiLotto)
+{
+    DocumentoPratica &d = m_documento;
+    if (!d.ClientDataSetLOTTI.isActive() || !d.ClientDataSetIMMOBILI.isActive())
+        return;
+    const QModelIndex focalizzato = nodoFocalizzato();
+    m_lInApertura = true;
+    EsitoAlbero esito;
+    try {
+        esito = ::PopolaAlberoImmobili(m_albero, {d.ClientDataSetLOTTI, d.ClientDataSetIMMOBILI, d.ClientDataSetDATI},
+            d.lPraticaEsecuzioneImmobiliare, focalizzato, nIDToExpand, lAppendiImmobile, nTipo, lChiamanteAppendiLotto);
+    } catch (...) {
+        m_lInApertura = false;
+        throw;
+    }
+    m_nodoPrecedente = QModelIndex();
+    m_lInApertura = false;
+    ContestoLayout contesto = contestoLayout();
+    if (d.ClientDataSetDATI.isActive() && !d.ClientDataSetDATI.isEmpty())
+        ::FieldTIPOSTIMAChange(contesto);
+    HideNodesByTipologia();
+    applicaEsitoAlbero(esito);
+}
+
+void TPraticaForm::applicaEsitoAlbero(const EsitoAlbero &esito)
+{
+    if (esito.espandiLotto.isValid())
+        cxTreeListIMMOBILI->expand(esito.espandiLotto);
+    for (const QPersistentModelIndex &nodo : esito.espandiTutto) {
+        cxTreeListIMMOBILI->expand(nodo.parent());
+        cxTreeListIMMOBILI->expandRecursively(nodo);
+    }
+    if (esito.focalizza.isValid())
+        focalizzaNodo(esito.focalizza);
+}
+
+void TPraticaForm::focalizzaNodo(const QModelIndex &nodo)
+{
+    cxTreeListIMMOBILI->setCurrentIndex(nodo);
+}
+
+void TPraticaForm::HideNodesByTipologia()
+{
+    const ClientDataSet &dati = m_documento.ClientDataSetDATI;
+    const int metodologia
+        = dati.isActive() && !dati.isEmpty() ? dati.fieldByName(QStringLiteral("METODOLOGIA")).asInteger() : 0;
+    ::HideNodesByTipologia(m_albero, metodologia);
+    sincronizzaVisibilitaAlbero();
+}
+
+void TPraticaForm::sincronizzaVisibilitaAlbero()
+{
+    for (const QModelIndex &nodo : m_albero.tuttiINodi())
+        cxTreeListIMMOBILI->setRowHidden(nodo.row(), nodo.parent(), !m_albero.visibile(nodo));
+}
+
+void TPraticaForm::cxTreeListIMMOBILIFocusedNodeChanged(const QModelIndex &precedente, const QModelIndex &nuovo)
+{
+    ApriNodoPratica(*this, precedente, nuovo);
+    emit nodoCambiato();
+}
+
+void TPraticaForm::dxNavBar1LinkClick(const QString &cVoce)
+{
+    if (nodoFocalizzato().isValid()) {
+        const QModelIndex precedente = nodoFocalizzato();
+        m_lInApertura = true;
+        cxTreeListIMMOBILI->setCurrentIndex(QModelIndex());
+        m_lInApertura = false;
+        m_nodoPrecedente = QModelIndex();
+        cxTreeListIMMOBILIFocusedNodeChanged(precedente, QModelIndex());
+    }
+    ApriVoceNavigazione(*this, cVoce);
+}
+
+void TPraticaForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_lMostrata) {
+        m_lMostrata = true;
+        FormShow();
+    }
+}
+
+void TPraticaForm::FormShow()
+{
+    mostraPagina(QStringLiteral("cxTabSheetDATI"));
+    if (m_principale.NascondiPannelloDopoApertura())
+        TimerNASCONDI->start();
+}
+
+void TPraticaForm::closeEvent(QCloseEvent *event)
+{
+    if (FormClose()) {
+        event->accept();
+        emit chiusa();
+    } else {
+        event->ignore();
+    }
+}
+
+bool TPraticaForm::FormClose()
+{
+    PostTabelleForm(m_documento.tabelleFinestra());
+    if (m_documento.lPraticaModificata) {
+        const int risposta = ConfermaSiNoAnnulla(
+            QStringLiteral("Salvare le modifiche a ") + NomeDocumento() + QStringLiteral("?"), MessageButton::Yes);
+        repaint();
+        if (risposta == 6) {
+            m_principale.SalvaPratica(*this);
+            if (m_documento.lPraticaModificata)
+                return false;
+        } else if (risposta == 7) {
+            m_documento.lPraticaModificata = false;
+        } else {
+            return false;
+        }
+    }
+    m_principale.CambiaNumeroFinestre(-1);
+    return true;
+}
+
+void TPraticaForm::FormDestroy()
+{
+    // The save question belongs to the close; a window destroyed otherwise keeps its file as it was.
+    m_principale.RimuoviDaElencoFinestre(*this);
+    try {
+        EliminaCartellaLavoro(m_documento.cArchivioPath, m_principale.configurazione().cTempPath);
+    } catch (const ValtorError &) {
+        // A folder that cannot be removed stays; the program goes on.
+    }
+}
+
+void TPraticaForm::CongelaTutto(bool lParziale)
+{
+    m_documento.CongelaTutto(lParziale);
+}
+
+void TPraticaForm::ScongelaTutto(bool lParziale)
+{
+    m_documento.ScongelaTutto(lParziale);
+}
+
+void TPraticaForm::SalvaTutto()
+{
+    m_documento.SalvaTutto();
+}
+
+void TPraticaForm::RiattivaNodoFocalizzato()
+{
+    const QModelIndex nodo = nodoFocalizzato();
+    if (nodo.isValid())
+        cxTreeListIMMOBILIFocusedNodeChanged(nodo, nodo);
+}
+
+void TPraticaForm::ImpostaPrivacyStampa(bool lAttiva)
+{
+    m_lPrivacyStampa = lAttiva;
+}
+
+void TPraticaForm::AggiornaRegistroDocumenti()
+{
+}
+
+// Layout handlers: each runs the shared rule on the window's tables and elements.
+#define VALTOR_GESTORE_LAYOUT(nome)                                                                                    \
+    void TPraticaForm::nome(Field &)                                                                                   \
+    {                                                                                                                  \
+        ContestoLayout c = contestoLayout();                                                                           \
+        ::nome(c);                                                                                                     \
+    }
+VALTOR_GESTORE_LAYOUT(FieldTIPOSTIMAChange)
+VALTOR_GESTORE_LAYOUT(FieldGIURATAChange)
+VALTOR_GESTORE_LAYOUT(FieldSTAMPAIDALLEGATOChange)
+VALTOR_GESTORE_LAYOUT(FieldQUOTEUNIVOCHEChange)
+VALTOR_GESTORE_LAYOUT(FieldCOMUNEChange)
+VALTOR_GESTORE_LAYOUT(FieldUSASUPREALIChange)
+VALTOR_GESTORE_LAYOUT(FieldTIPOLOGIAChange)
+VALTOR_GESTORE_LAYOUT(FieldTIPOLOGIACERTIFICAZIONIChange)
+VALTOR_GESTORE_LAYOUT(FieldSTATOChange)
+VALTOR_GESTORE_LAYOUT(FieldTIPOFORMALITAChange)
+#undef VALTOR_GESTORE_LAYOUT
+
+void TPraticaForm::FieldATTESTAZIONEURBANISTICAChange(Field &campo)
+{
+    ContestoLayout c = contestoLayout();
+    ::FieldATTESTAZIONEURBANISTICAChange(c, campo.name());
+}
+
+void TPraticaForm::FieldCATASTOChange(Field &campo)
+{
+    ContestoLayout c = contestoLayout();
+    ::FieldCATASTOChange(c, campo.name());
+}
+
+void TPraticaForm::FieldNATURAChange(Field &)
+{
+    ClientDataSetAfterScroll(m_documento.ClientDataSetSOGGETTI);
+}
+
+void TPraticaForm::ClientDataSetAfterScroll(ClientDataSet &dataSet)
+{
+    DopoScorrimentoTabella(*this, dataSet);
+}
+
+void TPraticaForm::ImpostaGruppoDettaglio(DocTable tabella, bool lVisibile)
+{
+    ImpostaGruppoDettaglioPagina(*this, tabella, lVisibile);
+}
+
+bool TPraticaForm::AlberoConNodoFocalizzato() const
+{
+    return nodoFocalizzato().isValid();
+}
+
+QString TPraticaForm::HintStimaLibera() const
+{
+    return QString();
+}
+
+void TPraticaForm::SalvaStimaLibera(const QString &)
+{
+}

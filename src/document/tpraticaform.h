@@ -1,0 +1,161 @@
+#pragma once
+
+#include "document/azionipratica.h"
+#include "document/layoutpratica.h"
+#include "document/modelloalbero.h"
+#include "document/parentesistampa.h"
+#include "document/registroelementi.h"
+#include "store/documentopratica.h"
+#include "store/finestradocumento.h"
+#include "store/gestoripratica.h"
+
+#include <QHash>
+#include <QList>
+#include <QPersistentModelIndex>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class DataSource;
+class ValutazioneFinestra;
+class FinestraPrincipale;
+class QStackedWidget;
+class QTimer;
+class QTreeView;
+class QVBoxLayout;
+
+// The window of one open document: a child of the main window's document area. It owns the document's
+// tables (through its DocumentoPratica), binds its pages to them and carries the 54 commands.
+class TPraticaForm : public QWidget,
+                     public FinestraDocumento,
+                     public OperazioniParentesiStampa,
+                     public GestoriFinestra {
+    Q_OBJECT
+public:
+    explicit TPraticaForm(FinestraPrincipale &principale, QWidget *parent = nullptr);
+    ~TPraticaForm() override;
+
+    // First set-up, once, after cArchivioPath and cNomeFilePraticaQV are assigned.
+    void InizializzaDocumento();
+    // Applies the court or ordinary layout; once, after InizializzaDocumento.
+    void SettaPratica();
+
+    // Runs command nAction (1..54) with its parameters; false when the number is out of range or the action
+    // is disabled.
+    bool Trafficator(int nAction, const QString &cFileName, int nIDImmobile, int nIDLotto);
+
+    // The action list in command order.
+    const QList<AzionePratica *> &ActionList1() const { return m_azioni; }
+    AzionePratica *azione(int nNumero) const;
+    // Installs the handler of a command and enables it.
+    using GestoreAzione = std::function<void(AzionePratica &)>;
+    void ImpostaGestore(int nNumero, GestoreAzione gestore);
+
+    // Runs a print, composition or export command's work inside the print bracket.
+    void EseguiInParentesiStampa(AzionePratica &azione, const std::function<void(ParentesiStampa &)> &lavoro);
+
+    void AbilitaDataSource(bool lAbilita);
+    DataSource *dataSource(const QString &cSuffisso) const;
+
+    // The document name shown in the save question: the file name without folder and extension.
+    QString NomeDocumento() const;
+
+    // Navigation tree.
+    void PopolaAlberoImmobili(int nIDToExpand, bool lAppendiImmobile, int nTipo, bool lChiamanteAppendiLotto);
+    void HideNodesByTipologia();
+    int IdLottoNodoFocalizzato() const;
+    QModelIndex nodoFocalizzato() const;
+    void focalizzaNodo(const QModelIndex &nodo);
+    ModelloAlberoImmobili &albero() { return m_albero; }
+    // The focus handler of the tree: runs at once for the nodes given (either may be invalid).
+    void cxTreeListIMMOBILIFocusedNodeChanged(const QModelIndex &precedente, const QModelIndex &nuovo);
+
+    // Named elements of the pages and the pages themselves.
+    RegistroElementi &elementi() { return m_elementi; }
+    void mostraPagina(const QString &cNome);
+    QString paginaAttiva() const;
+    QWidget *pagina(const QString &cNome) const { return m_pagine.value(cNome); }
+    ContestoLayout contestoLayout();
+    int altezzaSchermo() const;
+
+    // FinestraDocumento
+    DocumentoPratica &documento() override { return m_documento; }
+    void CongelaTutto(bool lParziale) override;
+    void ScongelaTutto(bool lParziale) override;
+
+    // OperazioniParentesiStampa
+    void SalvaTutto() override;
+    void RiattivaNodoFocalizzato() override;
+    void ImpostaPrivacyStampa(bool lAttiva) override;
+    void AggiornaRegistroDocumenti() override;
+
+    // GestoriFinestra
+    void FieldTIPOSTIMAChange(Field &campo) override;
+    void FieldGIURATAChange(Field &campo) override;
+    void FieldSTAMPAIDALLEGATOChange(Field &campo) override;
+    void FieldQUOTEUNIVOCHEChange(Field &campo) override;
+    void FieldCOMUNEChange(Field &campo) override;
+    void FieldUSASUPREALIChange(Field &campo) override;
+    void FieldATTESTAZIONEURBANISTICAChange(Field &campo) override;
+    void FieldCATASTOChange(Field &campo) override;
+    void FieldNATURAChange(Field &campo) override;
+    void FieldTIPOLOGIAChange(Field &campo) override;
+    void FieldTIPOLOGIACERTIFICAZIONIChange(Field &campo) override;
+    void FieldSTATOChange(Field &campo) override;
+    void FieldTIPOFORMALITAChange(Field &campo) override;
+    void ClientDataSetAfterScroll(ClientDataSet &dataSet) override;
+    void ImpostaGruppoDettaglio(DocTable tabella, bool lVisibile) override;
+    bool AlberoConNodoFocalizzato() const override;
+    QString HintStimaLibera() const override;
+    void SalvaStimaLibera(const QString &cNomeFile) override;
+
+    FinestraPrincipale &principale() const { return m_principale; }
+    // The valuation handlers bound to the tables.
+    ValutazioneFinestra &valutazione() { return *m_valutazione; }
+
+    QTreeView *cxTreeListIMMOBILI = nullptr;
+    QStackedWidget *cxPageControlMAIN = nullptr;
+    QTimer *TimerNASCONDI = nullptr;
+
+signals:
+    // The window was freed by its close (the main window drops its sub-window).
+    void chiusa();
+    // The focused node of the tree changed (the main window refreshes its commands).
+    void nodoCambiato();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormShow();
+    bool FormClose();
+    void FormDestroy();
+    void creaAzioni();
+    void creaDataSource();
+    void creaInterfaccia();
+    QWidget *creaBarraNavigazione();
+    void creaPagine();
+    void aggiungiPagina(const QString &cNome, QWidget *pagina);
+    void eseguiAzione(AzionePratica &azione);
+    void applicaEsitoAlbero(const struct EsitoAlbero &esito);
+    void sincronizzaVisibilitaAlbero();
+    void dxNavBar1LinkClick(const QString &cVoce);
+    void apriPaginaNodo(const QModelIndex &nodo);
+
+    FinestraPrincipale &m_principale;
+    AmbientePratica m_ambiente;
+    DocumentoPratica m_documento;
+    RegistroElementi m_elementi;
+    std::unique_ptr<ValutazioneFinestra> m_valutazione;
+    ModelloAlberoImmobili m_albero;
+    QList<AzionePratica *> m_azioni;
+    QHash<int, GestoreAzione> m_gestori;
+    QList<DataSource *> m_dataSources; // in the enabling order
+    QHash<QString, DataSource *> m_dataSourcePerNome;
+    QHash<QString, QWidget *> m_pagine;
+    QPersistentModelIndex m_nodoPrecedente;
+    bool m_lMostrata = false;
+    bool m_lPrivacyStampa = false;
+    bool m_lInApertura = false;
+};

@@ -1,0 +1,62 @@
+#include "imports/importazioni.h"
+
+#include "common/messaggi.h"
+
+namespace {
+
+const QString cNonDisponibile = QStringLiteral("Importazione non disponibile in questa versione del programma");
+
+// Until an import is built its command tells the user so and changes nothing.
+class ImportazioniNonDisponibili final : public ServiziImportazione {
+public:
+    bool EseguiImportazioneVisura(const QString &, FinestraDocumento *, bool, int, bool, bool) override
+    {
+        MessaggioInformazione(cNonDisponibile);
+        return false;
+    }
+    bool EseguiImportazioneRuno(FinestraDocumento *, const QString &, int, int) override
+    {
+        MessaggioInformazione(cNonDisponibile);
+        return false;
+    }
+    void ImportaDocumentoQV1(FinestraDocumento &, const QString &) override { MessaggioInformazione(cNonDisponibile); }
+    void ImportaDocumentoQV6(FinestraDocumento &, const QString &) override { MessaggioInformazione(cNonDisponibile); }
+    void ImportaDatiDaZavoVerediTecnico(ClientDataSet &, bool, const QString &) override { }
+    bool EstraiImmaginiDaPDF(Field *, const QString &) override
+    {
+        MessaggioInformazione(cNonDisponibile);
+        return false;
+    }
+    bool ImportaDisegnoCAD(Field *, const QString &) override
+    {
+        MessaggioInformazione(cNonDisponibile);
+        return false;
+    }
+};
+
+ServiziImportazione *&attuali()
+{
+    static ImportazioniNonDisponibili predefinite;
+    static ServiziImportazione *servizi = &predefinite;
+    return servizi;
+}
+
+} // namespace
+
+ServiziImportazione::~ServiziImportazione() = default;
+
+ServiziImportazione &Importazioni()
+{
+    return *attuali();
+}
+
+ScopedImportazioni::ScopedImportazioni(ServiziImportazione &servizi)
+    : m_previous(attuali())
+{
+    attuali() = &servizi;
+}
+
+ScopedImportazioni::~ScopedImportazioni()
+{
+    attuali() = m_previous;
+}

@@ -1,0 +1,216 @@
+#include "avvio.h"
+
+#include "common/configurazione.h"
+#include "common/file_cartelle.h"
+#include "platform/dataset/clientdataset.h"
+#include "platform/registry/registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+const QString cValoreMRU = QStringLiteral("MAIN");
+
+// A key of the machine-wide settings when they have it, else of the user's; none when neither has it.
+Registry *apriChiave(Registry &macchina, Registry &utente, const QString &chiave)
+{
+    if (macchina.openKey(chiave, false))
+        return &macchina;
+    if (utente.openKey(chiave, false))
+        return &utente;
+    return nullptr;
+}
+
+struct CartellaImpostata {
+    const char *impostazione;
+    QString Configurazione::*campo;
+    bool obbligatoria; // must be set and exist
+};
+
+const CartellaImpostata cartelle[] = {
+    {"BinPath", &Configurazione::cBinPath, true},
+    {"TempPath", &Configurazione::cTempPath, false},
+    {"TestiPath", &Configurazione::cTestiPath, false},
+    {"DataPath", &Configurazione::cDataPath, false},
+    {"SystemPath", &Configurazione::cSystemPath, true},
+    {"CommonPath", &Configurazione::cCommonPath, false},
+};
+
+} // namespace
+
+bool TestAmministratore()
+{
+    return IsAmministratore(Registry::filePath(RegistryRoot::LocalMachine));
+}
+
+bool LeggiCartelle(Configurazione &configurazione)
+{
+    Registry macchina(RegistryRoot::LocalMachine,
+        configurazione.lAmministratore ? Registry::Access::ReadWrite : Registry::Access::ReadOnly);
+    Registry utente(RegistryRoot::CurrentUser, Registry::Access::ReadOnly);
+
+    Registry *prodotto = apriChiave(macchina, utente, cChiaveProdotto);
+    if (prodotto) {
+        configurazione.cBinPath = prodotto->readString(QStringLiteral("BinPath"));
+        configurazione.cTempPath = prodotto->readString(QStringLiteral("TempPath"));
+        configurazione.cTestiPath = prodotto->readString(QStringLiteral("TestiPath"));
+        configurazione.cDataPath = prodotto->readString(QStringLiteral("DataPath"));
+        configurazione.cSystemPath = prodotto->readString(QStringLiteral("SystemPath"));
+    }
+    // The maker's key may exist machine-wide for another product alone: the value decides.
+    const QString common = QStringLiteral("CommonPath");
+    if (macchina.openKey(cChiaveProduttore, false) && macchina.valueExists(common))
+        configurazione.cCommonPath = macchina.readString(common);
+    else if (utente.openKey(cChiaveProduttore, false))
+        configurazione.cCommonPath = utente.readString(common);
+    return prodotto != nullptr;
+}
+
+QStringList VerificaCartelle(Configurazione &configurazione)
+{
+    QStringList errori;
+    for (const CartellaImpostata &c : cartelle) {
+        QString &valore = configurazione.*c.campo;
+        const QString nome = QLatin1String(c.impostazione);
+        if (valore.isEmpty()) {
+            if (c.obbligatoria || c.campo == &Configurazione::cTempPath)
+                errori << QStringLiteral("L'impostazione %1 è vuota.").arg(nome);
+            continue;
+        }
+        if (!QDir::isAbsolutePath(valore)) {
+            errori << QStringLiteral("L'impostazione %1 non indica una cartella con il percorso completo: \"%2\".")
+                          .arg(nome, valore);
+            valore.clear();
+            continue;
+        }
+        if (c.obbligatoria && !QFileInfo(valore).isDir())
+            errori << QStringLiteral("La cartella \"%1\" dell'impostazione %2 non esiste.").arg(valore, nome);
+    }
+    return errori;
+}
+
+void CreaCartellaTemporanea(const QString &cTempPath)
+{
+    if (cTempPath.isEmpty() || QFileInfo(cTempPath).isDir())
+        return;
+    if (!QDir().mkpath(cTempPath))
+        throw ValtorError(
+            QStringLiteral("Impossibile creare la cartella temporanea \"%1\" (impostazione TempPath).").arg(cTempPath));
+    QFile::setPermissions(cTempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QStringList SuddividiElencoRecenti(const QString &cValore)
+{
+    return cValore.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+QStringList LeggiElencoRecenti()
+{
+    Registry utente(RegistryRoot::CurrentUser);
+    try {
+        if (!utente.keyExists(cChiaveProdotto)) {
+            utente.createKey(cChiaveProdotto);
+            utente.createKey(cChiaveMRU);
+        } else if (!utente.keyExists(cChiaveMRU)) {
+            // Not foreseen by the original layout: the subkey is made too, so the list can be kept.
+            utente.createKey(cChiaveMRU);
+        }
+        if (utente.openKey(cChiaveMRU, false) && !utente.valueExists(cValoreMRU))
+            utente.writeString(cValoreMRU, QString());
+    } catch (const RegistryError &) {
+        // A user's settings file that cannot be written: the list is read as it stands.
+    }
+    if (!utente.openKey(cChiaveMRU, false))
+        return {};
+    return SuddividiElencoRecenti(utente.readString(cValoreMRU));
+}
+
+bool LeggiUsaSkin(const QString &cSystemPath)
+{
+    if (cSystemPath.isEmpty())
+        return true;
+    const QString file = FileInCartella(cSystemPath, QStringLiteral("OPZIONI.CDS"));
+    if (!EsisteFileSicuro(file))
+        return true;
+    ClientDataSet opzioni;
+    opzioni.loadFromFile(file);
+    const Field *useSkin = opzioni.findField(QStringLiteral("USESKIN"));
+    if (!useSkin)
+        return true;
+    opzioni.first();
+    return !opzioni.isEmpty() && useSkin->asBoolean();
+}
+
+QString CartellaDocumenti()
+{
+    const QString documenti = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documenti.isEmpty() && QFileInfo(documenti).isDir())
+        return documenti;
+    return QDir::homePath();
+}
+
+bool ControlloAggiornamentiDovuto(int nFrequenza, const QDate &dUltimoControllo, const QDate &dOggi)
+{
+    return nFrequenza > 0 && dUltimoControllo.isValid() && dUltimoControllo.daysTo(dOggi) >= nFrequenza;
+}
+
+bool PreparaAutoUpdate(ClientDataSet &autoUpdate, const QDate &dOggi)
+{
+    Field &ultimo = autoUpdate.fieldByName(QStringLiteral("LASTUPDATE"));
+    Field &frequenza = autoUpdate.fieldByName(QStringLiteral("FREQUENZA"));
+    autoUpdate.first();
+    // A date of 0 is the zero day of the original platform, 30/12/1899.
+    const bool mai = autoUpdate.isEmpty() || ultimo.isNull() || !ultimo.asDate().isValid()
+        || ultimo.asDate() <= QDate(1899, 12, 30);
+    if (!mai)
+        return false;
+    if (autoUpdate.isEmpty())
+        autoUpdate.append();
+    else
+        autoUpdate.edit();
+    ultimo.setAsDate(dOggi);
+    if (frequenza.isNull())
+        frequenza.setAsInteger(30);
+    autoUpdate.post();
+    return true;
+}
+
+QString ControlloPeriodicoAggiornamenti(
+    const QString &cSystemPath, const QDate &dOggi, const std::function<QString()> &avviaAutoUpdate)
+{
+    if (cSystemPath.isEmpty())
+        return {};
+    const QString file = FileInCartella(cSystemPath, QStringLiteral("AUTOUPDATE.CDS"));
+    if (!EsisteFileSicuro(file))
+        return {};
+    ClientDataSet autoUpdate;
+    autoUpdate.loadFromFile(file);
+    bool modificato = PreparaAutoUpdate(autoUpdate, dOggi);
+    QString risultato;
+    const Field &frequenza = autoUpdate.fieldByName(QStringLiteral("FREQUENZA"));
+    Field &ultimo = autoUpdate.fieldByName(QStringLiteral("LASTUPDATE"));
+    if (avviaAutoUpdate && ControlloAggiornamentiDovuto(frequenza.asInteger(), ultimo.asDate(), dOggi)) {
+        risultato = avviaAutoUpdate();
+        autoUpdate.edit();
+        ultimo.setAsDate(dOggi);
+        autoUpdate.post();
+        modificato = true;
+    }
+    if (modificato)
+        autoUpdate.saveToFile(file, PacketFormat::Binary);
+    return risultato;
+}
+
+bool SuggerimentoNascosto(const QString &cHint)
+{
+    static const QString comandi[] = {QStringLiteral("CALCOLACF"), QStringLiteral("TROVAPROVINCIA"),
+        QStringLiteral("CALCOLAVALOREIMMOBILE"), QStringLiteral("TROVACAP")};
+    for (const QString &comando : comandi) {
+        if (cHint.startsWith(comando))
+            return true;
+    }
+    return false;
+}

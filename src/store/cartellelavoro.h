@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The working folders that this program created in this run: only those are ever deleted when their
+// document window goes.
+
+// Records a working folder just created (by its canonical path).
+void RegistraCartellaLavoro(const QString &cCartella);
+
+// True when cCartella is a numbered child of the temporary folder, not a link, and created by this program.
+bool CartellaLavoroEliminabile(const QString &cCartella, const QString &cTempPath);
+
+// Deletes the working folder with everything in it when CartellaLavoroEliminabile allows it; returns false
+// (and deletes nothing) otherwise.
+bool EliminaCartellaLavoro(const QString &cCartella, const QString &cTempPath);

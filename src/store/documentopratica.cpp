@@ -1,0 +1,503 @@
+#include "documentopratica.h"
+
+#include "aggiornapratica.h"
+#include "common/dataset_routines.h"
+#include "common/testicampo.h"
+#include "gestoripratica.h"
+
+#include <QDir>
+#include <exception>
+
+namespace {
+
+const QString cFiltroPerizia = QStringLiteral("TIPONODO>-1");
+const QString cPrimaryIndex = QStringLiteral("PrimaryIndex");
+// Bit of DATI.METODOLOGIA that selects the free valuation.
+constexpr int nMetodoStimaLibera = 16;
+
+IndexOptions opzioni(const IndexLayout &index)
+{
+    IndexOptions options;
+    if (index.primary)
+        options |= IndexOption::Primary;
+    if (index.unique)
+        options |= IndexOption::Unique;
+    return options;
+}
+
+template <typename... Args> std::function<void()> collega(Event<Args...> &event, typename Event<Args...>::Handler h)
+{
+    const auto id = event.attach(std::move(h));
+    return [&event, id] { event.detach(id); };
+}
+
+// Undoes a field's binding while the dataset still holds that very field object: a load of another layout
+// replaces the fields, and their handlers go with them.
+std::function<void()> sulCampo(ClientDataSet &dataSet, Field &campo, std::function<void(Field &)> scollega)
+{
+    return [&dataSet, nome = campo.name(), originale = &campo, scollega = std::move(scollega)] {
+        if (dataSet.findField(nome) == originale)
+            scollega(*originale);
+    };
+}
+
+DataSetError erroreFile(const QString &cFile, const DataSetError &e)
+{
+    return DataSetError(QStringLiteral("Il file \"%1\" non si può aprire. %2").arg(cFile, e.message()));
+}
+
+} // namespace
+
+DocumentoPratica::DocumentoPratica(const AmbientePratica &ambiente)
+    : m_ambiente(ambiente)
+    , m_testi {TestoCampoNumero, TestoCampoNumeroZero, TestoCampoImporto, TestoCampoPercentuale,
+          TestoCampoPercentualeNonZero, TestoCampoMemo, TestoCampoDocumento}
+    , m_scollega(allDocumentLayouts().size())
+{
+}
+
+DocumentoPratica::~DocumentoPratica() = default;
+
+void DocumentoPratica::setGestoreTesto(TestoCampo testo, Field::GetTextHandler gestore)
+{
+    m_testi[size_t(testo)] = std::move(gestore);
+}
+
+bool DocumentoPratica::presente(Proprietario proprietario) const
+{
+    return proprietario == Proprietario::Finestra ? m_finestra != nullptr : m_valutazione != nullptr;
+}
+
+QStringList DocumentoPratica::gestoriAssenti() const
+{
+    QStringList assenti;
+    auto aggiungi = [&assenti](const QString &nome) {
+        if (!assenti.contains(nome))
+            assenti << nome;
+    };
+    for (const LegameCampo &l : legamiCampi()) {
+        if (!presente(l.proprietario))
+            aggiungi(QString::fromLatin1(l.gestore));
+    }
+    if (!m_valutazione) {
+        for (const char *nome :
+            {"TPraticaForm.ClientDataSetSUPERFICIGetText", "TPraticaForm.ClientDataSetSUPERFICISetText",
+                "TPraticaForm.SetEventiTabelle", "TPraticaForm.ClientDataSetSUPERFICIBeforeInsert",
+                "TPraticaForm.ClientDataSetSUPERFICIAfterInsert", "TPraticaForm.ClientDataSetCOEFFICIENTIBeforeInsert",
+                "TPraticaForm.ClientDataSetCOEFFICIENTIAfterInsert"})
+            aggiungi(QString::fromLatin1(nome));
+    }
+    if (!m_finestra)
+        aggiungi(QStringLiteral("TPraticaForm.ClientDataSetAfterScroll"));
+    for (int i = 0; i < numeroTestiCampo; ++i) {
+        if (!m_testi[size_t(i)])
+            aggiungi(QString::fromLatin1(nomeTestoCampo(TestoCampo(i))));
+    }
+    return assenti;
+}
+
+ClientDataSet &DocumentoPratica::tabella(DocTable tabella)
+{
+    switch (tabella) {
+    case DocTable::DATI:
+        return ClientDataSetDATI;
+    case DocTable::LOTTI:
+        return ClientDataSetLOTTI;
+    case DocTable::PROFESSIONISTA:
+        return ClientDataSetPROFESSIONISTA;
+    case DocTable::IMPOSTAZIONISTAMPA:
+        return ClientDataSetIMPOSTAZIONISTAMPA;
+    case DocTable::IMMOBILI:
+        return ClientDataSetIMMOBILI;
+    case DocTable::DATICATASTALI:
+        return ClientDataSetDATICATASTALI;
+    case DocTable::SOGGETTI:
+        return ClientDataSetSOGGETTI;
+    case DocTable::STABILI:
+        return ClientDataSetSTABILI;
+    case DocTable::IPOCATASTALE:
+        return ClientDataSetIPOCATASTALE;
+    case DocTable::URBANISTICA:
+        return ClientDataSetURBANISTICA;
+    case DocTable::ATTI:
+        return ClientDataSetATTI;
+    case DocTable::CERTIFICAZIONI:
+        return ClientDataSetCERTIFICAZIONI;
+    case DocTable::ALTRO:
+        return ClientDataSetALTRO;
+    case DocTable::SERVITU:
+        return ClientDataSetSERVITU;
+    case DocTable::SOPRALLUOGHI:
+        return ClientDataSetSOPRALLUOGHI;
+    case DocTable::DOCFOTO:
+        return ClientDataSetDOCFOTO;
+    case DocTable::VINCOLI:
+        return ClientDataSetVINCOLI;
+    case DocTable::STATOPOSSESSO:
+        return ClientDataSetSTATOPOSSESSO;
+    case DocTable::FORMALITA:
+        return ClientDataSetFORMALITA;
+    case DocTable::GIUDIZICONFORMITA:
+        return ClientDataSetGIUDIZI;
+    case DocTable::ONERIREGOLARIZZAZIONE:
+        return ClientDataSetONERIREGOLARIZZAZIONE;
+    case DocTable::SPESE:
+        return ClientDataSetSPESE;
+    case DocTable::SUPERFICI:
+        return ClientDataSetSUPERFICI;
+    case DocTable::COEFFICIENTI:
+        return ClientDataSetCOEFFICIENTI;
+    case DocTable::VALORIMEDI:
+        return ClientDataSetVALORIMEDI;
+    case DocTable::AGGIUSTAMENTISAGGI:
+        return ClientDataSetAGGIUSTAMENTISAGGI;
+    case DocTable::SPESESAGGI:
+        return ClientDataSetSPESESAGGI;
+    case DocTable::ADEGUAMENTI:
+        return ClientDataSetADEGUAMENTI;
+    case DocTable::MIGLIORAMENTI:
+        return ClientDataSetMIGLIORAMENTI;
+    case DocTable::COSTAPPROACH:
+        return ClientDataSetCOSTAPPROACH;
+    case DocTable::SALELENCO:
+        return ClientDataSetSALELENCO;
+    case DocTable::SALVOCI:
+        return ClientDataSetSALVOCI;
+    case DocTable::MCA:
+        return ClientDataSetMCA;
+    case DocTable::PERIZIA:
+        return ClientDataSetPERIZIA;
+    case DocTable::VALORICARATTERISTICHE:
+        return ClientDataSetVALORICARATTERISTICHE;
+    case DocTable::ALLEGATI:
+        return ClientDataSetALLEGATI;
+    }
+    throw ValtorError(QStringLiteral("Tabella del documento sconosciuta."));
+}
+
+const DocTable *DocumentoPratica::tableOf(const ClientDataSet &dataSet) const
+{
+    for (const TableLayout &layout : allDocumentLayouts()) {
+        if (&const_cast<DocumentoPratica *>(this)->tabella(layout.table) == &dataSet)
+            return &layout.table;
+    }
+    return nullptr;
+}
+
+QList<ClientDataSet *> DocumentoPratica::tabelleFinestra()
+{
+    QList<ClientDataSet *> result;
+    for (const TableLayout *layout : windowLayouts())
+        result << &tabella(layout->table);
+    return result;
+}
+
+QString DocumentoPratica::percorsoFile(DocTable tabella) const
+{
+    return QDir(cArchivioPath).filePath(QString::fromLatin1(layoutOf(tabella).fileName));
+}
+
+// ---------------------------------------------------------------- loading
+
+void DocumentoPratica::ApriTutto()
+{
+    AmbienteAggiornamento aggiornamento {
+        m_ambiente.configurazione, m_ambiente.ClientDataSetVALORICARATTERISTICHESYS, m_ambiente.righeCostApproach};
+    AggiornaPratica(cArchivioPath, aggiornamento);
+
+    for (const TableLayout *layout : windowLayouts()) {
+        ClientDataSet &dataSet = tabella(layout->table);
+        if (!dataSet.isActive()) {
+            caricaTabella(*layout, dataSet);
+            try {
+                collegaTabella(layout->table, dataSet);
+            } catch (const DataSetError &e) {
+                // A file without a field the bindings name: the table is left closed, as one that did not load.
+                scollegaTabella(layout->table);
+                dataSet.close();
+                throw erroreFile(percorsoFile(layout->table), e);
+            }
+            passiDopoCaricamento(layout->table, dataSet);
+        }
+        if (layout->table == DocTable::PERIZIA) {
+            ClientDataSetPERIZIA.setFilter(cFiltroPerizia);
+            ClientDataSetPERIZIA.setFiltered(true);
+            if (m_finestra)
+                m_finestra->FieldGIURATAChange(ClientDataSetDATI.fieldByName(QStringLiteral("GIURATA")));
+        }
+    }
+}
+
+void DocumentoPratica::caricaTabella(const TableLayout &layout, ClientDataSet &dataSet)
+{
+    const QString cFile = percorsoFile(layout.table);
+    scollegaTabella(layout.table);
+    if (!layout.indexes.empty())
+        dataSet.clearIndexes();
+    dataSet.loadFromFile(cFile);
+    try {
+        for (const IndexLayout &index : layout.indexes)
+            dataSet.addIndex(QString::fromLatin1(index.name), QString::fromLatin1(index.fields), opzioni(index));
+        if (layout.primaryIndex())
+            dataSet.setIndexName(cPrimaryIndex);
+        dataSet.setLogChanges(false);
+    } catch (const DataSetError &e) {
+        dataSet.close();
+        throw erroreFile(cFile, e);
+    }
+}
+
+void DocumentoPratica::collegaTabella(DocTable tabella, ClientDataSet &dataSet)
+{
+    auto &scollega = m_scollega[size_t(tabella)];
+    const LegameTabella &eventi = legameTabella(tabella);
+    if (eventi.lAfterPost)
+        scollega.push_back(collega(dataSet.afterPost(), [this](ClientDataSet &d) { ClientDataSetAfterPost(d); }));
+    if (eventi.lAfterDelete)
+        scollega.push_back(collega(dataSet.afterDelete(), [this](ClientDataSet &d) { ClientDataSetAfterPost(d); }));
+    if (eventi.lAfterScroll && m_finestra) {
+        scollega.push_back(
+            collega(dataSet.afterScroll(), [f = m_finestra](ClientDataSet &d) { f->ClientDataSetAfterScroll(d); }));
+    }
+
+    for (const LegameCampo &legame : legamiCampi()) {
+        if (legame.tabella != tabella)
+            continue;
+        const bool lPresente = presente(legame.proprietario);
+        for (const QString &cCampo : QString::fromLatin1(legame.campi).split(';')) {
+            Field &campo = dataSet.fieldByName(cCampo); // a missing field is the engine's error
+            if (!lPresente)
+                continue;
+            const auto id = campo.onChange().attach(
+                [chiama = legame.chiama, f = m_finestra, v = m_valutazione](Field &c) { chiama(f, v, c); });
+            scollega.push_back(sulCampo(dataSet, campo, [id](Field &c) { c.onChange().detach(id); }));
+        }
+    }
+
+    if (m_valutazione) {
+        GestoriValutazione *v = m_valutazione;
+        if (tabella == DocTable::SUPERFICI) {
+            scollega.push_back(
+                collega(dataSet.beforeInsert(), [v](ClientDataSet &d) { v->ClientDataSetSUPERFICIBeforeInsert(d); }));
+            scollega.push_back(
+                collega(dataSet.afterInsert(), [v](ClientDataSet &d) { v->ClientDataSetSUPERFICIAfterInsert(d); }));
+        } else if (tabella == DocTable::COEFFICIENTI) {
+            scollega.push_back(collega(
+                dataSet.beforeInsert(), [v](ClientDataSet &d) { v->ClientDataSetCOEFFICIENTIBeforeInsert(d); }));
+            scollega.push_back(
+                collega(dataSet.afterInsert(), [v](ClientDataSet &d) { v->ClientDataSetCOEFFICIENTIAfterInsert(d); }));
+        }
+    }
+    collegaTesti(tabella, dataSet);
+}
+
+void DocumentoPratica::collegaTesti(DocTable tabella, ClientDataSet &dataSet)
+{
+    auto &scollega = m_scollega[size_t(tabella)];
+    for (int i = 0; i < dataSet.fieldCount(); ++i) {
+        Field &campo = dataSet.field(i);
+        const std::optional<TestoCampo> testo = testoCampo(tabella, campo.name(), campo.dataType());
+        if (!testo || !m_testi[size_t(*testo)])
+            continue;
+        campo.setOnGetText(m_testi[size_t(*testo)]);
+        scollega.push_back(sulCampo(dataSet, campo, [](Field &c) { c.setOnGetText({}); }));
+    }
+    // The surfaces typed as formulas: their texts replace the number text.
+    if (tabella == DocTable::SUPERFICI && m_valutazione) {
+        GestoriValutazione *v = m_valutazione;
+        for (const char *cCampo : {"SUPLORDA", "SUPREALE"}) {
+            Field &campo = dataSet.fieldByName(QLatin1String(cCampo));
+            campo.setOnGetText(
+                [v](const Field &f, bool lDisplay) { return v->ClientDataSetSUPERFICIGetText(f, lDisplay); });
+            campo.setOnSetText([v](Field &f, const QString &cTesto) { v->ClientDataSetSUPERFICISetText(f, cTesto); });
+            scollega.push_back(sulCampo(dataSet, campo, [](Field &c) {
+                c.setOnGetText({});
+                c.setOnSetText({});
+            }));
+        }
+    }
+}
+
+void DocumentoPratica::scollegaTabella(DocTable tabella)
+{
+    auto &scollega = m_scollega[size_t(tabella)];
+    for (const auto &s : scollega)
+        s();
+    scollega.clear();
+}
+
+void DocumentoPratica::passiDopoCaricamento(DocTable tabella, ClientDataSet &dataSet)
+{
+    GestoriFinestra *f = m_finestra;
+    GestoriValutazione *v = m_valutazione;
+    auto campo = [&dataSet](const char *cNome) -> Field & { return dataSet.fieldByName(QLatin1String(cNome)); };
+    switch (tabella) {
+    case DocTable::DATI:
+        if (f)
+            f->FieldGIURATAChange(campo("GIURATA"));
+        break;
+    case DocTable::IMPOSTAZIONISTAMPA:
+        if (f)
+            f->FieldSTAMPAIDALLEGATOChange(campo("STAMPAIDALLEGATO"));
+        break;
+    case DocTable::IMMOBILI:
+        dataSet.first();
+        if (f)
+            f->FieldQUOTEUNIVOCHEChange(campo("QUOTEUNIVOCHE"));
+        if (v) {
+            v->FieldVALOREUNISINGOLAPARTICELLAChange(campo("VALOREUNISINGOLAPARTICELLA"));
+            v->FieldVALORESTIMATOREDChange(campo("VALORESTIMATORED"));
+            v->FieldVALORESTIMATOCOSChange(campo("VALORESTIMATOCOS"));
+            v->FieldVALOREMEDIOTOTChange(campo("VALOREMEDIOTOT"));
+            v->FieldVALORESTIMATOTOTChange(campo("VALORESTIMATOTOT"));
+        }
+        if (f) {
+            f->FieldATTESTAZIONEURBANISTICAChange(campo("ATTESTAZIONEURBANISTICA"));
+            f->FieldATTESTAZIONEURBANISTICAChange(campo("ATTESTAZIONECATASTALE"));
+        }
+        break;
+    case DocTable::SUPERFICI:
+        dataSet.first();
+        // Until the tree focuses a property, the surfaces show the first property's rows.
+        if ((!f || !f->AlberoConNodoFocalizzato()) && ClientDataSetIMMOBILI.isActive()
+            && !ClientDataSetIMMOBILI.isEmpty()) {
+            const QVariant id = ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).value();
+            dataSet.setRange({id}, {id});
+        }
+        break;
+    case DocTable::MCA:
+        dataSet.first();
+        if (v)
+            v->SetEventiTabelle(dataSet, true);
+        break;
+    case DocTable::DATICATASTALI:
+    case DocTable::COEFFICIENTI:
+    case DocTable::PROFESSIONISTA:
+    case DocTable::VALORICARATTERISTICHE:
+        dataSet.first();
+        break;
+    default:
+        break;
+    }
+    aggiornaGruppoDettaglio(tabella, dataSet);
+}
+
+void DocumentoPratica::aggiornaGruppoDettaglio(DocTable tabella, ClientDataSet &dataSet)
+{
+    if (m_finestra && haGruppoDettaglio(tabella))
+        m_finestra->ImpostaGruppoDettaglio(tabella, !dataSet.isEmpty());
+}
+
+void DocumentoPratica::ClientDataSetAfterPost(ClientDataSet &dataSet)
+{
+    lPraticaModificata = true;
+    if (const DocTable *t = tableOf(dataSet))
+        aggiornaGruppoDettaglio(*t, dataSet);
+}
+
+// ---------------------------------------------------------------- saving
+
+void DocumentoPratica::SalvaTutto()
+{
+    PostTabelleForm(tabelleFinestra());
+    for (DocTable t : ordineSalvataggio()) {
+        ClientDataSet &dataSet = tabella(t);
+        // A table the load never reached keeps its file.
+        if (!dataSet.isActive())
+            continue;
+        dataSet.mergeChangeLog();
+        dataSet.saveToFile(percorsoFile(t), layoutOf(t).form);
+    }
+    salvaStimaLibera();
+}
+
+void DocumentoPratica::salvaStimaLibera()
+{
+    if (!m_finestra || !ClientDataSetDATI.isActive() || ClientDataSetDATI.isEmpty())
+        return;
+    const Field &metodologia = ClientDataSetDATI.fieldByName(QStringLiteral("METODOLOGIA"));
+    if (metodologia.isNull() || (metodologia.asInteger() & nMetodoStimaLibera) == 0)
+        return;
+    const QString cHint = m_finestra->HintStimaLibera();
+    if (cHint.isEmpty())
+        return;
+    m_finestra->SalvaStimaLibera(QDir(cArchivioPath).filePath(QStringLiteral("STIMALIBERA") + cHint + ".xlsx"));
+}
+
+ClientDataSet &DocumentoPratica::ApriTabellaLaterale(DocTable t)
+{
+    ClientDataSet &dataSet = tabella(t);
+    if (!dataSet.isActive())
+        caricaTabella(layoutOf(t), dataSet);
+    return dataSet;
+}
+
+void DocumentoPratica::SalvaTabellaLaterale(DocTable t)
+{
+    ClientDataSet &dataSet = tabella(t);
+    PostSeInModifica(dataSet);
+    dataSet.mergeChangeLog();
+    dataSet.saveToFile(percorsoFile(t), layoutOf(t).form);
+}
+
+// ---------------------------------------------------------------- freezing
+
+void DocumentoPratica::CongelaTutto(bool lParziale)
+{
+    if (m_nCongelamenti++ > 0)
+        return;
+    const auto tabelle = tabelleCongelate();
+    for (size_t i = 0; i < tabelle.size(); ++i) {
+        const size_t slot = i + 1;
+        m_congelata[slot] = false;
+        aTbPos[slot] = Bookmark();
+        ClientDataSet &dataSet = tabella(tabelle[i]);
+        if ((lParziale && slot == slotPerizia) || !dataSet.isActive())
+            continue;
+        dataSet.disableControls();
+        m_congelata[slot] = true;
+        aTbPos[slot] = dataSet.bookmark();
+    }
+}
+
+void DocumentoPratica::ScongelaTutto(bool /*lParziale*/)
+{
+    // The outermost freeze decides what is restored, so a mismatched flag cannot leave controls disabled.
+    if (m_nCongelamenti == 0 || --m_nCongelamenti > 0)
+        return;
+    std::exception_ptr errore;
+    const auto tabelle = tabelleCongelate();
+    for (size_t i = 0; i < tabelle.size(); ++i) {
+        const size_t slot = i + 1;
+        if (!m_congelata[slot])
+            continue;
+        m_congelata[slot] = false;
+        ClientDataSet &dataSet = tabella(tabelle[i]);
+        try {
+            if (dataSet.isActive() && !aTbPos[slot].isNull() && !dataSet.gotoBookmark(aTbPos[slot]))
+                dataSet.first();
+        } catch (...) {
+            if (!errore)
+                errore = std::current_exception();
+        }
+        dataSet.enableControls();
+    }
+    if (errore)
+        std::rethrow_exception(errore);
+}
+
+CongelamentoGuard::CongelamentoGuard(DocumentoPratica &documento, bool lParziale)
+    : m_documento(documento)
+    , m_lParziale(lParziale)
+{
+    m_documento.CongelaTutto(m_lParziale);
+}
+
+CongelamentoGuard::~CongelamentoGuard()
+{
+    try {
+        m_documento.ScongelaTutto(m_lParziale);
+    } catch (...) {
+        // Every table is restored and enabled before an error leaves ScongelaTutto; a destructor cannot report it.
+    }
+}

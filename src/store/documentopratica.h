@@ -1,0 +1,171 @@
+#pragma once
+
+#include "legamipratica.h"
+#include "platform/dataset/clientdataset.h"
+#include "tablelayout.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <vector>
+
+class GestoriFinestra;
+class GestoriValutazione;
+class RigheCostApproach;
+struct Configurazione;
+
+// What an open document borrows from the main window.
+struct AmbientePratica {
+    const Configurazione &configurazione;
+    // The system folder's level table, which the schema upgrades read (loaded by them when not open).
+    ClientDataSet &ClientDataSetVALORICARATTERISTICHESYS;
+    // Lookup sources of the pages: municipalities, offices, land qualities.
+    ClientDataSet *ClientDataSetCOMUNIFORLOOKUP = nullptr;
+    ClientDataSet *ClientDataSetUFFICI = nullptr;
+    ClientDataSet *ClientDataSetQUALITATERRENI = nullptr;
+    // The valuation methods' cost-approach row builders, for the schema upgrades.
+    RigheCostApproach *righeCostApproach = nullptr;
+};
+
+// One open document below its window: its tables, its state and the loading, saving and freezing of the
+// tables. The window owns one and binds its pages to the datasets; tests and batch work build one on a
+// working folder without any window.
+class DocumentoPratica {
+public:
+    explicit DocumentoPratica(const AmbientePratica &ambiente);
+    ~DocumentoPratica();
+    DocumentoPratica(const DocumentoPratica &) = delete;
+    DocumentoPratica &operator=(const DocumentoPratica &) = delete;
+
+    const AmbientePratica &ambiente() const { return m_ambiente; }
+
+    // Handlers bound by the load; set them before ApriTutto. Without them their bindings are left out.
+    void setGestoriFinestra(GestoriFinestra *finestra) { m_finestra = finestra; }
+    void setGestoriValutazione(GestoriValutazione *valutazione) { m_valutazione = valutazione; }
+    GestoriFinestra *gestoriFinestra() const { return m_finestra; }
+    GestoriValutazione *gestoriValutazione() const { return m_valutazione; }
+    // The display text of one kind bound to the fields the binding rules give it: the shared field texts
+    // (TestoCampoNumero ...) unless replaced here; an empty handler leaves those fields their plain text.
+    void setGestoreTesto(TestoCampo testo, Field::GetTextHandler gestore);
+    // Names of the handlers and display texts the load leaves out because nobody implements them yet.
+    QStringList gestoriAssenti() const;
+
+    // Runs the schema upgrades on the working folder, then loads every window table that is not open yet: its
+    // indexes, its current index, its events and display texts, its first steps. The report tree is filtered
+    // "TIPONODO>-1" on every call. A missing or damaged file stops the load with the engine's error: the
+    // tables before it stay open and bound, it and the later ones stay closed.
+    void ApriTutto();
+    // Posts what is being edited and writes every open window table into the working folder in its form, then
+    // the free-valuation workbook when the method is selected and the window holds one.
+    void SalvaTutto();
+
+    // Freezing nests: only the outermost freeze remembers the rows and disables the controls, and only its
+    // unfreeze restores them (a remembered row that is gone sends its table to the first row). A partial
+    // freeze leaves the report tree free. An unfreeze without a freeze does nothing.
+    void CongelaTutto(bool lParziale);
+    void ScongelaTutto(bool lParziale);
+    bool lCongelato() const { return m_nCongelamenti > 0; }
+
+    // AfterPost and AfterDelete of the bound tables: marks the document modified and shows or hides the
+    // table's detail group.
+    void ClientDataSetAfterPost(ClientDataSet &dataSet);
+
+    // The dataset of a document table; tableOf is the inverse (nullptr for a dataset that is not one).
+    ClientDataSet &tabella(DocTable tabella);
+    const DocTable *tableOf(const ClientDataSet &dataSet) const;
+    // The window's datasets, in loading order.
+    QList<ClientDataSet *> tabelleFinestra();
+    QString percorsoFile(DocTable tabella) const;
+
+    // Side tables: opened from the working folder when not open, written back in their form.
+    ClientDataSet &ApriTabellaLaterale(DocTable tabella);
+    void SalvaTabellaLaterale(DocTable tabella);
+
+    // State.
+    QString cArchivioPath;
+    QString cNomeFilePraticaQV;
+    bool lPraticaModificata = false;
+    bool lPraticaEsecuzioneImmobiliare = false;
+    int nOrdineSuperfici = 0;
+    int nOrdineCoefficienti = 0;
+    int nComparabiliAttivi = 0;
+    bool lErroreNelSistemaDiStima = false;
+    bool lSistemaDiStimaApplicabile = false;
+    // Rows remembered by the freeze: slots 1 to 21 (slot 0 unused).
+    std::array<Bookmark, 22> aTbPos;
+
+    // The window's tables.
+    ClientDataSet ClientDataSetDATI;
+    ClientDataSet ClientDataSetLOTTI;
+    ClientDataSet ClientDataSetIMMOBILI;
+    ClientDataSet ClientDataSetDATICATASTALI;
+    ClientDataSet ClientDataSetSOGGETTI;
+    ClientDataSet ClientDataSetPROFESSIONISTA;
+    ClientDataSet ClientDataSetIMPOSTAZIONISTAMPA;
+    ClientDataSet ClientDataSetPERIZIA;
+    ClientDataSet ClientDataSetSUPERFICI;
+    ClientDataSet ClientDataSetCOEFFICIENTI;
+    ClientDataSet ClientDataSetMCA;
+    ClientDataSet ClientDataSetVALORICARATTERISTICHE;
+    ClientDataSet ClientDataSetIPOCATASTALE;
+    ClientDataSet ClientDataSetURBANISTICA;
+    ClientDataSet ClientDataSetATTI;
+    ClientDataSet ClientDataSetCERTIFICAZIONI;
+    ClientDataSet ClientDataSetALTRO;
+    ClientDataSet ClientDataSetSERVITU;
+    ClientDataSet ClientDataSetVINCOLI;
+    ClientDataSet ClientDataSetSOPRALLUOGHI;
+    ClientDataSet ClientDataSetDOCFOTO;
+    ClientDataSet ClientDataSetSTATOPOSSESSO;
+    ClientDataSet ClientDataSetFORMALITA;
+    ClientDataSet ClientDataSetGIUDIZI;
+    ClientDataSet ClientDataSetONERIREGOLARIZZAZIONE;
+    ClientDataSet ClientDataSetSPESE;
+    // OMI quotations of the system folder, loaded per property by the pages.
+    ClientDataSet ClientDataSetVALORI;
+
+    // Side tables and the attachments index.
+    ClientDataSet ClientDataSetSTABILI;
+    ClientDataSet ClientDataSetVALORIMEDI;
+    ClientDataSet ClientDataSetAGGIUSTAMENTISAGGI;
+    ClientDataSet ClientDataSetSPESESAGGI;
+    ClientDataSet ClientDataSetADEGUAMENTI;
+    ClientDataSet ClientDataSetMIGLIORAMENTI;
+    ClientDataSet ClientDataSetCOSTAPPROACH;
+    ClientDataSet ClientDataSetSALELENCO;
+    ClientDataSet ClientDataSetSALVOCI;
+    ClientDataSet ClientDataSetALLEGATI;
+
+private:
+    bool presente(Proprietario proprietario) const;
+    void caricaTabella(const TableLayout &layout, ClientDataSet &dataSet);
+    void collegaTabella(DocTable tabella, ClientDataSet &dataSet);
+    void scollegaTabella(DocTable tabella);
+    void collegaTesti(DocTable tabella, ClientDataSet &dataSet);
+    void passiDopoCaricamento(DocTable tabella, ClientDataSet &dataSet);
+    void aggiornaGruppoDettaglio(DocTable tabella, ClientDataSet &dataSet);
+    void salvaStimaLibera();
+
+    AmbientePratica m_ambiente;
+    GestoriFinestra *m_finestra = nullptr;
+    GestoriValutazione *m_valutazione = nullptr;
+    std::array<Field::GetTextHandler, numeroTestiCampo> m_testi;
+    // What undoes each table's bindings, by DocTable.
+    std::vector<std::vector<std::function<void()>>> m_scollega;
+    int m_nCongelamenti = 0;
+    std::array<bool, 22> m_congelata {};
+};
+
+// Freezes the document for its lifetime: every exit path, an exception included, unfreezes.
+class CongelamentoGuard {
+public:
+    CongelamentoGuard(DocumentoPratica &documento, bool lParziale);
+    ~CongelamentoGuard();
+    CongelamentoGuard(const CongelamentoGuard &) = delete;
+    CongelamentoGuard &operator=(const CongelamentoGuard &) = delete;
+
+private:
+    DocumentoPratica &m_documento;
+    bool m_lParziale;
+};

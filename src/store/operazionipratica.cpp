@@ -1,0 +1,135 @@
+#include "store/operazionipratica.h"
+
+#include "common/dataset_routines.h"
+#include "common/testi.h"
+#include "platform/dataset/clientdataset.h"
+
+#include <QDir>
+#include <QStringList>
+
+QString TestoUbicazione(const ClientDataSet &immobili)
+{
+    const QString comune = PulisciTitolo(immobili.fieldByName(QStringLiteral("COMUNE")).asString());
+    if (comune.isEmpty())
+        return QStringLiteral("Immobile");
+    auto testo = [&](const char *campo) { return immobili.fieldByName(QString::fromLatin1(campo)).asString(); };
+    QString frase = comune + QStringLiteral(" (") + testo("PROVINCIA") + QStringLiteral(")");
+    if (immobili.fieldByName(QStringLiteral("TIPO")).asInteger() == 2 && !testo("FRAZIONE").isEmpty())
+        frase += QStringLiteral(", ") + testo("FRAZIONE");
+    if (!testo("INDIRIZZO").isEmpty()) {
+        frase += QStringLiteral(", ") + testo("INDIRIZZO");
+        if (!testo("NCIVICO").isEmpty())
+            frase += QStringLiteral(" ") + testo("NCIVICO");
+        if (!testo("PIANO").isEmpty())
+            frase += QStringLiteral(", piano ") + testo("PIANO");
+        if (!testo("INTERNO").isEmpty())
+            frase += QStringLiteral(", int. ") + testo("INTERNO");
+    }
+    return frase;
+}
+
+void ValoriDefaultImmobile(ClientDataSet &immobili, int nIdLotto, int nTipo)
+{
+    auto testo = [&](const QString &campo, const QString &valore) { immobili.fieldByName(campo).setAsString(valore); };
+    auto intero = [&](const QString &campo, qint64 valore) { immobili.fieldByName(campo).setAsInteger(valore); };
+    auto reale = [&](const QString &campo, double valore) { immobili.fieldByName(campo).setAsFloat(valore); };
+    auto flag = [&](const QString &campo, bool valore) { immobili.fieldByName(campo).setAsBoolean(valore); };
+
+    immobili.append();
+    intero(QStringLiteral("IDLOTTO"), nIdLotto);
+    intero(QStringLiteral("TIPO"), nTipo);
+    flag(QStringLiteral("QUOTEUNIVOCHE"), true);
+    reale(QStringLiteral("COEFFGLOBALE"), 1);
+    reale(QStringLiteral("SAGGIOCAPITALIZZAZIONE"), 3.5);
+    intero(QStringLiteral("QUOTASTIMATADIVENDO"), 1);
+    intero(QStringLiteral("QUOTASTIMATADIVORE"), 1);
+    testo(QStringLiteral("TIPOLOGIAIMMOBILEMCA"), QStringLiteral("1"));
+    testo(QStringLiteral("TIPOCALCOLOPIANO"), QStringLiteral("7"));
+    testo(QStringLiteral("TIPOCALCOLOMAN"), QStringLiteral("4"));
+    for (const char *campo : {"TIPOCALCOLOORI", "TIPOCALCOLOAFF", "TIPOCALCOLOPAN"})
+        testo(QString::fromLatin1(campo), QStringLiteral("0"));
+    for (int n = 1; n <= 5; ++n)
+        testo(QStringLiteral("TIPOCALCOLOLIB%1").arg(n), QStringLiteral("0"));
+    for (int n = 1; n <= 5; ++n)
+        testo(QStringLiteral("ETICHETTALIB%1").arg(n), QStringLiteral("Caratteristica libera %1:").arg(n));
+    testo(QStringLiteral("ATTESTAZIONEURBANISTICATESTO"),
+        QStringLiteral("L'immobile è conforme ai titoli abilitativi edilizi sopra indicati e non è interessato da "
+                       "domande di concessione in sanatoria."));
+    testo(QStringLiteral("ATTESTAZIONECATASTALETESTO"),
+        QStringLiteral("L'immobile è conforme allo stato di fatto dei dati catastali e delle planimetrie "
+                       "dell'immobile come sopra indicato."));
+    flag(QStringLiteral("COEFFCOSTOCOSTRUZIONE"), true);
+    intero(QStringLiteral("CA_TIPOVALOREAREA"), 1);
+    reale(QStringLiteral("CA_PERCVALOREAREA"), 20);
+    intero(QStringLiteral("CA_TIPODEPREZZAMENTO"), 0);
+    intero(QStringLiteral("CA_TIPOCALCOLO"), 0);
+    testo(QStringLiteral("MODALITAVERIFICAMCA"), QStringLiteral("0"));
+    for (int n = 1; n <= 5; ++n)
+        testo(QStringLiteral("TIPOCALCOLOSUPSEC%1").arg(n), QStringLiteral("0"));
+    for (int n = 1; n <= 5; ++n)
+        testo(QStringLiteral("ETICHETTASUPSEC%1").arg(n), QStringLiteral("Superficie secondaria %1:").arg(n));
+    testo(QStringLiteral("TIPOCALCOLOSUPEXT"), QStringLiteral("0"));
+    intero(QStringLiteral("TIPODETRAZIONESUPEXT"), 0);
+    testo(QStringLiteral("TIPOCALCOLOSER"), QStringLiteral("0"));
+    testo(QStringLiteral("TIPOCALCOLOIMP"), QStringLiteral("0"));
+    intero(QStringLiteral("DEFAULTFOGLIO"), 1);
+    intero(QStringLiteral("DEFAULTCOLONNA"), 2);
+    intero(QStringLiteral("DEFAULTRIGA"), 2);
+    immobili.post();
+    CopiaValoreCampo(immobili, QStringLiteral("IDUNICO"), QStringLiteral("ORDINE"));
+}
+
+namespace {
+
+QString fileStabili(const QString &cArchivioPath)
+{
+    return QDir(cArchivioPath).filePath(QStringLiteral("STABILI.XML"));
+}
+
+void apriStabili(ClientDataSet &stabili, const QString &cArchivioPath)
+{
+    stabili.loadFromFile(fileStabili(cArchivioPath));
+    stabili.addIndex(QStringLiteral("CodIndex"), QStringLiteral("IDUNICO"), IndexOption::Unique);
+    stabili.setIndexName(QStringLiteral("CodIndex"));
+}
+
+} // namespace
+
+void AggiungiImmobileAStabile(const QString &cArchivioPath, int nIdStabile, int nIdImmobile)
+{
+    ClientDataSet stabili;
+    apriStabili(stabili, cArchivioPath);
+    if (!stabili.findKey({nIdStabile}))
+        return;
+    Field &membri = stabili.fieldByName(QStringLiteral("IDIMMOBILI"));
+    stabili.edit();
+    membri.setAsString(membri.asString() + QStringLiteral("<%1>\t").arg(nIdImmobile));
+    stabili.post();
+    stabili.saveToFile(fileStabili(cArchivioPath));
+}
+
+void RimuoviImmobileDaStabile(const QString &cArchivioPath, int nIdStabile, int nIdImmobile)
+{
+    ClientDataSet stabili;
+    apriStabili(stabili, cArchivioPath);
+    if (stabili.findKey({nIdStabile})) {
+        Field &membri = stabili.fieldByName(QStringLiteral("IDIMMOBILI"));
+        QString restanti;
+        const QString cercato = QString::number(nIdImmobile);
+        for (const QString &voce : membri.asString().split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
+            const int inizio = voce.indexOf(QLatin1Char('<'));
+            const int fine = voce.indexOf(QLatin1Char('>'), inizio + 1);
+            const QString numero = inizio >= 0 && fine > inizio ? voce.mid(inizio + 1, fine - inizio - 1) : voce;
+            if (numero != cercato)
+                restanti += voce + QLatin1Char('\t');
+        }
+        if (restanti.isEmpty()) {
+            stabili.remove();
+        } else {
+            stabili.edit();
+            membri.setAsString(restanti);
+            stabili.post();
+        }
+    }
+    stabili.saveToFile(fileStabili(cArchivioPath));
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "common/configurazione.h"
+#include "document/finestraprincipale.h"
+#include "document/tpraticaform.h"
+#include "platform/dataset/clientdataset.h"
+
+#include <QStringList>
+#include <functional>
+
+// A main window that records what the document windows ask of it. Its system folder is the shipped one.
+class FinestraPrincipaleFinta : public FinestraPrincipale {
+public:
+    Configurazione config;
+    ClientDataSet valoriCaratteristiche;
+    int nMdiChilds = 0;
+    QList<TPraticaForm *> elenco;
+    QStringList salvataggi;
+    bool lHideGroupBox = false;
+    int pannelloNascosto = 0;
+    // What the save does; by default it leaves the document saved.
+    std::function<void(TPraticaForm &)> salva = [](TPraticaForm &f) { f.documento().lPraticaModificata = false; };
+
+    FinestraPrincipaleFinta() { config.cSystemPath = QStringLiteral(VALTOR_SHIPPED_DIR "/Sistema"); }
+
+    const Configurazione &configurazione() const override { return config; }
+    AmbientePratica ambientePratica() override { return {config, valoriCaratteristiche}; }
+    void CambiaNumeroFinestre(int nDelta) override { nMdiChilds += nDelta; }
+    void AggiungiAElencoFinestre(TPraticaForm &f) override { elenco.append(&f); }
+    void RimuoviDaElencoFinestre(TPraticaForm &f) override { elenco.removeAll(&f); }
+    void SalvaPratica(TPraticaForm &f) override
+    {
+        salvataggi.append(f.NomeDocumento());
+        salva(f);
+    }
+    bool NascondiPannelloDopoApertura() const override { return lHideGroupBox; }
+    void NascondiPannelloCopertura() override { ++pannelloNascosto; }
+};

@@ -1,0 +1,202 @@
+#include "document/tpraticaform.h"
+#include "finestraprincipalefinta.h"
+#include "store/cartellelavoro.h"
+#include "store/creatabelle.h"
+#include "store/routfile.h"
+#include "testsupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FinestraPratica : public ::testing::Test {
+protected:
+    TempFolder temp;
+    FinestraPrincipaleFinta principale;
+    ScriptedPrompter prompter;
+
+    FinestraPratica() { principale.config.cTempPath = temp.path(); }
+
+    // A window on a new working folder of the temporary folder, as the main window opens it.
+    TPraticaForm *apri(const QString &nome)
+    {
+        auto *finestra = new TPraticaForm(principale);
+        finestra->documento().cArchivioPath = CreaCartellaLavoro(temp.path());
+        finestra->documento().cNomeFilePraticaQV = QStringLiteral("/documenti/") + nome + QStringLiteral(".RI3");
+        CreaTabelleDocumento(finestra->documento().cArchivioPath, 1, principale.config);
+        finestra->InizializzaDocumento();
+        // The first lot and property the tree adds are posts; here the document starts as just saved.
+        finestra->documento().lPraticaModificata = false;
+        return finestra;
+    }
+};
+
+TEST_F(FinestraPratica, ClosingWithoutChangesAsksNothingAndDeletesTheWorkingFolder)
+{
+    QPointer<TPraticaForm> finestra = apri(QStringLiteral("Perizia 12"));
+    const QString cartella = finestra->documento().cArchivioPath;
+    ASSERT_EQ(principale.nMdiChilds, 1);
+    ASSERT_EQ(principale.elenco.size(), 1);
+
+    EXPECT_TRUE(finestra->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_TRUE(finestra.isNull());
+    EXPECT_TRUE(prompter.messages().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(cartella));
+    EXPECT_EQ(principale.nMdiChilds, 0);
+    EXPECT_TRUE(principale.elenco.isEmpty());
+}
+
+struct CasoChiusura {
+    const char *name;
+    int risposta; // 6 Yes, 7 No, 2 Cancel
+    bool lSalvataggioRiesce;
+    bool lChiusa;
+    bool lModificata;
+};
+VALTOR_PRINT_CASE_NAME(CasoChiusura)
+
+class ChiusuraModificata : public FinestraPratica, public ::testing::WithParamInterface<CasoChiusura> { };
+
+TEST_P(ChiusuraModificata, TheAnswerDecidesWhetherTheWindowCloses)
+{
+    const CasoChiusura &caso = GetParam();
+    if (!caso.lSalvataggioRiesce)
+        principale.salva = [](TPraticaForm &) {}; // files left out: still modified
+    QPointer<TPraticaForm> finestra = apri(QStringLiteral("Perizia 12"));
+    const QString cartella = finestra->documento().cArchivioPath;
+    finestra->documento().lPraticaModificata = true;
+    prompter.answerMessage(caso.risposta);
+
+    EXPECT_EQ(finestra->close(), caso.lChiusa);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_EQ(prompter.messageTexts(), QStringList {QStringLiteral("Salvare le modifiche a Perizia 12?")});
+    EXPECT_EQ(prompter.messages().first().defaultButton, MessageButton::Yes);
+    EXPECT_EQ(principale.salvataggi.size(), caso.risposta == 6 ? 1 : 0);
+    EXPECT_EQ(finestra.isNull(), caso.lChiusa);
+    EXPECT_EQ(QFileInfo::exists(cartella), !caso.lChiusa);
+    EXPECT_EQ(principale.nMdiChilds, caso.lChiusa ? 0 : 1);
+    if (!caso.lChiusa) {
+        EXPECT_EQ(finestra->documento().lPraticaModificata, caso.lModificata);
+        delete finestra.data();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Risposte, ChiusuraModificata,
+    ::testing::Values(CasoChiusura {"YesSaves", 6, true, true, false},
+        CasoChiusura {"YesButTheSaveLeavesFilesOut", 6, false, false, true},
+        CasoChiusura {"NoDiscards", 7, true, true, false},
+        CasoChiusura {"CancelKeepsEverything", 2, true, false, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FinestraPratica, TwoWindowsKeepTheirOwnCounterAndListEntries)
+{
+    QPointer<TPraticaForm> prima = apri(QStringLiteral("Rossi"));
+    QPointer<TPraticaForm> seconda = apri(QStringLiteral("Bianchi"));
+    ASSERT_EQ(principale.nMdiChilds, 2);
+    EXPECT_NE(prima->documento().cArchivioPath, seconda->documento().cArchivioPath);
+
+    prima->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(principale.nMdiChilds, 1);
+    ASSERT_EQ(principale.elenco.size(), 1);
+    EXPECT_EQ(principale.elenco.first(), seconda.data());
+    EXPECT_TRUE(QFileInfo::exists(seconda->documento().cArchivioPath));
+    delete seconda.data();
+}
+
+TEST_F(FinestraPratica, DestroyingAModifiedWindowAsksNothing)
+{
+    auto *finestra = apri(QStringLiteral("Perizia 12"));
+    finestra->documento().lPraticaModificata = true;
+    delete finestra;
+    EXPECT_TRUE(prompter.messages().isEmpty());
+    EXPECT_TRUE(principale.salvataggi.isEmpty());
+}
+
+struct CasoCartella {
+    const char *name;
+    // Builds the folder to delete under the temporary folder t (or elsewhere in e) and returns it.
+    std::function<QString(const QString &t, const QString &e)> prepara;
+    bool lEliminabile;
+};
+VALTOR_PRINT_CASE_NAME(CasoCartella)
+
+class CartellaDaEliminare : public ::testing::TestWithParam<CasoCartella> { };
+
+TEST_P(CartellaDaEliminare, OnlyANumberedWorkingFolderOfOursIsDeleted)
+{
+    TempFolder temp, altrove;
+    const QString cartella = GetParam().prepara(temp.path(), altrove.path());
+    QFile(cartella + QStringLiteral("/DATI.XML")).open(QIODevice::WriteOnly);
+    altrove.write(QStringLiteral("tenere.txt"), "x");
+
+    EXPECT_EQ(EliminaCartellaLavoro(cartella, temp.path()), GetParam().lEliminabile);
+    EXPECT_EQ(QFileInfo::exists(cartella + QStringLiteral("/DATI.XML")), !GetParam().lEliminabile);
+    EXPECT_TRUE(QFileInfo::exists(altrove.filePath(QStringLiteral("tenere.txt"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cartelle, CartellaDaEliminare,
+    ::testing::Values(CasoCartella {"OurWorkingFolder",
+                          [](const QString &t, const QString &) { return CreaCartellaLavoro(t); }, true},
+        CasoCartella {"NumberedButNotCreatedByUs",
+            [](const QString &t, const QString &) {
+                QDir(t).mkdir(QStringLiteral("77"));
+                return t + QStringLiteral("/77");
+            },
+            false},
+        CasoCartella {"OutsideTheTemporaryFolder",
+            [](const QString &, const QString &e) {
+                const QString c = CreaCartellaLavoro(e);
+                return c;
+            },
+            false},
+        CasoCartella {"TheTemporaryFolderItself", [](const QString &t, const QString &) { return t; }, false},
+        CasoCartella {"ALinkToAnotherFolder",
+            [](const QString &t, const QString &e) {
+                const QString c = CreaCartellaLavoro(e);
+                QFile::link(c, t + QStringLiteral("/5"));
+                return t + QStringLiteral("/5");
+            },
+            false},
+        CasoCartella {"ANonNumberedChild",
+            [](const QString &t, const QString &) {
+                QDir(t).mkdir(QStringLiteral("dati"));
+                return t + QStringLiteral("/dati");
+            },
+            false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+TEST_F(FinestraPratica, TheValuationHandlersComputeAPropertyAsItIsEdited)
+{
+    TPraticaForm *finestra = apri(QStringLiteral("Perizia valori"));
+    DocumentoPratica &d = finestra->documento();
+    d.ClientDataSetDATI.edit();
+    d.ClientDataSetDATI.fieldByName("METODOLOGIA").setAsInteger(1);
+    d.ClientDataSetDATI.post();
+    ClientDataSet &immobili = d.ClientDataSetIMMOBILI;
+    immobili.first();
+    immobili.edit();
+    immobili.fieldByName("SUPCOMM").setAsFloat(100);
+    immobili.fieldByName("VALORESTIMATOUNI").setAsFloat(1500);
+    immobili.post();
+
+    EXPECT_DOUBLE_EQ(immobili.fieldByName("VALORESTIMATOUNICOEFF").asFloat(), 1500);
+    EXPECT_DOUBLE_EQ(immobili.fieldByName("VALORESTIMATOTOT").asFloat(), 150000);
+    delete finestra;
+}
+
+} // namespace
