@@ -49,6 +49,23 @@ protected:
     }
     QStringList names() const { return column(1); }
 
+    // Types a text into a grid cell through its editor and presses Return; returns what the editor showed.
+    static QString typeInCell(QTableView &view, const QModelIndex &cell, const QString &text)
+    {
+        view.setCurrentIndex(cell);
+        view.edit(cell);
+        auto *editor = view.viewport()->findChild<QLineEdit *>();
+        if (!editor) {
+            ADD_FAILURE() << "no cell editor";
+            return QString();
+        }
+        const QString shown = editor->text();
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the delegate commits through a queued call
+        return shown;
+    }
+
     ScopedFormatSettings format;
     ClientDataSet ds;
     std::unique_ptr<DataSetTableModel> model;
@@ -141,13 +158,7 @@ TEST_F(DataSetTableModelTest, ARefusedValueTypedInAGridCellIsShownAndTheGridGoes
     view.setModel(model.get());
     view.show();
     const QModelIndex cell = model->index(1, 0);
-    view.setCurrentIndex(cell);
-    view.edit(cell);
-    auto *editor = view.viewport()->findChild<QLineEdit *>();
-    ASSERT_NE(editor, nullptr);
-    editor->setText(QStringLiteral("abc"));
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents(); // the delegate commits through a queued call
+    EXPECT_EQ(typeInCell(view, cell, QStringLiteral("abc")), QStringLiteral("2"));
     EXPECT_EQ(prompter.messages().size(), 1);
     EXPECT_EQ(ds.state(), DataSetState::Browse);
     EXPECT_EQ(cell.data().toString(), QStringLiteral("2"));
@@ -367,15 +378,7 @@ TEST_F(DataSetTableModelTest, AGridEditsThroughItsCellEditor)
     QTableView view;
     view.setModel(model.get());
     view.show();
-    const QModelIndex cell = model->index(3, 1);
-    view.setCurrentIndex(cell);
-    view.edit(cell);
-    auto *editor = view.viewport()->findChild<QLineEdit *>();
-    ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->text(), QStringLiteral("Neri"));
-    editor->setText(QStringLiteral("Nerini"));
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents(); // the delegate commits through a queued call
+    EXPECT_EQ(typeInCell(view, model->index(3, 1), QStringLiteral("Nerini")), QStringLiteral("Neri"));
     EXPECT_EQ(ds.recNo(), 4);
     EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Nerini"));
     EXPECT_EQ(ds.state(), DataSetState::Browse);
