@@ -8,6 +8,7 @@
 #include "store/documentopratica.h"
 #include "store/finestradocumento.h"
 #include "store/gestoripratica.h"
+#include "valuation/componenticostapproach.h"
 
 #include <QHash>
 #include <QList>
@@ -142,8 +143,11 @@ private:
     void sincronizzaVisibilitaAlbero();
     void dxNavBar1LinkClick(const QString &cVoce);
     void apriPaginaNodo(const QModelIndex &nodo);
+    void PopupMenuTREELISTIMMOBILIPopup(const QPoint &punto);
 
     FinestraPrincipale &m_principale;
+    // The cost-approach row builders the schema upgrades of this document run, unless the main window gives its own.
+    RigheCostApproachValutazione m_righeCostApproach;
     AmbientePratica m_ambiente;
     DocumentoPratica m_documento;
     RegistroElementi m_elementi;

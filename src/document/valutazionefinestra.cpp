@@ -5,6 +5,8 @@
 #include "valuation/legamivalutazione.h"
 #include "valuation/testimca.h"
 
+#include <QLineEdit>
+
 ValutazioneFinestra::ValutazioneFinestra(TPraticaForm &finestra)
     : m_finestra(finestra)
 {
@@ -19,7 +21,8 @@ void ValutazioneFinestra::Lega()
     m_tabelleMCA = std::make_unique<TabelleMCA>(TabelleMCA {d.ClientDataSetMCA, d.ClientDataSetIMMOBILI,
         d.ClientDataSetDATI, d.ClientDataSetSUPERFICI, &d.ClientDataSetVALORICARATTERISTICHE});
     const TabelleValutazione tabelle {d.ClientDataSetIMMOBILI, d.ClientDataSetDATI, d.ClientDataSetSUPERFICI,
-        d.ClientDataSetCOEFFICIENTI, &d.ClientDataSetLOTTI, &d.ClientDataSetDATICATASTALI, &d.ClientDataSetMCA};
+        d.ClientDataSetCOEFFICIENTI, &d.ClientDataSetLOTTI, &d.ClientDataSetDATICATASTALI, &d.ClientDataSetMCA,
+        d.cArchivioPath};
     m_legami = std::make_unique<LegamiValutazione>(tabelle, *this);
     m_legami->Metodi.ClientDataSetMCAOnChange
         = [this](Field *campo) { ClientDataSetMCAOnChange(*m_tabelleMCA, m_stato, *this, campo); };
@@ -41,6 +44,19 @@ void ValutazioneFinestra::ImpostaDidascalia(const QString &cElemento, const QStr
 void ValutazioneFinestra::ImpostaVisibile(const QString &cElemento, bool lVisibile)
 {
     m_finestra.elementi()[cElemento].setVisibile(lVisibile);
+}
+
+void ValutazioneFinestra::ImpostaSolaLettura(const QString &cElemento, bool lSolaLettura)
+{
+    QWidget *editor = m_finestra.findChild<QWidget *>(cElemento);
+    if (editor == nullptr)
+        return;
+    if (auto *riga = qobject_cast<QLineEdit *>(editor)) {
+        riga->setReadOnly(lSolaLettura);
+        riga->setFocusPolicy(lSolaLettura ? Qt::NoFocus : Qt::StrongFocus);
+    } else {
+        editor->setEnabled(!lSolaLettura);
+    }
 }
 
 std::optional<qint64> ValutazioneFinestra::IdImmobileNodoFocalizzato() const

@@ -27,6 +27,7 @@ public:
     // FinestraValutazione
     void ImpostaDidascalia(const QString &cElemento, const QString &cTesto) override;
     void ImpostaVisibile(const QString &cElemento, bool lVisibile) override;
+    void ImpostaSolaLettura(const QString &cElemento, bool lSolaLettura) override;
     std::optional<qint64> IdImmobileNodoFocalizzato() const override;
 
     // FinestraMCA
