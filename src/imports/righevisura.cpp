@@ -221,7 +221,7 @@ void Lettore::inizioRiga(const QString &cCatasto, bool lPreimpostaSpunta)
 
 void Lettore::graffatoInterno(const QString &cSezione, const QString &cMappale, const QString &cSub)
 {
-    campo("UBICAZIONE").setAsString(m_cIndirizzo);
+    campo("UBICAZIONE").setAsString(m_cIndirizzo.trimmed());
     const QString cFoglio = campo("FOGLIO").asString();
     const QString cMappaleChiuso = campo("MAPPALE").asString();
     m_tab.post();
