@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QRectF>
+#include <QVariant>
 #include <algorithm>
 #include <memory>
 #include <poppler-qt6.h>
@@ -62,11 +63,17 @@ void appendPage(const std::vector<Word> &words, QStringList &out)
     }
 }
 
+// Damaged files are reported by the caller's error, not on the console.
+void quiet(const QString &, const QVariant &)
+{
+}
+
 } // namespace
 
 QStringList pdfTextPieces(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
+    Poppler::setDebugErrorFunction(quiet, QVariant());
     std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
     if (!document)
         throw ValtorError(
