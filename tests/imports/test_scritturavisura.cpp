@@ -1,5 +1,5 @@
-#include "documentovisuratest.h"
 #include "common/testi.h"
+#include "documentovisuratest.h"
 #include "imports/archivivisura.h"
 #include "imports/righevisura.h"
 #include "imports/scritturavisura.h"
