@@ -90,6 +90,15 @@ QString consistenzaDaSuperficie(qint64 s)
     return d.mid(0, 3) + u'.' + d.mid(3, 2) + u'.' + d.mid(5, 2);
 }
 
+// Surfaces and incomes of the first and the second portion of a land parcel.
+struct Accumuli {
+    qint64 ha[2] = {0, 0};
+    qint64 are[2] = {0, 0};
+    qint64 ca[2] = {0, 0};
+    double dom[2] = {0, 0};
+    double agr[2] = {0, 0};
+};
+
 class Lettore {
 public:
     Lettore(const QStringList &righe, const ContestoRigheVisura &contesto, ClientDataSet &immobili)
@@ -112,9 +121,8 @@ private:
     void graffatoInterno(const QString &cSezione, const QString &cMappale, const QString &cSub);
     void rigaTerreniPerSoggetto(qsizetype j);
     void rigaTerreniPerImmobile(qsizetype j);
-    void sezioneTerreni();
-    void totaliTerreni(const qint64 ha[2], const qint64 are[2], const qint64 ca[2], const double dom[2],
-        const double agr[2], bool lDuePorzioni);
+    void inizioTerreno(qsizetype j);
+    void totaliTerreni(const Accumuli &a, bool lDuePorzioni);
     void assegna(int nIndiceTipo)
     {
         if (m_ctx.elenco)
@@ -145,6 +153,13 @@ qint64 intero(const QString &cTesto)
             QStringLiteral("La visura contiene una superficie non valida (\"%1\"): il file non può essere importato")
                 .arg(cTesto.left(40)));
     return v;
+}
+
+// A surface column adds its whole number; other texts are not surfaces.
+void aggiungi(const QString &cTesto, qint64 &nSomma)
+{
+    if (leggiNumero(cTesto))
+        nSomma += intero(cTesto);
 }
 
 void Lettore::statoRiga(qsizetype j)
@@ -322,42 +337,39 @@ void Lettore::rigaFabbricati(qsizetype j)
     m_tab.post();
 }
 
-void Lettore::sezioneTerreni()
+void Lettore::inizioTerreno(qsizetype j)
 {
+    inizioRiga(QStringLiteral("CT"), true);
+    assegna(1);
+    campo("GRAFFATO").setAsInteger(0);
     if (!m_cSezioneNome.isEmpty() && m_ctx.siglaSezione)
         campo("SEZIONE").setAsString(
             m_ctx.siglaSezione(m_cComune.trimmed().toUpper() + u' ' + m_cSezioneNome.trimmed()));
+    campo("FOGLIO").setAsString(testoRiga(m_righe.at(j)));
 }
 
-void Lettore::totaliTerreni(const qint64 ha[2], const qint64 are[2], const qint64 ca[2], const double dom[2],
-    const double agr[2], bool lDuePorzioni)
+void Lettore::totaliTerreni(const Accumuli &a, bool lDuePorzioni)
 {
     for (int i = 0; i < (lDuePorzioni ? 2 : 1); ++i) {
-        const qint64 s = ha[i] * 10000 + are[i] * 100 + ca[i];
+        const qint64 s = a.ha[i] * 10000 + a.are[i] * 100 + a.ca[i];
         if (s > 0) {
             campo(i == 0 ? "CONSISTENZA" : "CONSISTENZA2").setAsString(consistenzaDaSuperficie(s));
             campo(i == 0 ? "SUPCAT" : "SUPCAT2").setAsFloat(double(s));
         }
     }
-    campo("RENDITA").setAsFloat(dom[0]);
-    campo("RAL").setAsFloat(agr[0]);
+    campo("RENDITA").setAsFloat(a.dom[0]);
+    campo("RAL").setAsFloat(a.agr[0]);
     if (lDuePorzioni) {
-        campo("RENDITA2").setAsFloat(dom[1]);
-        campo("RAL2").setAsFloat(agr[1]);
+        campo("RENDITA2").setAsFloat(a.dom[1]);
+        campo("RAL2").setAsFloat(a.agr[1]);
     }
     m_tab.post();
 }
 
 void Lettore::rigaTerreniPerSoggetto(qsizetype j)
 {
-    inizioRiga(QStringLiteral("CT"), true);
-    assegna(1);
-    campo("GRAFFATO").setAsInteger(0);
-    sezioneTerreni();
-    campo("FOGLIO").setAsString(testoRiga(m_righe.at(j)));
-
-    qint64 ha[2] = {0, 0}, are[2] = {0, 0}, ca[2] = {0, 0};
-    double dom[2] = {0, 0}, agr[2] = {0, 0};
+    inizioTerreno(j);
+    Accumuli a;
     const bool lPorzioni = m_ctx.lDividiPorzioni;
     auto porzione = [&] { return (!campo("UBICAZIONE2").asString().isEmpty() && lPorzioni) ? 1 : 0; };
 
@@ -388,43 +400,29 @@ void Lettore::rigaTerreniPerSoggetto(qsizetype j)
                 campo("PORZIONE2").setAsString(cPorzione);
             }
         } else if (inIntervallo(r, 6, 268, 273)) {
-            if (leggiNumero(t))
-                ha[porzione()] += intero(t);
+            aggiungi(t, a.ha[porzione()]);
         } else if (inIntervallo(r, 6, 291, 294)) {
-            if (leggiNumero(t))
-                are[porzione()] += intero(t);
+            aggiungi(t, a.are[porzione()]);
         } else if (inIntervallo(r, 6, 315, 318)) {
-            if (leggiNumero(t))
-                ca[porzione()] += intero(t);
-        } else if (inIntervallo(r, 6, 384, 394)) {
+            aggiungi(t, a.ca[porzione()]);
+        } else if (inIntervallo(r, 6, 384, 394) || inIntervallo(r, 6, 456, 464)) {
+            // the first portion sums its incomes, the second keeps the last one
+            double *reddito = inIntervallo(r, 6, 384, 394) ? a.dom : a.agr;
             if (r.contains(QLatin1String("Euro")) && leggiImporto(r, v)) {
-                if (dom[0] == 0 || !lPorzioni)
-                    dom[0] += v;
+                if (reddito[0] == 0 || !lPorzioni)
+                    reddito[0] += v;
                 else
-                    dom[1] = v;
-            }
-        } else if (inIntervallo(r, 6, 456, 464)) {
-            if (r.contains(QLatin1String("Euro")) && leggiImporto(r, v)) {
-                if (agr[0] == 0 || !lPorzioni)
-                    agr[0] += v;
-                else
-                    agr[1] = v;
+                    reddito[1] = v;
             }
         }
     }
-    totaliTerreni(ha, are, ca, dom, agr, true);
+    totaliTerreni(a, true);
 }
 
 void Lettore::rigaTerreniPerImmobile(qsizetype j)
 {
-    inizioRiga(QStringLiteral("CT"), true);
-    assegna(1);
-    campo("GRAFFATO").setAsInteger(0);
-    sezioneTerreni();
-    campo("FOGLIO").setAsString(testoRiga(m_righe.at(j)));
-
-    qint64 ha[2] = {0, 0}, are[2] = {0, 0}, ca[2] = {0, 0};
-    double dom[2] = {0, 0}, agr[2] = {0, 0};
+    inizioTerreno(j);
+    Accumuli a;
     for (qsizetype k = j + 1; k < m_righe.size() && !inIntervallo(m_righe.at(k), 5, 72, 78); ++k) {
         const QString &r = m_righe.at(k);
         const QString t = testoRiga(r);
@@ -436,23 +434,20 @@ void Lettore::rigaTerreniPerImmobile(qsizetype j)
             if (leggiNumero(t))
                 campo("SUB").setAsString(t);
         } else if (inIntervallo(r, 6, 310, 320)) {
-            if (leggiNumero(t))
-                ha[0] += intero(t);
+            aggiungi(t, a.ha[0]);
         } else if (inIntervallo(r, 6, 330, 340)) {
-            if (leggiNumero(t))
-                are[0] += intero(t);
+            aggiungi(t, a.are[0]);
         } else if (inIntervallo(r, 6, 350, 360)) {
-            if (leggiNumero(t))
-                ca[0] += intero(t);
+            aggiungi(t, a.ca[0]);
         } else if (inIntervallo(r, 6, 435, 444)) {
             if (r.contains(QLatin1String("Euro")) && leggiImporto(r, v))
-                dom[0] += v;
+                a.dom[0] += v;
         } else if (inIntervallo(r, 6, 515, 524)) {
             if (r.contains(QLatin1String("Euro")) && leggiImporto(r, v))
-                agr[0] += v;
+                a.agr[0] += v;
         }
     }
-    totaliTerreni(ha, are, ca, dom, agr, false);
+    totaliTerreni(a, false);
 }
 
 EsitoRigheVisura Lettore::leggi()
