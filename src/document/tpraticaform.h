@@ -8,6 +8,7 @@
 #include "store/documentopratica.h"
 #include "store/finestradocumento.h"
 #include "store/gestoripratica.h"
+#include "valuation/componenticostapproach.h"
 
 #include <QHash>
 #include <QList>
@@ -17,6 +18,7 @@
 #include <memory>
 
 class DataSource;
+class ValutazioneFinestra;
 class FinestraPrincipale;
 class QStackedWidget;
 class QTimer;
@@ -109,6 +111,8 @@ public:
     void SalvaStimaLibera(const QString &cNomeFile) override;
 
     FinestraPrincipale &principale() const { return m_principale; }
+    // The valuation handlers bound to the tables.
+    ValutazioneFinestra &valutazione() { return *m_valutazione; }
 
     QTreeView *cxTreeListIMMOBILI = nullptr;
     QStackedWidget *cxPageControlMAIN = nullptr;
@@ -139,11 +143,15 @@ private:
     void sincronizzaVisibilitaAlbero();
     void dxNavBar1LinkClick(const QString &cVoce);
     void apriPaginaNodo(const QModelIndex &nodo);
+    void PopupMenuTREELISTIMMOBILIPopup(const QPoint &punto);
 
     FinestraPrincipale &m_principale;
+    // The cost-approach row builders the schema upgrades of this document run, unless the main window gives its own.
+    RigheCostApproachValutazione m_righeCostApproach;
     AmbientePratica m_ambiente;
     DocumentoPratica m_documento;
     RegistroElementi m_elementi;
+    std::unique_ptr<ValutazioneFinestra> m_valutazione;
     ModelloAlberoImmobili m_albero;
     QList<AzionePratica *> m_azioni;
     QHash<int, GestoreAzione> m_gestori;

@@ -1,6 +1,6 @@
 #include "platform/pdf/testopdf.h"
 
-#include "platform/core/valtorerror.h"
+#include "platform/pdf/pdferror.h"
 
 #include <QFileInfo>
 #include <QRectF>
@@ -76,10 +76,10 @@ QStringList pdfTextPieces(const QString &path)
     Poppler::setDebugErrorFunction(quiet, QVariant());
     std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
     if (!document)
-        throw ValtorError(
+        throw PdfError(
             QStringLiteral("Impossibile aprire il file PDF \"%1\": il file manca o è danneggiato").arg(name));
     if (document->isLocked())
-        throw ValtorError(QStringLiteral("Il file PDF \"%1\" è protetto da una password").arg(name));
+        throw PdfError(QStringLiteral("Il file PDF \"%1\" è protetto da una password").arg(name));
 
     QStringList out;
     for (int p = 0; p < document->numPages(); ++p) {

@@ -8,5 +8,5 @@
 //   x,y,#000000,size,"","text"
 // x is the left edge of the piece and y its bottom edge, in points from the page's left and top edges; size is the
 // height of the text in points; a double quote in the text is written \". A file that cannot be opened
-// (missing, damaged, protected by a password) raises ValtorError.
+// (missing, damaged, protected by a password) raises PdfError.
 QStringList pdfTextPieces(const QString &path);
