@@ -185,6 +185,9 @@ void TTabellaArchivioForm::creaGriglia(const QList<ColonnaArchivio> &colonne, bo
         if (i.isValid())
             DoppioClickGriglia(i.row());
     });
+    // The grid starts on the table's current row (a first focus would otherwise move it to the first).
+    if (m_modelloDati->currentRow() >= 0)
+        vista->setCurrentIndex(modelloGriglia->index(m_modelloDati->currentRow(), 0));
     vista->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(vista, &QWidget::customContextMenuRequested, this, [this, vista](const QPoint &p) {
         if (!m_lSelezione)
