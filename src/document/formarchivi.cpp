@@ -259,9 +259,9 @@ TTabellaCriteriSuperficiForm::TTabellaCriteriSuperficiForm(
         });
     }
     creaGriglia({{QStringLiteral("IDUNICO"), QString(), 28},
-                    {QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione"), 220},
-                    {QStringLiteral("NOTE"), QStringLiteral("Annotazioni"), 200},
-                    {QStringLiteral("VALORE"), QStringLiteral("Valore predefinito"), 110},
+                    {QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione"), 210},
+                    {QStringLiteral("NOTE"), QStringLiteral("Annotazioni"), 180},
+                    {QStringLiteral("VALORE"), QStringLiteral("Valore predefinito"), 125},
                     {QStringLiteral("RANGETEXT"), QStringLiteral("Range di valori")}},
         true);
     lblNota = new QLabel(QStringLiteral(
@@ -275,7 +275,7 @@ TTabellaCriteriSuperficiForm::TTabellaCriteriSuperficiForm(
     m_corpo->removeWidget(cxGrid1DBTableView1);
     sinistra->addWidget(cxGrid1DBTableView1, 1);
     sinistra->addWidget(lblNota);
-    m_corpo->insertLayout(0, sinistra, 3);
+    m_corpo->insertLayout(0, sinistra, 5);
     pannelloDettaglio = AreaDettaglio(*this,
         gruppoDettaglio(QStringLiteral("dxLayoutGroupDETTAGLIO"),
             {{QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione criterio:")},
@@ -300,7 +300,7 @@ TTabellaCriteriSuperficiForm::TTabellaCriteriSuperficiForm(
             QStringLiteral("Schema calcolo superfici [") + QFileInfo(cSchema).fileName().toUpper() + QLatin1Char(']'));
         cxGrid1DBTableView1->setColumnHidden(2, true);
     }
-    resize(980, 520);
+    resize(1100, 540);
 }
 
 void TTabellaCriteriSuperficiForm::AppendiClick()

@@ -6,6 +6,7 @@
 #include "platform/ui/valtorapplication.h"
 
 #include <QAction>
+#include <QColor>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -68,6 +69,9 @@ QVariant ModelloGrigliaArchivio::headerData(int section, Qt::Orientation orienta
 
 QVariant ModelloGrigliaArchivio::data(const QModelIndex &index, int role) const
 {
+    if (role == Qt::ForegroundRole && m_rigaSpenta >= 0
+        && sourceModel()->data(sourceModel()->index(index.row(), m_rigaSpenta), DataSetTableModel::ValueRole).toBool())
+        return QColor(0xC0, 0xC0, 0xC0); // silver
     const bool spunta = index.column() == m_spuntaCampo || index.column() == m_spuntaLibera;
     if (spunta && index.isValid()) {
         if (role == Qt::CheckStateRole)

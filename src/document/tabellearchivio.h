@@ -46,6 +46,8 @@ public:
     // The unbound tick column; its field is the row's IDUNICO.
     void setColonnaSpuntaLibera(int nColonna) { m_spuntaLibera = nColonna; }
     void setColonneNonFocalizzabili(const QSet<int> &colonne) { m_nonFocalizzabili = colonne; }
+    // Rows whose boolean column is true are drawn in silver.
+    void setColonnaRigaSpenta(int nColonna) { m_rigaSpenta = nColonna; }
     bool spuntata(int nRiga) const;
     void setSpunta(int nRiga, bool lSpunta);
     void invertiSpunta(int nRiga) { setSpunta(nRiga, !spuntata(nRiga)); }
@@ -62,6 +64,7 @@ private:
     QStringList m_titoli;
     int m_spuntaCampo = -1;
     int m_spuntaLibera = -1;
+    int m_rigaSpenta = -1;
     QSet<int> m_nonFocalizzabili;
     QHash<qint64, bool> m_spunte;
 };

@@ -3,6 +3,7 @@
 #include "common/configurazione.h"
 #include "common/stileinterfaccia.h"
 #include "common/tabellericerca.h"
+#include "shell/tabellesistema.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -56,6 +57,22 @@ public:
     void btnApriClick(QObject *sender);
     void btnEsciClick();
     void btnManualeClick();
+
+    // Folder submenus: rebuilt from the files of cPath; each item keeps the full path in its data.
+    void AggiungiMenu(QMenu *Sender, const QString &cPath, const QString &cExt, const QString &cExt2);
+    // The four folder submenus of the start-up.
+    void AggiornaMenuCartelle();
+    void btnModificaPerizieClick(QAction *sender);
+    void btnModificaTestiBaseClick(QAction *sender);
+    void btnModificaSchemiSuperficiClick(QAction *sender);
+    void btnNuovaPeriziaClick();
+    void btnCreaNuovoTestoBaseClick();
+    void btnCreaNuovoSchemaSuperficiClick();
+    void btnConvertiVisureXLSClick();
+    void btnUltimeNovitaClick();
+    // What the archive editors borrow from this window.
+    AmbienteArchivi ambienteArchivi();
+    ServiziStrumenti &serviziStrumenti() { return m_serviziStrumenti; }
 
     StiliInterfaccia cxStyleRepositoryMAIN;
     QString cFileNameParametro;
@@ -158,11 +175,13 @@ private:
     void creaMenu();
     void creaToolbar();
     void creaBarraStato();
+    void creaMenuTabelleSistema();
     void mostraElencoRecenti();
     void aggiornaStatoTastiera();
 
     Configurazione m_configurazione;
     TabelleRicerca m_tabelleRicerca;
+    ServiziStrumenti m_serviziStrumenti;
     AggiornamentiAvvio m_aggiornamentiAvvio;
     std::function<QString()> m_avviaAutoUpdate;
     QStringList m_aParametri;
