@@ -179,6 +179,7 @@ TTabellaVincoliForm::TTabellaVincoliForm(const AmbienteArchivi &ambiente, Finest
     , m_cPercorso(Archivio(ambiente, fVINCOLI))
 {
     setObjectName(QStringLiteral("TTabellaVincoliForm"));
+    m_cDomandaElimina = QStringLiteral("Eliminare il vincolo selezionato?");
     CaricaArchivio(tabella(), m_cPercorso);
     MemoSuUnaRiga(tabella());
     creaGriglia(
@@ -195,18 +196,6 @@ TTabellaVincoliForm::TTabellaVincoliForm(const AmbienteArchivi &ambiente, Finest
         modelloGriglia->setColonneNonFocalizzabili({1});
     }
     resize(720, 420);
-}
-
-void TTabellaVincoliForm::AppendiClick()
-{
-    tabella().append();
-    tabella().post();
-}
-
-void TTabellaVincoliForm::EliminaClick()
-{
-    const QString domanda = QStringLiteral("Eliminare il vincolo selezionato?");
-    EliminaRigheSelezionate(tabella(), cxGrid1DBTableView1, domanda, domanda);
 }
 
 void TTabellaVincoliForm::OKClick()
@@ -236,6 +225,7 @@ TTabellaCriteriSuperficiForm::TTabellaCriteriSuperficiForm(
     , m_cPercorso(cSchema.isEmpty() ? Archivio(ambiente, fCRITERISUPERFICI) : cSchema)
 {
     setObjectName(QStringLiteral("TTabellaCriteriSuperficiForm"));
+    m_cDomandaElimina = QStringLiteral("Eliminare il criterio selezionato?");
     CaricaArchivio(tabella(), m_cPercorso);
     MemoSuUnaRiga(tabella());
     for (int i = 0; i < tabella().fieldCount(); ++i) {
@@ -303,18 +293,6 @@ TTabellaCriteriSuperficiForm::TTabellaCriteriSuperficiForm(
     resize(1100, 540);
 }
 
-void TTabellaCriteriSuperficiForm::AppendiClick()
-{
-    tabella().append();
-    tabella().post();
-}
-
-void TTabellaCriteriSuperficiForm::EliminaClick()
-{
-    const QString domanda = QStringLiteral("Eliminare il criterio selezionato?");
-    EliminaRigheSelezionate(tabella(), cxGrid1DBTableView1, domanda, domanda);
-}
-
 void TTabellaCriteriSuperficiForm::OKClick()
 {
     if (m_superfici) {
@@ -362,6 +340,7 @@ TTabellaPersoneForm::TTabellaPersoneForm(const QString &cTitolo, const QString &
     , m_finestra(finestra)
     , m_cPercorso(Archivio(ambiente, cFile))
 {
+    m_cDomandaElimina = QStringLiteral("Eliminare soggetto selezionato?");
     {
         DisableControlsGuard controlli(tabella());
         CaricaArchivio(tabella(), m_cPercorso);
@@ -482,12 +461,6 @@ void TTabellaPersoneForm::appendiSoggetto(const std::function<void(ClientDataSet
     valori(tabella());
     tabella().post();
     SelezionaRigaCorrente(cxGrid1DBTableView1);
-}
-
-void TTabellaPersoneForm::EliminaClick()
-{
-    const QString domanda = QStringLiteral("Eliminare soggetto selezionato?");
-    EliminaRigheSelezionate(tabella(), cxGrid1DBTableView1, domanda, domanda);
 }
 
 void TTabellaPersoneForm::FormClose(int)
@@ -793,6 +766,7 @@ TTabellaDocumentazioneOccorrenteForm::TTabellaDocumentazioneOccorrenteForm(
     , m_cPercorso(Archivio(ambiente, fDOCUMENTAZIONEOCCORRENTE))
 {
     setObjectName(QStringLiteral("TTabellaDocumentazioneOccorrenteForm"));
+    m_cDomandaElimina = QStringLiteral("Eliminare il documento selezionato?");
     {
         DisableControlsGuard controlli(tabella());
         CaricaArchivio(tabella(), m_cPercorso);
@@ -826,12 +800,6 @@ TTabellaDocumentazioneOccorrenteForm::TTabellaDocumentazioneOccorrenteForm(
 void TTabellaDocumentazioneOccorrenteForm::AppendiClick()
 {
     AppendiDocumentazione(tabella());
-}
-
-void TTabellaDocumentazioneOccorrenteForm::EliminaClick()
-{
-    const QString domanda = QStringLiteral("Eliminare il documento selezionato?");
-    EliminaRigheSelezionate(tabella(), cxGrid1DBTableView1, domanda, domanda);
 }
 
 void TTabellaDocumentazioneOccorrenteForm::SpostaClick(bool lSu)

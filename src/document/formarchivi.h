@@ -59,8 +59,6 @@ class TTabellaVincoliForm : public TTabellaArchivioForm {
     Q_OBJECT
 public:
     TTabellaVincoliForm(const AmbienteArchivi &ambiente, FinestraDocumento *finestra, QWidget *parent = nullptr);
-    void AppendiClick() override;
-    void EliminaClick() override;
     void OKClick() override;
 
 protected:
@@ -77,8 +75,6 @@ class TTabellaCriteriSuperficiForm : public TTabellaArchivioForm {
 public:
     TTabellaCriteriSuperficiForm(const AmbienteArchivi &ambiente, ClientDataSet *superfici, bool lMultipla,
         const QString &cSchema, QWidget *parent = nullptr);
-    void AppendiClick() override;
-    void EliminaClick() override;
     void OKClick() override;
     QLabel *lblNota = nullptr;
 
@@ -94,9 +90,6 @@ private:
 // Professionals and judges: a grid of names and the personal data in tabs.
 class TTabellaPersoneForm : public TTabellaArchivioForm {
     Q_OBJECT
-public:
-    void EliminaClick() override;
-
 protected:
     TTabellaPersoneForm(const QString &cTitolo, const QString &cFile, const AmbienteArchivi &ambiente,
         FinestraDocumento *finestra, QWidget *parent);
@@ -177,7 +170,6 @@ class TTabellaDocumentazioneOccorrenteForm : public TTabellaArchivioForm {
 public:
     TTabellaDocumentazioneOccorrenteForm(const AmbienteArchivi &ambiente, QWidget *parent = nullptr);
     void AppendiClick() override;
-    void EliminaClick() override;
     void SpostaClick(bool lSu);
     // Prints the check list with the settings given and opens it; returns the file written.
     QString StampaClick(const struct ImpostazioniCheckList &impostazioni);

@@ -1,6 +1,7 @@
 #include "document/tabellearchivio.h"
 
 #include "common/comportamenticampi.h"
+#include "common/dataset_routines.h"
 #include "platform/dbui/datasettablemodel.h"
 #include "platform/dbui/datasource.h"
 #include "platform/ui/valtorapplication.h"
@@ -245,6 +246,17 @@ void TTabellaArchivioForm::aggiornaDettaglio()
         pannelloDettaglio->setEnabled(riga);
     if (lblNessunRecord)
         lblNessunRecord->setVisible(!riga && !m_lSelezione);
+}
+
+void TTabellaArchivioForm::AppendiClick()
+{
+    m_tabella->append();
+    m_tabella->post();
+}
+
+void TTabellaArchivioForm::EliminaClick()
+{
+    EliminaRigheSelezionate(*m_tabella, cxGrid1DBTableView1, m_cDomandaElimina, m_cDomandaElimina);
 }
 
 void TTabellaArchivioForm::DoppioClickGriglia(int nRiga)

@@ -101,8 +101,10 @@ public:
     QAction *btnElimina = nullptr;
 
     // The commands, as the popup menu and the buttons run them; tests call them too.
-    virtual void AppendiClick() { }
-    virtual void EliminaClick() { }
+    // By default "Appendi" appends an empty row and posts it, "Elimina" deletes the selected rows after the
+    // question of cDomandaElimina (Yes/No, No preselected).
+    virtual void AppendiClick();
+    virtual void EliminaClick();
     virtual void OKClick() { accept(); }
     // A double click on a grid cell: toggles the tick in multiple picks, acts as "OK" in single picks.
     virtual void DoppioClickGriglia(int nRiga);
@@ -136,4 +138,5 @@ protected:
     bool m_lMostrato = false;
     bool m_lSpunteLibere = false;
     bool m_lSceltaSingola = false;
+    QString m_cDomandaElimina;
 };

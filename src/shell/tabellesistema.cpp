@@ -126,6 +126,7 @@ TTabellaQualitaTerreniForm::TTabellaQualitaTerreniForm(
     : TTabellaArchivioForm(QStringLiteral("Tabella qualità dei terreni"), ambiente, parent)
 {
     setObjectName(QStringLiteral("TTabellaQualitaTerreniForm"));
+    m_cDomandaElimina = QStringLiteral("Eliminare il record selezionato?");
     usaTabellaEsterna(qualita);
     creaGriglia({{QStringLiteral("DESCRIZIONE"), QStringLiteral("Qualità")}}, true);
     cxGrid1DBTableView1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
@@ -138,12 +139,6 @@ void TTabellaQualitaTerreniForm::AppendiClick()
     tabella().append();
     tabella().fieldByName(QStringLiteral("DESCRIZIONE")).setAsString(QStringLiteral("Nuovo record ..."));
     tabella().post();
-}
-
-void TTabellaQualitaTerreniForm::EliminaClick()
-{
-    const QString domanda = QStringLiteral("Eliminare il record selezionato?");
-    EliminaRigheSelezionate(tabella(), cxGrid1DBTableView1, domanda, domanda);
 }
 
 void TTabellaQualitaTerreniForm::FormClose(int)

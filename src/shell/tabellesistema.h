@@ -33,7 +33,6 @@ class TTabellaQualitaTerreniForm : public TTabellaArchivioForm {
 public:
     TTabellaQualitaTerreniForm(const AmbienteArchivi &ambiente, ClientDataSet &qualita, QWidget *parent = nullptr);
     void AppendiClick() override;
-    void EliminaClick() override;
 
 protected:
     void FormClose(int nRisultato) override;
