@@ -511,18 +511,22 @@ TEST_F(Archivi, ArchivioMancanteNonApreNulla)
     EXPECT_EQ(mostrati, 0);
 }
 
-TEST_F(Archivi, AspettoDelEditorDeiCriteri)
+// The editors offscreen; VALTOR_SHOTS names a folder to keep their pictures in, to look at them.
+TEST_F(Archivi, AspettoDegliEditor)
 {
-    Guida<TTabellaCriteriSuperficiForm> g([](TTabellaCriteriSuperficiForm &form) {
-        form.resize(1100, 560);
+    const QString cartella = qEnvironmentVariable("VALTOR_SHOTS");
+    auto fotografa = [&](QDialog &form, const char *nome) {
         const QPixmap immagine = form.grab();
-        EXPECT_FALSE(immagine.isNull());
-        // VALTOR_SHOTS names a folder to keep the picture in, to look at it.
-        if (const QString cartella = qEnvironmentVariable("VALTOR_SHOTS"); !cartella.isEmpty())
-            immagine.save(cartella + QStringLiteral("/archivi-criteri.png"));
-        form.btnChiudi->click();
-    });
-    MostraCriteriSuperfici(ambiente, nullptr, false, QString());
+        EXPECT_FALSE(immagine.isNull()) << nome;
+        if (!cartella.isEmpty())
+            immagine.save(cartella + QStringLiteral("/archivi-%1.png").arg(QLatin1String(nome)));
+    };
+    {
+        Guida<TTabellaCriteriSuperficiForm> g([&](TTabellaCriteriSuperficiForm &form) { fotografa(form, "criteri"); });
+        MostraCriteriSuperfici(ambiente, nullptr, false, QString());
+    }
+    Guida<TTabellaProfessionistiForm> g([&](TTabellaProfessionistiForm &form) { fotografa(form, "professionisti"); });
+    ApriTabellaProfessionisti(ambiente, nullptr, true);
 }
 
 } // namespace
