@@ -75,6 +75,17 @@ void ImpostaHintCampo(QWidget &form, const QString &cCampo, const QString &cHint
 
 } // namespace
 
+AmbienteArchivi AmbienteArchiviPratica(FinestraDocumento &finestra)
+{
+    const AmbientePratica &p = finestra.documento().ambiente();
+    AmbienteArchivi a;
+    a.configurazione = &p.configurazione;
+    a.ClientDataSetCOMUNIFORLOOKUP = p.ClientDataSetCOMUNIFORLOOKUP;
+    a.automatismi.pComuni = p.ClientDataSetCOMUNIFORLOOKUP;
+    a.automatismi.pUffici = p.ClientDataSetUFFICI;
+    return a;
+}
+
 qint64 IdImmobileFocalizzato(FinestraDocumento &finestra)
 {
     ClientDataSet &immobili = finestra.documento().ClientDataSetIMMOBILI;

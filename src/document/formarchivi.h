@@ -218,5 +218,7 @@ void ApriTabellaDocumentazioneOccorrente(const AmbienteArchivi &ambiente, Finest
 QString SelezionaZonaUrbanistica(
     const AmbienteArchivi &ambiente, qint64 nIdComune, const QString &cComune, qint64 nIdZona);
 
+// What the editors borrow, as an open document holds it from the main window.
+AmbienteArchivi AmbienteArchiviPratica(FinestraDocumento &finestra);
 // The focused property of a document window: IDUNICO of its current IMMOBILI row.
 qint64 IdImmobileFocalizzato(FinestraDocumento &finestra);

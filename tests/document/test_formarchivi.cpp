@@ -111,6 +111,7 @@ TEST_F(Archivi, ServituScelteInOrdineDelArchivioAppeseAllImmobileFocalizzato)
 {
     TPraticaForm &f = documento();
     ASSERT_GT(immobile(), 0);
+    EXPECT_EQ(AmbienteArchiviPratica(f).configurazione, &principale.config);
     const QVariantList testi = ColonnaFile(sys(fSERVITU), "DESCRIZIONE");
     {
         Guida<TTabellaServituForm> g([](TTabellaServituForm &form) {
