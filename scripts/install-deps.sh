@@ -16,7 +16,9 @@ packages=(
     # Italian texts of the Qt dialogs; the keyboard state of the status bar
     qt6-translations-l10n libx11-dev
     # libraries
-    libzip-dev libqpdf-dev libexif-dev libxlsxwriter-dev libpoppler-qt6-dev
+    libzip-dev libqpdf-dev libexif-dev libxlsxwriter-dev
+    # reading PDF page text back in the tests; rendering pages to look at them
+    libpoppler-qt6-dev poppler-utils
     # fonts metric-compatible with the usual office fonts
     fonts-liberation2 fonts-crosextra-carlito
 )

@@ -339,6 +339,7 @@ void TMainForm::FormShow()
         CaricaTabelleRicerca(m_tabelleRicerca, c.cSystemPath);
         ControlloPeriodicoAggiornamenti(c.cSystemPath, Clock::current().today(), m_avviaAutoUpdate);
     }
+    AggiornaMenuCartelle();
     static_cast<QLabel *>(m_pannelli[1])->setText(cVersioneProgramma);
 }
 
@@ -1141,6 +1142,8 @@ void TMainForm::creaMenu()
     help->addAction(btnUltimeNovita);
     help->addSeparator();
     help->addAction(btnInformazioni);
+
+    creaMenuTabelleSistema();
 
     // The menus of a document are disabled until a document window is open.
     for (QMenu *m : {siMODIFICA, siOPERAZIONI, siSTAMPE})

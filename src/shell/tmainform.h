@@ -4,6 +4,7 @@
 #include "common/stileinterfaccia.h"
 #include "common/tabellericerca.h"
 #include "document/finestraprincipale.h"
+#include "shell/tabellesistema.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -99,6 +100,21 @@ public:
     void SalvaPratica(TPraticaForm &finestra) override;
     bool NascondiPannelloDopoApertura() const override { return lHideGroupBox; }
     void NascondiPannelloCopertura() override;
+    // Folder submenus: rebuilt from the files of cPath; each item keeps the full path in its data.
+    void AggiungiMenu(QMenu *Sender, const QString &cPath, const QString &cExt, const QString &cExt2);
+    // The four folder submenus of the start-up.
+    void AggiornaMenuCartelle();
+    void btnModificaPerizieClick(QAction *sender);
+    void btnModificaTestiBaseClick(QAction *sender);
+    void btnModificaSchemiSuperficiClick(QAction *sender);
+    void btnNuovaPeriziaClick();
+    void btnCreaNuovoTestoBaseClick();
+    void btnCreaNuovoSchemaSuperficiClick();
+    void btnConvertiVisureXLSClick();
+    void btnUltimeNovitaClick();
+    // What the archive editors borrow from this window.
+    AmbienteArchivi ambienteArchivi();
+    ServiziStrumenti &serviziStrumenti() { return m_serviziStrumenti; }
 
     StiliInterfaccia cxStyleRepositoryMAIN;
     QString cFileNameParametro;
@@ -214,11 +230,13 @@ private:
     void creaMenu();
     void creaToolbar();
     void creaBarraStato();
+    void creaMenuTabelleSistema();
     void mostraElencoRecenti();
     void aggiornaStatoTastiera();
 
     Configurazione m_configurazione;
     TabelleRicerca m_tabelleRicerca;
+    ServiziStrumenti m_serviziStrumenti;
     AggiornamentiAvvio m_aggiornamentiAvvio;
     std::function<QString()> m_avviaAutoUpdate;
     QStringList m_aParametri;

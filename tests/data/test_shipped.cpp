@@ -204,6 +204,28 @@ INSTANTIATE_TEST_SUITE_P(SystemFolder, ShippedLayout,
         LayoutCase {"pacchettoEsecuzione", "AGGVERBALE301E.XML", kReportTree, 1},
         LayoutCase {"relazioneStandard", "PERIZIE/RELAZIONE STANDARD.XML", kReportTree, -1},
         LayoutCase {"relazioneEsecuzione", "PERIZIE/RELAZIONE ESECUZIONE.XML", kReportTree, -1},
+        LayoutCase {"criteriSuperfici", "CRITERISUPERFICI.CDS",
+            {{"IDUNICO", ftAutoInc, -1}, {"DESCRIZIONE", ftWideString, -1}, {"NOTE", ftWideMemo, -1},
+                {"VALORE", ftBCD, -1}, {"RANGEDA", ftBCD, -1}, {"RANGEA", ftBCD, -1}, {"RANGETEXT", ftWideString, -1}},
+            7},
+        LayoutCase {"servitu", "SERVITU.CDS",
+            {{"IDUNICO", ftAutoInc, -1}, {"SELEZIONATO", ftBoolean, -1}, {"DESCRIZIONE", ftWideMemo, -1}}, 5},
+        LayoutCase {"altraDocumentazione", "ALTRADOCUMENTAZIONE.CDS",
+            {{"IDUNICO", ftAutoInc, -1}, {"SELEZIONATO", ftBoolean, -1}, {"DESCRIZIONE", ftWideString, 100},
+                {"NOTE", ftWideMemo, -1}},
+            5},
+        LayoutCase {"vincoli", "VINCOLI.CDS",
+            {{"IDUNICO", ftAutoInc, -1}, {"DESCRIZIONE", ftWideString, 50}, {"NOTE", ftWideMemo, -1}}, 5},
+        LayoutCase {"quesitoCtu", "QuesitoCTU.CDS",
+            {{"IDUNICO", ftAutoInc, -1}, {"TITOLO", ftWideString, -1}, {"QUESITO", ftWideMemo, -1},
+                {"DEFAULT", ftBoolean, -1}},
+            2},
+        LayoutCase {"metodoStima", "METODOSTIMA.CDS",
+            {{"IDUNICO", ftAutoInc, -1}, {"TITOLO", ftWideString, -1}, {"DESCRIZIONE", ftWideMemo, -1}}, 5},
+        LayoutCase {"documentazioneOccorrente", "DOCUMENTAZIONEOCCORRENTE.CDS",
+            {{"IDUNICO", ftAutoInc, -1}, {"ORDINE", ftInteger, -1}, {"DESCRIZIONE", ftWideMemo, -1}}, 8},
+        LayoutCase {"zoneUrbanistiche", "ZONEURBANISTICHE.CDS",
+            {{"IDUNICO", ftAutoInc, -1}, {"IDCOMUNE", ftInteger, -1}, {"ZONA", ftWideString, -1}}, 6},
         LayoutCase {"schemaSuperficiVuoto", "SCHEMISUPERFICI/EMPTY",
             {{"IDUNICO", ftAutoInc, -1}, {"DESCRIZIONE", ftWideString, -1}, {"NOTE", ftWideMemo, -1},
                 {"VALORE", ftBCD, -1}, {"RANGEDA", ftBCD, -1}, {"RANGEA", ftBCD, -1}, {"RANGETEXT", ftWideString, -1}},
@@ -398,6 +420,35 @@ TEST(ShippedTables, OneRowTablesStartFresh)
     letterhead.first();
     for (int i = 0; i < letterhead.fieldCount(); ++i)
         EXPECT_TRUE(letterhead.field(i).isNull()) << letterhead.field(i).name().toStdString();
+}
+
+TEST(ShippedTables, ArchivesKeepTheirEditorsRules)
+{
+    auto count = [](const QString &file, const QString &field, const QVariant &value) {
+        ClientDataSet ds;
+        ds.loadFromFile(systemFile(file));
+        int n = 0;
+        for (ds.first(); !ds.eof(); ds.next())
+            n += ds.fieldByName(field).value() == value ? 1 : 0;
+        return n;
+    };
+    // One default question; no stored ticks.
+    EXPECT_EQ(count(QStringLiteral("QuesitoCTU.CDS"), QStringLiteral("DEFAULT"), true), 1);
+    EXPECT_EQ(count(QStringLiteral("SERVITU.CDS"), QStringLiteral("SELEZIONATO"), true), 0);
+    EXPECT_EQ(count(QStringLiteral("ALTRADOCUMENTAZIONE.CDS"), QStringLiteral("SELEZIONATO"), true), 0);
+
+    ClientDataSet documents;
+    documents.loadFromFile(systemFile(QStringLiteral("DOCUMENTAZIONEOCCORRENTE.CDS")));
+    for (documents.first(); !documents.eof(); documents.next())
+        EXPECT_EQ(documents.fieldByName(QStringLiteral("ORDINE")).asInteger(),
+            documents.fieldByName(QStringLiteral("IDUNICO")).asInteger());
+
+    // The example zones belong to ROMA.
+    ClientDataSet comuni;
+    comuni.loadFromFile(systemFile(QStringLiteral("COMUNI.CDS")));
+    ASSERT_TRUE(comuni.locate(QStringLiteral("AUTOINC"), {9835}));
+    EXPECT_EQ(comuni.fieldByName(QStringLiteral("COMUNE")).asString(), QStringLiteral("ROMA"));
+    EXPECT_EQ(count(QStringLiteral("ZONEURBANISTICHE.CDS"), QStringLiteral("IDCOMUNE"), 9835), 6);
 }
 
 TEST(ShippedTables, LevelsCoverEveryEditedKindInOrder)

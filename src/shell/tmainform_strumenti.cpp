@@ -1,0 +1,241 @@
+// The folder submenus and the "Strumenti" commands of the main window that need no document.
+#include "common/file_cartelle.h"
+#include "common/messaggi.h"
+#include "document/formarchivi.h"
+#include "imports/importazioni.h"
+#include "platform/core/shellopener.h"
+#include "platform/dataset/clientdataset.h"
+#include "platform/ui/prompter.h"
+#include "shell/tmainform.h"
+#include "store/archivisistema.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+
+namespace {
+
+const QString cNonDisponibile = QStringLiteral("Funzione non disponibile in questa versione del programma");
+
+QString CartellaSchemi(const Configurazione &c)
+{
+    return FileInCartella(c.cSystemPath, cCartellaSchemiSuperfici);
+}
+
+// A hook of another subsystem, or the notice that it is missing.
+template <typename F, typename... A> void Esegui(const F &funzione, A &&...argomenti)
+{
+    if (funzione)
+        funzione(std::forward<A>(argomenti)...);
+    else
+        MessaggioInformazione(cNonDisponibile);
+}
+
+} // namespace
+
+AmbienteArchivi TMainForm::ambienteArchivi()
+{
+    AmbienteArchivi a;
+    a.configurazione = &m_configurazione;
+    TabelleRicerca &t = m_tabelleRicerca;
+    if (t.ClientDataSetCOMUNIFORLOOKUP.isActive())
+        a.ClientDataSetCOMUNIFORLOOKUP = &t.ClientDataSetCOMUNIFORLOOKUP;
+    if (t.ClientDataSetCOMUNI.isActive())
+        a.automatismi.pComuni = &t.ClientDataSetCOMUNI;
+    if (t.ClientDataSetUFFICI.isActive())
+        a.automatismi.pUffici = &t.ClientDataSetUFFICI;
+    return a;
+}
+
+void TMainForm::AggiungiMenu(QMenu *Sender, const QString &cPath, const QString &cExt, const QString &cExt2)
+{
+    for (QAction *a : Sender->actions()) {
+        Sender->removeAction(a);
+        if (a->parent() == this)
+            a->deleteLater();
+    }
+    for (const QString &cFile : FileMenuCartella(cPath, cExt, cExt2)) {
+        auto *voce = new QAction(DidascaliaVoceFile(cFile), this);
+        voce->setData(cFile);
+        voce->setStatusTip(cFile);
+        if (Sender == dxBarSubItemMODIFICAPERIZIE)
+            connect(voce, &QAction::triggered, this, [this, voce] { btnModificaPerizieClick(voce); });
+        else if (Sender == dxBarSubItemMODIFICATESTIBASE)
+            connect(voce, &QAction::triggered, this, [this, voce] { btnModificaTestiBaseClick(voce); });
+        else if (Sender == dxBarSubItemMODIFICASCHEMISUPERFICI)
+            connect(voce, &QAction::triggered, this, [this, voce] { btnModificaSchemiSuperficiClick(voce); });
+        else
+            connect(voce, &QAction::triggered, this, [this, voce] { btnCallTrafficatorClick(voce); });
+        Sender->addAction(voce);
+    }
+    auto creazione = [&](const char *nome, const QString &didascalia, void (TMainForm::*gestore)()) {
+        Sender->addSeparator();
+        auto *voce = new QAction(didascalia, this);
+        voce->setObjectName(QLatin1String(nome));
+        connect(voce, &QAction::triggered, this, gestore);
+        Sender->addAction(voce);
+    };
+    if (Sender == dxBarSubItemMODIFICAPERIZIE)
+        creazione("btnNuovaPerizia", QStringLiteral("Crea nuova relazione ..."), &TMainForm::btnNuovaPeriziaClick);
+    else if (Sender == dxBarSubItemMODIFICATESTIBASE)
+        creazione("btnCreaNuovoTestoBase", QStringLiteral("Crea nuovo testo base ..."),
+            &TMainForm::btnCreaNuovoTestoBaseClick);
+    else if (Sender == dxBarSubItemMODIFICASCHEMISUPERFICI)
+        creazione("btnCreaNuovoSchemaSuperfici", QStringLiteral("Crea nuovo schema ..."),
+            &TMainForm::btnCreaNuovoSchemaSuperficiClick);
+}
+
+void TMainForm::AggiornaMenuCartelle()
+{
+    const Configurazione &c = m_configurazione;
+    const QString perizie
+        = c.cSystemPath.isEmpty() ? QString() : FileInCartella(c.cSystemPath, QStringLiteral("PERIZIE"));
+    const QString schemi = c.cSystemPath.isEmpty() ? QString() : CartellaSchemi(c);
+    AggiungiMenu(dxBarSubItemMODIFICAPERIZIE, perizie, QStringLiteral("XML"), QString());
+    AggiungiMenu(dxBarSubItemMODIFICATESTIBASE, c.cTestiPath, QStringLiteral("RTF"), QString());
+    AggiungiMenu(dxBarSubItemCOMPONITESTIBASE, c.cTestiPath, QStringLiteral("RTF"), QStringLiteral("PDF"));
+    AggiungiMenu(dxBarSubItemMODIFICASCHEMISUPERFICI, schemi, QStringLiteral("CDS"), QString());
+}
+
+void TMainForm::btnModificaPerizieClick(QAction *sender)
+{
+    Esegui(m_serviziStrumenti.ModificaModelloPerizia, sender->data().toString());
+}
+
+void TMainForm::btnModificaTestiBaseClick(QAction *sender)
+{
+    Esegui(m_serviziStrumenti.ModificaTestoBase, sender->data().toString());
+}
+
+void TMainForm::btnModificaSchemiSuperficiClick(QAction *sender)
+{
+    MostraCriteriSuperfici(ambienteArchivi(), nullptr, false, sender->data().toString());
+}
+
+void TMainForm::btnNuovaPeriziaClick()
+{
+    if (!m_serviziStrumenti.NuovoModelloPerizia) {
+        MessaggioInformazione(cNonDisponibile);
+        return;
+    }
+    const QString cFile = m_serviziStrumenti.NuovoModelloPerizia();
+    AggiornaMenuCartelle();
+    if (EsisteFileSicuro(cFile))
+        Esegui(m_serviziStrumenti.ModificaModelloPerizia, cFile);
+}
+
+void TMainForm::btnCreaNuovoTestoBaseClick()
+{
+    if (!m_serviziStrumenti.NuovoTestoBase) {
+        MessaggioInformazione(cNonDisponibile);
+        return;
+    }
+    const QString cFile = m_serviziStrumenti.NuovoTestoBase();
+    if (EsisteFileSicuro(cFile))
+        Esegui(m_serviziStrumenti.ModificaTestoBase, cFile);
+}
+
+void TMainForm::btnCreaNuovoSchemaSuperficiClick()
+{
+    const std::optional<QString> nome = Prompter::current().inputText(
+        QStringLiteral("Crea schema superfici"), QStringLiteral("Nome dello schema:"), {});
+    if (!nome || nome->trimmed().isEmpty())
+        return;
+    // The name becomes a file of the schemes' folder and nothing else.
+    if (!NomeFileUtenteValido(*nome)) {
+        MessaggioErrore(QStringLiteral("Il nome \"%1\" non può essere usato come nome di uno schema: non può "
+                                       "contenere separatori di cartella, \"..\", caratteri di controllo né "
+                                       "i caratteri \\ / : * ? \" < > |, e non può iniziare con un punto")
+                            .arg(*nome));
+        return;
+    }
+    const QString cartella = CartellaSchemi(m_configurazione);
+    const QString cFile = FileInCartella(cartella, *nome + QStringLiteral(".CDS"));
+    if (EsisteFileSicuro(cFile)
+        && !ConfermaOkAnnulla(QStringLiteral("Schema già esistente. Sovrascriverlo?"), MessageButton::Cancel))
+        return;
+    // The empty scheme written through the engine's atomic save.
+    ClientDataSet vuoto;
+    vuoto.loadFromFile(FileInCartella(cartella, QStringLiteral("EMPTY")));
+    vuoto.saveToFile(cFile, PacketFormat::Binary);
+    if (EsisteFileSicuro(cFile)) {
+        MostraCriteriSuperfici(ambienteArchivi(), nullptr, false, cFile);
+        AggiungiMenu(dxBarSubItemMODIFICASCHEMISUPERFICI, cartella, QStringLiteral("CDS"), QString());
+    }
+}
+
+void TMainForm::btnConvertiVisureXLSClick()
+{
+    const QString cFile = Prompter::current().openFileName(QStringLiteral("Converti visura catastale"),
+        m_configurazione.cDataPath, QStringLiteral("Documento PDF (*.PDF *.pdf)"));
+    if (cFile.isEmpty() || !EsisteFileSicuro(cFile))
+        return;
+    repaint();
+    Importazioni().EseguiImportazioneVisura(cFile, nullptr, true, -1, false, false);
+}
+
+void TMainForm::btnUltimeNovitaClick()
+{
+    if (m_configurazione.cHostServizi.isEmpty()) {
+        MessaggioErrore(QStringLiteral("Indirizzo dei servizi non impostato"));
+        return;
+    }
+    ShellOpener::current().open(QStringLiteral("https://") + m_configurazione.cHostServizi
+        + QStringLiteral("/valtor_zodez_aroduzidava/factsheet/"));
+}
+
+void TMainForm::creaMenuTabelleSistema()
+{
+    connect(btnConvertiVisureXLS, &QAction::triggered, this, &TMainForm::btnConvertiVisureXLSClick);
+    connect(btnUltimeNovita, &QAction::triggered, this, &TMainForm::btnUltimeNovitaClick);
+    QMenu *m = dxBarSubItemTABELLESISTEMA;
+    auto voce = [this](QMenu *menu, const char *nome, const QString &didascalia, std::function<void()> azione) {
+        QAction *a = menu->addAction(didascalia);
+        a->setObjectName(QLatin1String(nome));
+        connect(a, &QAction::triggered, this, std::move(azione));
+        return a;
+    };
+    voce(m, "btnTabellaComuni", QStringLiteral("Comuni (e zone urbanistiche) ..."),
+        [this] { ApriTabellaComuni(ambienteArchivi(), m_tabelleRicerca.ClientDataSetCOMUNI); });
+    voce(m, "btnTabellaQualitaTerreni", QStringLiteral("Qualità dei terreni ..."),
+        [this] { ApriTabellaQualitaTerreni(ambienteArchivi(), m_tabelleRicerca.ClientDataSetQUALITATERRENI); });
+    voce(m, "btnTabellaCriteriSuperfici", QStringLiteral("Criteri di ponderazione (superficie commerciale) ..."),
+        [this] { MostraCriteriSuperfici(ambienteArchivi(), nullptr, false, QString()); });
+    QMenu *coefficienti = m->addMenu(QStringLiteral("Coefficienti di differenziazione (valore ordinario)"));
+    coefficienti->setObjectName(QStringLiteral("dxBarSubItemCOEFFICIENTI"));
+    voce(coefficienti, "btnCoefficientiFabbricati", QStringLiteral("Fabbricati ..."),
+        [this] { Esegui(m_serviziStrumenti.ApriTabellaCoeffDiff, QStringLiteral("COEFFICIENTIFABBRICATI.CDS")); });
+    voce(coefficienti, "btnCoefficientiTerreni", QStringLiteral("Terreni ..."),
+        [this] { Esegui(m_serviziStrumenti.ApriTabellaCoeffDiff, QStringLiteral("COEFFICIENTITERRENI.CDS")); });
+    QMenu *caratteristiche = m->addMenu(QStringLiteral("Valori delle caratteristiche MCA"));
+    caratteristiche->setObjectName(QStringLiteral("dxBarSubItemVALORICARATTERISTICHE"));
+    const std::pair<const char *, int> livelli[] = {{"Livello di piano ...", 1}, {"Orientamento prevalente ...", 4},
+        {"Panorama ...", 3}, {"Stato di manutenzione ...", 2}, {"Affacci ...", 5}, {"Caratteristica libera #1 ...", 6},
+        {"Caratteristica libera #2 ...", 7}, {"Caratteristica libera #3 ...", 8}, {"Caratteristica libera #4 ...", 9},
+        {"Caratteristica libera #5 ...", 10}};
+    for (const auto &[didascalia, nTipo] : livelli) {
+        QAction *a
+            = voce(caratteristiche, "btnValoriCaratteristiche", QString::fromUtf8(didascalia), [this, n = nTipo] {
+                  Esegui(m_serviziStrumenti.ApriTabellaValoriCaratteristiche, n, m_configurazione.cSystemPath);
+              });
+        a->setData(nTipo);
+    }
+    m->addSeparator();
+    voce(m, "btnTabellaAltraDocumentazione", QStringLiteral("Altra documentazione ..."),
+        [this] { MostraTabellaAltraDocumentazione(ambienteArchivi(), nullptr); });
+    voce(m, "btnTabellaProfessionisti", QStringLiteral("Professionisti ..."),
+        [this] { ApriTabellaProfessionisti(ambienteArchivi(), nullptr, false); });
+    voce(m, "btnTabellaGiudici", QStringLiteral("Giudici ..."),
+        [this] { ApriTabellaGiudici(ambienteArchivi(), nullptr); });
+    voce(m, "btnTabellaVincoli", QStringLiteral("Vincoli ..."),
+        [this] { ApriTabellaVincoli(ambienteArchivi(), nullptr); });
+    voce(m, "btnTabellaServitu", QStringLiteral("Servitù esistenti (o da costituire) ..."),
+        [this] { MostraTabellaServitu(ambienteArchivi(), nullptr); });
+    voce(m, "btnTabellaMetodoStima", QStringLiteral("Descrizioni metodologie di stima ..."),
+        [this] { ApriTabellaMetodoStima(ambienteArchivi(), nullptr, 0); });
+    voce(m, "btnTabellaQuesitoCTU", QStringLiteral("Quesito per il CTU ..."),
+        [this] { ApriTabellaQuesitoCTU(ambienteArchivi(), true, false); });
+    voce(m, "btnTabellaDocumentazioneOccorrente", QStringLiteral("Documentazione occorrente ..."),
+        [this] { ApriTabellaDocumentazioneOccorrente(ambienteArchivi(), nullptr); });
+}
