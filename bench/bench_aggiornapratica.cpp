@@ -2,6 +2,7 @@
 // write), and the rebuild of a property table whose ids have large gaps.
 #include "common/configurazione.h"
 #include "platform/dataset/clientdataset.h"
+#include "righedocumento.h"
 #include "store/aggiornapratica.h"
 #include "store/creatabelle.h"
 #include "store/tablelayout.h"
@@ -30,19 +31,6 @@ struct Document {
     }
 };
 
-void fill(const QString &work, DocTable table, int rows, const std::function<void(ClientDataSet &, int)> &row)
-{
-    const QString path = QDir(work).filePath(layoutOf(table).fileName);
-    ClientDataSet d;
-    d.loadFromFile(path);
-    for (int r = 0; r < rows; ++r) {
-        d.append();
-        row(d, r);
-        d.post();
-    }
-    d.saveToFile(path, PacketFormat::XmlUtf8);
-}
-
 std::unique_ptr<Document> makeDocument()
 {
     auto doc = std::make_unique<Document>();
@@ -59,7 +47,7 @@ std::unique_ptr<Document> makeDocument()
     archive.saveToFile(root.filePath("system/PROFESSIONISTI.CDS"));
     CreaTabelleDocumento(doc->work, 0, doc->config);
 
-    fill(doc->work, DocTable::IMMOBILI, properties, [](ClientDataSet &d, int r) {
+    appendRows(doc->work, DocTable::IMMOBILI, properties, [](ClientDataSet &d, int r) {
         d.fieldByName("IDUNICO").setAsInteger(qint64(r + 1) * idGap);
         d.fieldByName("ORDINE").setAsInteger(r + 1);
         d.fieldByName("DESCRIZIONE").setAsString(QStringLiteral("Appartamento al piano %1 con cantina").arg(r));
@@ -68,7 +56,7 @@ std::unique_ptr<Document> makeDocument()
     });
     for (DocTable table :
         {DocTable::IPOCATASTALE, DocTable::URBANISTICA, DocTable::ATTI, DocTable::SOPRALLUOGHI, DocTable::MCA}) {
-        fill(doc->work, table, sectionRows / 5, [](ClientDataSet &d, int r) {
+        appendRows(doc->work, table, sectionRows / 5, [](ClientDataSet &d, int r) {
             d.fieldByName("IDIMMOBILE").setAsInteger(qint64(r % properties + 1) * idGap);
             d.fieldByName("ORDINE").setAsInteger(r + 1);
         });

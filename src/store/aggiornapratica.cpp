@@ -12,8 +12,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -56,6 +59,9 @@ const QString cDescrizioneSaggioMedio = QStringLiteral(
     "Saggio ordinario medio (centro di grandi dimensioni 0,50%-4,50% | centro di medie dimensioni 1,50%-5,50% | "
     "centro di limitate dimensioni 2,00%-6,00%)");
 
+// The working folder. Most steps inspect tables that are already up to date, so each table is parsed once
+// per run: later loads get a copy from the binary form kept here, as long as the file is the same one
+// (device, inode, size, modification time), whoever wrote it.
 class Cartella {
 public:
     explicit Cartella(const QString &cCartella)
@@ -65,8 +71,26 @@ public:
     const QString &percorso() const { return m_cartella; }
     QString file(const QString &cNome) const { return QDir(m_cartella).filePath(cNome); }
     bool esiste(const QString &cNome) const { return EsisteFileSicuro(file(cNome)); }
-    Tabella carica(const QString &cNome) const { return CaricaTabella(file(cNome)); }
-    void scrivi(const ClientDataSet &tabella, const QString &cNome) const { ScriviTabella(tabella, file(cNome)); }
+    Tabella carica(const QString &cNome) const
+    {
+        const QString cFile = file(cNome);
+        const std::optional<Identita> identita = identitaDi(cFile);
+        auto it = m_caricate.find(cNome);
+        if (identita && it != m_caricate.end() && it->identita == *identita) {
+            auto tabella = std::make_unique<ClientDataSet>();
+            tabella->loadFromBytes(it->dati);
+            return tabella;
+        }
+        Tabella tabella = CaricaTabella(cFile);
+        if (identita)
+            m_caricate.insert(cNome, {*identita, tabella->saveToBytes(PacketFormat::Binary)});
+        return tabella;
+    }
+    void scrivi(const ClientDataSet &tabella, const QString &cNome) const
+    {
+        m_caricate.remove(cNome);
+        ScriviTabella(tabella, file(cNome));
+    }
     void scrivi(const Tabella &tabella, const QString &cNome) const
     {
         if (tabella)
@@ -75,12 +99,34 @@ public:
     // A table made by its creator.
     void crea(const QString &cNome, const std::function<void(const QString &)> &creatore) const
     {
+        m_caricate.remove(cNome);
         runUpgradeWriteHook(file(cNome));
         creatore(m_cartella);
     }
 
 private:
+    struct Identita {
+        dev_t dispositivo;
+        ino_t inode;
+        off_t dimensione;
+        qint64 secondi;
+        qint64 nanosecondi;
+        bool operator==(const Identita &) const = default;
+    };
+    struct Caricata {
+        Identita identita;
+        QByteArray dati;
+    };
+    static std::optional<Identita> identitaDi(const QString &cFile)
+    {
+        struct stat st;
+        if (::stat(QFile::encodeName(cFile).constData(), &st) != 0)
+            return std::nullopt;
+        return Identita {st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)};
+    }
+
     QString m_cartella;
+    mutable QHash<QString, Caricata> m_caricate;
 };
 
 bool manca(const ClientDataSet &tabella, const QString &cCampo)

@@ -2,6 +2,7 @@
 
 #include "aggiornapratica.h"
 #include "common/dataset_routines.h"
+#include "common/testicampo.h"
 #include "gestoripratica.h"
 
 #include <QDir>
@@ -30,10 +31,27 @@ template <typename... Args> std::function<void()> collega(Event<Args...> &event,
     return [&event, id] { event.detach(id); };
 }
 
+// Undoes a field's binding while the dataset still holds that very field object: a load of another layout
+// replaces the fields, and their handlers go with them.
+std::function<void()> sulCampo(ClientDataSet &dataSet, Field &campo, std::function<void(Field &)> scollega)
+{
+    return [&dataSet, nome = campo.name(), originale = &campo, scollega = std::move(scollega)] {
+        if (dataSet.findField(nome) == originale)
+            scollega(*originale);
+    };
+}
+
+DataSetError erroreFile(const QString &cFile, const DataSetError &e)
+{
+    return DataSetError(QStringLiteral("Il file \"%1\" non si può aprire. %2").arg(cFile, e.message()));
+}
+
 } // namespace
 
 DocumentoPratica::DocumentoPratica(const AmbientePratica &ambiente)
     : m_ambiente(ambiente)
+    , m_testi {TestoCampoNumero, TestoCampoNumeroZero, TestoCampoImporto, TestoCampoPercentuale,
+          TestoCampoPercentualeNonZero, TestoCampoMemo, TestoCampoDocumento}
     , m_scollega(allDocumentLayouts().size())
 {
 }
@@ -45,6 +63,11 @@ void DocumentoPratica::setGestoreTesto(TestoCampo testo, Field::GetTextHandler g
     m_testi[size_t(testo)] = std::move(gestore);
 }
 
+bool DocumentoPratica::presente(Proprietario proprietario) const
+{
+    return proprietario == Proprietario::Finestra ? m_finestra != nullptr : m_valutazione != nullptr;
+}
+
 QStringList DocumentoPratica::gestoriAssenti() const
 {
     QStringList assenti;
@@ -53,9 +76,7 @@ QStringList DocumentoPratica::gestoriAssenti() const
             assenti << nome;
     };
     for (const LegameCampo &l : legamiCampi()) {
-        const bool presente
-            = l.proprietario == Proprietario::Finestra ? m_finestra != nullptr : m_valutazione != nullptr;
-        if (!presente)
+        if (!presente(l.proprietario))
             aggiungi(QString::fromLatin1(l.gestore));
     }
     if (!m_valutazione) {
@@ -188,7 +209,14 @@ void DocumentoPratica::ApriTutto()
         ClientDataSet &dataSet = tabella(layout->table);
         if (!dataSet.isActive()) {
             caricaTabella(*layout, dataSet);
-            collegaTabella(layout->table, dataSet);
+            try {
+                collegaTabella(layout->table, dataSet);
+            } catch (const DataSetError &e) {
+                // A file without a field the bindings name: the table is left closed, as one that did not load.
+                scollegaTabella(layout->table);
+                dataSet.close();
+                throw erroreFile(percorsoFile(layout->table), e);
+            }
             passiDopoCaricamento(layout->table, dataSet);
         }
         if (layout->table == DocTable::PERIZIA) {
@@ -215,7 +243,7 @@ void DocumentoPratica::caricaTabella(const TableLayout &layout, ClientDataSet &d
         dataSet.setLogChanges(false);
     } catch (const DataSetError &e) {
         dataSet.close();
-        throw DataSetError(QStringLiteral("Il file \"%1\" non si può aprire. %2").arg(cFile, e.message()));
+        throw erroreFile(cFile, e);
     }
 }
 
@@ -235,14 +263,14 @@ void DocumentoPratica::collegaTabella(DocTable tabella, ClientDataSet &dataSet)
     for (const LegameCampo &legame : legamiCampi()) {
         if (legame.tabella != tabella)
             continue;
-        const bool presente
-            = legame.proprietario == Proprietario::Finestra ? m_finestra != nullptr : m_valutazione != nullptr;
+        const bool lPresente = presente(legame.proprietario);
         for (const QString &cCampo : QString::fromLatin1(legame.campi).split(';')) {
             Field &campo = dataSet.fieldByName(cCampo); // a missing field is the engine's error
-            if (!presente)
+            if (!lPresente)
                 continue;
-            scollega.push_back(collega(campo.onChange(),
-                [chiama = legame.chiama, f = m_finestra, v = m_valutazione](Field &c) { chiama(f, v, c); }));
+            const auto id = campo.onChange().attach(
+                [chiama = legame.chiama, f = m_finestra, v = m_valutazione](Field &c) { chiama(f, v, c); });
+            scollega.push_back(sulCampo(dataSet, campo, [id](Field &c) { c.onChange().detach(id); }));
         }
     }
 
@@ -272,7 +300,7 @@ void DocumentoPratica::collegaTesti(DocTable tabella, ClientDataSet &dataSet)
         if (!testo || !m_testi[size_t(*testo)])
             continue;
         campo.setOnGetText(m_testi[size_t(*testo)]);
-        scollega.push_back([&campo] { campo.setOnGetText({}); });
+        scollega.push_back(sulCampo(dataSet, campo, [](Field &c) { c.setOnGetText({}); }));
     }
     // The surfaces typed as formulas: their texts replace the number text.
     if (tabella == DocTable::SUPERFICI && m_valutazione) {
@@ -282,10 +310,10 @@ void DocumentoPratica::collegaTesti(DocTable tabella, ClientDataSet &dataSet)
             campo.setOnGetText(
                 [v](const Field &f, bool lDisplay) { return v->ClientDataSetSUPERFICIGetText(f, lDisplay); });
             campo.setOnSetText([v](Field &f, const QString &cTesto) { v->ClientDataSetSUPERFICISetText(f, cTesto); });
-            scollega.push_back([&campo] {
-                campo.setOnGetText({});
-                campo.setOnSetText({});
-            });
+            scollega.push_back(sulCampo(dataSet, campo, [](Field &c) {
+                c.setOnGetText({});
+                c.setOnSetText({});
+            }));
         }
     }
 }

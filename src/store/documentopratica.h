@@ -45,7 +45,8 @@ public:
     void setGestoriValutazione(GestoriValutazione *valutazione) { m_valutazione = valutazione; }
     GestoriFinestra *gestoriFinestra() const { return m_finestra; }
     GestoriValutazione *gestoriValutazione() const { return m_valutazione; }
-    // The shared display text of one kind, bound to the fields the binding rules give it.
+    // The display text of one kind bound to the fields the binding rules give it: the shared field texts
+    // (TestoCampoNumero ...) unless replaced here; an empty handler leaves those fields their plain text.
     void setGestoreTesto(TestoCampo testo, Field::GetTextHandler gestore);
     // Names of the handlers and display texts the load leaves out because nobody implements them yet.
     QStringList gestoriAssenti() const;
@@ -137,6 +138,7 @@ public:
     ClientDataSet ClientDataSetALLEGATI;
 
 private:
+    bool presente(Proprietario proprietario) const;
     void caricaTabella(const TableLayout &layout, ClientDataSet &dataSet);
     void collegaTabella(DocTable tabella, ClientDataSet &dataSet);
     void scollegaTabella(DocTable tabella);

@@ -142,6 +142,71 @@ TEST(TableLayout, NamesAndFilesAreFoundInAnyCase)
     EXPECT_FALSE(isDocumentTableFile("STIMALIBERA1.xlsx"));
 }
 
+TEST(TableLayout, TheWindowLoadsItsTablesInOrderWithTheirIndexes)
+{
+    QStringList tabelle;
+    QStringList indici;
+    for (const TableLayout *layout : windowLayouts()) {
+        tabelle << layout->name;
+        for (const IndexLayout &i : layout->indexes) {
+            indici << QString("%1 %2 %3%4%5")
+                          .arg(layout->name, i.name, i.fields)
+                          .arg(i.primary ? " primary" : "")
+                          .arg(i.unique ? " unique" : "");
+        }
+    }
+    EXPECT_EQ(tabelle,
+        QStringList({"DATI", "IMPOSTAZIONISTAMPA", "LOTTI", "IMMOBILI", "DATICATASTALI", "SOGGETTI", "PERIZIA",
+            "IPOCATASTALE", "URBANISTICA", "ATTI", "CERTIFICAZIONI", "ALTRO", "SERVITU", "SOPRALLUOGHI", "SUPERFICI",
+            "COEFFICIENTI", "DOCFOTO", "VINCOLI", "PROFESSIONISTA", "MCA", "VALORICARATTERISTICHE", "STATOPOSSESSO",
+            "FORMALITA", "GIUDIZICONFORMITA", "ONERIREGOLARIZZAZIONE", "SPESE"}));
+    const QString perImmobile = " PrimaryIndex IDIMMOBILE;ORDINE;IDUNICO primary unique";
+    const QString perImmobileUnivoco = " PrimaryIndex IDIMMOBILE;ORDINE;IDUNICO unique";
+    EXPECT_EQ(indici,
+        QStringList({"LOTTI PrimaryIndex ORDINE;IDUNICO primary unique", "LOTTI CodIndex IDUNICO",
+            "IMMOBILI PrimaryIndex ORDINE;IDUNICO primary unique", "IMMOBILI CodIndex IDUNICO",
+            "IMMOBILI LottoIndex IDLOTTO;ORDINE;IDUNICO", "DATICATASTALI" + perImmobileUnivoco,
+            "SOGGETTI PrimaryIndex COGNOME-RAGSOC;NOME;IDUNICO primary unique", "SOGGETTI CodIndex IDUNICO",
+            "PERIZIA PrimaryIndex PADRE;ORDINE;IDUNICO unique", "PERIZIA CodIndex IDUNICO unique",
+            "IPOCATASTALE PrimaryIndex IDIMMOBILE;TIPO;ORDINE;IDUNICO primary unique", "URBANISTICA" + perImmobile,
+            "ATTI" + perImmobile, "CERTIFICAZIONI" + perImmobile, "ALTRO" + perImmobile, "SERVITU" + perImmobile,
+            "SOPRALLUOGHI" + perImmobileUnivoco, "SUPERFICI" + perImmobileUnivoco, "COEFFICIENTI" + perImmobileUnivoco,
+            "DOCFOTO" + perImmobile, "VINCOLI" + perImmobile, "MCA" + perImmobile,
+            "VALORICARATTERISTICHE PrimaryIndex TIPO;IDUNICO primary unique", "STATOPOSSESSO" + perImmobile,
+            "FORMALITA" + perImmobile, "GIUDIZICONFORMITA" + perImmobile,
+            "ONERIREGOLARIZZAZIONE PrimaryIndex IDIMMOBILE;IDGIUDIZIO;ORDINE;IDUNICO primary unique",
+            "SPESE PrimaryIndex IDIMMOBILE;TIPO;ORDINE;IDUNICO primary unique"}));
+}
+
+TEST(TableLayout, TheReportTreeLevelTableAndAttachmentsIndexHaveTheirLayouts)
+{
+    struct Caso {
+        DocTable table;
+        const char *file;
+        QStringList fields;
+        PacketFormat form;
+    };
+    for (const Caso &c :
+        {Caso {DocTable::PERIZIA, "RELAZIONE STANDARD.XML",
+             {"IDUNICO", "PADRE", "ORDINE", "TIPONODO", "DESCRIZIONE", "TESTO", "DASTAMPARE", "CODARTICOLO"},
+             PacketFormat::Default},
+            Caso {DocTable::VALORICARATTERISTICHE, "VALORICARATTERISTICHE.CDS",
+                {"TIPO", "ORDINE", "IDUNICO", "DESCRIZIONE", "VALORE"}, PacketFormat::Default},
+            Caso {DocTable::ALLEGATI, "ALLEGATI.XML",
+                {"CAPITOLO", "PARAGRAFO", "IDUNICO", "TIPO", "TIPODESCRIZIONE", "DESCRIZIONE", "PAGINAINTERA", "ID"},
+                PacketFormat::XmlUtf8}}) {
+        const TableLayout &layout = layoutOf(c.table);
+        SCOPED_TRACE(layout.name);
+        EXPECT_STREQ(layout.fileName, c.file);
+        EXPECT_EQ(namesOf(layout.fieldsOf(TableLayout::Form::Loaded)), c.fields);
+        EXPECT_EQ(layout.form, c.form);
+    }
+    EXPECT_FALSE(layoutOf(DocTable::ALLEGATI).loadedByWindow());
+    EXPECT_STREQ(layoutOf(DocTable::ALLEGATI).primaryIndex()->fields, "CAPITOLO;PARAGRAFO;IDUNICO");
+    EXPECT_EQ(documentLayouts().size(), 33u);
+    EXPECT_EQ(allDocumentLayouts().size(), 36u);
+}
+
 TEST(TableLayout, DefineFieldsReplacesWhatTheDataSetHad)
 {
     ClientDataSet d;
