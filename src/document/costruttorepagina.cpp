@@ -1,5 +1,6 @@
 #include "document/costruttorepagina.h"
 
+#include "document/legamipagina.h"
 #include "document/registroelementi.h"
 #include "platform/dbui/datasettablemodel.h"
 #include "platform/dbui/editorbindings.h"
@@ -96,6 +97,13 @@ QWidget *CostruttorePagina::editore(const DefinizioneEditore &d, QWidget *parent
         widget = e;
         break;
     }
+    case TipoEditore::Indice: {
+        auto *e = new QComboBox(parent);
+        e->addItems(d.voci);
+        new IndiceComboBinding(e, m_sorgente, d.campo);
+        widget = e;
+        break;
+    }
     case TipoEditore::Lookup: {
         auto *e = new QComboBox(parent);
         e->setEditable(true);
@@ -104,7 +112,9 @@ QWidget *CostruttorePagina::editore(const DefinizioneEditore &d, QWidget *parent
         break;
     }
     }
-    widget->setObjectName(QStringLiteral("cxDB") + m_tabella + d.campo);
+    widget->setObjectName(d.nomeEditore.isEmpty() ? QStringLiteral("cxDB") + m_tabella + d.campo : d.nomeEditore);
+    if (!d.nomeEditore.isEmpty())
+        m_elementi.dichiara(d.nomeEditore, QString(), widget);
     return widget;
 }
 

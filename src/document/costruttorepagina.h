@@ -12,7 +12,8 @@ class QWidget;
 class RegistroElementi;
 
 // The kind of editor a field gets on a page.
-enum class TipoEditore { Testo, Numero, Memo, Data, Spunta, Elenco, ElencoLibero, Lookup };
+// Indice: a drop-down list whose field holds the chosen item's position.
+enum class TipoEditore { Testo, Numero, Memo, Data, Spunta, Elenco, ElencoLibero, Indice, Lookup };
 
 // One editor of a detail group: the field, its label, its kind; the element name defaults to
 // "dxLayoutControl" + table + "Item" + field.
@@ -27,6 +28,8 @@ struct DefinizioneEditore {
     DataSource *sorgenteElenco = nullptr;
     QString campoChiave = {};
     QString campoElenco = {};
+    // The editor's own element name, for rules that address the editor rather than its item.
+    QString nomeEditore = {};
 };
 
 // One column of a section grid.
