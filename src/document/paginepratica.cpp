@@ -342,17 +342,24 @@ QWidget *paginaSezione(TPraticaForm &f, const Sezione &s)
     principale->setObjectName(nomePrincipale);
     el.dichiara(nomePrincipale, s.titolo, principale);
     auto *lp = new QVBoxLayout(principale);
-    if (s.tabella == DocTable::IPOCATASTALE)
-        lp->addWidget(schede(el, QStringLiteral("cxPageControlIPOCATASTALE"),
+    if (s.tabella == DocTable::IPOCATASTALE) {
+        QTabBar *barra = schede(el, QStringLiteral("cxPageControlIPOCATASTALE"),
             {{QStringLiteral("cxTabSheetESTRATTIMAPPA"), QStringLiteral("Estratti di mappa")},
                 {QStringLiteral("cxTabSheetVISURE"), QStringLiteral("Visure catastali")},
                 {QStringLiteral("cxTabSheetPLANIMETRIE"), QStringLiteral("Planimetrie")},
                 {QStringLiteral("cxTabSheetFRAZIONAMENTI"), QStringLiteral("Tipi di frazionamento")},
-                {QStringLiteral("cxTabSheetISPEZIONIIPOTECARIE"), QStringLiteral("Ispezioni ipotecarie")}}));
-    if (s.tabella == DocTable::SPESE)
-        lp->addWidget(schede(el, QStringLiteral("cxPageControlSPESE"),
+                {QStringLiteral("cxTabSheetISPEZIONIIPOTECARIE"), QStringLiteral("Ispezioni ipotecarie")}});
+        QObject::connect(
+            barra, &QTabBar::currentChanged, pagina, [&f](int i) { cxPageControlIPOCATASTALEChange(f, i); });
+        lp->addWidget(barra);
+    }
+    if (s.tabella == DocTable::SPESE) {
+        QTabBar *barra = schede(el, QStringLiteral("cxPageControlSPESE"),
             {{QStringLiteral("cxTabSheetSPESESPESE"), QStringLiteral("Spese")},
-                {QStringLiteral("cxTabSheetSPESEINFORMAZIONI"), QStringLiteral("Informazioni aggiuntive")}}));
+                {QStringLiteral("cxTabSheetSPESEINFORMAZIONI"), QStringLiteral("Informazioni aggiuntive")}});
+        QObject::connect(barra, &QTabBar::currentChanged, pagina, [&f](int i) { cxPageControlSPESEChange(f, i); });
+        lp->addWidget(barra);
+    }
     QTableView *griglia = costruttore.griglia(s.griglia, s.colonne);
     griglia->setMinimumHeight(150);
     el.dichiara(s.griglia + QStringLiteral("DBTableView1"), QString(), griglia);
