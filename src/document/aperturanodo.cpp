@@ -100,12 +100,10 @@ const QList<SezioneNodo> &sezioniNodo()
         {NodoUrbanistica, &D::ClientDataSetURBANISTICA, DocTable::URBANISTICA, "cxTabSheetURBANISTICA",
             "cxGridURBANISTICA", "cxGridURBALLEGATI", "URBANISTICA"},
         {NodoAtti, &D::ClientDataSetATTI, DocTable::ATTI, "cxTabSheetATTI", "cxGridATTI", "cxGridATTALLEGATI", "ATTI"},
-        {NodoServitu, &D::ClientDataSetSERVITU, DocTable::SERVITU, "cxTabSheetSERVITU", "cxGridSERVITU", "",
-            "SERVITU"},
+        {NodoServitu, &D::ClientDataSetSERVITU, DocTable::SERVITU, "cxTabSheetSERVITU", "cxGridSERVITU", "", "SERVITU"},
         {NodoCertificazioni, &D::ClientDataSetCERTIFICAZIONI, DocTable::CERTIFICAZIONI, "cxTabSheetCERTIFICAZIONI",
             "cxGridCERTIFICAZIONI", "cxGridCERALLEGATI", "CERTIFICAZIONI"},
-        {NodoVincoli, &D::ClientDataSetVINCOLI, DocTable::VINCOLI, "cxTabSheetVINCOLI", "cxGridVINCOLI", "",
-            "VINCOLI"},
+        {NodoVincoli, &D::ClientDataSetVINCOLI, DocTable::VINCOLI, "cxTabSheetVINCOLI", "cxGridVINCOLI", "", "VINCOLI"},
         {NodoStatoPossesso, &D::ClientDataSetSTATOPOSSESSO, DocTable::STATOPOSSESSO, "cxTabSheetSTATOPOSSESSO",
             "cxGridSTATOPOSSESSO", "cxGridSTAALLEGATI", "STATOPOSSESSO"},
         {NodoFormalita, &D::ClientDataSetFORMALITA, DocTable::FORMALITA, "cxTabSheetFORMALITA", "cxGridFORMALITA",
@@ -150,7 +148,8 @@ void lasciaNodo(TPraticaForm &f, int tipo)
     DocumentoPratica &d = f.documento();
     if ((tipo == NodoValori || tipo == NodoConfrontoDiretto) && d.ClientDataSetCOEFFICIENTI.isActive()) {
         DisableControlsGuard staccati(d.ClientDataSetCOEFFICIENTI);
-        EliminaRigheVuoteFinali(d.ClientDataSetCOEFFICIENTI, QStringLiteral("DESCRIZIONE"), QStringLiteral("COEFFICIENTE"));
+        EliminaRigheVuoteFinali(
+            d.ClientDataSetCOEFFICIENTI, QStringLiteral("DESCRIZIONE"), QStringLiteral("COEFFICIENTE"));
     }
     if (tipo == NodoSuperfici && tipoImmobile(d) == 1 && d.ClientDataSetSUPERFICI.isActive()) {
         DisableControlsGuard staccati(d.ClientDataSetSUPERFICI);
@@ -334,9 +333,9 @@ void apriMetodo(TPraticaForm &f, int id, int k)
     else if (k == NodoStimaLibera)
         gruppo.setCaption(QStringLiteral("Foglio di calcolo per stima libera"));
     const bool diretto = k == NodoConfrontoDiretto;
-    for (const QString &nome : {lcValori + QStringLiteral("GroupCONFRONTO"),
-             lcValori + QStringLiteral("LabeledItemVALOREMEDIOTOT"), QStringLiteral("cxGridCOEFFICIENTI"),
-             lcValori + QStringLiteral("ItemCOEFFGLOBALE")})
+    for (const QString &nome :
+        {lcValori + QStringLiteral("GroupCONFRONTO"), lcValori + QStringLiteral("LabeledItemVALOREMEDIOTOT"),
+            QStringLiteral("cxGridCOEFFICIENTI"), lcValori + QStringLiteral("ItemCOEFFGLOBALE")})
         mostra(f, nome, diretto);
     const bool capitalizzazione = k == NodoCapitalizzazione;
     mostra(f, lcValori + QStringLiteral("GroupCAPITALIZZAZIONE"), capitalizzazione);
@@ -348,8 +347,8 @@ void apriMetodo(TPraticaForm &f, int id, int k)
     mostra(f, lcValori + QStringLiteral("GroupVALORECOS"), k == NodoCostApproach);
     mostra(f, QStringLiteral("dxLayoutLabeledItemOMI"), b && flagDati(d, "CALCOLAVALORIOMI"));
     mostra(f, QStringLiteral("dxLayoutLabeledItemVALOREVAMTOT"), tipoImmobile(d) == 2);
-    for (const QString &nome : {lcValori + QStringLiteral("GroupMONOPARAMETRICO"), QStringLiteral("cxDBVerticalGridMCA"),
-             lcValori + QStringLiteral("GroupMCA")})
+    for (const QString &nome : {lcValori + QStringLiteral("GroupMONOPARAMETRICO"),
+             QStringLiteral("cxDBVerticalGridMCA"), lcValori + QStringLiteral("GroupMCA")})
         mostra(f, nome, k == NodoMCA);
     mostra(f, QStringLiteral("dxSpreadSheetSTIMALIBERA"), k == NodoStimaLibera);
     mostra(f, lcValori + QStringLiteral("ItemFORMULA"), k == NodoStimaLibera);
@@ -422,7 +421,8 @@ void apriSezione(TPraticaForm &f, const SezioneNodo &s, int id)
     }
     f.mostraPagina(QString::fromLatin1(s.pagina));
     if (s.tipo == NodoIpocatastale)
-        cxPageControlIPOCATASTALEChange(f, qMax(0, schede(f, QStringLiteral("cxPageControlIPOCATASTALE"))->currentIndex()));
+        cxPageControlIPOCATASTALEChange(
+            f, qMax(0, schede(f, QStringLiteral("cxPageControlIPOCATASTALE"))->currentIndex()));
     if (s.tipo == NodoSpese)
         cxPageControlSPESEChange(f, 0);
     if (s.tipo == NodoStatoPossesso)
@@ -497,8 +497,7 @@ QString FileValoriOMI(const QString &cSystemPath, const QString &cOMISEMESTRE)
     const QRegularExpressionMatch m = semestre.match(cOMISEMESTRE.trimmed());
     if (!m.hasMatch())
         return QString();
-    return FileInCartella(
-        FileInCartella(cSystemPath, QStringLiteral("OMI")), QStringLiteral("VALORI") + m.captured(1));
+    return FileInCartella(FileInCartella(cSystemPath, QStringLiteral("OMI")), QStringLiteral("VALORI") + m.captured(1));
 }
 
 void CaricaValoriOMI(ClientDataSet &VALORI, const ClientDataSet &IMMOBILI, const QString &cSystemPath)
@@ -526,7 +525,6 @@ void CaricaValoriOMI(ClientDataSet &VALORI, const ClientDataSet &IMMOBILI, const
         MessaggioErrore(e.message());
     }
 }
-
 
 void ApriNodoPratica(TPraticaForm &f, const QModelIndex &precedente, const QModelIndex &nuovo)
 {
@@ -645,7 +643,8 @@ void DopoScorrimentoTabella(TPraticaForm &f, ClientDataSet &t)
     case NodoFotografie: {
         // The picture itself is shown by the photographs' own handling; here its caption.
         ElementoLayout &foto = E(f, QStringLiteral("cxImageDOCFOTO"));
-        foto.setCaption(t.isEmpty() ? QStringLiteral("Nessuna fotografia") : t.fieldByName(QStringLiteral("NOTE")).asString());
+        foto.setCaption(
+            t.isEmpty() ? QStringLiteral("Nessuna fotografia") : t.fieldByName(QStringLiteral("NOTE")).asString());
         return;
     }
     default:

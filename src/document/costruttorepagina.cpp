@@ -158,7 +158,13 @@ void CostruttorePagina::aggiungiEditori(QGroupBox *box, const QList<DefinizioneE
             etichetta->setBuddy(e);
             interno->addWidget(etichetta);
         }
-        interno->addWidget(e, 1);
+        // Short editors (numbers, dates) stand next to their label.
+        if (d.tipo == TipoEditore::Numero || d.tipo == TipoEditore::Data) {
+            interno->addWidget(e);
+            interno->addStretch(1);
+        } else {
+            interno->addWidget(e, 1);
+        }
         const QString nome = d.elemento.isEmpty()
             ? QStringLiteral("dxLayoutControl") + m_tabella + QStringLiteral("Item") + d.campo
             : d.elemento;
@@ -201,8 +207,9 @@ QTableView *CostruttorePagina::griglia(const QString &cNome, const QList<Colonna
     for (int i = 0; i < colonne.size(); ++i) {
         if (colonne.at(i).larghezza > 0)
             vista->setColumnWidth(i, colonne.at(i).larghezza);
-        ElementoLayout &colonna
-            = m_elementi.dichiara(cNome + QStringLiteral("DBTableView1") + colonne.at(i).campo, colonne.at(i).titolo);
+        ElementoLayout &colonna = m_elementi.dichiara(cNome + QStringLiteral("DBTableView1")
+                + (colonne.at(i).nome.isEmpty() ? colonne.at(i).campo : colonne.at(i).nome),
+            colonne.at(i).titolo);
         colonna.setApplicaStato([vista, i](const ElementoLayout &e) { vista->setColumnHidden(i, !e.visibile()); });
     }
     // The grid's current row follows the dataset and moves it.

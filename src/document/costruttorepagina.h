@@ -37,6 +37,8 @@ struct ColonnaGriglia {
     QString campo;
     QString titolo;
     int larghezza = 0;
+    // The column's element name suffix when it differs from the field (two columns on one field).
+    QString nome = {};
 };
 
 // Builds the groups, editors and grids of a page bound to one data source, declaring each element in the

@@ -53,8 +53,7 @@ void CaricaStimaLibera(
             foglio.salva(FileStimaLibera(cArchivioPath, foglio.hint()));
         const QString file = FileStimaLibera(cArchivioPath, cIdUnico);
         if (!QFileInfo::exists(file)) {
-            const QString modello = FileInCartella(
-                FileInCartella(cSystemPath, QStringLiteral("SCHEMISTIMALIBERA")),
+            const QString modello = FileInCartella(FileInCartella(cSystemPath, QStringLiteral("SCHEMISTIMALIBERA")),
                 QStringLiteral("Esempio Confronto diretto.xlsx"));
             QFile::copy(modello, file);
         }

@@ -37,7 +37,7 @@ private:
 
 // The workbook of property cIdUnico for the sheet: the one shown is saved first under its own property's
 // name; a property without one gets a copy of the model (never overwriting a file); then it is loaded.
-void CaricaStimaLibera(FoglioStimaLibera &foglio, const QString &cArchivioPath, const QString &cSystemPath,
-    const QString &cIdUnico);
+void CaricaStimaLibera(
+    FoglioStimaLibera &foglio, const QString &cArchivioPath, const QString &cSystemPath, const QString &cIdUnico);
 // "STIMALIBERA" + id + ".xlsx" in the working folder.
 QString FileStimaLibera(const QString &cArchivioPath, const QString &cIdUnico);

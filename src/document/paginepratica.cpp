@@ -4,11 +4,11 @@
 #include "common/messaggi.h"
 #include "document/alberopratica.h"
 #include "document/costruttorepagina.h"
-#include "document/layoutpratica.h"
-#include "document/tpraticaform.h"
 #include "document/fogliostimalibera.h"
+#include "document/layoutpratica.h"
 #include "document/legamipagina.h"
 #include "document/registrodocumenti.h"
+#include "document/tpraticaform.h"
 #include "platform/dbui/datasource.h"
 #include "platform/dbui/editorbindings.h"
 
@@ -16,16 +16,16 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QStackedWidget>
-#include <QTreeWidget>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -151,8 +151,7 @@ QList<Sezione> sezioni()
                 {"DESCRIZIONE", "Descrizione:", T::Testo, {}, 2},
                 {"NOTE", "Annotazioni:", T::Memo, {}, 2, QStringLiteral("cxDBMemoIPOCATASTALENOTE")}},
             {}, QStringLiteral("dxLayoutGroupART_IPOCASTALE"), {},
-            {{QStringLiteral("dxLayoutControlIPOCATASTALEGroupATTESTAZIONE"),
-                QStringLiteral("Conformità catastale"),
+            {{QStringLiteral("dxLayoutControlIPOCATASTALEGroupATTESTAZIONE"), QStringLiteral("Conformità catastale"),
                 {{"ATTESTAZIONECATASTALE", "Attestazione di conformità catastale:", T::Spunta, {}, 2},
                     {"ATTESTAZIONECATASTALETESTO", "Testo dell'attestazione:", T::Memo, {}, 2}}}}},
         {QStringLiteral("cxTabSheetURBANISTICA"), QStringLiteral("URBANISTICA"), DocTable::URBANISTICA,
@@ -222,17 +221,18 @@ QList<Sezione> sezioni()
         {QStringLiteral("cxTabSheetSTATOPOSSESSO"), QStringLiteral("STATOPOSSESSO"), DocTable::STATOPOSSESSO,
             QStringLiteral("Stato di possesso"), QStringLiteral("cxGridSTATOPOSSESSO"),
             QStringLiteral("cxGridSTAALLEGATI"), {{"NOMEOCCUPANTE", "Occupante", 220}, {"NOTE", "Note"}},
-            {{"STATO", "Stato:", T::Indice, stati}, {"STATOALTRO", "Altro stato:", T::Testo, {}, 1,
-                                                        QStringLiteral("dxLayoutControlSTATOPOSSESSOItemALTROSTATO")},
+            {{"STATO", "Stato:", T::Indice, stati},
+                {"STATOALTRO", "Altro stato:", T::Testo, {}, 1,
+                    QStringLiteral("dxLayoutControlSTATOPOSSESSOItemALTROSTATO")},
                 {"NOTE", "Annotazioni:", T::Memo, {}, 2, QStringLiteral("cxDBMemoSTATOPOSSESSONOTE")}},
             {{QStringLiteral("dxLayoutControlSTATOPOSSESSOGroupOCCUPANTE"), QStringLiteral("Dati occupante"),
-                 {{"NOMEOCCUPANTE", "Nominativo occupante:", T::Testo, {}, 2}, {"QUALITA", "In qualità di:", T::Indice, qualita},
+                 {{"NOMEOCCUPANTE", "Nominativo occupante:", T::Testo, {}, 2},
+                     {"QUALITA", "In qualità di:", T::Indice, qualita},
                      {"QUALITAALTRO", "Altro titolo:", T::Testo, {}, 1,
                          QStringLiteral("dxLayoutControlSTATOPOSSESSOItemALTROTITOLO")}}},
                 {QStringLiteral("dxLayoutControlSTATOPOSSESSOGroupROGITO"), QStringLiteral("Dati del rogito"),
                     datiNotaio(QStringLiteral("STATOPOSSESSO"))},
-                {QStringLiteral("dxLayoutControlSTATOPOSSESSOGroupREGISTRAZIONE"),
-                    QStringLiteral("Dati registrazione"),
+                {QStringLiteral("dxLayoutControlSTATOPOSSESSOGroupREGISTRAZIONE"), QStringLiteral("Dati registrazione"),
                     {{"DATASTIPULA", "Data stipula:", T::Data}, {"REGISTRATOPRESSO", "Registrato a:"},
                         {"REGISTRATODATA", "Data registrazione:", T::Data}, {"REGISTRATOSERIE", "Serie:"},
                         {"REGISTRATONUM", "Numero:"},
@@ -241,8 +241,8 @@ QList<Sezione> sezioni()
                         {"CODICEIDENTIFICATIVOCONTRATTO", "Codice identificativo:", T::Testo, {}, 1,
                             QStringLiteral("dxLayoutControlSTATOPOSSESSOItemCODICEIDENTIFICATIVO")},
                         {"ANTECEDENTEPIGNORAMENTO",
-                            "Contratto stipulato antecedente al pignoramento o sentenza di fallimento", T::Spunta,
-                            {}, 2, QStringLiteral("cxDBCheckBoxANTECEDENTEPIGNORAMENTO")}}},
+                            "Contratto stipulato antecedente al pignoramento o sentenza di fallimento", T::Spunta, {},
+                            2, QStringLiteral("cxDBCheckBoxANTECEDENTEPIGNORAMENTO")}}},
                 {QStringLiteral("dxLayoutControlSTATOPOSSESSOGroupLOCAZIONE"), QStringLiteral("Dati locazione"),
                     {{"TIPOCONTRATTOLOCAZIONE", "Tipo di contratto:"}, {"IMPORTODICHIARATO", "Canone:", T::Numero},
                         {"INIZIOLOCAZIONE", "Inizio locazione:", T::Data},
@@ -255,8 +255,8 @@ QList<Sezione> sezioni()
             QStringLiteral("Formalità, vincoli ed oneri"), QStringLiteral("cxGridFORMALITA"),
             QStringLiteral("cxGridFORALLEGATI"),
             {{"DATA", "Data", 90}, {"AFAVORE", "A favore", 180}, {"CONTRO", "Contro", 180}, {"NOTE", "Note"}},
-            {{"TIPO", "Tipo:", T::Indice, tipiFormalita}, {"TIPOALTRO", "Altro tipo:", T::Testo, {}, 1,
-                                                              QStringLiteral("dxLayoutControlFORMALITAItemALTROTIPO")},
+            {{"TIPO", "Tipo:", T::Indice, tipiFormalita},
+                {"TIPOALTRO", "Altro tipo:", T::Testo, {}, 1, QStringLiteral("dxLayoutControlFORMALITAItemALTROTIPO")},
                 {"DATA", "Data:", T::Data}, {"DERIVANTEDA", "Derivante da:"}, {"AFAVORE", "A favore di:"},
                 {"CONTRO", "Contro:"}, {"ACARICOACQUIRENTE", "A carico dell'acquirente", T::Spunta},
                 {"FORMALITAPRESSO", "Formalità presso:", T::Indice, {"", "Notaio", "Tribunale"}},
@@ -371,8 +371,8 @@ QWidget *paginaSezione(TPraticaForm &f, const Sezione &s)
         QTableView *g = oneri.griglia(QStringLiteral("cxGridONERIREGOLARIZZAZIONE"),
             {{"DESCRIZIONE", "Onere di regolarizzazione", 420}, {"COSTO", "Costo"}});
         g->setMinimumHeight(90);
-        corpo->addWidget(gruppoCon(el, QStringLiteral("dxLayoutControlGIUDIZIGroupONERI"),
-            QStringLiteral("Costi di regolarizzazione"), g));
+        corpo->addWidget(gruppoCon(
+            el, QStringLiteral("dxLayoutControlGIUDIZIGroupONERI"), QStringLiteral("Costi di regolarizzazione"), g));
     }
     if (s.tabella == DocTable::DOCFOTO) {
         auto *foto = new QLabel(QStringLiteral("Nessuna fotografia"));
@@ -392,9 +392,8 @@ QWidget *paginaSezione(TPraticaForm &f, const Sezione &s)
     QList<E> editori = s.dettaglio;
     if (s.tabella != DocTable::VINCOLI && s.tabella != DocTable::SERVITU && s.tabella != DocTable::DOCFOTO)
         editori += stampa;
-    ld->addWidget(costruttore.gruppo(
-        QStringLiteral("dxLayoutControl") + s.suffisso + QStringLiteral("GroupRIGA"), QStringLiteral("Dettaglio"),
-        editori));
+    ld->addWidget(costruttore.gruppo(QStringLiteral("dxLayoutControl") + s.suffisso + QStringLiteral("GroupRIGA"),
+        QStringLiteral("Dettaglio"), editori));
     for (const GruppoSezione &g : s.gruppi)
         ld->addWidget(costruttore.gruppo(g.nome, g.titolo, g.editori));
     el.dichiara(nomeDettaglio, QString(), dettaglio);
@@ -437,8 +436,9 @@ QWidget *listaMetodologia(TPraticaForm &f)
     auto *lista = new QListWidget;
     lista->setObjectName(QStringLiteral("cxDBCheckListBoxMETODOLOGIA"));
     const QStringList voci {QStringLiteral("Stima per confronto diretto"),
-        QStringLiteral("Stima per Market comparison approach"), QStringLiteral("Stima per capitalizzazione del reddito"),
-        QStringLiteral("Stima per Cost approach"), QStringLiteral("Stima libera")};
+        QStringLiteral("Stima per Market comparison approach"),
+        QStringLiteral("Stima per capitalizzazione del reddito"), QStringLiteral("Stima per Cost approach"),
+        QStringLiteral("Stima libera")};
     for (int i = 0; i < voci.size(); ++i) {
         auto *voce = new QListWidgetItem(voci.at(i), lista);
         voce->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
@@ -494,7 +494,8 @@ QWidget *paginaImmobile(TPraticaForm &f)
         QStringLiteral("Dati generali dell'immobile"),
         {{"COMUNE", "Comune:"}, {"PROVINCIA", "Provincia:"}, {"FRAZIONE", "Frazione:"}, {"CAP", "C.A.P.:"},
             {"INDIRIZZO", "Indirizzo:"}, {"NCIVICO", "Numero civico:"}, {"TIPOLOGIAIMMOBILE", "Tipologia immobile:"},
-            {"OMICODICEZONADESC", "Zona OMI:", T::Testo, {}, 1, QStringLiteral("dxLayoutControlIMMOBILIItemOMICODICEZONA")},
+            {"OMICODICEZONADESC", "Zona OMI:", T::Testo, {}, 1,
+                QStringLiteral("dxLayoutControlIMMOBILIItemOMICODICEZONA")},
             {"DESCRIZIONE", "Descrizione:", T::Memo, {}, 2}});
     auto *stabile = new QPushButton(QStringLiteral("Fabbricato / complesso ..."));
     stabile->setObjectName(QStringLiteral("cxButtonSTABILE"));
@@ -513,12 +514,13 @@ QWidget *paginaImmobile(TPraticaForm &f)
     CostruttorePagina catasto(el, f.dataSource(QStringLiteral("DATICATASTALI")), QStringLiteral("DATICATASTALI"));
     QTableView *griglia = catasto.griglia(QStringLiteral("cxGridDATICATASTALI"),
         {{"CATASTO", "Catasto", 60}, {"SEZIONE", "Sez.", 50}, {"FOGLIO", "Foglio", 60}, {"MAPPALE", "Mappale", 70},
-            {"SUB", "Sub.", 50}, {"CATEGORIA", "Categoria", 80}, {"QUALITA", "Qualità", 110}, {"CLASSE", "Classe", 60},
+            {"SUB", "Sub.", 50}, {"CATEGORIA", "Categoria", 80},
+            {"CATEGORIA", "Qualità", 110, QStringLiteral("QUALITA")}, {"CLASSE", "Classe", 60},
             {"CONSISTENZA", "Consistenza", 90}, {"SUPCAT", "Sup. m²", 80}, {"RENDITA", "Rendita", 90},
             {"VALORESTIMATOUNITERRENO", "Valore stimato a m²", 120}, {"VALORECATASTALE", "Valore catastale"}});
     griglia->setMinimumHeight(120);
-    corpo->addWidget(gruppoCon(el, QStringLiteral("dxLayoutControlIMMOBILIGroupGRID"), QStringLiteral("Dati catastali"),
-        griglia));
+    corpo->addWidget(
+        gruppoCon(el, QStringLiteral("dxLayoutControlIMMOBILIGroupGRID"), QStringLiteral("Dati catastali"), griglia));
     corpo->addWidget(catasto.gruppo(QStringLiteral("dxLayoutControlDATICATASTALIGroupDETTAGLIO"),
         QStringLiteral("Dettaglio particella"),
         {{"CATASTO", "Catasto:", T::Elenco, {QStringLiteral("CF"), QStringLiteral("CT")}}, {"SEZIONE", "Sezione:"},
@@ -548,12 +550,12 @@ QWidget *paginaImmobile(TPraticaForm &f)
                 QStringLiteral("dxLayoutControlIMMOBILIItemPARTICELLEGRAFFATE")},
             {"QUOTETESTO", "Quote di proprietà:", T::Memo, {}, 2,
                 QStringLiteral("dxLayoutControlDATICATASTALIItemQUOTE")}}));
-    corpo->addWidget(catasto.gruppo(QStringLiteral("dxLayoutControlIMMOBILIGroupOMI"),
-        QStringLiteral("Dati per calcolo valore OMI"),
-        {{"OMITIPOLOGIA", "Tipologia OMI:"},
-            {"OMISTATO", "Stato OMI:", T::ElencoLibero, {}, 1, {}, nullptr, {}, {},
-                QStringLiteral("cxDBComboBoxOMISTATO")},
-            {"OMISUPMQ", "Superficie OMI, m²:", T::Numero}, {"OMIVALORE", "Valore OMI:", T::Numero}}));
+    corpo->addWidget(
+        catasto.gruppo(QStringLiteral("dxLayoutControlIMMOBILIGroupOMI"), QStringLiteral("Dati per calcolo valore OMI"),
+            {{"OMITIPOLOGIA", "Tipologia OMI:"},
+                {"OMISTATO", "Stato OMI:", T::ElencoLibero, {}, 1, {}, nullptr, {}, {},
+                    QStringLiteral("cxDBComboBoxOMISTATO")},
+                {"OMISUPMQ", "Superficie OMI, m²:", T::Numero}, {"OMIVALORE", "Valore OMI:", T::Numero}}));
     CostruttorePagina totali(el, f.dataSource(QStringLiteral("IMMOBILI")), QStringLiteral("IMMOBILI"));
     corpo->addWidget(totali.gruppo(QStringLiteral("dxLayoutControlIMMOBILIGroupTOTALI"), QStringLiteral("Totali"),
         {{"VALORECATASTALETOT", "Valore catastale totale:", T::Numero, {}, 1, {}, nullptr, {}, {},
@@ -570,9 +572,10 @@ QWidget *paginaSuperfici(TPraticaForm &f)
     el.dichiara(QStringLiteral("dxLayoutControlSUPERFICI"), QString()).collegaRiferimento(pagina);
     CostruttorePagina c(el, f.dataSource(QStringLiteral("SUPERFICI")), QStringLiteral("SUPERFICI"));
     QTableView *griglia = c.griglia(QStringLiteral("cxGridSUPERFICI"),
-        {{"DESCRIZIONE", "Descrizione", 300}, {"PARTICELLA", "Particella", 200}, {"SUPLORDA", "Sup. lorda m²", 110},
-            {"SUPCATASTALE", "Sup. catastale m²", 120}, {"SUPREALE", "Sup. reale m²", 110},
-            {"COEFFICIENTE", "Coefficiente %", 110}, {"SUPCOMM", "Sup. commerciale m²"}});
+        {{"DESCRIZIONE", "Descrizione", 300}, {"DESCRIZIONE", "Particella", 200, QStringLiteral("PARTICELLA")},
+            {"SUPLORDA", "Sup. lorda m²", 110}, {"SUPCATASTALE", "Sup. catastale m²", 120},
+            {"SUPREALE", "Sup. reale m²", 110}, {"COEFFICIENTE", "Coefficiente %", 110},
+            {"SUPCOMM", "Sup. commerciale m²"}});
     griglia->setMinimumHeight(220);
     el.dichiara(QStringLiteral("cxGridSUPERFICIDBTableView1"), QString(), griglia);
     auto *contenuto = new QWidget;
@@ -594,8 +597,8 @@ QWidget *paginaSuperfici(TPraticaForm &f)
     el.dichiara(descrizione->objectName(), QString(), descrizione);
     el.dichiara(suggerimento->objectName(), QString(), suggerimento);
     l->addWidget(suggerimento);
-    corpo->addWidget(gruppoCon(el, QStringLiteral("dxLayoutControlSUPERFICIGroupGRID"),
-        QStringLiteral("Superfici"), contenuto), 1);
+    corpo->addWidget(
+        gruppoCon(el, QStringLiteral("dxLayoutControlSUPERFICIGroupGRID"), QStringLiteral("Superfici"), contenuto), 1);
     corpo->addWidget(c.gruppo(QStringLiteral("dxLayoutControlSUPERFICIGroupDETTAGLIO"), QStringLiteral("Dettaglio"),
         {{"NOTEDESCRIZIONE", "Descrizione modalità seguita per il calcolo della superficie:", T::Memo, {}, 2}}));
     CostruttorePagina ci(el, f.dataSource(QStringLiteral("IMMOBILI")), QStringLiteral("IMMOBILI"));
@@ -639,19 +642,17 @@ QWidget *paginaValori(TPraticaForm &f)
     formula->setObjectName(v + QStringLiteral("ItemFORMULA"));
     el.dichiara(formula->objectName(), QString(), formula);
     lg->addWidget(formula);
-    corpo->addWidget(gruppoCon(el, v + QStringLiteral("GroupGRID"), QStringLiteral("Coefficienti di differenziazione"),
-        contenutoGriglia));
+    corpo->addWidget(gruppoCon(
+        el, v + QStringLiteral("GroupGRID"), QStringLiteral("Coefficienti di differenziazione"), contenutoGriglia));
 
     CostruttorePagina c(el, f.dataSource(QStringLiteral("IMMOBILI")), QStringLiteral("IMMOBILI"));
     QGroupBox *confronto = c.gruppo(v + QStringLiteral("GroupCONFRONTO"), QStringLiteral("Confronto diretto"),
-        {{"VALOREMEDIOUNI", "Valore medio di mercato €/m²:", T::Numero, {}, 1, QStringLiteral("dxLayoutItemVALORESTIMATOUNI"),
-             nullptr, {}, {}, QStringLiteral("cxDBButtonEditVALORESTIMATOUNI")},
+        {{"VALOREMEDIOUNI", "Valore medio di mercato €/m²:", T::Numero, {}, 1,
+             QStringLiteral("dxLayoutItemVALORESTIMATOUNI"), nullptr, {}, {},
+             QStringLiteral("cxDBButtonEditVALORESTIMATOUNI")},
             {"COEFFGLOBALE", "Coefficiente globale:", T::Numero, {}, 1, v + QStringLiteral("ItemCOEFFGLOBALE")},
             {"VALORESTIMATOUNICOEFF", "Valore unitario corretto €/m²:", T::Numero},
-            {"SUPCOMM", "Superficie commerciale m²:", T::Numero},
-            {"VALOREMEDIOTOT", "Valore medio totale:", T::Numero}});
-    static_cast<QGridLayout *>(confronto->layout())
-        ->addWidget(etichettaCalcolo(el, v + QStringLiteral("LabeledItemVALOREMEDIOTOT")), 10, 0, 1, 2);
+            {"SUPCOMM", "Superficie commerciale m²:", T::Numero}});
     corpo->addWidget(confronto);
     QGroupBox *mcaGruppo = c.gruppo(v + QStringLiteral("GroupMCA"), QStringLiteral("Market comparison approach"),
         {{"MODALITAVERIFICAMCA", "Verifica:"}});
@@ -666,12 +667,12 @@ QWidget *paginaValori(TPraticaForm &f)
     corpo->addWidget(mcaGruppo);
     corpo->addWidget(c.gruppo(v + QStringLiteral("GroupMONOPARAMETRICO"), QStringLiteral("Valore monoparametrico"),
         {{"VALOREMONOPARAMETRICO", "Valore monoparametrico:", T::Numero}}));
-    QGroupBox *capitalizzazione = c.gruppo(v + QStringLiteral("GroupCAPITALIZZAZIONE"),
-        QStringLiteral("Capitalizzazione del reddito"),
-        {{"REDDITOLORDOANNUALE", "Reddito lordo annuo:", T::Numero},
-            {"REDDITONETTOANNUALE", "Reddito netto annuo:", T::Numero},
-            {"SAGGIOCAPITALIZZAZIONE", "Saggio di capitalizzazione %:", T::Numero, {}, 1, {}, nullptr, {}, {},
-                QStringLiteral("cxDBButtonEditSAGGIOCAPITALIZZAZIONE")}});
+    QGroupBox *capitalizzazione
+        = c.gruppo(v + QStringLiteral("GroupCAPITALIZZAZIONE"), QStringLiteral("Capitalizzazione del reddito"),
+            {{"REDDITOLORDOANNUALE", "Reddito lordo annuo:", T::Numero},
+                {"REDDITONETTOANNUALE", "Reddito netto annuo:", T::Numero},
+                {"SAGGIOCAPITALIZZAZIONE", "Saggio di capitalizzazione %:", T::Numero, {}, 1, {}, nullptr, {}, {},
+                    QStringLiteral("cxDBButtonEditSAGGIOCAPITALIZZAZIONE")}});
     corpo->addWidget(capitalizzazione);
     QGroupBox *reddito = c.gruppo(v + QStringLiteral("GroupVALORERED"), QStringLiteral("Valore di capitalizzazione"),
         {{"VALORESTIMATORED", "Valore di capitalizzazione:", T::Numero}});
@@ -701,11 +702,11 @@ QWidget *paginaValori(TPraticaForm &f)
                 QStringLiteral("dxLayoutItemCA_VALORECOMMFINALE")},
             {"CA_LAVORIMANCANTI", "Lavori mancanti:", T::Numero, {}, 1,
                 QStringLiteral("dxLayoutItemCA_LAVORIMANCANTI")}});
-    auto *deprezzamento = c.gruppo(QStringLiteral("dxLayoutAutoCreatedGroupDEPREZZAMENTO"),
-        QStringLiteral("Deprezzamento"),
-        {{"CA_TIPODEPREZZAMENTO", "Tipo:", T::Indice, {QStringLiteral("Deprezzamento lineare"),
-                                                          QStringLiteral("Deprezzamento UEEC")}},
-            {"CA_DEPREZZAMENTO", "Deprezzamento:", T::Numero}});
+    auto *deprezzamento
+        = c.gruppo(QStringLiteral("dxLayoutAutoCreatedGroupDEPREZZAMENTO"), QStringLiteral("Deprezzamento"),
+            {{"CA_TIPODEPREZZAMENTO", "Tipo:", T::Indice,
+                 {QStringLiteral("Deprezzamento lineare"), QStringLiteral("Deprezzamento UEEC")}},
+                {"CA_DEPREZZAMENTO", "Deprezzamento:", T::Numero}});
     static_cast<QGridLayout *>(costruzione->layout())->addWidget(deprezzamento, 20, 0, 1, 2);
     auto *vuoto = new QWidget;
     vuoto->setObjectName(QStringLiteral("dxLayoutEmptySpaceItemVC"));
@@ -724,7 +725,8 @@ QWidget *paginaValori(TPraticaForm &f)
         {{"IMPORTOMIGLIORAMENTI", "Importi incrementativi:", T::Numero, {}, 1, {}, nullptr, {}, {},
             QStringLiteral("cxDBButtonEditIMPORTOMIGLIORAMENTI")}}));
     QGroupBox *risultato = c.gruppo(v + QStringLiteral("GroupRISULTATO"), QStringLiteral("Valore di stima"),
-        {{"VALOREOMITOT", "Valore OMI totale:", T::Numero, {}, 1, QStringLiteral("dxLayoutLabeledItemOMI")},
+        {{"VALOREMEDIOTOT", "Valore medio totale:", T::Numero},
+            {"VALOREOMITOT", "Valore OMI totale:", T::Numero, {}, 1, QStringLiteral("dxLayoutLabeledItemOMI")},
             {"VALOREVAMTOT", "Valori agricoli medi totali:", T::Numero, {}, 1,
                 QStringLiteral("dxLayoutLabeledItemVALOREVAMTOT")},
             {"QUOTASTIMATADIVENDO", "Quota stimata (numeratore):", T::Numero},
@@ -735,6 +737,7 @@ QWidget *paginaValori(TPraticaForm &f)
     avviso->setVisible(false);
     el.dichiara(avviso->objectName(), QString(), avviso);
     auto *lr = static_cast<QGridLayout *>(risultato->layout());
+    lr->addWidget(etichettaCalcolo(el, v + QStringLiteral("LabeledItemVALOREMEDIOTOT")), 9, 0, 1, 2);
     lr->addWidget(avviso, 10, 0);
     lr->addWidget(etichettaCalcolo(el, v + QStringLiteral("LabeledItemVALORESTIMATOTOT")), 10, 1);
     corpo->addWidget(risultato);
@@ -822,8 +825,10 @@ QWidget *paginaLotto(TPraticaForm &f)
         lg->addWidget(voce, riga++, 0, 1, 2);
     }
     corpo->addWidget(gruppo);
-    corpo->addWidget(gruppoCon(el, QStringLiteral("dxLayoutControlLOTTIGroupRIEPILOGO"),
-        QStringLiteral("Immobili del lotto"), alberoRiepilogo(el, QStringLiteral("cxTreeListRIEPILOGOLOTTO"))), 1);
+    corpo->addWidget(
+        gruppoCon(el, QStringLiteral("dxLayoutControlLOTTIGroupRIEPILOGO"), QStringLiteral("Immobili del lotto"),
+            alberoRiepilogo(el, QStringLiteral("cxTreeListRIEPILOGOLOTTO"))),
+        1);
     return pagina;
 }
 QWidget *paginaPersona(TPraticaForm &f, const QString &suffisso, const QString &titolo)
@@ -901,7 +906,6 @@ QWidget *paginaImpostazioniStampa(TPraticaForm &f)
     return pagina;
 }
 
-
 QWidget *paginaPerizia(TPraticaForm &f)
 {
     RegistroElementi &el = f.elementi();
@@ -920,8 +924,8 @@ QWidget *paginaPerizia(TPraticaForm &f)
     el.dichiara(testo->objectName(), QString(), testo);
     corpo->addWidget(testo, 1);
     auto *pulsanti = new QHBoxLayout;
-    for (const auto &[nome, didascalia] : {std::pair {"cxButtonEDITOR", "Visualizza editor esteso"},
-             std::pair {"cxButtonVARIABILI", "Variabili"}}) {
+    for (const auto &[nome, didascalia] :
+        {std::pair {"cxButtonEDITOR", "Visualizza editor esteso"}, std::pair {"cxButtonVARIABILI", "Variabili"}}) {
         auto *b = new QPushButton(QString::fromUtf8(didascalia));
         b->setObjectName(QString::fromUtf8(nome));
         b->setEnabled(false);
@@ -1021,4 +1025,3 @@ QList<PaginaPratica> CreaPaginePratica(TPraticaForm &f)
         pagine.append({s.pagina, paginaSezione(f, s)});
     return pagine;
 }
-

@@ -38,8 +38,8 @@ QString fileElencato(const QString &cArchivioPath, const QString &cNome)
 bool FileVisibileInRegistro(const QString &cFile)
 {
     const QString nome = QFileInfo(cFile).fileName();
-    const QString estensione = nome.contains(QLatin1Char('.')) ? nome.mid(nome.lastIndexOf(QLatin1Char('.'))).toUpper()
-                                                               : QString();
+    const QString estensione
+        = nome.contains(QLatin1Char('.')) ? nome.mid(nome.lastIndexOf(QLatin1Char('.'))).toUpper() : QString();
     if (estensione == QLatin1String(".XML") || estensione == QLatin1String(".CDS"))
         return false;
     return !prefissiSezione.contains(nome.left(5));
@@ -61,8 +61,8 @@ void RinominaFileRegistro(const QString &cArchivioPath, const QString &cNome, co
     if (!NomeFileRegistroValido(cNuovoNome))
         throw ValtorError(QStringLiteral("Nome di file non valido: \"") + cNuovoNome + QStringLiteral("\""));
     if (!FileVisibileInRegistro(cNuovoNome))
-        throw ValtorError(QStringLiteral("Il nome \"") + cNuovoNome
-            + QStringLiteral("\" è riservato ai file della pratica"));
+        throw ValtorError(
+            QStringLiteral("Il nome \"") + cNuovoNome + QStringLiteral("\" è riservato ai file della pratica"));
     const QString nuovo = QDir(cArchivioPath).filePath(cNuovoNome);
     if (QFileInfo::exists(nuovo) || QFileInfo(nuovo).isSymLink())
         throw ValtorError(QStringLiteral("Esiste già un file con nome \"") + cNuovoNome + QStringLiteral("\""));
@@ -82,7 +82,8 @@ void CopiaFileNelRegistro(const QString &cArchivioPath, const QString &cFile)
     const QFileInfo origine(cFile);
     const QString nome = origine.fileName();
     if (!origine.isFile() || !NomeFileRegistroValido(nome) || !FileVisibileInRegistro(nome))
-        throw ValtorError(QStringLiteral("Il file \"") + nome + QStringLiteral("\" non può essere copiato nella pratica"));
+        throw ValtorError(
+            QStringLiteral("Il file \"") + nome + QStringLiteral("\" non può essere copiato nella pratica"));
     const QString destinazione = QDir(cArchivioPath).filePath(nome);
     if (QFileInfo::exists(destinazione) || QFileInfo(destinazione).isSymLink())
         throw ValtorError(QStringLiteral("Esiste già un file con nome \"") + nome + QStringLiteral("\""));
@@ -115,8 +116,9 @@ void RegistroDocumenti::aggiorna()
     if (cartella().isEmpty())
         return;
     const QLocale locale;
-    const QFileInfoList voci = QDir(cartella()).entryInfoList(
-        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::DirsFirst | QDir::Name);
+    const QFileInfoList voci = QDir(cartella())
+                                   .entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                                       QDir::DirsFirst | QDir::Name);
     for (const QFileInfo &info : voci) {
         if (info.isFile() && !FileVisibileInRegistro(info.fileName()))
             continue;

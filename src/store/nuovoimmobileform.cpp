@@ -27,10 +27,10 @@ TNuovoImmobileForm::TNuovoImmobileForm(QWidget *parent)
     setObjectName(QStringLiteral("NuovoImmobileForm"));
     setWindowTitle(QStringLiteral("Nuovo immobile"));
     auto *riga = new QHBoxLayout(this);
-    cxButtonFABBRICATO = pulsante(this, QStringLiteral("cxButtonFABBRICATO"), QStringLiteral("Nuovo &fabbricato"),
-        QStyle::SP_ComputerIcon);
-    cxButtonTERRENO = pulsante(
-        this, QStringLiteral("cxButtonTERRENO"), QStringLiteral("Nuovo &terreno"), QStyle::SP_DriveNetIcon);
+    cxButtonFABBRICATO = pulsante(
+        this, QStringLiteral("cxButtonFABBRICATO"), QStringLiteral("Nuovo &fabbricato"), QStyle::SP_ComputerIcon);
+    cxButtonTERRENO
+        = pulsante(this, QStringLiteral("cxButtonTERRENO"), QStringLiteral("Nuovo &terreno"), QStyle::SP_DriveNetIcon);
     riga->addWidget(cxButtonFABBRICATO);
     riga->addWidget(cxButtonTERRENO);
     riga->setSizeConstraint(QLayout::SetFixedSize);

@@ -6,7 +6,6 @@
 class ClientDataSet;
 class DocumentoPratica;
 
-
 // Small operations on an open document shared by the tree, the commands, the prints and the imports.
 
 // The location phrase of the current record of a dataset with the IMMOBILI fields ("ROMA (RM), Via Appia 12,

@@ -39,7 +39,10 @@ public:
     void CalcolaValoreCatastaleTotale() override { registra("CalcolaValoreCatastaleTotale"); }
     void CalcolaValoriOMIImmobile() override { registra("CalcolaValoriOMIImmobile"); }
     void CalcolaValoreVAMTotale() override { registra("CalcolaValoreVAMTotale"); }
-    void AllineaSuperficiParticelle(bool c) override { registra(QStringLiteral("AllineaSuperficiParticelle(%1)").arg(c)); }
+    void AllineaSuperficiParticelle(bool c) override
+    {
+        registra(QStringLiteral("AllineaSuperficiParticelle(%1)").arg(c));
+    }
     TotaliDelLotto TotaliLotto(int id) override
     {
         registra(QStringLiteral("TotaliLotto(%1)").arg(id));
@@ -165,10 +168,10 @@ TEST_P(RangePerNodo, TheNodeShowsItsPageWithThePropertysRowsOnly)
     ClientDataSet &t = d().*c.tabella;
     const bool conTipo = t.findField("TIPO") && t.findField("TIPO")->dataType() == ftInteger;
     for (int tipo : {1, 2})
-        riga(t, fabbricato, conTipo ? QList<QPair<const char *, QVariant>> {{"TIPO", tipo}}
-                                    : QList<QPair<const char *, QVariant>> {});
-    riga(t, terreno, conTipo ? QList<QPair<const char *, QVariant>> {{"TIPO", 1}}
-                             : QList<QPair<const char *, QVariant>> {});
+        riga(t, fabbricato,
+            conTipo ? QList<QPair<const char *, QVariant>> {{"TIPO", tipo}} : QList<QPair<const char *, QVariant>> {});
+    riga(t, terreno,
+        conTipo ? QList<QPair<const char *, QVariant>> {{"TIPO", 1}} : QList<QPair<const char *, QVariant>> {});
     apri(c.tipo, fabbricato);
     EXPECT_EQ(f->paginaAttiva(), QString::fromLatin1(c.pagina));
     EXPECT_EQ(t.recordCount(), c.righeAttese);
@@ -184,20 +187,18 @@ INSTANTIATE_TEST_SUITE_P(Nodi, RangePerNodo,
         CasoRange {"Inspections", NodoSopralluoghi, &D::ClientDataSetSOPRALLUOGHI, "cxTabSheetSOPRALLUOGHI", 2},
         CasoRange {"Photographs", NodoFotografie, &D::ClientDataSetDOCFOTO, "cxTabSheetDOCFOTO", 2},
         // by property and the first sub-tab's TIPO
-        CasoRange {"MortgageAndCadastre", NodoIpocatastale, &D::ClientDataSetIPOCATASTALE, "cxTabSheetIPOCATASTALE",
-            1},
+        CasoRange {"MortgageAndCadastre", NodoIpocatastale, &D::ClientDataSetIPOCATASTALE, "cxTabSheetIPOCATASTALE", 1},
         CasoRange {"TownPlanning", NodoUrbanistica, &D::ClientDataSetURBANISTICA, "cxTabSheetURBANISTICA", 2},
         CasoRange {"Deeds", NodoAtti, &D::ClientDataSetATTI, "cxTabSheetATTI", 2},
-        CasoRange {"Certifications", NodoCertificazioni, &D::ClientDataSetCERTIFICAZIONI,
-            "cxTabSheetCERTIFICAZIONI", 2},
+        CasoRange {
+            "Certifications", NodoCertificazioni, &D::ClientDataSetCERTIFICAZIONI, "cxTabSheetCERTIFICAZIONI", 2},
         CasoRange {"Possession", NodoStatoPossesso, &D::ClientDataSetSTATOPOSSESSO, "cxTabSheetSTATOPOSSESSO", 2},
         CasoRange {"Formalities", NodoFormalita, &D::ClientDataSetFORMALITA, "cxTabSheetFORMALITA", 2},
         CasoRange {"Judgements", NodoGiudizi, &D::ClientDataSetGIUDIZI, "cxTabSheetGIUDIZI", 2},
         // the "Spese" sub-tab: TIPO 1
         CasoRange {"Expenses", NodoSpese, &D::ClientDataSetSPESE, "cxTabSheetSPESE", 1},
         CasoRange {"Surfaces", NodoSuperfici, &D::ClientDataSetSUPERFICI, "cxTabSheetSUPERFICI", 2},
-        CasoRange {"Coefficients", NodoConfrontoDiretto, &D::ClientDataSetCOEFFICIENTI, "cxTabSheetVALORIESTIME",
-            2},
+        CasoRange {"Coefficients", NodoConfrontoDiretto, &D::ClientDataSetCOEFFICIENTI, "cxTabSheetVALORIESTIME", 2},
         CasoRange {"Comparables", NodoMCA, &D::ClientDataSetMCA, "cxTabSheetVALORIESTIME", 2},
         CasoRange {"Property", NodoFabbricato, &D::ClientDataSetDATICATASTALI, "cxTabSheetIMMOBILI", 2}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -464,8 +465,8 @@ TEST_F(AperturaNodo, MortgageSubTabsFilterByTypeAndRebindTheNotes)
     barra->setCurrentIndex(2);
     ASSERT_EQ(t.recordCount(), 1);
     EXPECT_EQ(t.fieldByName("TIPO").asInteger(), 3);
-    EXPECT_EQ(FieldBinding::of(f->elementi()["cxDBRichEditNOTEIPOCATASTALI"].widget())->fieldName(),
-        "NOTEIPOCATASTALI3");
+    EXPECT_EQ(
+        FieldBinding::of(f->elementi()["cxDBRichEditNOTEIPOCATASTALI"].widget())->fieldName(), "NOTEIPOCATASTALI3");
     EXPECT_TRUE(f->elementi()["dxLayoutControlIPOCATASTALEGroupATTESTAZIONE"].visibile());
     EXPECT_FALSE(f->elementi()["dxLayoutControlIPOCATASTALEItemIPOTECAATTIVA"].visibile());
     barra->setCurrentIndex(4);
@@ -575,8 +576,9 @@ TEST_P(VisibileInRegistro, TablesAndSectionAttachmentsAreNotListed)
 }
 
 INSTANTIATE_TEST_SUITE_P(File, VisibileInRegistro,
-    ::testing::Values(CasoRegistro {"Pdf", "Perizia.pdf", true}, CasoRegistro {"ComparableAttachment", "$MCA$12.pdf", true},
-        CasoRegistro {"Table", "DATI.XML", false}, CasoRegistro {"LowerCaseTable", "dati.xml", false},
+    ::testing::Values(CasoRegistro {"Pdf", "Perizia.pdf", true},
+        CasoRegistro {"ComparableAttachment", "$MCA$12.pdf", true}, CasoRegistro {"Table", "DATI.XML", false},
+        CasoRegistro {"LowerCaseTable", "dati.xml", false},
         CasoRegistro {"LevelTable", "VALORICARATTERISTICHE.CDS", false},
         CasoRegistro {"DeedAttachment", "$ATT$3$rogito.pdf", false},
         CasoRegistro {"PrefixCaseMatters", "$att$3.pdf", true}, CasoRegistro {"Photograph", "$DOC$1.jpg", false}),

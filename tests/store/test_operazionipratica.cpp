@@ -1,11 +1,10 @@
 #include "documentodiprova.h"
+#include "platform/ui/modalrunner.h"
 #include "store/creatabelle.h"
 #include "store/nuovoimmobileform.h"
 #include "store/operazionipratica.h"
 #include "store/tablelayout.h"
 #include "testsupport.h"
-
-#include "platform/ui/modalrunner.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -44,16 +43,15 @@ TEST_P(Ubicazione, ThePhraseFollowsTheFilledFields)
 }
 
 INSTANTIATE_TEST_SUITE_P(Casi, Ubicazione,
-    ::testing::Values(
-        CasoUbicazione {"FullBuilding",
-            {{"TIPO", 1}, {"COMUNE", "ROMA"}, {"PROVINCIA", "RM"}, {"INDIRIZZO", "Via Appia"}, {"NCIVICO", "12"},
-                {"PIANO", "2"}, {"INTERNO", "5"}},
-            "ROMA (RM), Via Appia 12, piano 2, int. 5"},
+    ::testing::Values(CasoUbicazione {"FullBuilding",
+                          {{"TIPO", 1}, {"COMUNE", "ROMA"}, {"PROVINCIA", "RM"}, {"INDIRIZZO", "Via Appia"},
+                              {"NCIVICO", "12"}, {"PIANO", "2"}, {"INTERNO", "5"}},
+                          "ROMA (RM), Via Appia 12, piano 2, int. 5"},
         CasoUbicazione {"EmptyMunicipality", {{"TIPO", 1}, {"INDIRIZZO", "Via Appia"}}, "Immobile"},
-        CasoUbicazione {"MunicipalityCleaned", {{"TIPO", 1}, {"COMUNE", "ROMA (RM)."}, {"PROVINCIA", "RM"}},
-            "ROMA (RM)"},
-        CasoUbicazione {"LandShowsTheHamlet", {{"TIPO", 2}, {"COMUNE", "ROMA"}, {"PROVINCIA", "RM"}, {"FRAZIONE", "Ostia"}},
-            "ROMA (RM), Ostia"},
+        CasoUbicazione {
+            "MunicipalityCleaned", {{"TIPO", 1}, {"COMUNE", "ROMA (RM)."}, {"PROVINCIA", "RM"}}, "ROMA (RM)"},
+        CasoUbicazione {"LandShowsTheHamlet",
+            {{"TIPO", 2}, {"COMUNE", "ROMA"}, {"PROVINCIA", "RM"}, {"FRAZIONE", "Ostia"}}, "ROMA (RM), Ostia"},
         CasoUbicazione {"BuildingHidesTheHamlet",
             {{"TIPO", 1}, {"COMUNE", "ROMA"}, {"PROVINCIA", "RM"}, {"FRAZIONE", "Ostia"}}, "ROMA (RM)"},
         CasoUbicazione {"NoAddressNoNumber",
@@ -226,8 +224,8 @@ TEST(ValoriDefaultImmobile, EveryDefaultIsWrittenAndTheOrderIsTheId)
                                   "dell'immobile come sopra indicato.")},
             {"COEFFCOSTOCOSTRUZIONE", true}, {"CA_TIPOVALOREAREA", 1}, {"CA_PERCVALOREAREA", 20.0},
             {"CA_TIPODEPREZZAMENTO", 0}, {"CA_TIPOCALCOLO", 0}, {"MODALITAVERIFICAMCA", "0"},
-            {"TIPOCALCOLOSUPEXT", "0"}, {"TIPODETRAZIONESUPEXT", 0}, {"TIPOCALCOLOSER", "0"},
-            {"TIPOCALCOLOIMP", "0"}, {"DEFAULTFOGLIO", 1}, {"DEFAULTCOLONNA", 2}, {"DEFAULTRIGA", 2}};
+            {"TIPOCALCOLOSUPEXT", "0"}, {"TIPODETRAZIONESUPEXT", 0}, {"TIPOCALCOLOSER", "0"}, {"TIPOCALCOLOIMP", "0"},
+            {"DEFAULTFOGLIO", 1}, {"DEFAULTCOLONNA", 2}, {"DEFAULTRIGA", 2}};
         for (int n = 1; n <= 5; ++n) {
             v.append({QStringLiteral("TIPOCALCOLOLIB%1").arg(n), "0"});
             v.append({QStringLiteral("ETICHETTALIB%1").arg(n), QStringLiteral("Caratteristica libera %1:").arg(n)});
