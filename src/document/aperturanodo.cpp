@@ -56,6 +56,13 @@ QTabBar *schede(TPraticaForm &f, const QString &nome)
     return qobject_cast<QTabBar *>(E(f, nome).widget());
 }
 
+// Column 1 of the focused tree node: the property (or lot) id; 0 with no focused node.
+int idNodoFocalizzato(TPraticaForm &f)
+{
+    const QModelIndex nodo = f.nodoFocalizzato();
+    return nodo.isValid() ? f.albero().id(nodo) : 0;
+}
+
 int metodologia(const DocumentoPratica &d)
 {
     const ClientDataSet &dati = d.ClientDataSetDATI;
@@ -634,8 +641,7 @@ void DopoScorrimentoTabella(TPraticaForm &f, ClientDataSet &t)
         applicaLayout(f, FieldTIPOFORMALITAChange);
         return;
     case NodoGiudizi: {
-        const QModelIndex nodo = f.nodoFocalizzato();
-        const int id = nodo.isValid() ? f.albero().id(nodo) : 0;
+        const int id = idNodoFocalizzato(f);
         const qint64 giudizio = t.isEmpty() ? 0 : t.fieldByName(QStringLiteral("IDUNICO")).asInteger();
         restringi(d.ClientDataSetONERIREGOLARIZZAZIONE, {id, giudizio});
         return;
@@ -673,8 +679,7 @@ void cxPageControlIPOCATASTALEChange(TPraticaForm &f, int nScheda)
     }
     if (QWidget *griglia = E(f, QStringLiteral("cxGridIPOCATASTALE")).widget())
         griglia->setProperty("tag", nScheda);
-    const QModelIndex nodo = f.nodoFocalizzato();
-    const int id = nodo.isValid() ? f.albero().id(nodo) : 0;
+    const int id = idNodoFocalizzato(f);
     restringi(d.ClientDataSetIPOCATASTALE, {id, nScheda + 1});
     const bool righe = d.ClientDataSetIPOCATASTALE.isActive() && !d.ClientDataSetIPOCATASTALE.isEmpty();
     mostra(f, QStringLiteral("dxLayoutControlIPOCATASTALEGroupDETTAGLIO"), righe);
@@ -685,8 +690,7 @@ void cxPageControlIPOCATASTALEChange(TPraticaForm &f, int nScheda)
 void cxPageControlSPESEChange(TPraticaForm &f, int nScheda)
 {
     DocumentoPratica &d = f.documento();
-    const QModelIndex nodo = f.nodoFocalizzato();
-    const int id = nodo.isValid() ? f.albero().id(nodo) : 0;
+    const int id = idNodoFocalizzato(f);
     restringi(d.ClientDataSetSPESE, {id, nScheda + 1});
     const bool spese = nScheda == 0;
     const QString c = QStringLiteral("cxGridSPESEDBTableView1");

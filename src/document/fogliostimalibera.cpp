@@ -20,8 +20,9 @@ FoglioStimaLiberaSegnaposto::FoglioStimaLiberaSegnaposto(QWidget *parent)
     auto *apri = new QPushButton(QStringLiteral("Apri il foglio di calcolo ..."), this);
     riga->addWidget(apri);
     connect(apri, &QPushButton::clicked, this, [this] {
+        // The workbook travels inside the document: it opens only as a document type.
         if (!m_file.isEmpty())
-            ApriFileAssociato(m_file, ProvenienzaFile::Programma);
+            ApriFileAssociato(m_file, ProvenienzaFile::Documento);
     });
     m_etichetta->setText(QStringLiteral("Nessun foglio di calcolo caricato."));
 }
@@ -29,7 +30,9 @@ FoglioStimaLiberaSegnaposto::FoglioStimaLiberaSegnaposto(QWidget *parent)
 void FoglioStimaLiberaSegnaposto::carica(const QString &cFile)
 {
     m_file = cFile;
-    m_etichetta->setText(QStringLiteral("Foglio di calcolo: ") + QFileInfo(cFile).fileName());
+    m_etichetta->setText(QFileInfo(cFile).isFile()
+            ? QStringLiteral("Foglio di calcolo: ") + QFileInfo(cFile).fileName()
+            : QStringLiteral("Foglio di calcolo non disponibile: manca il modello di stima libera."));
 }
 
 void FoglioStimaLiberaSegnaposto::salva(const QString &cFile)

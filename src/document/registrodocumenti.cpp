@@ -33,6 +33,13 @@ QString fileElencato(const QString &cArchivioPath, const QString &cNome)
     return file;
 }
 
+// An existing entry (a dangling link too) is never overwritten.
+void nonEsistente(const QString &cFile, const QString &cNome)
+{
+    if (QFileInfo::exists(cFile) || QFileInfo(cFile).isSymLink())
+        throw ValtorError(QStringLiteral("Esiste già un file con nome \"") + cNome + QStringLiteral("\""));
+}
+
 } // namespace
 
 bool FileVisibileInRegistro(const QString &cFile)
@@ -64,8 +71,7 @@ void RinominaFileRegistro(const QString &cArchivioPath, const QString &cNome, co
         throw ValtorError(
             QStringLiteral("Il nome \"") + cNuovoNome + QStringLiteral("\" è riservato ai file della pratica"));
     const QString nuovo = QDir(cArchivioPath).filePath(cNuovoNome);
-    if (QFileInfo::exists(nuovo) || QFileInfo(nuovo).isSymLink())
-        throw ValtorError(QStringLiteral("Esiste già un file con nome \"") + cNuovoNome + QStringLiteral("\""));
+    nonEsistente(nuovo, cNuovoNome);
     if (!QFile::rename(file, nuovo))
         throw ValtorError(QStringLiteral("Impossibile rinominare il file \"") + cNome + QStringLiteral("\""));
 }
@@ -85,8 +91,7 @@ void CopiaFileNelRegistro(const QString &cArchivioPath, const QString &cFile)
         throw ValtorError(
             QStringLiteral("Il file \"") + nome + QStringLiteral("\" non può essere copiato nella pratica"));
     const QString destinazione = QDir(cArchivioPath).filePath(nome);
-    if (QFileInfo::exists(destinazione) || QFileInfo(destinazione).isSymLink())
-        throw ValtorError(QStringLiteral("Esiste già un file con nome \"") + nome + QStringLiteral("\""));
+    nonEsistente(destinazione, nome);
     if (!QFile::copy(cFile, destinazione))
         throw ValtorError(QStringLiteral("Impossibile copiare il file \"") + nome + QStringLiteral("\""));
 }
