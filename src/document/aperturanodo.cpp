@@ -191,7 +191,7 @@ void apriLotto(TPraticaForm &f, int id)
 {
     DocumentoPratica &d = f.documento();
     ServiziValutazioneFinestra &v = f.serviziValutazione();
-    AggiornamentoLayout aggiornamento(f.elementi(), lcLotti);
+    AggiornamentoLayoutPagina aggiornamento(f.elementi(), lcLotti);
     f.SalvaTutto();
     CongelamentoGuard congelamento(d, true);
     if (!d.ClientDataSetLOTTI.locate(QStringLiteral("IDUNICO"), {id})) {
@@ -219,7 +219,7 @@ void apriLotto(TPraticaForm &f, int id)
 void apriImmobile(TPraticaForm &f, int id, int tipo)
 {
     DocumentoPratica &d = f.documento();
-    AggiornamentoLayout aggiornamento(f.elementi(), lcValori);
+    AggiornamentoLayoutPagina aggiornamento(f.elementi(), lcValori);
     restringi(d.ClientDataSetDATICATASTALI, {id});
     const bool b = tipo == NodoFabbricato;
     const bool l = tipo == NodoTerreno;
@@ -294,7 +294,7 @@ void apriValori(TPraticaForm &f, int id)
 {
     DocumentoPratica &d = f.documento();
     ServiziValutazioneFinestra &v = f.serviziValutazione();
-    AggiornamentoLayout aggiornamento(f.elementi(), lcValori);
+    AggiornamentoLayoutPagina aggiornamento(f.elementi(), lcValori);
     restringi(d.ClientDataSetDATICATASTALI, {id});
     v.CalcolaValoreCatastaleTotale();
     v.RicalcolaImmobili(id, true);
@@ -320,7 +320,7 @@ void apriMetodo(TPraticaForm &f, int id, int k)
 {
     DocumentoPratica &d = f.documento();
     ServiziValutazioneFinestra &v = f.serviziValutazione();
-    AggiornamentoLayout aggiornamento(f.elementi(), lcValori);
+    AggiornamentoLayoutPagina aggiornamento(f.elementi(), lcValori);
     restringi(d.ClientDataSetDATICATASTALI, {id});
     v.CalcolaValoreCatastaleTotale();
     const bool b = tipoImmobile(d) == 1;
@@ -542,7 +542,7 @@ void ApriNodoPratica(TPraticaForm &f, const QModelIndex &precedente, const QMode
     DocumentoPratica &d = f.documento();
     ModelloAlberoImmobili &albero = f.albero();
     RegistroElementi &el = f.elementi();
-    AggiornamentoLayout immobili(el, lcImmobili), superfici(el, lcSuperfici), valori(el, lcValori);
+    AggiornamentoLayoutPagina immobili(el, lcImmobili), superfici(el, lcSuperfici), valori(el, lcValori);
     const int tipo = albero.tipo(nuovo);
     const int id = albero.id(nuovo);
     // A lot node stands on the lot's first property.

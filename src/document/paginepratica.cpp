@@ -11,6 +11,7 @@
 #include "document/tpraticaform.h"
 #include "platform/dbui/datasource.h"
 #include "platform/dbui/editorbindings.h"
+#include "valuation/finestravalutazione.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -695,13 +696,16 @@ QWidget *paginaValori(TPraticaForm &f)
             {"SUPERFICIEAREA", "Superficie dell'area m²:", T::Numero, {}, 1,
                 QStringLiteral("dxLayoutItemSUPERFICIEAREA")},
             {"VALOREAREATOT", "Valore dell'area:", T::Numero, {}, 1, QStringLiteral("dxLayoutItemVALOREAREATOT"),
-                nullptr, {}, {}, QStringLiteral("cxDBTextEditVALOREAREATOT")},
+                nullptr, {}, {}, ElementiValutazione::EditorValoreArea},
             {"CA_VALORENUOVO", "Valore a nuovo:", T::Numero, {}, 1, QStringLiteral("dxLayoutItemCA_VALORENUOVO")},
             {"CA_TOTALESAL", "Totale SAL:", T::Numero, {}, 1, QStringLiteral("dxLayoutItemCA_TOTALESAL")},
             {"CA_VALORECOMMFINALE", "Valore commerciale finale:", T::Numero, {}, 1,
                 QStringLiteral("dxLayoutItemCA_VALORECOMMFINALE")},
             {"CA_LAVORIMANCANTI", "Lavori mancanti:", T::Numero, {}, 1,
                 QStringLiteral("dxLayoutItemCA_LAVORIMANCANTI")}});
+    // The area value's editor under both names it is addressed by.
+    el.dichiara(
+        QStringLiteral("cxDBTextEditVALOREAREATOT"), QString(), el[ElementiValutazione::EditorValoreArea].widget());
     auto *deprezzamento
         = c.gruppo(QStringLiteral("dxLayoutAutoCreatedGroupDEPREZZAMENTO"), QStringLiteral("Deprezzamento"),
             {{"CA_TIPODEPREZZAMENTO", "Tipo:", T::Indice,

@@ -88,17 +88,17 @@ private:
 };
 
 // One layout update for the guard's lifetime: every exit path, an exception included, ends it.
-class AggiornamentoLayout {
+class AggiornamentoLayoutPagina {
 public:
-    AggiornamentoLayout(RegistroElementi &elementi, const QString &cLayout)
+    AggiornamentoLayoutPagina(RegistroElementi &elementi, const QString &cLayout)
         : m_elementi(elementi)
         , m_layout(cLayout)
     {
         m_elementi.iniziaAggiornamento(m_layout);
     }
-    ~AggiornamentoLayout() { m_elementi.terminaAggiornamento(m_layout); }
-    AggiornamentoLayout(const AggiornamentoLayout &) = delete;
-    AggiornamentoLayout &operator=(const AggiornamentoLayout &) = delete;
+    ~AggiornamentoLayoutPagina() { m_elementi.terminaAggiornamento(m_layout); }
+    AggiornamentoLayoutPagina(const AggiornamentoLayoutPagina &) = delete;
+    AggiornamentoLayoutPagina &operator=(const AggiornamentoLayoutPagina &) = delete;
 
 private:
     RegistroElementi &m_elementi;

@@ -2,6 +2,7 @@
 
 class ClientDataSet;
 class Field;
+class TPraticaForm;
 
 // The totals of one lot's properties: estimated value and regularisation costs.
 struct TotaliDelLotto {
@@ -11,7 +12,7 @@ struct TotaliDelLotto {
 
 // What the pages of the document window ask of the valuation when a node opens: recomputations, summaries and
 // the handlers that refresh the calculation texts. The coordinator binds the valuation to it; until then the
-// window uses ServiziValutazioneAssenti, and tests a recording fake.
+// window uses ServiziValutazioneDellaFinestra, and tests a recording fake.
 class ServiziValutazioneFinestra {
 public:
     virtual ~ServiziValutazioneFinestra() = default;
@@ -59,4 +60,24 @@ public:
     void FieldCA_TIPOVALOREAREAChange() override { }
     void FieldCA_TIPOCALCOLOOnChange() override { }
     void FieldCALVALORECATASTALEChange() override { }
+};
+
+// The window's own valuation: the calls its bound handlers answer (market comparison, recomputation, income,
+// cost approach, cadastral value); the others do nothing until the valuation has them.
+class ServiziValutazioneDellaFinestra : public ServiziValutazioneAssenti {
+public:
+    explicit ServiziValutazioneDellaFinestra(TPraticaForm &finestra)
+        : m_finestra(finestra)
+    {
+    }
+    void RicalcolaImmobili(int nIdImmobile, bool lSalva) override;
+    void SetEventiTabelle(ClientDataSet &dataSet, bool lAttiva) override;
+    void ClientDataSetMCAOnChange(Field *campo) override;
+    void FieldVALORESTIMATOREDChange() override;
+    void FieldCA_TIPOVALOREAREAChange() override;
+    void FieldCA_TIPOCALCOLOOnChange() override;
+    void FieldCALVALORECATASTALEChange() override;
+
+private:
+    TPraticaForm &m_finestra;
 };

@@ -10,6 +10,7 @@
 #include "store/documentopratica.h"
 #include "store/finestradocumento.h"
 #include "store/gestoripratica.h"
+#include "valuation/componenticostapproach.h"
 
 #include <QHash>
 #include <QList>
@@ -19,6 +20,7 @@
 #include <memory>
 
 class DataSource;
+class ValutazioneFinestra;
 class FinestraPrincipale;
 class QStackedWidget;
 class QTimer;
@@ -112,8 +114,10 @@ public:
     void SalvaStimaLibera(const QString &cNomeFile) override;
 
     FinestraPrincipale &principale() const { return m_principale; }
+    // The valuation handlers bound to the tables.
+    ValutazioneFinestra &valutazione() { return *m_valutazione; }
 
-    // The valuation the pages call when a node opens (none bound: ServiziValutazioneAssenti).
+    // The valuation the pages call when a node opens (by default the window's own; nullptr restores it).
     ServiziValutazioneFinestra &serviziValutazione() { return *m_servizi; }
     void setServiziValutazione(ServiziValutazioneFinestra *servizi);
     // The free-valuation workbook of the values page.
@@ -157,11 +161,15 @@ private:
     void sincronizzaVisibilitaAlbero();
     void dxNavBar1LinkClick(const QString &cVoce);
     void apriPaginaNodo(const QModelIndex &nodo);
+    void PopupMenuTREELISTIMMOBILIPopup(const QPoint &punto);
 
     FinestraPrincipale &m_principale;
+    // The cost-approach row builders the schema upgrades of this document run, unless the main window gives its own.
+    RigheCostApproachValutazione m_righeCostApproach;
     AmbientePratica m_ambiente;
     DocumentoPratica m_documento;
     RegistroElementi m_elementi;
+    std::unique_ptr<ValutazioneFinestra> m_valutazione;
     ModelloAlberoImmobili m_albero;
     QList<AzionePratica *> m_azioni;
     QHash<int, GestoreAzione> m_gestori;
@@ -172,8 +180,8 @@ private:
     bool m_lMostrata = false;
     bool m_lPrivacyStampa = false;
     bool m_lInApertura = false;
-    ServiziValutazioneAssenti m_serviziAssenti;
-    ServiziValutazioneFinestra *m_servizi = &m_serviziAssenti;
+    ServiziValutazioneDellaFinestra m_serviziPropri {*this};
+    ServiziValutazioneFinestra *m_servizi = &m_serviziPropri;
     FoglioStimaLibera *m_foglio = nullptr;
     RegistroDocumenti *m_registro = nullptr;
     QWidget *m_coperturaRegistro = nullptr;

@@ -23,6 +23,8 @@ public:
     QStringList chiamate;
     QString lancia;
     std::function<void()> durante; // runs at every call (checks the window's state meanwhile)
+    // The window's own valuation keeps its bindings: attaching and detaching go on to it.
+    ServiziValutazioneFinestra *reale = nullptr;
 
     void registra(const QString &c)
     {
@@ -55,7 +57,12 @@ public:
     }
     void PopolaRiepilogoLotto(int id) override { registra(QStringLiteral("PopolaRiepilogoLotto(%1)").arg(id)); }
     void PopolaRiepilogoValori() override { registra("PopolaRiepilogoValori"); }
-    void SetEventiTabelle(ClientDataSet &, bool a) override { registra(QStringLiteral("SetEventiTabelle(%1)").arg(a)); }
+    void SetEventiTabelle(ClientDataSet &t, bool a) override
+    {
+        registra(QStringLiteral("SetEventiTabelle(%1)").arg(a));
+        if (reale)
+            reale->SetEventiTabelle(t, a);
+    }
     void ClientDataSetMCAOnChange(Field *c) override
     {
         registra(QStringLiteral("ClientDataSetMCAOnChange(%1)").arg(c ? c->name() : QStringLiteral("null")));
@@ -110,6 +117,7 @@ protected:
         ValoriDefaultImmobile(d.ClientDataSetIMMOBILI, lotto, 2);
         terreno = int(d.ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger());
         f->SettaPratica();
+        servizi.reale = &f->serviziValutazione();
         f->setServiziValutazione(&servizi);
         f->setFoglioStimaLibera(&foglio);
         f->focalizzaNodo(QModelIndex());

@@ -1,0 +1,63 @@
+#include "filereplacement.h"
+
+#include "valtorerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+QString cannotWrite(const QString &target, const QString &reason)
+{
+    return QStringLiteral("Impossibile scrivere il file \"%1\": %2.").arg(QDir::toNativeSeparators(target), reason);
+}
+
+} // namespace
+
+FileReplacement::FileReplacement(const QString &target)
+    : m_target(QFileInfo(target).absoluteFilePath())
+{
+    const QFileInfo info(m_target);
+    QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    temporary.setAutoRemove(false);
+    if (!temporary.open())
+        throw ValtorError(cannotWrite(m_target, temporary.errorString()));
+    m_temporary = temporary.fileName();
+    temporary.close();
+}
+
+FileReplacement::~FileReplacement()
+{
+    if (!m_committed)
+        QFile::remove(m_temporary);
+}
+
+void FileReplacement::commit()
+{
+    const QByteArray temporary = QFile::encodeName(m_temporary);
+    const int fd = ::open(temporary.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        throw ValtorError(cannotWrite(m_target, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    ::close(fd);
+    // Temporary files are created private: the written file keeps the permissions of the one it replaces, or
+    // gets the usual ones.
+    const QFileInfo previous(m_target);
+    QFile::setPermissions(m_temporary,
+        previous.isFile()
+            ? previous.permissions()
+            : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (std::rename(temporary.constData(), QFile::encodeName(m_target).constData()) != 0)
+        throw ValtorError(cannotWrite(m_target, QString::fromLocal8Bit(std::strerror(errno))));
+    m_committed = true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Writes a file under a temporary name beside its target and moves it into place on commit(), so that a
+// failed write never leaves a half-written target nor touches the previous file. The temporary goes when the
+// object is destroyed without commit().
+class FileReplacement {
+public:
+    // Creates the temporary file (empty); throws ValtorError when the target's folder cannot take it.
+    explicit FileReplacement(const QString &target);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement &) = delete;
+    FileReplacement &operator=(const FileReplacement &) = delete;
+
+    const QString &target() const { return m_target; }
+    const QString &temporaryPath() const { return m_temporary; }
+
+    // Flushes the temporary to disk and renames it over the target in one step; throws ValtorError.
+    void commit();
+
+private:
+    QString m_target;
+    QString m_temporary;
+    bool m_committed = false;
+};

@@ -1,0 +1,267 @@
+#include "pdfdocument.h"
+
+#include "platform/core/filereplacement.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+namespace {
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString detail(const std::exception &error)
+{
+    return QString::fromLocal8Bit(error.what());
+}
+
+// qpdf keeps going on damaged files where it can; what it cannot read throws.
+std::shared_ptr<QPDF> readFile(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        throw PdfError(QStringLiteral("Il file PDF \"%1\" non esiste.").arg(native(path)));
+    auto pdf = std::make_shared<QPDF>();
+    pdf->setSuppressWarnings(true);
+    try {
+        pdf->processFile(QFile::encodeName(path).constData());
+        // The page tree is read here, so that a damaged one fails on loading.
+        QPDFPageDocumentHelper(*pdf).getAllPages();
+    } catch (const std::exception &error) {
+        throw PdfError(QStringLiteral("Il file PDF \"%1\" è danneggiato o non è un file PDF (%2).")
+                           .arg(native(path), detail(error)));
+    }
+    return pdf;
+}
+
+// What a JPEG's frame header says; a PDF reader decodes 8-bit grey and colour JPEG data as it is.
+struct JpegFrame {
+    int width = 0;
+    int height = 0;
+    int components = 0;
+    int precision = 0;
+};
+
+std::optional<JpegFrame> jpegFrame(const QByteArray &data)
+{
+    const auto byte = [&data](qsizetype i) { return int(quint8(data.at(i))); };
+    if (data.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8)
+        return std::nullopt;
+    qsizetype i = 2;
+    while (i + 4 <= data.size()) {
+        if (byte(i) != 0xFF)
+            return std::nullopt;
+        const int marker = byte(i + 1);
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2;
+            continue;
+        }
+        const int length = (byte(i + 2) << 8) | byte(i + 3);
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (i + 10 > data.size())
+                return std::nullopt;
+            JpegFrame f;
+            f.precision = byte(i + 4);
+            f.height = (byte(i + 5) << 8) | byte(i + 6);
+            f.width = (byte(i + 7) << 8) | byte(i + 8);
+            f.components = byte(i + 9);
+            return f;
+        }
+        if (marker == 0xD9 || marker == 0xDA || length < 2)
+            return std::nullopt;
+        i += 2 + length;
+    }
+    return std::nullopt;
+}
+
+struct ImageStream {
+    int width = 0;
+    int height = 0;
+    const char *colourSpace = "/DeviceRGB";
+    std::string data;
+    bool dct = false;
+};
+
+ImageStream imageStream(const QString &picturePath)
+{
+    const auto notAPicture = [&picturePath](const QString &reason) {
+        return PdfError(
+            QStringLiteral("Il file \"%1\" non è un'immagine valida: %2.").arg(native(picturePath), reason));
+    };
+    QFile file(picturePath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PdfError(
+            QStringLiteral("Impossibile leggere il file \"%1\": %2.").arg(native(picturePath), file.errorString()));
+    const QByteArray bytes = file.readAll();
+
+    // The reader checks the whole picture: a JPEG kept as it is must decode too.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    QImage image = reader.read();
+    if (image.isNull())
+        throw notAPicture(reader.errorString());
+
+    ImageStream stream;
+    const auto frame = jpegFrame(bytes);
+    if (frame && frame->precision == 8 && (frame->components == 1 || frame->components == 3)
+        && frame->width == image.width() && frame->height == image.height()) {
+        stream.width = frame->width;
+        stream.height = frame->height;
+        stream.colourSpace = frame->components == 1 ? "/DeviceGray" : "/DeviceRGB";
+        stream.data.assign(bytes.constData(), size_t(bytes.size()));
+        stream.dct = true;
+        return stream;
+    }
+
+    // Transparent parts show white, as on paper.
+    if (image.hasAlphaChannel()) {
+        QImage opaque(image.size(), QImage::Format_RGB888);
+        opaque.fill(Qt::white);
+        QPainter painter(&opaque);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = opaque;
+    } else {
+        image = image.convertToFormat(QImage::Format_RGB888);
+    }
+    stream.width = image.width();
+    stream.height = image.height();
+    const qsizetype rowBytes = qsizetype(image.width()) * 3;
+    stream.data.reserve(size_t(rowBytes * image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        stream.data.append(reinterpret_cast<const char *>(image.constScanLine(y)), size_t(rowBytes));
+    return stream;
+}
+
+} // namespace
+
+PdfDocument::PdfDocument()
+    : m_pdf(std::make_shared<QPDF>())
+{
+    m_pdf->setSuppressWarnings(true);
+    m_pdf->emptyPDF();
+}
+
+PdfDocument::~PdfDocument() = default;
+PdfDocument::PdfDocument(PdfDocument &&) noexcept = default;
+PdfDocument &PdfDocument::operator=(PdfDocument &&) noexcept = default;
+
+PdfDocument PdfDocument::load(const QString &path)
+{
+    PdfDocument document;
+    document.m_pdf = readFile(path);
+    document.m_name = path;
+    return document;
+}
+
+int PdfDocument::pageCount() const
+{
+    try {
+        return int(QPDFPageDocumentHelper(*m_pdf).getAllPages().size());
+    } catch (const std::exception &error) {
+        throw PdfError(QStringLiteral("Impossibile leggere le pagine del file PDF \"%1\" (%2).")
+                           .arg(native(m_name), detail(error)));
+    }
+}
+
+QList<QSizeF> PdfDocument::pageSizes() const
+{
+    QList<QSizeF> sizes;
+    try {
+        for (QPDFPageObjectHelper &page : QPDFPageDocumentHelper(*m_pdf).getAllPages()) {
+            const auto box = page.getMediaBox().getArrayAsRectangle();
+            sizes.append(QSizeF(box.urx - box.llx, box.ury - box.lly));
+        }
+    } catch (const std::exception &error) {
+        throw PdfError(QStringLiteral("Impossibile leggere le pagine del file PDF \"%1\" (%2).")
+                           .arg(native(m_name), detail(error)));
+    }
+    return sizes;
+}
+
+void PdfDocument::append(const PdfDocument &other)
+{
+    try {
+        QPDFPageDocumentHelper target(*m_pdf);
+        for (QPDFPageObjectHelper &page : QPDFPageDocumentHelper(*other.m_pdf).getAllPages())
+            target.addPage(page, false);
+    } catch (const std::exception &error) {
+        throw PdfError(
+            QStringLiteral("Impossibile unire il file PDF \"%1\" (%2).").arg(native(other.m_name), detail(error)));
+    }
+    m_sources.push_back(other.m_pdf);
+    m_sources.insert(m_sources.end(), other.m_sources.begin(), other.m_sources.end());
+}
+
+void PdfDocument::setOpenWithOutlines()
+{
+    m_pdf->getRoot().replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
+}
+
+void PdfDocument::addImagePage(const QString &picturePath)
+{
+    const ImageStream stream = imageStream(picturePath);
+    const std::string width = std::to_string(stream.width);
+    const std::string height = std::to_string(stream.height);
+
+    QPDFObjectHandle image = QPDFObjectHandle::newStream(m_pdf.get());
+    image.replaceDict(QPDFObjectHandle::parse("<< /Type /XObject /Subtype /Image /Width " + width + " /Height " + height
+        + " /ColorSpace " + stream.colourSpace + " /BitsPerComponent 8 >>"));
+    // Without a filter the writer deflates the stream.
+    image.replaceStreamData(stream.data,
+        stream.dct ? QPDFObjectHandle::newName("/DCTDecode") : QPDFObjectHandle::newNull(),
+        QPDFObjectHandle::newNull());
+
+    QPDFObjectHandle contents
+        = QPDFObjectHandle::newStream(m_pdf.get(), "q " + width + " 0 0 " + height + " 0 0 cm /Im0 Do Q\n");
+    QPDFObjectHandle resources = QPDFObjectHandle::parse("<< /XObject << >> >>");
+    resources.getKey("/XObject").replaceKey("/Im0", image);
+    QPDFObjectHandle page = m_pdf->makeIndirectObject(
+        QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 " + width + " " + height + "] >>"));
+    page.replaceKey("/Contents", contents);
+    page.replaceKey("/Resources", resources);
+    QPDFPageDocumentHelper(*m_pdf).addPage(QPDFPageObjectHelper(page), false);
+}
+
+void PdfDocument::save(const QString &path) const
+{
+    const int pages = pageCount();
+    try {
+        FileReplacement replacement(path);
+        try {
+            QPDFWriter writer(*m_pdf, QFile::encodeName(replacement.temporaryPath()).constData());
+            writer.write();
+        } catch (const std::exception &error) {
+            throw PdfError(
+                QStringLiteral("Impossibile salvare il file PDF \"%1\" (%2).").arg(native(path), detail(error)));
+        }
+        if (int(QPDFPageDocumentHelper(*readFile(replacement.temporaryPath())).getAllPages().size()) != pages)
+            throw PdfError(QStringLiteral("Il file PDF \"%1\" non è stato salvato correttamente.").arg(native(path)));
+        replacement.commit();
+    } catch (const PdfError &) {
+        throw;
+    } catch (const ValtorError &error) {
+        throw PdfError(error.message());
+    }
+}
+
+int pdfPageCount(const QString &path)
+{
+    return PdfDocument::load(path).pageCount();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "pdferror.h"
+
+#include <QList>
+#include <QSizeF>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QPDF;
+
+// A PDF document held in memory: loaded from a file or new and empty, changed, then saved.
+class PdfDocument {
+public:
+    // A new document without pages.
+    PdfDocument();
+    ~PdfDocument();
+    PdfDocument(PdfDocument &&) noexcept;
+    PdfDocument &operator=(PdfDocument &&) noexcept;
+
+    // Reads a file (no password). A missing, damaged or encrypted file throws PdfError.
+    static PdfDocument load(const QString &path);
+
+    int pageCount() const;
+    // Media box sizes in points, in page order.
+    QList<QSizeF> pageSizes() const;
+
+    // Appends every page of other after the last page; other may be dropped afterwards.
+    void append(const PdfDocument &other);
+    // Viewers open the document with the bookmarks panel.
+    void setOpenWithOutlines();
+    // Appends a page showing the picture at its pixel size taken as points, from the top left corner. JPEG data
+    // is kept as it is; other pictures are stored losslessly. A file that is no picture throws PdfError.
+    void addImagePage(const QString &picturePath);
+
+    // Writes the document under a temporary name beside path, reads it back to check it, then moves it into
+    // place. On failure path is left as it was and PdfError is thrown.
+    void save(const QString &path) const;
+
+private:
+    std::shared_ptr<QPDF> m_pdf;
+    // Documents whose pages were appended: their data is read when this one is written.
+    std::vector<std::shared_ptr<QPDF>> m_sources;
+    QString m_name;
+};
+
+// Pages of a PDF file; throws PdfError.
+int pdfPageCount(const QString &path);

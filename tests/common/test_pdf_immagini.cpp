@@ -1,0 +1,487 @@
+#include "common/pdf_immagini.h"
+#include "platform/core/clock.h"
+#include "platform/dataset/clientdataset.h"
+#include "platform/pdf/pdfdocument.h"
+#include "testsupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A PDF whose pages are as wide (in points) as the given widths, 300 pt high: the widths tell pages apart.
+QString scriviPdf(const TempFolder &cartella, const QString &nome, const QList<int> &larghezze)
+{
+    const QString percorso = cartella.filePath(nome);
+    QPdfWriter writer(percorso);
+    writer.setPageMargins(QMarginsF());
+    writer.setPageSize(QPageSize(QSizeF(larghezze.first(), 300), QPageSize::Point));
+    QPainter painter(&writer);
+    for (qsizetype i = 0; i < larghezze.size(); ++i) {
+        if (i > 0) {
+            writer.setPageSize(QPageSize(QSizeF(larghezze[i], 300), QPageSize::Point));
+            writer.newPage();
+        }
+        painter.drawText(20, 20, QStringLiteral("Pagina %1").arg(i + 1));
+    }
+    painter.end();
+    return percorso;
+}
+
+QList<int> larghezzePagine(const QString &percorso)
+{
+    QList<int> larghezze;
+    for (const QSizeF &pagina : PdfDocument::load(percorso).pageSizes())
+        larghezze.append(qRound(pagina.width()));
+    return larghezze;
+}
+
+QByteArray immagine(int larghezza, int altezza, const char *formato)
+{
+    QImage img(larghezza, altezza, QImage::Format_RGB32);
+    img.fill(QColor(200, 120, 40));
+    QByteArray dati;
+    QBuffer buffer(&dati);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, formato);
+    return dati;
+}
+
+QStringList nomiFile(const TempFolder &cartella)
+{
+    return QDir(cartella.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+class UnionePdf : public ::testing::Test {
+protected:
+    TempFolder cartella;
+    QString primo = scriviPdf(cartella, QStringLiteral("A.PDF"), {101, 102});
+    QString secondo = scriviPdf(cartella, QStringLiteral("B.PDF"), {201, 202, 203});
+};
+
+TEST_F(UnionePdf, TheSecondDocumentsPagesFollowTheFirstsInOrder)
+{
+    UnisciPDF(primo, secondo, false, cartella.filePath(QStringLiteral("C.PDF")));
+    EXPECT_EQ(larghezzePagine(cartella.filePath(QStringLiteral("C.PDF"))), (QList<int> {101, 102, 201, 202, 203}));
+    EXPECT_EQ(larghezzePagine(primo), (QList<int> {101, 102}));
+    EXPECT_TRUE(QFile::exists(secondo));
+    EXPECT_TRUE(cartella.read(QStringLiteral("C.PDF")).contains("/UseOutlines"));
+}
+
+TEST_F(UnionePdf, WithoutAnOutputNameTheFirstFileTakesTheResultAndTheDeleteFlagRemovesOnlyTheSecond)
+{
+    UnisciPDF(primo, secondo, true, QString());
+    EXPECT_EQ(larghezzePagine(primo), (QList<int> {101, 102, 201, 202, 203}));
+    EXPECT_EQ(nomiFile(cartella), QStringList {QStringLiteral("A.PDF")});
+}
+
+TEST_F(UnionePdf, AFailedSaveKeepsBothSources)
+{
+    const QByteArray a = cartella.read(QStringLiteral("A.PDF"));
+    const QByteArray b = cartella.read(QStringLiteral("B.PDF"));
+    EXPECT_THROW(UnisciPDF(primo, secondo, true, cartella.filePath(QStringLiteral("manca/C.PDF"))), PdfError);
+    EXPECT_EQ(cartella.read(QStringLiteral("A.PDF")), a);
+    EXPECT_EQ(cartella.read(QStringLiteral("B.PDF")), b);
+}
+
+TEST_F(UnionePdf, ADamagedSourceIsReportedAndNothingChanges)
+{
+    const QString rotto = cartella.write(QStringLiteral("ROTTO.PDF"), "questo non è un PDF");
+    const QByteArray a = cartella.read(QStringLiteral("A.PDF"));
+    try {
+        UnisciPDF(primo, rotto, true, QString());
+        FAIL() << "no error";
+    } catch (const PdfError &errore) {
+        EXPECT_TRUE(errore.message().contains(QStringLiteral("è danneggiato o non è un file PDF")))
+            << errore.message().toStdString();
+    }
+    EXPECT_EQ(cartella.read(QStringLiteral("A.PDF")), a);
+    EXPECT_EQ(nomiFile(cartella), (QStringList {"A.PDF", "B.PDF", "ROTTO.PDF"}));
+    EXPECT_THROW(pdfPageCount(cartella.filePath(QStringLiteral("NESSUNO.PDF"))), PdfError);
+}
+
+struct CasoDanno {
+    const char *name;
+    std::function<QByteArray(const QByteArray &buono)> danneggia;
+};
+VALTOR_PRINT_CASE_NAME(CasoDanno)
+
+class PdfDanneggiato : public ::testing::TestWithParam<CasoDanno> { };
+
+// Whatever qpdf can or cannot recover, a merge either completes or fails with nothing changed.
+TEST_P(PdfDanneggiato, IsReportedAndChangesNothing)
+{
+    TempFolder cartella;
+    const QString primo = scriviPdf(cartella, QStringLiteral("A.PDF"), {101, 102});
+    const QString secondo = scriviPdf(cartella, QStringLiteral("B.PDF"), {201, 202, 203});
+    cartella.write(QStringLiteral("B.PDF"), GetParam().danneggia(cartella.read(QStringLiteral("B.PDF"))));
+    const QByteArray a = cartella.read(QStringLiteral("A.PDF"));
+    const QByteArray b = cartella.read(QStringLiteral("B.PDF"));
+    try {
+        UnisciPDF(primo, secondo, true, QString());
+        FAIL() << "no error";
+    } catch (const PdfError &errore) {
+        EXPECT_TRUE(errore.message().contains(QStringLiteral("B.PDF"))) << errore.what();
+    }
+    EXPECT_EQ(cartella.read(QStringLiteral("A.PDF")), a);
+    EXPECT_EQ(cartella.read(QStringLiteral("B.PDF")), b);
+    EXPECT_EQ(nomiFile(cartella), (QStringList {"A.PDF", "B.PDF"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, PdfDanneggiato,
+    ::testing::Values(CasoDanno {"Empty", [](const QByteArray &) { return QByteArray(); }},
+        CasoDanno {"HeaderOnly", [](const QByteArray &) { return QByteArray("%PDF-1.4\n"); }},
+        CasoDanno {"Truncated", [](const QByteArray &buono) { return buono.left(buono.size() / 3); }},
+        CasoDanno {"Scrambled",
+            [](const QByteArray &buono) {
+                QByteArray rotto = buono;
+                for (qsizetype i = 9; i < rotto.size(); i += 7)
+                    rotto[i] = char(rotto[i] ^ 0x5A);
+                return rotto;
+            }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct CasoImmagine {
+    const char *name;
+    const char *file;
+    const char *formato;
+    bool datiJpeg; // the JPEG data goes into the PDF as it is
+};
+VALTOR_PRINT_CASE_NAME(CasoImmagine)
+
+class ImmagineInPdf : public ::testing::TestWithParam<CasoImmagine> { };
+
+TEST_P(ImmagineInPdf, OnePageAsLargeInPointsAsThePictureInPixelsAndThePictureGoes)
+{
+    const CasoImmagine &caso = GetParam();
+    TempFolder cartella;
+    const QString file = cartella.write(caso.file, immagine(1000, 800, caso.formato));
+    ImmagineInPDF(file);
+    const QString pdf = cartella.filePath(QStringLiteral("FOTO.PDF"));
+    const PdfDocument documento = PdfDocument::load(pdf);
+    ASSERT_EQ(documento.pageCount(), 1);
+    EXPECT_EQ(documento.pageSizes().first(), QSizeF(1000, 800));
+    EXPECT_EQ(cartella.read(QStringLiteral("FOTO.PDF")).contains("/DCTDecode"), caso.datiJpeg);
+    EXPECT_EQ(nomiFile(cartella), QStringList {QStringLiteral("FOTO.PDF")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ImmagineInPdf,
+    ::testing::Values(CasoImmagine {"Jpg", "FOTO.JPG", "JPEG", true}, CasoImmagine {"Jpeg", "FOTO.jpeg", "JPEG", true},
+        CasoImmagine {"Bmp", "FOTO.BMP", "BMP", false}, CasoImmagine {"Png", "FOTO.PNG", "PNG", false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ImmagineInPdfErrori, AFileThatIsNoPictureIsReportedAndKept)
+{
+    TempFolder cartella;
+    const QString file = cartella.write(QStringLiteral("FOTO.JPG"), QByteArray(3000, 'x'));
+    try {
+        ImmagineInPDF(file);
+        FAIL() << "no error";
+    } catch (const ValtorError &errore) {
+        EXPECT_TRUE(errore.message().contains(QStringLiteral("non è un'immagine valida"))) << errore.what();
+    }
+    EXPECT_EQ(nomiFile(cartella), QStringList {QStringLiteral("FOTO.JPG")});
+}
+
+struct CasoAdatta {
+    const char *name;
+    double larghezza, altezza, maxLarghezza, maxAltezza;
+    double attesaLarghezza, attesaAltezza;
+};
+VALTOR_PRINT_CASE_NAME(CasoAdatta)
+
+class Adattamento : public ::testing::TestWithParam<CasoAdatta> { };
+
+TEST_P(Adattamento, ScalesDownIntoTheBoxKeepingProportions)
+{
+    const CasoAdatta &c = GetParam();
+    double w = c.larghezza;
+    double h = c.altezza;
+    AdattaDimensioni(w, h, c.maxLarghezza, c.maxAltezza);
+    EXPECT_DOUBLE_EQ(w, c.attesaLarghezza);
+    EXPECT_DOUBLE_EQ(h, c.attesaAltezza);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Adattamento,
+    ::testing::Values(CasoAdatta {"TooWide", 300, 200, 210, 297, 210, 140},
+        CasoAdatta {"TooHigh", 200, 400, 210, 297, 148.5, 297}, CasoAdatta {"Inside", 100, 50, 210, 297, 100, 50},
+        CasoAdatta {"WideThenStillTooHigh", 420, 1000, 210, 297, 124.74, 297},
+        CasoAdatta {"NoWidthLimit", 1000, 100, 0, 297, 1000, 100},
+        CasoAdatta {"NoHeightLimit", 100, 1000, 210, 0, 100, 1000}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A BMP header of a 2 x 1 bitmap stored at the given pixels per metre.
+QByteArray bmpConRisoluzione(qint32 pixelMetro)
+{
+    QImage img(2, 1, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray dati;
+    QBuffer buffer(&dati);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "BMP");
+    qToLittleEndian<qint32>(pixelMetro, dati.data() + 38);
+    return dati;
+}
+
+struct CasoDpi {
+    const char *name;
+    QByteArray bmp;
+    int dpi;
+};
+VALTOR_PRINT_CASE_NAME(CasoDpi)
+
+class RisoluzioneBmp : public ::testing::TestWithParam<CasoDpi> { };
+
+TEST_P(RisoluzioneBmp, FromTheHeadersPixelsPerMetre)
+{
+    EXPECT_EQ(DpiIntestazioneBmp(GetParam().bmp), GetParam().dpi);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, RisoluzioneBmp,
+    ::testing::Values(CasoDpi {"At300", bmpConRisoluzione(11811), 300}, CasoDpi {"None", bmpConRisoluzione(0), 96},
+        CasoDpi {"At2400", bmpConRisoluzione(94488), 2400}, CasoDpi {"Negative", bmpConRisoluzione(-5), 96},
+        CasoDpi {"Truncated", bmpConRisoluzione(11811).left(40), 96}, CasoDpi {"NotABitmap", QByteArray(64, 'x'), 96}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(RisoluzioneBitmap, SizeInMillimetresFromTheBitmapsResolution)
+{
+    QImage bitmap(600, 300, QImage::Format_RGB32);
+    bitmap.setDotsPerMeterX(11811);
+    bitmap.setDotsPerMeterY(11811);
+    EXPECT_EQ(DpiBitmap(bitmap), 300);
+    EXPECT_DOUBLE_EQ(LarghezzaBitmapMm(bitmap), 50.8);
+    EXPECT_DOUBLE_EQ(AltezzaBitmapMm(bitmap), 25.4);
+    EXPECT_EQ(DpiBitmap(QImage::fromData(bmpConRisoluzione(94488), "BMP")), 2400);
+    EXPECT_EQ(DpiBitmap(QImage()), 96);
+}
+
+class CampoImmagine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tabella.addField(QStringLiteral("FOTO"), ftGraphic);
+        tabella.createDataSet();
+        tabella.append();
+        tabella.post();
+    }
+    Field &foto() { return tabella.fieldByName(QStringLiteral("FOTO")); }
+
+    TempFolder cartella;
+    ClientDataSet tabella;
+    ScriptedPrompter prompter;
+};
+
+TEST_F(CampoImmagine, APngIsStoredAsJpegAndPosted)
+{
+    const QString file = cartella.write(QStringLiteral("firma.png"), immagine(40, 30, "PNG"));
+    EXPECT_TRUE(CaricaImmagineInCampo(file, &foto()));
+    EXPECT_EQ(tabella.state(), DataSetState::Browse);
+    EXPECT_TRUE(foto().asBytes().startsWith("\xFF\xD8"));
+    EXPECT_FALSE(CampoContieneBitmap(foto()));
+    QImage bitmap;
+    CampoImmagineInBitmap(foto(), bitmap);
+    EXPECT_EQ(bitmap.size(), QSize(40, 30));
+    EXPECT_TRUE(QFile::exists(file));
+}
+
+TEST_F(CampoImmagine, AnOlderBitmapContentIsRecognisedAndDrawn)
+{
+    tabella.edit();
+    foto().setAsBytes(immagine(12, 8, "BMP"));
+    tabella.post();
+    EXPECT_TRUE(CampoContieneBitmap(foto()));
+    QImage bitmap;
+    CampoImmagineInBitmap(foto(), bitmap);
+    EXPECT_EQ(bitmap.size(), QSize(12, 8));
+}
+
+TEST_F(CampoImmagine, WithoutAFileTheDialogAsksAndACancelGivesFalse)
+{
+    EXPECT_FALSE(CaricaImmagineInCampo(QString(), &foto()));
+    EXPECT_EQ(prompter.dialogCaptions().size(), 1);
+    const QString file = cartella.write(QStringLiteral("f.jpg"), immagine(5, 5, "JPEG"));
+    prompter.answerText(file);
+    EXPECT_TRUE(CaricaImmagineInCampo(QString(), &foto()));
+    EXPECT_EQ(foto().asBytes(), cartella.read(QStringLiteral("f.jpg")));
+}
+
+TEST_F(CampoImmagine, AFileThatIsNotThePictureItsNameSaysChangesNothing)
+{
+    const QString file = cartella.write(QStringLiteral("finta.PNG"), immagine(5, 5, "JPEG"));
+    EXPECT_THROW(CaricaImmagineInCampo(file, &foto()), ValtorError);
+    EXPECT_TRUE(foto().isNull());
+    EXPECT_THROW(CaricaImmagineInCampo(file, nullptr), ValtorError);
+    EXPECT_EQ(nomiFile(cartella), QStringList {QStringLiteral("finta.PNG")});
+}
+
+struct CasoFile {
+    const char *name;
+    const char *file;
+    QByteArray contenuto;
+    bool risultato;
+    QStringList dopo; // the folder's files afterwards
+    bool jpegScritto; // the ".JPG" file is a new JPEG picture
+};
+VALTOR_PRINT_CASE_NAME(CasoFile)
+
+class ImmagineSenzaCampo : public ::testing::TestWithParam<CasoFile> { };
+
+TEST_P(ImmagineSenzaCampo, LeavesAJpgBesideTheFile)
+{
+    const CasoFile &caso = GetParam();
+    TempFolder cartella;
+    const QString file = cartella.write(caso.file, caso.contenuto);
+    EXPECT_EQ(CaricaImmagineInCampo(file, nullptr), caso.risultato);
+    EXPECT_EQ(nomiFile(cartella), caso.dopo);
+    if (caso.jpegScritto) {
+        EXPECT_TRUE(cartella.read(QStringLiteral("FOTO.JPG")).startsWith("\xFF\xD8"));
+        EXPECT_EQ(QImage(cartella.filePath(QStringLiteral("FOTO.JPG"))).size(), QSize(20, 10));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ImmagineSenzaCampo,
+    ::testing::Values(CasoFile {"JpegRenamed", "FOTO.JPEG", immagine(20, 10, "JPEG"), true, {"FOTO.JPG"}, true},
+        CasoFile {"JpgUntouched", "FOTO.JPG", immagine(20, 10, "JPEG"), true, {"FOTO.JPG"}, true},
+        CasoFile {"BmpConverted", "FOTO.BMP", immagine(20, 10, "BMP"), true, {"FOTO.BMP", "FOTO.JPG"}, true},
+        CasoFile {"PngConverted", "FOTO.png", immagine(20, 10, "PNG"), true, {"FOTO.JPG", "FOTO.png"}, true},
+        CasoFile {"OtherExtension", "FOTO.GIF", immagine(20, 10, "PNG"), false, {"FOTO.GIF"}, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ImmagineImportata, PdfFilesAndDrawingsGoToTheirImportDialogs)
+{
+    TempFolder cartella;
+    const QString pdf = cartella.write(QStringLiteral("doc.pdf"), "%PDF");
+    const QString dxf = cartella.write(QStringLiteral("pianta.DXF"), "0\nEOF\n");
+    ImportatoriImmagine &importatori = ImportatoriImmagine::current();
+    const ImportatoriImmagine precedenti = importatori;
+    QStringList chiamate;
+    importatori.EstraiImmaginiDaPDF = [&](Field *campo, const QString &file) {
+        chiamate << QStringLiteral("PDF ") + QFileInfo(file).fileName() + (campo ? "" : " senza campo");
+        return false;
+    };
+    importatori.ImportaDisegnoCAD = [&](Field *campo, const QString &file) {
+        chiamate << QStringLiteral("DXF ") + QFileInfo(file).fileName() + (campo ? "" : " senza campo");
+        return true;
+    };
+    EXPECT_FALSE(CaricaImmagineInCampo(pdf, nullptr));
+    EXPECT_TRUE(CaricaImmagineInCampo(dxf, nullptr));
+    importatori = precedenti;
+    EXPECT_EQ(chiamate, (QStringList {"PDF doc.pdf senza campo", "DXF pianta.DXF senza campo"}));
+}
+
+TEST(ImmagineImportata, ADrawingBecomesAPdfThroughItsJpegSnapshot)
+{
+    TempFolder cartella;
+    const QString dxf = cartella.write(QStringLiteral("PIANTA.DXF"), "0\nEOF\n");
+    ImportatoriImmagine &importatori = ImportatoriImmagine::current();
+    const ImportatoriImmagine precedenti = importatori;
+    bool lSalva = false;
+    importatori.ImportaDisegnoCAD = [&](Field *campo, const QString &file) {
+        EXPECT_EQ(campo, nullptr);
+        if (lSalva)
+            cartella.write(QFileInfo(file).completeBaseName() + QStringLiteral(".JPG"), immagine(30, 20, "JPEG"));
+        return lSalva;
+    };
+    ImmagineInPDF(dxf);
+    EXPECT_EQ(nomiFile(cartella), QStringList {QStringLiteral("PIANTA.DXF")});
+    lSalva = true;
+    ImmagineInPDF(dxf);
+    importatori = precedenti;
+    EXPECT_EQ(nomiFile(cartella), QStringList {QStringLiteral("PIANTA.PDF")});
+    EXPECT_EQ(
+        PdfDocument::load(cartella.filePath(QStringLiteral("PIANTA.PDF"))).pageSizes(), QList<QSizeF> {QSizeF(30, 20)});
+}
+
+// The APP1 segment of EXIF data with the date of the picture (tag 306) and the capture date (tag 36867); an
+// empty text leaves its tag out.
+QByteArray segmentoExif(const QByteArray &dataImmagine, const QByteArray &dataScatto)
+{
+    QByteArray tiff("II\x2A\x00\x08\x00\x00\x00", 8);
+    const auto u16 = [&tiff](quint16 v) {
+        tiff.append(char(v & 0xFF));
+        tiff.append(char(v >> 8));
+    };
+    const auto u32 = [&](quint32 v) {
+        u16(quint16(v & 0xFFFF));
+        u16(quint16(v >> 16));
+    };
+    const int voci0 = (dataImmagine.isEmpty() ? 0 : 1) + 1;
+    const int voci1 = dataScatto.isEmpty() ? 0 : 1;
+    const quint32 ifdExif = 8 + 2 + 12 * voci0 + 4;
+    const quint32 testi = ifdExif + 2 + 12 * voci1 + 4;
+    u16(quint16(voci0));
+    if (!dataImmagine.isEmpty()) {
+        u16(0x0132), u16(2), u32(20), u32(testi);
+    }
+    u16(0x8769), u16(4), u32(1), u32(ifdExif);
+    u32(0);
+    u16(quint16(voci1));
+    if (!dataScatto.isEmpty()) {
+        u16(0x9003), u16(2), u32(20), u32(testi + (dataImmagine.isEmpty() ? 0 : 20));
+    }
+    u32(0);
+    for (const QByteArray &data : {dataImmagine, dataScatto}) {
+        if (!data.isEmpty())
+            tiff.append(data.leftJustified(19, ' ', true)).append('\0');
+    }
+    const QByteArray corpo = QByteArray("Exif\0\0", 6) + tiff;
+    const int lunghezza = int(corpo.size()) + 2;
+    return QByteArray("\xFF\xE1", 2) + char(lunghezza >> 8) + char(lunghezza & 0xFF) + corpo;
+}
+
+struct CasoScatto {
+    const char *name;
+    QByteArray dataImmagine;
+    QByteArray dataScatto;
+    QDateTime attesa; // invalid: today
+};
+VALTOR_PRINT_CASE_NAME(CasoScatto)
+
+class DataScatto : public ::testing::TestWithParam<CasoScatto> {
+protected:
+    FixedClock orologio {QDateTime(QDate(2026, 6, 15), QTime(14, 30))};
+    void SetUp() override { Clock::setCurrent(&orologio); }
+    void TearDown() override { Clock::setCurrent(nullptr); }
+};
+
+TEST_P(DataScatto, FromTheExifDataOrToday)
+{
+    const CasoScatto &caso = GetParam();
+    TempFolder cartella;
+    const QByteArray jpeg = immagine(8, 8, "JPEG");
+    const QString file = cartella.write(
+        QStringLiteral("F.JPG"), jpeg.left(2) + segmentoExif(caso.dataImmagine, caso.dataScatto) + jpeg.mid(2));
+    const QDateTime attesa = caso.attesa.isValid() ? caso.attesa : QDateTime(QDate(2026, 6, 15), QTime(0, 0));
+    EXPECT_EQ(DataScattoFoto(file), attesa);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, DataScatto,
+    ::testing::Values(CasoScatto {"CaptureDateWins", "2016:01:02 03:04:05", "2015:03:05 10:20:30",
+                          QDateTime(QDate(2015, 3, 5), QTime(10, 20, 30))},
+        CasoScatto {"PictureDateAlone", "2016:01:02 03:04:05", "", QDateTime(QDate(2016, 1, 2), QTime(3, 4, 5))},
+        CasoScatto {"OldCaptureDateWithARecentPictureDate", "2016:01:02 03:04:05", "1999:12:31 23:00:00",
+            QDateTime(QDate(1999, 12, 31), QTime(23, 0))},
+        CasoScatto {"BothBefore2000", "1998:01:01 00:00:00", "1999:05:05 05:05:05", {}},
+        CasoScatto {"NotADate", "", "0000:00:00 00:00:00", {}}, CasoScatto {"NoDates", "", "", {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(DataScattoSenzaExif, AMissingFileOrOneWithoutExifGivesToday)
+{
+    FixedClock orologio(QDateTime(QDate(2026, 6, 15), QTime(14, 30)));
+    Clock::setCurrent(&orologio);
+    TempFolder cartella;
+    const QString senzaExif = cartella.write(QStringLiteral("F.JPG"), immagine(8, 8, "JPEG"));
+    EXPECT_EQ(DataScattoFoto(senzaExif), QDateTime(QDate(2026, 6, 15), QTime(0, 0)));
+    EXPECT_EQ(
+        DataScattoFoto(cartella.filePath(QStringLiteral("manca.jpg"))), QDateTime(QDate(2026, 6, 15), QTime(0, 0)));
+    Clock::setCurrent(nullptr);
+}
+
+} // namespace
