@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <memory>
 
 namespace {
 
@@ -204,13 +205,30 @@ QTableView *CostruttorePagina::griglia(const QString &cNome, const QList<Colonna
     vista->verticalHeader()->setDefaultSectionSize(22);
     vista->verticalHeader()->hide();
     vista->horizontalHeader()->setStretchLastSection(true);
+    // Widths and hidden columns are given again whenever the columns come back (a data source bound later
+    // resets the header).
+    QList<int> larghezze;
+    QStringList nomi;
+    for (const ColonnaGriglia &c : colonne) {
+        larghezze << c.larghezza;
+        nomi << cNome + QStringLiteral("DBTableView1") + (c.nome.isEmpty() ? c.campo : c.nome);
+    }
+    auto nascoste = std::make_shared<QList<bool>>(colonne.size(), false);
+    auto applicaColonne = [vista, larghezze, nascoste] {
+        for (int i = 0; i < larghezze.size(); ++i) {
+            if (larghezze.at(i) > 0)
+                vista->setColumnWidth(i, larghezze.at(i));
+            vista->setColumnHidden(i, nascoste->at(i));
+        }
+    };
+    applicaColonne();
+    QObject::connect(titolato, &QAbstractItemModel::modelReset, vista, applicaColonne);
     for (int i = 0; i < colonne.size(); ++i) {
-        if (colonne.at(i).larghezza > 0)
-            vista->setColumnWidth(i, colonne.at(i).larghezza);
-        ElementoLayout &colonna = m_elementi.dichiara(cNome + QStringLiteral("DBTableView1")
-                + (colonne.at(i).nome.isEmpty() ? colonne.at(i).campo : colonne.at(i).nome),
-            colonne.at(i).titolo);
-        colonna.setApplicaStato([vista, i](const ElementoLayout &e) { vista->setColumnHidden(i, !e.visibile()); });
+        ElementoLayout &colonna = m_elementi.dichiara(nomi.at(i), colonne.at(i).titolo);
+        colonna.setApplicaStato([vista, i, nascoste](const ElementoLayout &e) {
+            (*nascoste)[i] = !e.visibile();
+            vista->setColumnHidden(i, !e.visibile());
+        });
     }
     // The grid's current row follows the dataset and moves it.
     QObject::connect(modello, &DataSetTableModel::currentRowChanged, vista, [vista, modello](int row) {
