@@ -1,5 +1,6 @@
 #include "document/costruttorepagina.h"
 
+#include "document/legamipagina.h"
 #include "document/registroelementi.h"
 #include "platform/dbui/datasettablemodel.h"
 #include "platform/dbui/editorbindings.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <memory>
 
 namespace {
 
@@ -96,6 +98,13 @@ QWidget *CostruttorePagina::editore(const DefinizioneEditore &d, QWidget *parent
         widget = e;
         break;
     }
+    case TipoEditore::Indice: {
+        auto *e = new QComboBox(parent);
+        e->addItems(d.voci);
+        new IndiceComboBinding(e, m_sorgente, d.campo);
+        widget = e;
+        break;
+    }
     case TipoEditore::Lookup: {
         auto *e = new QComboBox(parent);
         e->setEditable(true);
@@ -104,7 +113,9 @@ QWidget *CostruttorePagina::editore(const DefinizioneEditore &d, QWidget *parent
         break;
     }
     }
-    widget->setObjectName(QStringLiteral("cxDB") + m_tabella + d.campo);
+    widget->setObjectName(d.nomeEditore.isEmpty() ? QStringLiteral("cxDB") + m_tabella + d.campo : d.nomeEditore);
+    if (!d.nomeEditore.isEmpty())
+        m_elementi.dichiara(d.nomeEditore, QString(), widget);
     return widget;
 }
 
@@ -148,7 +159,13 @@ void CostruttorePagina::aggiungiEditori(QGroupBox *box, const QList<DefinizioneE
             etichetta->setBuddy(e);
             interno->addWidget(etichetta);
         }
-        interno->addWidget(e, 1);
+        // Short editors (numbers, dates) stand next to their label.
+        if (d.tipo == TipoEditore::Numero || d.tipo == TipoEditore::Data) {
+            interno->addWidget(e);
+            interno->addStretch(1);
+        } else {
+            interno->addWidget(e, 1);
+        }
         const QString nome = d.elemento.isEmpty()
             ? QStringLiteral("dxLayoutControl") + m_tabella + QStringLiteral("Item") + d.campo
             : d.elemento;
@@ -188,12 +205,30 @@ QTableView *CostruttorePagina::griglia(const QString &cNome, const QList<Colonna
     vista->verticalHeader()->setDefaultSectionSize(22);
     vista->verticalHeader()->hide();
     vista->horizontalHeader()->setStretchLastSection(true);
+    // Widths and hidden columns are given again whenever the columns come back (a data source bound later
+    // resets the header).
+    QList<int> larghezze;
+    QStringList nomi;
+    for (const ColonnaGriglia &c : colonne) {
+        larghezze << c.larghezza;
+        nomi << cNome + QStringLiteral("DBTableView1") + (c.nome.isEmpty() ? c.campo : c.nome);
+    }
+    auto nascoste = std::make_shared<QList<bool>>(colonne.size(), false);
+    auto applicaColonne = [vista, larghezze, nascoste] {
+        for (int i = 0; i < larghezze.size(); ++i) {
+            if (larghezze.at(i) > 0)
+                vista->setColumnWidth(i, larghezze.at(i));
+            vista->setColumnHidden(i, nascoste->at(i));
+        }
+    };
+    applicaColonne();
+    QObject::connect(titolato, &QAbstractItemModel::modelReset, vista, applicaColonne);
     for (int i = 0; i < colonne.size(); ++i) {
-        if (colonne.at(i).larghezza > 0)
-            vista->setColumnWidth(i, colonne.at(i).larghezza);
-        ElementoLayout &colonna
-            = m_elementi.dichiara(cNome + QStringLiteral("DBTableView1") + colonne.at(i).campo, colonne.at(i).titolo);
-        colonna.setApplicaStato([vista, i](const ElementoLayout &e) { vista->setColumnHidden(i, !e.visibile()); });
+        ElementoLayout &colonna = m_elementi.dichiara(nomi.at(i), colonne.at(i).titolo);
+        colonna.setApplicaStato([vista, i, nascoste](const ElementoLayout &e) {
+            (*nascoste)[i] = !e.visibile();
+            vista->setColumnHidden(i, !e.visibile());
+        });
     }
     // The grid's current row follows the dataset and moves it.
     QObject::connect(modello, &DataSetTableModel::currentRowChanged, vista, [vista, modello](int row) {

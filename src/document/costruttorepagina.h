@@ -12,7 +12,8 @@ class QWidget;
 class RegistroElementi;
 
 // The kind of editor a field gets on a page.
-enum class TipoEditore { Testo, Numero, Memo, Data, Spunta, Elenco, ElencoLibero, Lookup };
+// Indice: a drop-down list whose field holds the chosen item's position.
+enum class TipoEditore { Testo, Numero, Memo, Data, Spunta, Elenco, ElencoLibero, Indice, Lookup };
 
 // One editor of a detail group: the field, its label, its kind; the element name defaults to
 // "dxLayoutControl" + table + "Item" + field.
@@ -27,6 +28,8 @@ struct DefinizioneEditore {
     DataSource *sorgenteElenco = nullptr;
     QString campoChiave = {};
     QString campoElenco = {};
+    // The editor's own element name, for rules that address the editor rather than its item.
+    QString nomeEditore = {};
 };
 
 // One column of a section grid.
@@ -34,6 +37,8 @@ struct ColonnaGriglia {
     QString campo;
     QString titolo;
     int larghezza = 0;
+    // The column's element name suffix when it differs from the field (two columns on one field).
+    QString nome = {};
 };
 
 // Builds the groups, editors and grids of a page bound to one data source, declaring each element in the

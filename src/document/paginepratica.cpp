@@ -4,17 +4,29 @@
 #include "common/messaggi.h"
 #include "document/alberopratica.h"
 #include "document/costruttorepagina.h"
+#include "document/fogliostimalibera.h"
 #include "document/layoutpratica.h"
+#include "document/legamipagina.h"
+#include "document/registrodocumenti.h"
 #include "document/tpraticaform.h"
 #include "platform/dbui/datasource.h"
+#include "platform/dbui/editorbindings.h"
+#include "valuation/finestravalutazione.h"
 
+#include <QDoubleSpinBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,7 +63,15 @@ QWidget *nuovaPagina(const QString &cTitolo, QVBoxLayout *&corpo, QLabel **titol
     return pagina;
 }
 
-// A section of a property: a grid of its rows, the detail group of the current row and its attachments.
+// A group of editors of a section page, with its element name.
+struct GruppoSezione {
+    QString nome;
+    QString titolo;
+    QList<E> editori;
+};
+
+// A section of a property: a grid of its rows in a titled group, the detail groups of the current row, the
+// attachments and, in court documents, the article text the section answers.
 struct Sezione {
     QString pagina;
     QString suffisso;
@@ -61,11 +81,26 @@ struct Sezione {
     QString grigliaAllegati;
     QList<C> colonne;
     QList<E> dettaglio;
+    QList<GruppoSezione> gruppi = {};
+    QString articolo = {};
+    QString gruppoAllegati = {};
+    // Groups of the property's own fields shown on the page.
+    QList<GruppoSezione> gruppiImmobile = {};
 };
 
 const QList<E> stampa {
     {QStringLiteral("STAMPASCHEDAIMMOBILE"), QStringLiteral("Stampa nella scheda immobile"), T::Spunta},
     {QStringLiteral("STAMPAALLEGATI"), QStringLiteral("Inserisci file nel fascicolo allegati"), T::Spunta}};
+
+const QString testoArticolo
+    = QStringLiteral("Elementi richiesti dall'art. 173-bis disp. att. c.p.c. e dal quesito del giudice.");
+
+QList<E> datiNotaio(const QString &suffisso)
+{
+    return {{"NOTAIONOME", "Notaio:", T::Testo, {}, 1, QStringLiteral("dxLayoutControl") + suffisso + "ItemNOTAIO"},
+        {"NOTAIOCOMUNE", "Sede notaio:"}, {"NOTAIODATA", "Data atto:", T::Data}, {"NOTAIOREP", "Repertorio n.:"},
+        {"NOTAIORAC", "Raccolta n.:"}};
+}
 
 QList<Sezione> sezioni()
 {
@@ -73,28 +108,53 @@ QList<Sezione> sezioni()
         QStringLiteral("Atto di divisione"), QStringLiteral("Atto di permuta"),
         QStringLiteral("Dichiarazione di successione"), QStringLiteral("Riunione di usufrutto"),
         QStringLiteral("Altro")};
+    const QStringList stati {QStringLiteral("Libero"), QStringLiteral("Occupato"), QStringLiteral("Altro")};
+    const QStringList qualita {QStringLiteral("Proprietario"), QStringLiteral("Comproprietario"),
+        QStringLiteral("Conduttore"), QStringLiteral("Usufruttuario"),
+        QStringLiteral("Coniuge con diritto di abitazione"), QStringLiteral("Comodato d'uso gratuito"),
+        QStringLiteral("Promittente acquirente"), QStringLiteral("Senza alcun titolo"), QStringLiteral("Altro")};
+    const QStringList tipiFormalita {QStringLiteral("Iscrizione ipotecaria"),
+        QStringLiteral("Trascrizione pregiudizievole"), QStringLiteral("Domanda giudiziale"),
+        QStringLiteral("Convenzione matrimoniale"),
+        QStringLiteral("Provvedimento di assegnazione della casa coniugale"),
+        QStringLiteral("Atto di asservimento urbanistico"), QStringLiteral("Pignoramento"),
+        QStringLiteral("Sentenza di fallimento"), QStringLiteral("Altre trascrizioni"),
+        QStringLiteral("Altre limitazioni d'uso")};
+    const QStringList tipiGiudizio {QStringLiteral("Conformità edilizia"), QStringLiteral("Conformità catastale"),
+        QStringLiteral("Conformità urbanistica"), QStringLiteral("Corrispondenza dati catastali/atto")};
+    const QStringList giudizi {QStringLiteral("Conforme"), QStringLiteral("Non conforme")};
     return {
         {QStringLiteral("cxTabSheetATTI"), QStringLiteral("ATTI"), DocTable::ATTI,
             QStringLiteral("Atti di provenienza"), QStringLiteral("cxGridATTI"), QStringLiteral("cxGridATTALLEGATI"),
             {{"TIPOLOGIA", "Tipologia", 200}, {"NOTAIONOME", "Notaio", 160}, {"NOTAIODATA", "Data atto", 90},
                 {"NOTAIOREP", "Repertorio", 80}, {"DIRITTO", "Diritto", 120}, {"NOTE", "Note"}},
             {{"TIPOLOGIA", "Tipologia:", T::ElencoLibero, tipiAtto, 2},
-                {"DESCRIZIONE", "Descrizione:", T::Testo, {}, 2}, {"NOTAIONOME", "Notaio:"},
-                {"NOTAIOCOMUNE", "Sede notaio:"}, {"NOTAIODATA", "Data atto:", T::Data},
-                {"NOTAIOREP", "Repertorio n.:"}, {"NOTAIORAC", "Raccolta n.:"}, {"REGISTRATOPRESSO", "Registrato a:"},
-                {"REGISTRATODATA", "Data registrazione:", T::Data}, {"REGISTRATONUM", "Numero:"},
-                {"REGISTRATOVOLUME", "Volume:"}, {"TRASCRITTOPRESSO", "Trascritto a:"},
-                {"TRASCRITTODATA", "Data trascrizione:", T::Data}, {"TRASCRITTONUM", "Numero trascrizione:"},
-                {"DIRITTO", "Diritto trasferito:"}, {"DIVENDO", "Quota (numeratore):", T::Numero},
-                {"DIVORE", "Quota (denominatore):", T::Numero}, {"NOTE", "Nota breve:", T::Testo, {}, 2},
-                {"NOTE2", "Annotazioni:", T::Memo, {}, 2, QStringLiteral("cxDBMemoATTINOTE2")}}},
+                {"DESCRIZIONE", "Descrizione:", T::Testo, {}, 2}, {"DIRITTO", "Diritto trasferito:"},
+                {"DIVENDO", "Quota (numeratore):", T::Numero}, {"DIVORE", "Quota (denominatore):", T::Numero},
+                {"NOTE2", "Annotazioni:", T::Memo, {}, 2, QStringLiteral("cxDBMemoATTINOTE2")}},
+            {{QStringLiteral("dxLayoutControlATTIGroupROGITO"), QStringLiteral("Dati del rogito:"),
+                 datiNotaio(QStringLiteral("ATTI"))},
+                {QStringLiteral("dxLayoutControlATTIGroupALTRIDATI"), QStringLiteral("Altri dati"),
+                    {{"NOTE", "Estremi:", T::Memo, {}, 2}}},
+                {QStringLiteral("dxLayoutControlATTIGroupREGISTRAZIONE"),
+                    QStringLiteral("Registrazione e trascrizione"),
+                    {{"REGISTRATOPRESSO", "Registrato a:"}, {"REGISTRATODATA", "Data registrazione:", T::Data},
+                        {"REGISTRATONUM", "Numero:"}, {"REGISTRATOVOLUME", "Volume:"},
+                        {"TRASCRITTOPRESSO", "Trascritto a:"}, {"TRASCRITTODATA", "Data trascrizione:", T::Data},
+                        {"TRASCRITTONUM", "Numero trascrizione:"}}}}},
         {QStringLiteral("cxTabSheetIPOCATASTALE"), QStringLiteral("IPOCATASTALE"), DocTable::IPOCATASTALE,
             QStringLiteral("Situazione ipo-catastale"), QStringLiteral("cxGridIPOCATASTALE"),
             QStringLiteral("cxGridIPOALLEGATI"),
             {{"DATA", "Data", 90}, {"DESCRIZIONE", "Descrizione", 320}, {"NOTE", "Annotazioni"}},
-            {{"DATA", "Data:", T::Data}, {"IPOTECAATTIVA", "Attiva", T::Spunta},
+            {{"DATA", "Data:", T::Data},
+                {"IPOTECAATTIVA", "Attiva", T::Spunta, {}, 1,
+                    QStringLiteral("dxLayoutControlIPOCATASTALEItemIPOTECAATTIVA")},
                 {"DESCRIZIONE", "Descrizione:", T::Testo, {}, 2},
-                {"NOTE", "Annotazioni:", T::Memo, {}, 2, QStringLiteral("cxDBMemoIPOCATASTALENOTE")}}},
+                {"NOTE", "Annotazioni:", T::Memo, {}, 2, QStringLiteral("cxDBMemoIPOCATASTALENOTE")}},
+            {}, QStringLiteral("dxLayoutGroupART_IPOCASTALE"), {},
+            {{QStringLiteral("dxLayoutControlIPOCATASTALEGroupATTESTAZIONE"), QStringLiteral("Conformità catastale"),
+                {{"ATTESTAZIONECATASTALE", "Attestazione di conformità catastale:", T::Spunta, {}, 2},
+                    {"ATTESTAZIONECATASTALETESTO", "Testo dell'attestazione:", T::Memo, {}, 2}}}}},
         {QStringLiteral("cxTabSheetURBANISTICA"), QStringLiteral("URBANISTICA"), DocTable::URBANISTICA,
             QStringLiteral("Situazione urbanistica"), QStringLiteral("cxGridURBANISTICA"),
             QStringLiteral("cxGridURBALLEGATI"),
@@ -108,7 +168,18 @@ QList<Sezione> sezioni()
                  2},
                 {"NUMEROPRATICAEDILIZIA", "Numero pratica:"}, {"DATAPRATICAEDILIZIA", "Data pratica:", T::Data},
                 {"NUMERODOCAUTORIZZATIVO", "Numero titolo:"}, {"DATADOCAUTORIZZATIVO", "Data titolo:", T::Data},
-                {"NOTE", "Annotazioni:", T::Memo, {}, 2, QStringLiteral("cxDBMemoURBANISTICANOTE")}}},
+                {"NOTE", "Annotazioni:", T::Memo, {}, 2, QStringLiteral("cxDBMemoURBANISTICANOTE")}},
+            {{QStringLiteral("dxLayoutControlURBANISTICAGroupNOMINATIVI"), QStringLiteral("Nominativi"),
+                {{"PROGETTISTA", "Progettista:"}, {"ESECUTORE", "Esecutore:"}, {"INTESTATARIO", "Intestatario:"}}}},
+            QStringLiteral("dxLayoutGroupART_URBANISTICA"), QStringLiteral("dxLayoutGroupFILE_URBALLEGATI"),
+            {{QStringLiteral("dxLayoutAutoCreatedGroupATTESTAZIONEURBANISTICA"),
+                QStringLiteral("Conformità urbanistica"),
+                {{"ATTESTAZIONEURBANISTICA", "Attestazione di conformità urbanistica", T::Spunta, {}, 2},
+                    {"ATTESTAZIONEURBANISTICATESTO", "Testo dell'attestazione:", T::Memo, {}, 2},
+                    {"NORMEPRGPUC", "Norme di piano:", T::Memo, {}, 2},
+                    {"NOTEURBANISTICA", "Annotazioni urbanistiche:", T::Memo, {}, 2,
+                        QStringLiteral("dxLayoutControlIMMOBILIItemNOTEURBANISTICA"), nullptr, {}, {},
+                        QStringLiteral("cxDBMemoIMMOBILINOTEURBANISTICA")}}}}},
         {QStringLiteral("cxTabSheetCERTIFICAZIONI"), QStringLiteral("CERTIFICAZIONI"), DocTable::CERTIFICAZIONI,
             QStringLiteral("Certificazioni"), QStringLiteral("cxGridCERTIFICAZIONI"),
             QStringLiteral("cxGridCERALLEGATI"),
@@ -119,10 +190,12 @@ QList<Sezione> sezioni()
                      QStringLiteral("Conformità impianto idraulico")},
                  2},
                 {"REDATTORE", "Redattore:"}, {"DATA", "Data:", T::Data},
-                {"CLASSEENERGETICA", "Classe energetica:", T::Elenco,
-                    {"", "A4", "A3", "A2", "A1", "B", "C", "D", "E", "F", "G"}},
-                {"EPGLNREN", "EPgl,nren (kWh/m² anno):", T::Numero},
-                {"NOTE", "Annotazioni:", T::Memo, {}, 2, QStringLiteral("cxDBMemoCERTIFICAZIONINOTE")}}},
+                {"NOTE", "Annotazioni:", T::Memo, {}, 2, QStringLiteral("cxDBMemoCERTIFICAZIONINOTE")}},
+            {{QStringLiteral("dxLayoutControlCERTIFICAZIONIGroupENERGETICA"),
+                QStringLiteral("Dati prestazione energetica"),
+                {{"CLASSEENERGETICA", "Classe energetica:", T::Elenco,
+                     {"", "A4", "A3", "A2", "A1", "B", "C", "D", "E", "F", "G"}},
+                    {"EPGLNREN", "EPgl,nren (kWh/m² anno):", T::Numero}}}}},
         {QStringLiteral("cxTabSheetALTRO"), QStringLiteral("ALTRO"), DocTable::ALTRO,
             QStringLiteral("Altra documentazione"), QStringLiteral("cxGridALTRO"), QStringLiteral("cxGridALTALLEGATI"),
             {{"DESCRIZIONE", "Descrizione", 320}, {"NOTE", "Annotazioni"}},
@@ -149,73 +222,249 @@ QList<Sezione> sezioni()
         {QStringLiteral("cxTabSheetSTATOPOSSESSO"), QStringLiteral("STATOPOSSESSO"), DocTable::STATOPOSSESSO,
             QStringLiteral("Stato di possesso"), QStringLiteral("cxGridSTATOPOSSESSO"),
             QStringLiteral("cxGridSTAALLEGATI"), {{"NOMEOCCUPANTE", "Occupante", 220}, {"NOTE", "Note"}},
-            {{"NOMEOCCUPANTE", "Nominativo occupante:", T::Testo, {}, 2}, {"DATASTIPULA", "Data stipula:", T::Data},
-                {"INIZIOLOCAZIONE", "Inizio locazione:", T::Data}, {"FINELOCAZIONE", "Fine locazione:", T::Data},
-                {"IMPORTODICHIARATO", "Canone:", T::Numero},
-                {"ANTECEDENTEPIGNORAMENTO", "Contratto stipulato antecedente al pignoramento o sentenza di fallimento",
-                    T::Spunta, {}, 2, QStringLiteral("cxDBCheckBoxANTECEDENTEPIGNORAMENTO")},
-                {"NOTE", "Annotazioni:", T::Memo, {}, 2, QStringLiteral("cxDBMemoSTATOPOSSESSONOTE")}}},
+            {{"STATO", "Stato:", T::Indice, stati},
+                {"STATOALTRO", "Altro stato:", T::Testo, {}, 1,
+                    QStringLiteral("dxLayoutControlSTATOPOSSESSOItemALTROSTATO")},
+                {"NOTE", "Annotazioni:", T::Memo, {}, 2, QStringLiteral("cxDBMemoSTATOPOSSESSONOTE")}},
+            {{QStringLiteral("dxLayoutControlSTATOPOSSESSOGroupOCCUPANTE"), QStringLiteral("Dati occupante"),
+                 {{"NOMEOCCUPANTE", "Nominativo occupante:", T::Testo, {}, 2},
+                     {"QUALITA", "In qualità di:", T::Indice, qualita},
+                     {"QUALITAALTRO", "Altro titolo:", T::Testo, {}, 1,
+                         QStringLiteral("dxLayoutControlSTATOPOSSESSOItemALTROTITOLO")}}},
+                {QStringLiteral("dxLayoutControlSTATOPOSSESSOGroupROGITO"), QStringLiteral("Dati del rogito"),
+                    datiNotaio(QStringLiteral("STATOPOSSESSO"))},
+                {QStringLiteral("dxLayoutControlSTATOPOSSESSOGroupREGISTRAZIONE"), QStringLiteral("Dati registrazione"),
+                    {{"DATASTIPULA", "Data stipula:", T::Data}, {"REGISTRATOPRESSO", "Registrato a:"},
+                        {"REGISTRATODATA", "Data registrazione:", T::Data}, {"REGISTRATOSERIE", "Serie:"},
+                        {"REGISTRATONUM", "Numero:"},
+                        {"REGISTRATOVOLUME", "Volume:", T::Testo, {}, 1,
+                            QStringLiteral("dxLayoutControlSTATOPOSSESSOItemVOLUME")},
+                        {"CODICEIDENTIFICATIVOCONTRATTO", "Codice identificativo:", T::Testo, {}, 1,
+                            QStringLiteral("dxLayoutControlSTATOPOSSESSOItemCODICEIDENTIFICATIVO")},
+                        {"ANTECEDENTEPIGNORAMENTO",
+                            "Contratto stipulato antecedente al pignoramento o sentenza di fallimento", T::Spunta, {},
+                            2, QStringLiteral("cxDBCheckBoxANTECEDENTEPIGNORAMENTO")}}},
+                {QStringLiteral("dxLayoutControlSTATOPOSSESSOGroupLOCAZIONE"), QStringLiteral("Dati locazione"),
+                    {{"TIPOCONTRATTOLOCAZIONE", "Tipo di contratto:"}, {"IMPORTODICHIARATO", "Canone:", T::Numero},
+                        {"INIZIOLOCAZIONE", "Inizio locazione:", T::Data},
+                        {"FINELOCAZIONE", "Fine locazione:", T::Data}}},
+                {QStringLiteral("dxLayoutControlSTATOPOSSESSOGroupTRASCRIZIONE"), QStringLiteral("Trascrizione"),
+                    {{"TRASCRITTOPRESSO", "Trascritto a:"}, {"TRASCRITTODATA", "Data trascrizione:", T::Data},
+                        {"TRASCRITTONUM", "Numero trascrizione:"}}}},
+            QStringLiteral("dxLayoutGroupART_STATOPOSSESSO")},
         {QStringLiteral("cxTabSheetFORMALITA"), QStringLiteral("FORMALITA"), DocTable::FORMALITA,
             QStringLiteral("Formalità, vincoli ed oneri"), QStringLiteral("cxGridFORMALITA"),
             QStringLiteral("cxGridFORALLEGATI"),
             {{"DATA", "Data", 90}, {"AFAVORE", "A favore", 180}, {"CONTRO", "Contro", 180}, {"NOTE", "Note"}},
-            {{"DATA", "Data:", T::Data}, {"DERIVANTEDA", "Derivante da:"}, {"AFAVORE", "A favore di:"},
+            {{"TIPO", "Tipo:", T::Indice, tipiFormalita},
+                {"TIPOALTRO", "Altro tipo:", T::Testo, {}, 1, QStringLiteral("dxLayoutControlFORMALITAItemALTROTIPO")},
+                {"DATA", "Data:", T::Data}, {"DERIVANTEDA", "Derivante da:"}, {"AFAVORE", "A favore di:"},
                 {"CONTRO", "Contro:"}, {"ACARICOACQUIRENTE", "A carico dell'acquirente", T::Spunta},
-                {"NOTE", "Annotazioni:", T::Memo, {}, 2, QStringLiteral("cxDBMemoFORMALITANOTE")}}},
+                {"FORMALITAPRESSO", "Formalità presso:", T::Indice, {"", "Notaio", "Tribunale"}},
+                {"NOTE", "Annotazioni:", T::Memo, {}, 2, QStringLiteral("cxDBMemoFORMALITANOTE")}},
+            {{QStringLiteral("dxLayoutControlFORMALITAGroupIPOTECA"), QStringLiteral("Dati dell'ipoteca"),
+                 {{"TIPOIPOTECA", "Tipo di ipoteca:"}, {"STATOIPOTECA", "Stato:"},
+                     {"IMPORTOIPOTECA", "Importo ipoteca:", T::Numero},
+                     {"IMPORTOCAPITALE", "Importo capitale:", T::Numero}, {"DURATAIPOTECA", "Durata:"}}},
+                {QStringLiteral("dxLayoutControlFORMALITAGroupDESCRIZIONE"), QStringLiteral("Descrizione "),
+                    {{"DESCRIZIONEFORMALITA", "Descrizione:", T::Memo, {}, 2,
+                        QStringLiteral("dxLayoutControlFORMALITAItemDESCRIZIONEFORMALITA"), nullptr, {}, {},
+                        QStringLiteral("cxDBMemoFORMALITADESCRIZIONE")}}},
+                {QStringLiteral("dxLayoutControlFORMALITAGroupNOTAIO"), QStringLiteral("Dati del pubblico ufficiale"),
+                    datiNotaio(QStringLiteral("FORMALITA"))}},
+            QStringLiteral("dxLayoutGroupART_FORMALITA"), QStringLiteral("dxLayoutGroupFILE_FORMALITA")},
         {QStringLiteral("cxTabSheetGIUDIZI"), QStringLiteral("GIUDIZI"), DocTable::GIUDIZICONFORMITA,
             QStringLiteral("Giudizi di conformità"), QStringLiteral("cxGridGIUDIZI"),
             QStringLiteral("cxGridGIUALLEGATI"),
-            {{"DATA", "Data", 90}, {"TEMPIREGOLARIZZAZIONE", "Tempi di regolarizzazione", 180},
+            {{"TIPO", "Tipo", 60}, {"DATA", "Data", 90}, {"TEMPIREGOLARIZZAZIONE", "Tempi di regolarizzazione", 180},
                 {"STAMPASCHEDAIMMOBILE", "Stampa", 60}, {"NOTE", "Note"}},
-            {{"DATA", "Data:", T::Data}, {"TEMPIREGOLARIZZAZIONE", "Tempi di regolarizzazione:"},
+            {{"TIPO", "Giudizio di:", T::Indice, tipiGiudizio}, {"GIUDIZIO", "Esito:", T::Indice, giudizi},
+                {"DATA", "Data:", T::Data}, {"TEMPIREGOLARIZZAZIONE", "Tempi di regolarizzazione:"},
                 {"STATODIFATTO", "Stato di fatto:", T::Memo, {}, 2},
                 {"STATOAUTORIZZATO", "Stato autorizzato:", T::Memo, {}, 2},
-                {"NOTE", "Annotazioni:", T::Memo, {}, 2, QStringLiteral("cxDBMemoGIUDIZINOTE")}}},
+                {"NOTE", "Annotazioni:", T::Memo, {}, 2, QStringLiteral("cxDBMemoGIUDIZINOTE")}},
+            {}, QStringLiteral("dxLayoutGroupART_GIUDIZI")},
         {QStringLiteral("cxTabSheetSPESE"), QStringLiteral("SPESE"), DocTable::SPESE, QStringLiteral("Spese"),
             QStringLiteral("cxGridSPESE"), QStringLiteral("cxGridSPEALLEGATI"),
             {{"DESCRIZIONE", "Descrizione spesa", 380}, {"IMPORTOSPESA", "Importo spesa", 110},
                 {"SCADUTA", "Scaduta", 70}, {"VALOREINFORMAZIONE", "Valore"}},
             {{"DESCRIZIONE", "Descrizione:", T::Memo, {}, 2}, {"IMPORTOSPESA", "Importo spesa:", T::Numero},
                 {"SCADUTA", "Scaduta", T::Spunta}, {"VALOREINFORMAZIONE", "Informazione:", T::Memo, {}, 2},
-                {"NOTE", "Annotazioni:", T::Memo, {}, 2, QStringLiteral("cxDBMemoSPESENOTE")}}},
+                {"NOTE", "Annotazioni:", T::Memo, {}, 2, QStringLiteral("cxDBMemoSPESENOTE")}},
+            {}, QStringLiteral("dxLayoutGroupART_SPESE")},
     };
+}
+
+// A titled group holding one widget.
+QGroupBox *gruppoCon(RegistroElementi &el, const QString &nome, const QString &titolo, QWidget *contenuto)
+{
+    auto *box = new QGroupBox(titolo);
+    box->setObjectName(nome);
+    auto *l = new QVBoxLayout(box);
+    l->addWidget(contenuto);
+    el.dichiara(nome, titolo, box);
+    return box;
+}
+
+// A sub-tab bar whose tabs are elements: their visibility follows the rules.
+QTabBar *schede(RegistroElementi &el, const QString &nome, const QList<QPair<QString, QString>> &voci)
+{
+    auto *barra = new QTabBar;
+    barra->setObjectName(nome);
+    barra->setExpanding(false);
+    barra->setDrawBase(true);
+    for (int i = 0; i < voci.size(); ++i) {
+        barra->addTab(voci.at(i).second);
+        ElementoLayout &scheda = el.dichiara(voci.at(i).first, voci.at(i).second);
+        scheda.setApplicaStato([barra, i](const ElementoLayout &e) { barra->setTabVisible(i, e.visibile()); });
+    }
+    el.dichiara(nome, QString(), barra);
+    return barra;
+}
+
+QLabel *etichettaCalcolo(RegistroElementi &el, const QString &nome, QWidget *parent = nullptr)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(nome);
+    l->setWordWrap(true);
+    l->setStyleSheet(QStringLiteral("QLabel { color: palette(dark); }"));
+    el.dichiara(nome, QString(), l);
+    return l;
 }
 
 QWidget *paginaSezione(TPraticaForm &f, const Sezione &s)
 {
+    RegistroElementi &el = f.elementi();
     QVBoxLayout *corpo = nullptr;
     QWidget *pagina = nuovaPagina(s.titolo, corpo);
-    CostruttorePagina costruttore(f.elementi(), f.dataSource(s.suffisso), s.suffisso);
+    CostruttorePagina costruttore(el, f.dataSource(s.suffisso), s.suffisso);
+    auto *principale = new QGroupBox(s.titolo);
+    const QString nomePrincipale = QStringLiteral("dxLayoutControl") + s.suffisso + QStringLiteral("GroupMAIN");
+    principale->setObjectName(nomePrincipale);
+    el.dichiara(nomePrincipale, s.titolo, principale);
+    auto *lp = new QVBoxLayout(principale);
+    if (s.tabella == DocTable::IPOCATASTALE) {
+        QTabBar *barra = schede(el, QStringLiteral("cxPageControlIPOCATASTALE"),
+            {{QStringLiteral("cxTabSheetESTRATTIMAPPA"), QStringLiteral("Estratti di mappa")},
+                {QStringLiteral("cxTabSheetVISURE"), QStringLiteral("Visure catastali")},
+                {QStringLiteral("cxTabSheetPLANIMETRIE"), QStringLiteral("Planimetrie")},
+                {QStringLiteral("cxTabSheetFRAZIONAMENTI"), QStringLiteral("Tipi di frazionamento")},
+                {QStringLiteral("cxTabSheetISPEZIONIIPOTECARIE"), QStringLiteral("Ispezioni ipotecarie")}});
+        QObject::connect(
+            barra, &QTabBar::currentChanged, pagina, [&f](int i) { cxPageControlIPOCATASTALEChange(f, i); });
+        lp->addWidget(barra);
+    }
+    if (s.tabella == DocTable::SPESE) {
+        QTabBar *barra = schede(el, QStringLiteral("cxPageControlSPESE"),
+            {{QStringLiteral("cxTabSheetSPESESPESE"), QStringLiteral("Spese")},
+                {QStringLiteral("cxTabSheetSPESEINFORMAZIONI"), QStringLiteral("Informazioni aggiuntive")}});
+        QObject::connect(barra, &QTabBar::currentChanged, pagina, [&f](int i) { cxPageControlSPESEChange(f, i); });
+        lp->addWidget(barra);
+    }
     QTableView *griglia = costruttore.griglia(s.griglia, s.colonne);
-    griglia->setMinimumHeight(160);
-    corpo->addWidget(griglia, 1);
-    QList<E> dettaglio = s.dettaglio;
+    griglia->setMinimumHeight(150);
+    el.dichiara(s.griglia + QStringLiteral("DBTableView1"), QString(), griglia);
+    lp->addWidget(griglia, 1);
+    corpo->addWidget(principale, 1);
+    if (s.tabella == DocTable::GIUDIZICONFORMITA) {
+        CostruttorePagina oneri(
+            el, f.dataSource(QStringLiteral("ONERIREGOLARIZZAZIONE")), QStringLiteral("ONERIREGOLARIZZAZIONE"));
+        QTableView *g = oneri.griglia(QStringLiteral("cxGridONERIREGOLARIZZAZIONE"),
+            {{"DESCRIZIONE", "Onere di regolarizzazione", 420}, {"COSTO", "Costo"}});
+        g->setMinimumHeight(90);
+        corpo->addWidget(gruppoCon(
+            el, QStringLiteral("dxLayoutControlGIUDIZIGroupONERI"), QStringLiteral("Costi di regolarizzazione"), g));
+    }
+    if (s.tabella == DocTable::DOCFOTO) {
+        auto *foto = new QLabel(QStringLiteral("Nessuna fotografia"));
+        foto->setObjectName(QStringLiteral("cxImageDOCFOTO"));
+        foto->setAlignment(Qt::AlignCenter);
+        foto->setMinimumHeight(180);
+        foto->setFrameShape(QFrame::StyledPanel);
+        el.dichiara(foto->objectName(), QString(), foto);
+        corpo->addWidget(foto);
+    }
+    // The detail of the current row: the editors of the row, its groups and its print switches.
+    auto *dettaglio = new QWidget;
+    const QString nomeDettaglio = QStringLiteral("dxLayoutControl") + s.suffisso + QStringLiteral("GroupDETTAGLIO");
+    dettaglio->setObjectName(nomeDettaglio);
+    auto *ld = new QVBoxLayout(dettaglio);
+    ld->setContentsMargins(0, 0, 0, 0);
+    QList<E> editori = s.dettaglio;
     if (s.tabella != DocTable::VINCOLI && s.tabella != DocTable::SERVITU && s.tabella != DocTable::DOCFOTO)
-        dettaglio += stampa;
-    QGroupBox *gruppo
-        = costruttore.gruppo(QStringLiteral("dxLayoutControl") + s.suffisso + QStringLiteral("GroupDETTAGLIO"),
-            QStringLiteral("Dettaglio"), dettaglio);
-    corpo->addWidget(gruppo);
+        editori += stampa;
+    ld->addWidget(costruttore.gruppo(QStringLiteral("dxLayoutControl") + s.suffisso + QStringLiteral("GroupRIGA"),
+        QStringLiteral("Dettaglio"), editori));
+    for (const GruppoSezione &g : s.gruppi)
+        ld->addWidget(costruttore.gruppo(g.nome, g.titolo, g.editori));
+    el.dichiara(nomeDettaglio, QString(), dettaglio);
+    corpo->addWidget(dettaglio);
+    if (!s.gruppiImmobile.isEmpty()) {
+        CostruttorePagina immobile(el, f.dataSource(QStringLiteral("IMMOBILI")), QStringLiteral("IMMOBILI"));
+        for (const GruppoSezione &g : s.gruppiImmobile)
+            corpo->addWidget(immobile.gruppo(g.nome, g.titolo, g.editori));
+    }
+    if (s.tabella == DocTable::IPOCATASTALE) {
+        auto *note = new QPlainTextEdit;
+        note->setObjectName(QStringLiteral("cxDBRichEditNOTEIPOCATASTALI"));
+        note->setMinimumHeight(70);
+        new MemoBinding(note, f.dataSource(QStringLiteral("IMMOBILI")), QStringLiteral("NOTEIPOCATASTALI1"));
+        el.dichiara(note->objectName(), QString(), note);
+        el.dichiara(QStringLiteral("cxDBMemoIMMOBILINOTEIPOCATASTALI"), QString(), note);
+        corpo->addWidget(gruppoCon(el, QStringLiteral("dxLayoutControlIPOCATASTALEGroupNOTE"),
+            QStringLiteral("Annotazioni dell'immobile"), note));
+    }
     if (!s.grigliaAllegati.isEmpty()) {
-        auto *allegati = new QGroupBox(QStringLiteral("File allegati"));
-        auto *l = new QVBoxLayout(allegati);
-        auto *elenco = new QListWidget(allegati);
+        auto *elenco = new QListWidget;
         elenco->setObjectName(s.grigliaAllegati);
         elenco->setMaximumHeight(90);
-        l->addWidget(elenco);
-        f.elementi().dichiara(s.grigliaAllegati, QString(), elenco);
-        corpo->addWidget(allegati);
+        el.dichiara(s.grigliaAllegati, QString(), elenco);
+        const QString nome
+            = s.gruppoAllegati.isEmpty() ? QStringLiteral("dxLayoutGroupFILE_") + s.suffisso : s.gruppoAllegati;
+        corpo->addWidget(gruppoCon(el, nome, QStringLiteral("File allegati"), elenco));
+    }
+    if (!s.articolo.isEmpty()) {
+        auto *testo = new QLabel(testoArticolo);
+        testo->setWordWrap(true);
+        corpo->addWidget(gruppoCon(el, s.articolo, QStringLiteral("Riferimenti normativi"), testo));
     }
     return pagina;
+}
+
+// The estimate methods as a check list over the bit set METODOLOGIA; its items are elements of their own.
+QWidget *listaMetodologia(TPraticaForm &f)
+{
+    auto *lista = new QListWidget;
+    lista->setObjectName(QStringLiteral("cxDBCheckListBoxMETODOLOGIA"));
+    const QStringList voci {QStringLiteral("Stima per confronto diretto"),
+        QStringLiteral("Stima per Market comparison approach"),
+        QStringLiteral("Stima per capitalizzazione del reddito"), QStringLiteral("Stima per Cost approach"),
+        QStringLiteral("Stima libera")};
+    for (int i = 0; i < voci.size(); ++i) {
+        auto *voce = new QListWidgetItem(voci.at(i), lista);
+        voce->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        voce->setCheckState(Qt::Unchecked);
+        ElementoLayout &e = f.elementi().dichiara(QStringLiteral("cxDBCheckListBoxMETODOLOGIA%1").arg(i), voci.at(i));
+        e.setApplicaStato([voce](const ElementoLayout &stato) {
+            voce->setFlags(stato.abilitato() ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsUserCheckable);
+        });
+    }
+    lista->setMaximumHeight(lista->sizeHintForRow(0) * voci.size() + 8);
+    new CheckListBinding(lista, f.dataSource(QStringLiteral("DATI")), QStringLiteral("METODOLOGIA"));
+    f.elementi().dichiara(lista->objectName(), QString(), lista);
+    return lista;
 }
 
 QWidget *paginaDati(TPraticaForm &f)
 {
     QVBoxLayout *corpo = nullptr;
     QWidget *pagina = nuovaPagina(QStringLiteral("Dati generali"), corpo);
-    CostruttorePagina c(f.elementi(), f.dataSource(QStringLiteral("DATI")), QStringLiteral("DATI"));
+    RegistroElementi &el = f.elementi();
+    CostruttorePagina c(el, f.dataSource(QStringLiteral("DATI")), QStringLiteral("DATI"));
     corpo->addWidget(c.gruppo(QStringLiteral("dxLayoutControlDATIGroupTIPOLOGIA"), QStringLiteral("Tipologia"),
-        {{"TIPOSTIMA", "Tipo di stima:", T::Numero}}));
+        {{"TIPOSTIMA", "Tipo di stima:", T::Indice,
+            {QString(), QStringLiteral("Giudizio di stima"), QStringLiteral("Stima sommaria"),
+                QStringLiteral("Stima analitica")}}}));
     corpo->addWidget(c.gruppo(QStringLiteral("dxLayoutControlDATIGroupINCARICO"), QStringLiteral("Incarico"),
         {{"DATAINCARICO", "Data incarico:", T::Data}, {"DATAVALOREMERCATO", "Data del valore:", T::Data},
             {"FINALITA", "Finalità della stima:", T::Memo, {}, 2}, {"GIURATA", "Perizia giurata", T::Spunta}}));
@@ -223,131 +472,321 @@ QWidget *paginaDati(TPraticaForm &f)
         QStringLiteral("Dati relativi alla perizia"),
         {{"TRIBUNALE", "Tribunale di:"}, {"NUMEROANNOPROCEDURA", "Procedura n./anno:"},
             {"QUESITOCTU", "Quesito del giudice:", T::Memo, {}, 2}}));
-    corpo->addWidget(c.gruppo(QStringLiteral("dxLayoutControlDATIGroupMETODOLOGIA"), QStringLiteral("Metodologia"),
-        {{"METODOLOGIA", "Metodi di stima (somma):", T::Numero},
-            {"CALCOLAVALORIOMI", "Calcola i valori OMI", T::Spunta},
+    QGroupBox *metodi = c.gruppo(QStringLiteral("dxLayoutControlDATIGroupMETODOLOGIA"), QStringLiteral("Metodologia"),
+        {{"CALCOLAVALORIOMI", "Calcola i valori OMI", T::Spunta},
             {"SAGGIOVARIAZIONESEMESTRALE", "Saggio di variazione semestrale %:", T::Numero},
-            {"CONFORMEUNI11612", "Stima conforme alla norma UNI 11612", T::Spunta},
-            {"METODOLOGIASTIMA", "Descrizione della metodologia:", T::Memo, {}, 2},
-            {"NOTE", "Note:", T::Memo, {}, 2}}));
+            {"CONFORMEUNI11612", "Stima conforme alla norma UNI 11612", T::Spunta, {}, 2}});
+    static_cast<QGridLayout *>(metodi->layout())->addWidget(listaMetodologia(f), 0, 0, 1, 1);
+    corpo->addWidget(metodi);
+    corpo->addWidget(c.gruppo(QStringLiteral("dxLayoutControlDATIGroupMETODOLOGIASTIMA"), QStringLiteral("Descrizione"),
+        {{"METODOLOGIASTIMA", "Descrizione della metodologia:", T::Memo, {}, 2}, {"NOTE", "Note:", T::Memo, {}, 2}}));
     corpo->addStretch();
     return pagina;
 }
 
 QWidget *paginaImmobile(TPraticaForm &f)
 {
+    RegistroElementi &el = f.elementi();
     QVBoxLayout *corpo = nullptr;
     QWidget *pagina = nuovaPagina(QStringLiteral("Immobile"), corpo);
-    CostruttorePagina c(f.elementi(), f.dataSource(QStringLiteral("IMMOBILI")), QStringLiteral("IMMOBILI"));
-    corpo->addWidget(c.gruppo(QStringLiteral("dxLayoutControlIMMOBILIGroupDATIGENERALI"),
+    el.dichiara(QStringLiteral("dxLayoutControlIMMOBILI"), QString()).collegaRiferimento(pagina);
+    CostruttorePagina c(el, f.dataSource(QStringLiteral("IMMOBILI")), QStringLiteral("IMMOBILI"));
+    QGroupBox *generali = c.gruppo(QStringLiteral("dxLayoutControlIMMOBILIGroupDATIGENERALI"),
         QStringLiteral("Dati generali dell'immobile"),
         {{"COMUNE", "Comune:"}, {"PROVINCIA", "Provincia:"}, {"FRAZIONE", "Frazione:"}, {"CAP", "C.A.P.:"},
-            {"INDIRIZZO", "Indirizzo:"}, {"NCIVICO", "Numero civico:"}, {"PIANO", "Piano:"}, {"SCALA", "Scala:"},
-            {"INTERNO", "Interno:"}, {"TIPOLOGIAIMMOBILE", "Tipologia immobile:"},
-            {"DESCRIZIONE", "Descrizione:", T::Memo, {}, 2},
-            {"IMPIANTITECNOLOGICI", "Impianti tecnologici:", T::Memo, {}, 2}, {"FINITURE", "Finiture:", T::Memo, {}, 2},
+            {"INDIRIZZO", "Indirizzo:"}, {"NCIVICO", "Numero civico:"}, {"TIPOLOGIAIMMOBILE", "Tipologia immobile:"},
+            {"OMICODICEZONADESC", "Zona OMI:", T::Testo, {}, 1,
+                QStringLiteral("dxLayoutControlIMMOBILIItemOMICODICEZONA")},
+            {"DESCRIZIONE", "Descrizione:", T::Memo, {}, 2}});
+    auto *stabile = new QPushButton(QStringLiteral("Fabbricato / complesso ..."));
+    stabile->setObjectName(QStringLiteral("cxButtonSTABILE"));
+    el.dichiara(stabile->objectName(), QString(), stabile);
+    static_cast<QGridLayout *>(generali->layout())->addWidget(stabile, 10, 1, Qt::AlignRight);
+    corpo->addWidget(generali);
+    corpo->addWidget(c.gruppo(QStringLiteral("dxLayoutControlIMMOBILIGroupPIANO"), QStringLiteral("Piano e interno"),
+        {{"PIANO", "Piano:"}, {"SCALA", "Scala:"}, {"INTERNO", "Interno:"}}, 3));
+    corpo->addWidget(c.gruppo(QStringLiteral("dxLayoutControlIMMOBILIGroupCARATTERISTICHE"),
+        QStringLiteral("Caratteristiche"),
+        {{"IMPIANTITECNOLOGICI", "Impianti tecnologici:", T::Memo, {}, 2}, {"FINITURE", "Finiture:", T::Memo, {}, 2},
             {"STATOCONSERVAZIONE", "Stato di conservazione e manutenzione:", T::Memo, {}, 2},
             {"QUOTEUNIVOCHE", "Quote di proprietà uguali per tutte le particelle", T::Spunta, {}, 2},
-            {"QUOTETESTO", "Quote di proprietà:", T::Memo, {}, 2}}));
-    CostruttorePagina catasto(
-        f.elementi(), f.dataSource(QStringLiteral("DATICATASTALI")), QStringLiteral("DATICATASTALI"));
-    auto *gruppoCatasto = new QGroupBox(QStringLiteral("Dati catastali"));
-    auto *l = new QVBoxLayout(gruppoCatasto);
+            {"QUOTETESTO", "Quote di proprietà:", T::Memo, {}, 2},
+            {"VALOREUNISINGOLAPARTICELLA", "Valore unitario per singola particella", T::Spunta, {}, 2}}));
+    CostruttorePagina catasto(el, f.dataSource(QStringLiteral("DATICATASTALI")), QStringLiteral("DATICATASTALI"));
     QTableView *griglia = catasto.griglia(QStringLiteral("cxGridDATICATASTALI"),
         {{"CATASTO", "Catasto", 60}, {"SEZIONE", "Sez.", 50}, {"FOGLIO", "Foglio", 60}, {"MAPPALE", "Mappale", 70},
-            {"SUB", "Sub.", 50}, {"CATEGORIA", "Categoria", 80}, {"CLASSE", "Classe", 60},
+            {"SUB", "Sub.", 50}, {"CATEGORIA", "Categoria", 80},
+            {"CATEGORIA", "Qualità", 110, QStringLiteral("QUALITA")}, {"CLASSE", "Classe", 60},
             {"CONSISTENZA", "Consistenza", 90}, {"SUPCAT", "Sup. m²", 80}, {"RENDITA", "Rendita", 90},
-            {"VALORECATASTALE", "Valore catastale"}});
+            {"VALORESTIMATOUNITERRENO", "Valore stimato a m²", 120}, {"VALORECATASTALE", "Valore catastale"}});
     griglia->setMinimumHeight(120);
-    l->addWidget(griglia);
-    corpo->addWidget(gruppoCatasto);
+    corpo->addWidget(
+        gruppoCon(el, QStringLiteral("dxLayoutControlIMMOBILIGroupGRID"), QStringLiteral("Dati catastali"), griglia));
     corpo->addWidget(catasto.gruppo(QStringLiteral("dxLayoutControlDATICATASTALIGroupDETTAGLIO"),
         QStringLiteral("Dettaglio particella"),
         {{"CATASTO", "Catasto:", T::Elenco, {QStringLiteral("CF"), QStringLiteral("CT")}}, {"SEZIONE", "Sezione:"},
             {"FOGLIO", "Foglio:"}, {"MAPPALE", "Mappale:"}, {"SUB", "Subalterno:"},
             {"UBICAZIONE", "Ubicazione:", T::Testo, {}, 1, QStringLiteral("dxLayoutControlIMMOBILIItemUBICAZIONE")},
+            {"ZONA", "Zona censuaria:", T::Testo, {}, 1, QStringLiteral("dxLayoutControlIMMOBILIItemZONA"), nullptr, {},
+                {}, QStringLiteral("cxDBLookupComboBoxZONAURBANISTICA")},
             {"CATEGORIA", "Categoria:", T::Testo, {}, 1, QStringLiteral("dxLayoutControlIMMOBILIItemCATEGORIA")},
+            {"CATEGORIA", "Qualità:", T::Testo, {}, 1, QStringLiteral("dxLayoutControlIMMOBILIItemQUALITA")},
             {"CLASSE", "Classe:"},
             {"CONSISTENZA", "Consistenza:", T::Testo, {}, 1, QStringLiteral("dxLayoutControlIMMOBILIItemCONSISTENZA")},
             {"SUPCAT", "Superficie, m²:", T::Numero, {}, 1, QStringLiteral("dxLayoutControlIMMOBILIItemSUPERFICIE")},
-            {"RENDITA", "Rendita catastale:", T::Numero, {}, 1, QStringLiteral("dxLayoutControlIMMOBILIItemRENDITA")},
+            {"RENDITA", "Rendita catastale:", T::Numero, {}, 1, QStringLiteral("dxLayoutControlIMMOBILIItemRENDITA"),
+                nullptr, {}, {}, QStringLiteral("cxDBTextEditRENDITA")},
             {"RAL", "Reddito agrario:", T::Numero, {}, 1, QStringLiteral("dxLayoutControlIMMOBILIItemREDDITOAGRARIO")},
-            {"DIRITTO", "Diritto:"}, {"VALORECATASTALE", "Valore catastale:", T::Numero},
+            {"DIRITTO", "Diritto:"},
+            {"VALORECATASTALE", "Valore catastale:", T::Numero, {}, 1, {}, nullptr, {}, {},
+                QStringLiteral("cxDBTextEditVALORECATASTALE")},
             {"CALVALORECATASTALE", "Calcolo automatico del valore catastale", T::Spunta},
-            {"QUOTETESTO", "Quote di proprietà:", T::Memo, {}, 2,
-                QStringLiteral("dxLayoutControlDATICATASTALIItemQUOTE")},
+            {"VALORESTIMATOUNITERRENO", "Valore stimato a m²:", T::Numero, {}, 1,
+                QStringLiteral("dxLayoutItemVALORESTIMATOUNITERRENO"), nullptr, {}, {},
+                QStringLiteral("cxDBTextEditVALORESTIMATOUNITERRENO")},
+            {"CATEGORIADIVERSAPEROMI", "Categoria diversa per OMI", T::Spunta},
+            {"CATEGORIAPEROMI", "Categoria catastale:", T::Testo, {}, 1,
+                QStringLiteral("dxLayoutControlIMMOBILIItemCATEGORIAPEROMI")},
             {"GRAFFATITESTO", "Particelle graffate:", T::Memo, {}, 2,
-                QStringLiteral("dxLayoutControlIMMOBILIItemPARTICELLEGRAFFATE")}}));
+                QStringLiteral("dxLayoutControlIMMOBILIItemPARTICELLEGRAFFATE")},
+            {"QUOTETESTO", "Quote di proprietà:", T::Memo, {}, 2,
+                QStringLiteral("dxLayoutControlDATICATASTALIItemQUOTE")}}));
+    corpo->addWidget(
+        catasto.gruppo(QStringLiteral("dxLayoutControlIMMOBILIGroupOMI"), QStringLiteral("Dati per calcolo valore OMI"),
+            {{"OMITIPOLOGIA", "Tipologia OMI:"},
+                {"OMISTATO", "Stato OMI:", T::ElencoLibero, {}, 1, {}, nullptr, {}, {},
+                    QStringLiteral("cxDBComboBoxOMISTATO")},
+                {"OMISUPMQ", "Superficie OMI, m²:", T::Numero}, {"OMIVALORE", "Valore OMI:", T::Numero}}));
+    CostruttorePagina totali(el, f.dataSource(QStringLiteral("IMMOBILI")), QStringLiteral("IMMOBILI"));
+    corpo->addWidget(totali.gruppo(QStringLiteral("dxLayoutControlIMMOBILIGroupTOTALI"), QStringLiteral("Totali"),
+        {{"VALORECATASTALETOT", "Valore catastale totale:", T::Numero, {}, 1, {}, nullptr, {}, {},
+            QStringLiteral("cxDBTextEditVALORECATASTALETOT")}}));
     corpo->addStretch();
     return pagina;
 }
 
 QWidget *paginaSuperfici(TPraticaForm &f)
 {
+    RegistroElementi &el = f.elementi();
     QVBoxLayout *corpo = nullptr;
     QWidget *pagina = nuovaPagina(QStringLiteral("Calcolo delle superfici"), corpo);
-    CostruttorePagina c(f.elementi(), f.dataSource(QStringLiteral("SUPERFICI")), QStringLiteral("SUPERFICI"));
+    el.dichiara(QStringLiteral("dxLayoutControlSUPERFICI"), QString()).collegaRiferimento(pagina);
+    CostruttorePagina c(el, f.dataSource(QStringLiteral("SUPERFICI")), QStringLiteral("SUPERFICI"));
     QTableView *griglia = c.griglia(QStringLiteral("cxGridSUPERFICI"),
-        {{"DESCRIZIONE", "Descrizione", 300}, {"SUPLORDA", "Sup. lorda m²", 110},
-            {"SUPCATASTALE", "Sup. catastale m²", 120}, {"SUPREALE", "Sup. reale m²", 110},
-            {"COEFFICIENTE", "Coefficiente %", 110}, {"SUPCOMM", "Sup. commerciale m²"}});
+        {{"DESCRIZIONE", "Descrizione", 300}, {"DESCRIZIONE", "Particella", 200, QStringLiteral("PARTICELLA")},
+            {"SUPLORDA", "Sup. lorda m²", 110}, {"SUPCATASTALE", "Sup. catastale m²", 120},
+            {"SUPREALE", "Sup. reale m²", 110}, {"COEFFICIENTE", "Coefficiente %", 110},
+            {"SUPCOMM", "Sup. commerciale m²"}});
     griglia->setMinimumHeight(220);
-    corpo->addWidget(griglia, 1);
-    CostruttorePagina ci(f.elementi(), f.dataSource(QStringLiteral("IMMOBILI")), QStringLiteral("IMMOBILI"));
+    el.dichiara(QStringLiteral("cxGridSUPERFICIDBTableView1"), QString(), griglia);
+    auto *contenuto = new QWidget;
+    auto *l = new QVBoxLayout(contenuto);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(griglia, 1);
+    auto *suggerimento = new QWidget;
+    suggerimento->setObjectName(QStringLiteral("dxLayoutControlSUPERFICIItemLAMPADINA"));
+    auto *ls = new QHBoxLayout(suggerimento);
+    ls->setContentsMargins(0, 0, 0, 0);
+    auto *lampadina = new QLabel(QStringLiteral("💡"));
+    lampadina->setObjectName(QStringLiteral("cxImageLAMPADINA"));
+    auto *descrizione = new QLabel;
+    descrizione->setObjectName(QStringLiteral("cxLabelDESCRIZIONE"));
+    descrizione->setWordWrap(true);
+    ls->addWidget(lampadina);
+    ls->addWidget(descrizione, 1);
+    el.dichiara(lampadina->objectName(), QString(), lampadina);
+    el.dichiara(descrizione->objectName(), QString(), descrizione);
+    el.dichiara(suggerimento->objectName(), QString(), suggerimento);
+    l->addWidget(suggerimento);
+    corpo->addWidget(
+        gruppoCon(el, QStringLiteral("dxLayoutControlSUPERFICIGroupGRID"), QStringLiteral("Superfici"), contenuto), 1);
+    corpo->addWidget(c.gruppo(QStringLiteral("dxLayoutControlSUPERFICIGroupDETTAGLIO"), QStringLiteral("Dettaglio"),
+        {{"NOTEDESCRIZIONE", "Descrizione modalità seguita per il calcolo della superficie:", T::Memo, {}, 2}}));
+    CostruttorePagina ci(el, f.dataSource(QStringLiteral("IMMOBILI")), QStringLiteral("IMMOBILI"));
     corpo->addWidget(ci.gruppo(QStringLiteral("dxLayoutControlSUPERFICIGroupTOTALE"), QStringLiteral("Totale"),
-        {{"SUPCOMM", "Superficie commerciale, m²:", T::Numero}, {"USASUPREALI", "Usa le superfici reali", T::Spunta}}));
+        {{"SUPCOMM", "Superficie commerciale, m²:", T::Numero},
+            {"USASUPREALI", "Usa le superfici reali", T::Spunta, {}, 1,
+                QStringLiteral("dxLayoutControlSUPERFICIItemUSASUPREALI")}}));
     corpo->addStretch();
     return pagina;
 }
 
 QWidget *paginaValori(TPraticaForm &f)
 {
+    RegistroElementi &el = f.elementi();
     QVBoxLayout *corpo = nullptr;
     QWidget *pagina = nuovaPagina(QStringLiteral("Valori, coefficienti e stime"), corpo);
-    CostruttorePagina coeff(f.elementi(), f.dataSource(QStringLiteral("COEFFICIENTI")), QStringLiteral("COEFFICIENTI"));
-    auto *gruppoGriglia = new QGroupBox(QStringLiteral("Coefficienti di differenziazione"));
-    gruppoGriglia->setObjectName(QStringLiteral("dxLayoutControlVALORIGroupGRIGLIA"));
-    f.elementi().dichiara(gruppoGriglia->objectName(), gruppoGriglia->title(), gruppoGriglia);
-    auto *l = new QVBoxLayout(gruppoGriglia);
+    el.dichiara(QStringLiteral("dxLayoutControlVALORIESTIME"), QString()).collegaRiferimento(pagina);
+    const QString v = QStringLiteral("dxLayoutControlVALORIESTIME");
+    // The grid group: coefficients, comparables or the free-valuation workbook, by method.
+    auto *contenutoGriglia = new QWidget;
+    auto *lg = new QVBoxLayout(contenutoGriglia);
+    lg->setContentsMargins(0, 0, 0, 0);
+    CostruttorePagina coeff(el, f.dataSource(QStringLiteral("COEFFICIENTI")), QStringLiteral("COEFFICIENTI"));
     QTableView *griglia = coeff.griglia(
         QStringLiteral("cxGridCOEFFICIENTI"), {{"DESCRIZIONE", "Descrizione", 360}, {"COEFFICIENTE", "Coefficiente"}});
     griglia->setMinimumHeight(140);
-    l->addWidget(griglia);
-    corpo->addWidget(gruppoGriglia);
-    CostruttorePagina c(f.elementi(), f.dataSource(QStringLiteral("IMMOBILI")), QStringLiteral("IMMOBILI"));
-    corpo->addWidget(c.gruppo(QStringLiteral("dxLayoutControlVALORIGroupCONFRONTO"),
-        QStringLiteral("Confronto diretto"),
-        {{"VALORESTIMATOUNI", "Valore unitario €/m²:", T::Numero}, {"COEFFGLOBALE", "Coefficiente globale:", T::Numero},
+    el.dichiara(QStringLiteral("cxGridCOEFFICIENTIDBTableView1"), QString(), griglia);
+    lg->addWidget(griglia);
+    CostruttorePagina mca(el, f.dataSource(QStringLiteral("MCA")), QStringLiteral("MCA"));
+    QTableView *comparabili = mca.griglia(QStringLiteral("cxDBVerticalGridMCA"),
+        {{"DESCRIZIONE", "Comparabile", 200}, {"INCLUDI", "Incluso", 70}, {"PREZZO", "Prezzo", 110},
+            {"SUPERFICIE", "Superficie m²"}});
+    comparabili->setMinimumHeight(140);
+    lg->addWidget(comparabili);
+    auto *foglio = new FoglioStimaLiberaSegnaposto;
+    foglio->setObjectName(QStringLiteral("dxSpreadSheetSTIMALIBERA"));
+    el.dichiara(foglio->objectName(), QString(), foglio);
+    f.setFoglioStimaLibera(foglio);
+    lg->addWidget(foglio);
+    auto *formula = new QLabel;
+    formula->setObjectName(v + QStringLiteral("ItemFORMULA"));
+    el.dichiara(formula->objectName(), QString(), formula);
+    lg->addWidget(formula);
+    corpo->addWidget(gruppoCon(
+        el, v + QStringLiteral("GroupGRID"), QStringLiteral("Coefficienti di differenziazione"), contenutoGriglia));
+
+    CostruttorePagina c(el, f.dataSource(QStringLiteral("IMMOBILI")), QStringLiteral("IMMOBILI"));
+    QGroupBox *confronto = c.gruppo(v + QStringLiteral("GroupCONFRONTO"), QStringLiteral("Confronto diretto"),
+        {{"VALOREMEDIOUNI", "Valore medio di mercato €/m²:", T::Numero, {}, 1,
+             QStringLiteral("dxLayoutItemVALORESTIMATOUNI"), nullptr, {}, {},
+             QStringLiteral("cxDBButtonEditVALORESTIMATOUNI")},
+            {"COEFFGLOBALE", "Coefficiente globale:", T::Numero, {}, 1, v + QStringLiteral("ItemCOEFFGLOBALE")},
             {"VALORESTIMATOUNICOEFF", "Valore unitario corretto €/m²:", T::Numero},
-            {"SUPCOMM", "Superficie commerciale m²:", T::Numero},
-            {"VALOREMEDIOUNI", "Valore medio unitario €/m²:", T::Numero},
-            {"VALOREMEDIOTOT", "Valore medio totale:", T::Numero}}));
-    corpo->addWidget(c.gruppo(QStringLiteral("dxLayoutControlVALORIGroupCAPITALIZZAZIONE"),
-        QStringLiteral("Capitalizzazione del reddito"),
-        {{"REDDITONETTOANNUALE", "Reddito netto annuo:", T::Numero},
-            {"SAGGIOCAPITALIZZAZIONE", "Saggio di capitalizzazione %:", T::Numero},
-            {"VALORESTIMATORED", "Valore di capitalizzazione:", T::Numero}}));
-    corpo->addWidget(c.gruppo(QStringLiteral("dxLayoutControlVALORIGroupCOSTO"), QStringLiteral("Cost approach"),
-        {{"COSTOCOSTRUZIONEUNI", "Costo di costruzione €/m²:", T::Numero},
-            {"COSTOCOSTRUZIONETOT", "Costo di costruzione totale:", T::Numero},
-            {"VALOREAREATOT", "Valore dell'area:", T::Numero}, {"VALORESTIMATOCOS", "Valore di costo:", T::Numero}}));
-    corpo->addWidget(c.gruppo(QStringLiteral("dxLayoutControlVALORIGroupRISULTATO"), QStringLiteral("Valore di stima"),
-        {{"IMPORTOADEGUAMENTI", "Adeguamenti e correzioni:", T::Numero},
-            {"IMPORTOMIGLIORAMENTI", "Miglioramenti:", T::Numero},
+            {"SUPCOMM", "Superficie commerciale m²:", T::Numero}});
+    corpo->addWidget(confronto);
+    QGroupBox *mcaGruppo = c.gruppo(v + QStringLiteral("GroupMCA"), QStringLiteral("Market comparison approach"),
+        {{"MODALITAVERIFICAMCA", "Verifica:"}});
+    int colonna = 0;
+    for (const auto &[nome, testo] : {std::pair {"cxButtonTIPOMCA", "Impostazioni MCA e prezzi marginali"},
+             std::pair {"cxButtonVALORICARATTERISTICHE", "Valori delle caratteristiche ..."}}) {
+        auto *b = new QPushButton(QString::fromUtf8(testo));
+        b->setObjectName(QString::fromUtf8(nome));
+        el.dichiara(b->objectName(), b->text(), b);
+        static_cast<QGridLayout *>(mcaGruppo->layout())->addWidget(b, 1, colonna++);
+    }
+    corpo->addWidget(mcaGruppo);
+    corpo->addWidget(c.gruppo(v + QStringLiteral("GroupMONOPARAMETRICO"), QStringLiteral("Valore monoparametrico"),
+        {{"VALOREMONOPARAMETRICO", "Valore monoparametrico:", T::Numero}}));
+    QGroupBox *capitalizzazione
+        = c.gruppo(v + QStringLiteral("GroupCAPITALIZZAZIONE"), QStringLiteral("Capitalizzazione del reddito"),
+            {{"REDDITOLORDOANNUALE", "Reddito lordo annuo:", T::Numero},
+                {"REDDITONETTOANNUALE", "Reddito netto annuo:", T::Numero},
+                {"SAGGIOCAPITALIZZAZIONE", "Saggio di capitalizzazione %:", T::Numero, {}, 1, {}, nullptr, {}, {},
+                    QStringLiteral("cxDBButtonEditSAGGIOCAPITALIZZAZIONE")}});
+    corpo->addWidget(capitalizzazione);
+    QGroupBox *reddito = c.gruppo(v + QStringLiteral("GroupVALORERED"), QStringLiteral("Valore di capitalizzazione"),
+        {{"VALORESTIMATORED", "Valore di capitalizzazione:", T::Numero}});
+    static_cast<QGridLayout *>(reddito->layout())
+        ->addWidget(etichettaCalcolo(el, v + QStringLiteral("LabeledItemVALORESTIMATORED")), 10, 0, 1, 2);
+    corpo->addWidget(reddito);
+    QGroupBox *costruzione = c.gruppo(v + QStringLiteral("GroupCOSTRUZIONE"), QStringLiteral("Cost approach"),
+        {{"COSTOCOSTRUZIONETOT", "Costo di costruzione:", T::Numero},
+            {"CA_SPESETECNICHE", "Spese tecniche:", T::Numero}, {"CA_ONERI", "Oneri:", T::Numero},
+            {"CA_UTILI", "Utili:", T::Numero, {}, 1, QStringLiteral("dxLayoutItemCA_UTILI")},
+            {"CA_TIPOVALOREAREA", "Valore dell'area:", T::Indice,
+                {QStringLiteral("Inserimento manuale"), QStringLiteral("Percentuale del costo di costruzione"),
+                    QStringLiteral("Rapporto complementare"), QStringLiteral("Rapporto complementare (utile)")},
+                1, QStringLiteral("dxLayoutItemCA_TIPOVALOREAREA")},
+            {"CA_PERCVALOREAREA", "Percentuale:", T::Numero, {}, 1, QStringLiteral("dxLayoutItemCA_PERCVALOREAREA")},
+            {"CA_PERCUTILE4AREA", "Percentuale utile:", T::Numero, {}, 1,
+                QStringLiteral("dxLayoutItemCA_PERCUTILE4AREA")},
+            {"VALOREAREAUNI", "Valore unitario dell'area:", T::Numero, {}, 1,
+                QStringLiteral("dxLayoutItemVALOREAREAUNI")},
+            {"SUPERFICIEAREA", "Superficie dell'area m²:", T::Numero, {}, 1,
+                QStringLiteral("dxLayoutItemSUPERFICIEAREA")},
+            {"VALOREAREATOT", "Valore dell'area:", T::Numero, {}, 1, QStringLiteral("dxLayoutItemVALOREAREATOT"),
+                nullptr, {}, {}, ElementiValutazione::EditorValoreArea},
+            {"CA_VALORENUOVO", "Valore a nuovo:", T::Numero, {}, 1, QStringLiteral("dxLayoutItemCA_VALORENUOVO")},
+            {"CA_TOTALESAL", "Totale SAL:", T::Numero, {}, 1, QStringLiteral("dxLayoutItemCA_TOTALESAL")},
+            {"CA_VALORECOMMFINALE", "Valore commerciale finale:", T::Numero, {}, 1,
+                QStringLiteral("dxLayoutItemCA_VALORECOMMFINALE")},
+            {"CA_LAVORIMANCANTI", "Lavori mancanti:", T::Numero, {}, 1,
+                QStringLiteral("dxLayoutItemCA_LAVORIMANCANTI")}});
+    // The area value's editor under both names it is addressed by.
+    el.dichiara(
+        QStringLiteral("cxDBTextEditVALOREAREATOT"), QString(), el[ElementiValutazione::EditorValoreArea].widget());
+    auto *deprezzamento
+        = c.gruppo(QStringLiteral("dxLayoutAutoCreatedGroupDEPREZZAMENTO"), QStringLiteral("Deprezzamento"),
+            {{"CA_TIPODEPREZZAMENTO", "Tipo:", T::Indice,
+                 {QStringLiteral("Deprezzamento lineare"), QStringLiteral("Deprezzamento UEEC")}},
+                {"CA_DEPREZZAMENTO", "Deprezzamento:", T::Numero}});
+    static_cast<QGridLayout *>(costruzione->layout())->addWidget(deprezzamento, 20, 0, 1, 2);
+    auto *vuoto = new QWidget;
+    vuoto->setObjectName(QStringLiteral("dxLayoutEmptySpaceItemVC"));
+    el.dichiara(vuoto->objectName(), QString(), vuoto);
+    static_cast<QGridLayout *>(costruzione->layout())->addWidget(vuoto, 21, 0);
+    corpo->addWidget(costruzione);
+    QGroupBox *costo = c.gruppo(v + QStringLiteral("GroupVALORECOS"), QStringLiteral("Valore di costo"),
+        {{"VALORESTIMATOCOS", "Valore di costo:", T::Numero, {}, 1, v + QStringLiteral("ItemVALORESTIMATOCOS")}});
+    static_cast<QGridLayout *>(costo->layout())
+        ->addWidget(etichettaCalcolo(el, v + QStringLiteral("LabeledItemVALORESTIMATOCOS")), 10, 0, 1, 2);
+    corpo->addWidget(costo);
+    corpo->addWidget(c.gruppo(v + QStringLiteral("GroupADEGUAMENTI"), QStringLiteral("Adeguamenti e correzioni"),
+        {{"IMPORTOADEGUAMENTI", "Spese per adeguamenti:", T::Numero, {}, 1, {}, nullptr, {}, {},
+            QStringLiteral("cxDBButtonEditIMPORTOADEGUAMENTI")}}));
+    corpo->addWidget(c.gruppo(v + QStringLiteral("GroupMIGLIORAMENTI"), QStringLiteral("Miglioramenti"),
+        {{"IMPORTOMIGLIORAMENTI", "Importi incrementativi:", T::Numero, {}, 1, {}, nullptr, {}, {},
+            QStringLiteral("cxDBButtonEditIMPORTOMIGLIORAMENTI")}}));
+    QGroupBox *risultato = c.gruppo(v + QStringLiteral("GroupRISULTATO"), QStringLiteral("Valore di stima"),
+        {{"VALOREMEDIOTOT", "Valore medio totale:", T::Numero},
+            {"VALOREOMITOT", "Valore OMI totale:", T::Numero, {}, 1, QStringLiteral("dxLayoutLabeledItemOMI")},
+            {"VALOREVAMTOT", "Valori agricoli medi totali:", T::Numero, {}, 1,
+                QStringLiteral("dxLayoutLabeledItemVALOREVAMTOT")},
             {"QUOTASTIMATADIVENDO", "Quota stimata (numeratore):", T::Numero},
             {"QUOTASTIMATADIVORE", "Quota stimata (denominatore):", T::Numero},
-            {"VALORESTIMATOTOT", "Valore stimato:", T::Numero},
+            {"VALORESTIMATOTOT", "Valore stimato:", T::Numero}});
+    auto *avviso = new QLabel(QStringLiteral("⚠"));
+    avviso->setObjectName(QStringLiteral("dxLayoutImageItemVALORESTIMATOTOT"));
+    avviso->setVisible(false);
+    el.dichiara(avviso->objectName(), QString(), avviso);
+    auto *lr = static_cast<QGridLayout *>(risultato->layout());
+    lr->addWidget(etichettaCalcolo(el, v + QStringLiteral("LabeledItemVALOREMEDIOTOT")), 9, 0, 1, 2);
+    lr->addWidget(avviso, 10, 0);
+    lr->addWidget(etichettaCalcolo(el, v + QStringLiteral("LabeledItemVALORESTIMATOTOT")), 10, 1);
+    corpo->addWidget(risultato);
+    corpo->addWidget(c.gruppo(v + QStringLiteral("GroupARROTONDAMENTO"), QStringLiteral("Arrotondamento"),
+        {{"VALORESTIMATOROUNDED", "Arrotonda il valore stimato", T::Spunta}, {"ROUNDMETODO", "Arrotondamento:"},
             {"VALORESTIMATOTOTROUND", "Valore arrotondato:", T::Numero}}));
     corpo->addStretch();
     return pagina;
 }
 
+// A summary tree with its value columns as elements.
+QTreeWidget *alberoRiepilogo(RegistroElementi &el, const QString &nome)
+{
+    auto *albero = new QTreeWidget;
+    albero->setObjectName(nome);
+    const QList<QPair<QString, QString>> colonne {{QString(), QStringLiteral("Descrizione")},
+        {QStringLiteral("VALOREMEDIOTOT"), QStringLiteral("Valore medio")},
+        {QStringLiteral("VALORESTIMATORED"), QStringLiteral("Valore di capitalizzazione")},
+        {QStringLiteral("VALORESTIMATOCOS"), QStringLiteral("Valore di costo")},
+        {QStringLiteral("VALOREOMITOT"), QStringLiteral("Valore OMI")},
+        {QStringLiteral("VALORESTIMATOTOT"), QStringLiteral("Valore stimato")}};
+    QStringList titoli;
+    for (const auto &c : colonne)
+        titoli << c.second;
+    albero->setHeaderLabels(titoli);
+    albero->setColumnWidth(0, 320);
+    for (int i = 1; i < colonne.size(); ++i) {
+        if (i == colonne.size() - 1)
+            continue;
+        ElementoLayout &e = el.dichiara(nome + QStringLiteral("Column") + colonne.at(i).first, colonne.at(i).second);
+        e.setApplicaStato([albero, i](const ElementoLayout &s) { albero->setColumnHidden(i, !s.visibile()); });
+    }
+    albero->setMinimumHeight(200);
+    el.dichiara(nome, QString(), albero);
+    return albero;
+}
+
 QWidget *paginaLotto(TPraticaForm &f)
 {
+    RegistroElementi &el = f.elementi();
     QVBoxLayout *corpo = nullptr;
     QWidget *pagina = nuovaPagina(QStringLiteral("Lotto"), corpo);
-    CostruttorePagina c(f.elementi(), f.dataSource(QStringLiteral("LOTTI")), QStringLiteral("LOTTI"));
-    corpo->addWidget(c.gruppo(QStringLiteral("dxLayoutControlLOTTIGroupDATI"), QStringLiteral("Lotto"),
+    el.dichiara(QStringLiteral("dxLayoutControlLOTTI"), QString()).collegaRiferimento(pagina);
+    CostruttorePagina c(el, f.dataSource(QStringLiteral("LOTTI")), QStringLiteral("LOTTI"));
+    QGroupBox *gruppo = c.gruppo(QStringLiteral("dxLayoutControlLOTTIGroupDATI"), QStringLiteral("Lotto"),
         {{"DESCRIZIONE", "Descrizione:", T::Testo, {}, 2},
             {"GIUDIZIODIVISIBILITA", "Giudizio di divisibilità della quota:", T::Memo, {}, 2},
             {"RIDUZIONEVALORE", "Riduzione per immediatezza della vendita:", T::Numero},
@@ -358,11 +797,44 @@ QWidget *paginaLotto(TPraticaForm &f)
             {"PERCRIDUZIONEOCCUPAZIONE", "Percentuale di riduzione per lo stato di occupazione:", T::Numero},
             {"APPLICAOFFERTAMINIMA", "Applica l'offerta minima", T::Spunta},
             {"VALOREOFFERTAMINIMA", "Valore dell'offerta minima:", T::Numero},
-            {"VALORESTIMATO", "Valore stimato del lotto:", T::Numero}}));
-    corpo->addStretch();
+            {"VALORESTIMATO", "Valore stimato del lotto:", T::Numero}});
+    // Read-only totals the opening of the lot computes.
+    auto *lg = static_cast<QGridLayout *>(gruppo->layout());
+    int riga = lg->rowCount();
+    for (const auto &[item, spin, testo] :
+        {std::tuple {"dxLayoutControlLOTTIItemSPESEREGOLARIZZAZIONE", "cxSpinEditONERIREGOLARIZZAZIONE",
+             "Spese di regolarizzazione delle difformità:"},
+            std::tuple {"dxLayoutControlLOTTIItemRIDUZIONEOCCUPAZIONE", "cxSpinEditRIDUZIONESTATOOCCUPAZIONE",
+                "Riduzione per lo stato di occupazione:"}}) {
+        auto *voce = new QWidget;
+        voce->setObjectName(QString::fromUtf8(item));
+        auto *l = new QHBoxLayout(voce);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto *etichetta = new QLabel(QString::fromUtf8(testo));
+        etichetta->setMinimumWidth(140);
+        auto *valore = new QDoubleSpinBox;
+        valore->setObjectName(QString::fromUtf8(spin));
+        valore->setReadOnly(true);
+        valore->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        valore->setRange(-1e12, 1e12);
+        valore->setDecimals(2);
+        valore->setGroupSeparatorShown(true);
+        valore->setMaximumWidth(160);
+        l->addWidget(etichetta);
+        l->addWidget(valore, 1);
+        ElementoLayout &e = el.dichiara(voce->objectName(), QString(), voce);
+        e.setCaption(etichetta->text());
+        e.setApplicaCaption([etichetta](const QString &t) { etichetta->setText(t); });
+        el.dichiara(valore->objectName(), QString(), valore);
+        lg->addWidget(voce, riga++, 0, 1, 2);
+    }
+    corpo->addWidget(gruppo);
+    corpo->addWidget(
+        gruppoCon(el, QStringLiteral("dxLayoutControlLOTTIGroupRIEPILOGO"), QStringLiteral("Immobili del lotto"),
+            alberoRiepilogo(el, QStringLiteral("cxTreeListRIEPILOGOLOTTO"))),
+        1);
     return pagina;
 }
-
 QWidget *paginaPersona(TPraticaForm &f, const QString &suffisso, const QString &titolo)
 {
     QVBoxLayout *corpo = nullptr;
@@ -373,12 +845,16 @@ QWidget *paginaPersona(TPraticaForm &f, const QString &suffisso, const QString &
             {{"COGNOME-RAGSOC", "Cognome / Ragione sociale", 220}, {"NOME", "Nome", 140},
                 {"CODFIS", "Codice fiscale", 150}, {"COMMITTENTE", "Committente", 80}, {"NATURA", "Natura"}});
         griglia->setMinimumHeight(140);
-        auto *elenco = new QGroupBox(QStringLiteral("Elenco committenti e proprietari"));
-        elenco->setObjectName(QStringLiteral("dxLayoutControlSOGGETTIGroupELENCO"));
-        f.elementi().dichiara(elenco->objectName(), elenco->title(), elenco);
-        auto *l = new QVBoxLayout(elenco);
-        l->addWidget(griglia);
-        corpo->addWidget(elenco);
+        // The grid's own group, whose button opens the operations menu.
+        auto *gruppoGriglia = new QWidget;
+        gruppoGriglia->setObjectName(QStringLiteral("dxLayoutControlSOGGETTIGroupGRID"));
+        auto *lg = new QVBoxLayout(gruppoGriglia);
+        lg->setContentsMargins(0, 0, 0, 0);
+        lg->addWidget(griglia);
+        f.elementi().dichiara(
+            gruppoGriglia->objectName(), QStringLiteral("Elenco dei soggetti proprietari"), gruppoGriglia);
+        corpo->addWidget(gruppoCon(f.elementi(), QStringLiteral("dxLayoutControlSOGGETTIGroupELENCO"),
+            QStringLiteral("Elenco committenti e proprietari"), gruppoGriglia));
     }
     QList<E> anagrafica {{"COGNOME-RAGSOC", "Cognome / Ragione sociale:"}, {"NOME", "Nome:"},
         {"SESSO", "Sesso:", T::Elenco, {QStringLiteral("MASCHILE"), QStringLiteral("FEMMINILE")}},
@@ -397,8 +873,10 @@ QWidget *paginaPersona(TPraticaForm &f, const QString &suffisso, const QString &
         anagrafica << E {"TITOLOPROFESSIONALE", "Titolo professionale:"} << E {"ALBO", "Iscritto all'albo:"}
                    << E {"NUMEROALBO", "Numero iscrizione:"} << E {"PEC", "PEC:"};
     }
-    corpo->addWidget(c.gruppo(QStringLiteral("dxLayoutControl") + suffisso + QStringLiteral("GroupDETTAGLIO"),
-        QStringLiteral("Dati anagrafici"), anagrafica));
+    const bool soggetti = suffisso == QLatin1String("SOGGETTI");
+    corpo->addWidget(c.gruppo(soggetti ? QStringLiteral("dxLayoutControlSOGGETTIGroupDETTAGLIO")
+                                       : QStringLiteral("dxLayoutControlPROFESSIONISTIGroupDATI"),
+        soggetti ? QStringLiteral("Dati anagrafici") : QStringLiteral("Dati consulente tecnico"), anagrafica));
     corpo->addStretch();
     return pagina;
 }
@@ -432,22 +910,65 @@ QWidget *paginaImpostazioniStampa(TPraticaForm &f)
     return pagina;
 }
 
-QWidget *paginaSemplice(const QString &titolo, const QString &testo)
+QWidget *paginaPerizia(TPraticaForm &f)
 {
+    RegistroElementi &el = f.elementi();
     QVBoxLayout *corpo = nullptr;
-    QWidget *pagina = nuovaPagina(titolo, corpo);
-    auto *etichetta = new QLabel(testo);
-    etichetta->setWordWrap(true);
-    corpo->addWidget(etichetta);
-    corpo->addStretch();
+    QWidget *pagina = nuovaPagina(QStringLiteral("Testo della relazione"), corpo);
+    CostruttorePagina c(el, f.dataSource(QStringLiteral("PERIZIA")), QStringLiteral("PERIZIA"));
+    QTableView *capitoli = c.griglia(QStringLiteral("cxDBTreeListDOCUMENTO"),
+        {{"DESCRIZIONE", "Capitoli e paragrafi", 420}, {"DASTAMPARE", "Da stampare"}});
+    capitoli->setMinimumHeight(220);
+    corpo->addWidget(capitoli, 1);
+    // The rich text of a paragraph is edited in the extended editor; here it is shown as plain text.
+    auto *testo = new QPlainTextEdit;
+    testo->setObjectName(QStringLiteral("cxDBRichEditTESTO"));
+    testo->setReadOnly(true);
+    testo->setPlaceholderText(QStringLiteral("Il testo del paragrafo si modifica con l'editor esteso."));
+    el.dichiara(testo->objectName(), QString(), testo);
+    corpo->addWidget(testo, 1);
+    auto *pulsanti = new QHBoxLayout;
+    for (const auto &[nome, didascalia] :
+        {std::pair {"cxButtonEDITOR", "Visualizza editor esteso"}, std::pair {"cxButtonVARIABILI", "Variabili"}}) {
+        auto *b = new QPushButton(QString::fromUtf8(didascalia));
+        b->setObjectName(QString::fromUtf8(nome));
+        b->setEnabled(false);
+        el.dichiara(b->objectName(), QString(), b);
+        pulsanti->addWidget(b);
+    }
+    pulsanti->addStretch();
+    corpo->addLayout(pulsanti);
     return pagina;
 }
 
-// Sets a range on the table's current index: from and to the same partial key.
-void restringi(ClientDataSet &t, const QVariantList &chiave)
+QWidget *paginaRegistro(TPraticaForm &f)
 {
-    if (t.isActive())
-        t.setRange(chiave, chiave);
+    RegistroElementi &el = f.elementi();
+    QVBoxLayout *corpo = nullptr;
+    QWidget *pagina = nuovaPagina(QStringLiteral("Registro documenti"), corpo);
+    auto *pila = new QStackedWidget;
+    auto *elenco = new RegistroDocumenti(f);
+    elenco->setObjectName(QStringLiteral("cxShellListViewALLEGATI"));
+    el.dichiara(elenco->objectName(), QString(), elenco);
+    pila->addWidget(elenco);
+    auto *copertura = new QGroupBox;
+    copertura->setObjectName(QStringLiteral("cxGroupBoxNASCONDIALLEGATI"));
+    el.dichiara(copertura->objectName(), QString()).collegaRiferimento(copertura);
+    pila->addWidget(copertura);
+    corpo->addWidget(pila, 1);
+    f.setRegistroDocumenti(elenco, copertura);
+    return pagina;
+}
+
+QWidget *paginaRiepilogo(TPraticaForm &f)
+{
+    RegistroElementi &el = f.elementi();
+    QVBoxLayout *corpo = nullptr;
+    QWidget *pagina = nuovaPagina(QStringLiteral("Riepilogo valori"), corpo);
+    corpo->addWidget(gruppoCon(el, QStringLiteral("dxLayoutControlRIEPILOGOGroup"), QStringLiteral("Riepilogo totali"),
+                         alberoRiepilogo(el, QStringLiteral("cxTreeListRIEPILOGO"))),
+        1);
+    return pagina;
 }
 
 const QHash<int, QString> &paginePerNodo()
@@ -480,40 +1001,6 @@ const QHash<int, QString> &paginePerNodo()
     return pagine;
 }
 
-ClientDataSet *tabellaSezione(DocumentoPratica &d, int tipo)
-{
-    switch (tipo) {
-    case NodoAltraDocumentazione:
-        return &d.ClientDataSetALTRO;
-    case NodoSopralluoghi:
-        return &d.ClientDataSetSOPRALLUOGHI;
-    case NodoFotografie:
-        return &d.ClientDataSetDOCFOTO;
-    case NodoIpocatastale:
-        return &d.ClientDataSetIPOCATASTALE;
-    case NodoUrbanistica:
-        return &d.ClientDataSetURBANISTICA;
-    case NodoAtti:
-        return &d.ClientDataSetATTI;
-    case NodoServitu:
-        return &d.ClientDataSetSERVITU;
-    case NodoCertificazioni:
-        return &d.ClientDataSetCERTIFICAZIONI;
-    case NodoVincoli:
-        return &d.ClientDataSetVINCOLI;
-    case NodoStatoPossesso:
-        return &d.ClientDataSetSTATOPOSSESSO;
-    case NodoFormalita:
-        return &d.ClientDataSetFORMALITA;
-    case NodoGiudizi:
-        return &d.ClientDataSetGIUDIZI;
-    case NodoSpese:
-        return &d.ClientDataSetSPESE;
-    default:
-        return nullptr;
-    }
-}
-
 } // namespace
 
 QString PaginaDelNodo(int nTipoNodo)
@@ -529,15 +1016,10 @@ QList<PaginaPratica> CreaPaginePratica(TPraticaForm &f)
             paginaPersona(f, QStringLiteral("SOGGETTI"), QStringLiteral("Soggetti"))},
         {QStringLiteral("cxTabSheetPROFESSIONISTA"),
             paginaPersona(f, QStringLiteral("PROFESSIONISTA"), QStringLiteral("Consulente tecnico"))},
-        {QStringLiteral("cxTabSheetPERIZIA"),
-            paginaSemplice(QStringLiteral("Testo della relazione"),
-                QStringLiteral("Capitoli e paragrafi della relazione di stima."))},
+        {QStringLiteral("cxTabSheetPERIZIA"), paginaPerizia(f)},
         {QStringLiteral("cxTabSheetIMPOSTAZIONISTAMPA"), paginaImpostazioniStampa(f)},
-        {QStringLiteral("cxTabSheetALLEGATI"),
-            paginaSemplice(QStringLiteral("Registro documenti"), QStringLiteral("Documenti della pratica."))},
-        {QStringLiteral("cxTabSheetRIEPILOGO"),
-            paginaSemplice(
-                QStringLiteral("Riepilogo valori"), QStringLiteral("Riepilogo dei valori di lotti e immobili."))},
+        {QStringLiteral("cxTabSheetALLEGATI"), paginaRegistro(f)},
+        {QStringLiteral("cxTabSheetRIEPILOGO"), paginaRiepilogo(f)},
         {QStringLiteral("cxTabSheetLOTTO"), paginaLotto(f)},
         {QStringLiteral("cxTabSheetIMMOBILI"), paginaImmobile(f)},
         {QStringLiteral("cxTabSheetSUPERFICI"), paginaSuperfici(f)},
@@ -546,72 +1028,4 @@ QList<PaginaPratica> CreaPaginePratica(TPraticaForm &f)
     for (const Sezione &s : sezioni())
         pagine.append({s.pagina, paginaSezione(f, s)});
     return pagine;
-}
-
-void ApriNodoPratica(TPraticaForm &f, const QModelIndex &, const QModelIndex &nuovo)
-{
-    if (!nuovo.isValid())
-        return;
-    DocumentoPratica &d = f.documento();
-    ModelloAlberoImmobili &albero = f.albero();
-    const int tipo = albero.tipo(nuovo);
-    const int id = albero.id(nuovo);
-    if (tipo == NodoLotto) {
-        if (!d.ClientDataSetLOTTI.locate(QStringLiteral("IDUNICO"), {id})) {
-            MessaggioErrore(QStringLiteral("Identificativo lotto non trovato"));
-            return;
-        }
-        // The lot's first property becomes current.
-        d.ClientDataSetIMMOBILI.locate(QStringLiteral("IDLOTTO"), {id});
-    } else {
-        d.ClientDataSetIMMOBILI.locate(QStringLiteral("IDUNICO"), {id});
-        d.ClientDataSetLOTTI.locate(
-            QStringLiteral("IDUNICO"), {d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDLOTTO")).asInteger()});
-        restringi(d.ClientDataSetDATICATASTALI, {id});
-    }
-    if (tipo == NodoSuperfici)
-        restringi(d.ClientDataSetSUPERFICI, {id});
-    if (tipo == NodoValori || tipo == NodoConfrontoDiretto)
-        restringi(d.ClientDataSetCOEFFICIENTI, {id});
-    if (tipo == NodoMCA)
-        restringi(d.ClientDataSetMCA, {id});
-    if (ClientDataSet *sezione = tabellaSezione(d, tipo)) {
-        if (tipo == NodoIpocatastale)
-            restringi(*sezione, {id, 1});
-        else if (tipo == NodoSpese)
-            restringi(*sezione, {id, 1});
-        else
-            restringi(*sezione, {id});
-    }
-    const QString pagina = PaginaDelNodo(tipo);
-    if (!pagina.isEmpty())
-        f.mostraPagina(pagina);
-}
-
-void ApriVoceNavigazione(TPraticaForm &f, const QString &cVoce)
-{
-    static const QHash<QString, QString> pagine {
-        {QStringLiteral("dxNavBarItemDATI"), QStringLiteral("cxTabSheetDATI")},
-        {QStringLiteral("dxNavBarItemCONSULENTE"), QStringLiteral("cxTabSheetPROFESSIONISTA")},
-        {QStringLiteral("dxNavBarItemSOGGETTI"), QStringLiteral("cxTabSheetSOGGETTI")},
-        {QStringLiteral("dxNavBarItemPERIZIA"), QStringLiteral("cxTabSheetPERIZIA")},
-        {QStringLiteral("dxNavBarItemRIEPILOGO"), QStringLiteral("cxTabSheetRIEPILOGO")},
-        {QStringLiteral("dxNavBarItemREGISTRO"), QStringLiteral("cxTabSheetALLEGATI")},
-        {QStringLiteral("dxNavBarItemSTAMPA"), QStringLiteral("cxTabSheetIMPOSTAZIONISTAMPA")},
-    };
-    f.mostraPagina(pagine.value(cVoce));
-}
-
-void DopoScorrimentoTabella(TPraticaForm &, ClientDataSet &)
-{
-}
-
-void ImpostaGruppoDettaglioPagina(TPraticaForm &f, DocTable tabella, bool lVisibile)
-{
-    const TableLayout &layout = layoutOf(tabella);
-    const QString suffisso
-        = tabella == DocTable::GIUDIZICONFORMITA ? QStringLiteral("GIUDIZI") : QString::fromLatin1(layout.name);
-    const QString nome = QStringLiteral("dxLayoutControl") + suffisso + QStringLiteral("GroupDETTAGLIO");
-    if (f.elementi().contiene(nome))
-        f.elementi()[nome].setVisibile(lVisibile);
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 class ClientDataSet;
+class ElementoLayout;
 class QWidget;
 class TPraticaForm;
 
@@ -22,7 +23,7 @@ QList<PaginaPratica> CreaPaginePratica(TPraticaForm &finestra);
 // The tree's focus handler: leaves the previous node's section and opens the page of the new one.
 void ApriNodoPratica(TPraticaForm &finestra, const QModelIndex &precedente, const QModelIndex &nuovo);
 
-// A click on an item of the navigation bar.
+// A click on an item of the navigation bar (after the tree lost its focus).
 void ApriVoceNavigazione(TPraticaForm &finestra, const QString &cVoce);
 
 // What follows a row change in a section table, when its page is shown.
@@ -31,5 +32,24 @@ void DopoScorrimentoTabella(TPraticaForm &finestra, ClientDataSet &tabella);
 // Shows or hides the detail group of a section's page.
 void ImpostaGruppoDettaglioPagina(TPraticaForm &finestra, DocTable tabella, bool lVisibile);
 
+// A visible detail group is enabled when the table has a current row that mirrors no other row (VEDIVOCE 0).
+void AbilitaGruppoDettaglio(ElementoLayout &gruppo, ClientDataSet &tabella);
+
+// Sub-tab changes of the mortgage and cadastral section and of the expenses.
+void cxPageControlIPOCATASTALEChange(TPraticaForm &finestra, int nScheda);
+void cxPageControlSPESEChange(TPraticaForm &finestra, int nScheda);
+
 // The page of a tree node's kind, empty for none.
 QString PaginaDelNodo(int nTipoNodo);
+
+// Deletes from the last row backwards the rows whose cTesto is empty and whose cNumero is 0, stopping at the
+// first row that has either; returns how many went.
+int EliminaRigheVuoteFinali(ClientDataSet &tabella, const QString &cTesto, const QString &cNumero);
+// The default judgements (4) and expense rows (11) of a property without any; true when rows were added.
+bool InizializzaGiudizi(ClientDataSet &GIUDIZI, int nIdImmobile);
+bool InizializzaSpese(ClientDataSet &SPESE, int nIdImmobile);
+// The OMI quotations file of a semester ("ZONE" + year + "." + two-digit semester [+ ".CDS"]) in the system
+// folder; empty for any other text.
+QString FileValoriOMI(const QString &cSystemPath, const QString &cOMISEMESTRE);
+// Reloads the quotations of the current property's zone; a missing file leaves VALORI closed.
+void CaricaValoriOMI(ClientDataSet &VALORI, const ClientDataSet &IMMOBILI, const QString &cSystemPath);

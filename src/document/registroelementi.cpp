@@ -55,6 +55,12 @@ void ElementoLayout::collega(QWidget *widget)
     applica();
 }
 
+void ElementoLayout::collegaRiferimento(QWidget *widget)
+{
+    m_widget = widget;
+    m_riferimento = true;
+}
+
 void ElementoLayout::setApplicaCaption(ApplicaCaption applica)
 {
     m_applicaCaption = std::move(applica);
@@ -73,9 +79,11 @@ void ElementoLayout::applica()
         m_applicaStato(*this);
     if (m_applicaCaption && !m_caption.isEmpty())
         m_applicaCaption(m_caption);
-    if (!m_widget)
+    if (!m_widget || m_riferimento)
         return;
-    m_widget->setVisible(m_visibile);
+    // A widget not yet placed on its page is not shown as a window of its own.
+    if (!m_visibile || !m_widget->isWindow())
+        m_widget->setVisible(m_visibile);
     m_widget->setEnabled(m_abilitato);
     if (m_larghezza > 0)
         m_widget->setFixedWidth(m_larghezza);
@@ -126,4 +134,29 @@ QStringList RegistroElementi::nomi() const
     QStringList nomi = m_elementi.keys();
     nomi.sort();
     return nomi;
+}
+
+void RegistroElementi::iniziaAggiornamento(const QString &cLayout)
+{
+    if (m_aggiornamenti[cLayout]++ == 0)
+        if (QWidget *w = (*this)[cLayout].widget())
+            w->setUpdatesEnabled(false);
+}
+
+void RegistroElementi::terminaAggiornamento(const QString &cLayout)
+{
+    auto it = m_aggiornamenti.find(cLayout);
+    if (it == m_aggiornamenti.end() || *it == 0)
+        return;
+    if (--*it == 0)
+        if (QWidget *w = (*this)[cLayout].widget())
+            w->setUpdatesEnabled(true);
+}
+
+int RegistroElementi::aggiornamentiAperti() const
+{
+    int n = 0;
+    for (int v : m_aggiornamenti)
+        n += v;
+    return n;
 }

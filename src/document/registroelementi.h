@@ -38,6 +38,9 @@ public:
     // Attaches the widget that shows the element; its current state is applied at once. The caption goes to
     // the widget's title, text or label as its kind has one; setCaptionWidget overrides that.
     void collega(QWidget *widget);
+    // Attaches a widget whose visibility its container manages (a page of a page control): the element names
+    // it, the rules set no state on it.
+    void collegaRiferimento(QWidget *widget);
     using ApplicaCaption = std::function<void(const QString &)>;
     void setApplicaCaption(ApplicaCaption applica);
     // For elements that are not widgets of their own (grid columns, tabs): receives every change of state.
@@ -55,6 +58,7 @@ private:
     bool m_pulsanteEspandi = false;
     int m_larghezza = -1;
     bool m_testoRicco = false;
+    bool m_riferimento = false;
     QPointer<QWidget> m_widget;
     ApplicaCaption m_applicaCaption;
     ApplicaStato m_applicaStato;
@@ -71,6 +75,32 @@ public:
     ElementoLayout &dichiara(const QString &nome, const QString &caption, QWidget *widget = nullptr);
     QStringList nomi() const;
 
+    // Begin/end update of a page's layout control: the page is not repainted until the outermost end.
+    void iniziaAggiornamento(const QString &cLayout);
+    void terminaAggiornamento(const QString &cLayout);
+    // Updates begun and not ended, on every layout control.
+    int aggiornamentiAperti() const;
+    int aggiornamentiAperti(const QString &cLayout) const { return m_aggiornamenti.value(cLayout); }
+
 private:
     QHash<QString, std::shared_ptr<ElementoLayout>> m_elementi;
+    QHash<QString, int> m_aggiornamenti;
+};
+
+// One layout update for the guard's lifetime: every exit path, an exception included, ends it.
+class AggiornamentoLayoutPagina {
+public:
+    AggiornamentoLayoutPagina(RegistroElementi &elementi, const QString &cLayout)
+        : m_elementi(elementi)
+        , m_layout(cLayout)
+    {
+        m_elementi.iniziaAggiornamento(m_layout);
+    }
+    ~AggiornamentoLayoutPagina() { m_elementi.terminaAggiornamento(m_layout); }
+    AggiornamentoLayoutPagina(const AggiornamentoLayoutPagina &) = delete;
+    AggiornamentoLayoutPagina &operator=(const AggiornamentoLayoutPagina &) = delete;
+
+private:
+    RegistroElementi &m_elementi;
+    QString m_layout;
 };

@@ -7,6 +7,7 @@
 #include "document/comandirighe.h"
 #include "document/finestraprincipale.h"
 #include "document/paginepratica.h"
+#include "document/registrodocumenti.h"
 #include "document/valutazionefinestra.h"
 #include "imports/importazioni.h"
 #include "platform/dbui/datasource.h"
@@ -255,7 +256,7 @@ void TPraticaForm::aggiungiPagina(const QString &cNome, QWidget *pagina)
     pagina->setObjectName(cNome);
     cxPageControlMAIN->addWidget(pagina);
     m_pagine.insert(cNome, pagina);
-    m_elementi.dichiara(cNome, QString(), nullptr);
+    m_elementi.dichiara(cNome, QString()).collegaRiferimento(pagina);
 }
 
 void TPraticaForm::creaPagine()
@@ -596,8 +597,34 @@ void TPraticaForm::ImpostaPrivacyStampa(bool lAttiva)
     m_lPrivacyStampa = lAttiva;
 }
 
+void TPraticaForm::setServiziValutazione(ServiziValutazioneFinestra *servizi)
+{
+    m_servizi = servizi ? servizi : &m_serviziPropri;
+}
+
+void TPraticaForm::setRegistroDocumenti(RegistroDocumenti *elenco, QWidget *copertura)
+{
+    m_registro = elenco;
+    m_coperturaRegistro = copertura;
+}
+
 void TPraticaForm::AggiornaRegistroDocumenti()
 {
+    if (!m_registro)
+        return;
+    auto *pila = qobject_cast<QStackedWidget *>(m_registro->parentWidget());
+    if (pila && m_coperturaRegistro)
+        pila->setCurrentWidget(m_coperturaRegistro);
+    struct Scopri {
+        QStackedWidget *pila;
+        QWidget *elenco;
+        ~Scopri()
+        {
+            if (pila)
+                pila->setCurrentWidget(elenco);
+        }
+    } scopri {pila, m_registro};
+    m_registro->aggiorna();
 }
 
 // Layout handlers: each runs the shared rule on the window's tables and elements.
@@ -653,11 +680,13 @@ bool TPraticaForm::AlberoConNodoFocalizzato() const
 
 QString TPraticaForm::HintStimaLibera() const
 {
-    return QString();
+    return m_foglio ? m_foglio->hint() : QString();
 }
 
-void TPraticaForm::SalvaStimaLibera(const QString &)
+void TPraticaForm::SalvaStimaLibera(const QString &cNomeFile)
 {
+    if (m_foglio)
+        m_foglio->salva(cNomeFile);
 }
 
 namespace {

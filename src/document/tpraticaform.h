@@ -1,10 +1,12 @@
 #pragma once
 
 #include "document/azionipratica.h"
+#include "document/fogliostimalibera.h"
 #include "document/layoutpratica.h"
 #include "document/modelloalbero.h"
 #include "document/parentesistampa.h"
 #include "document/registroelementi.h"
+#include "document/servizivalutazionefinestra.h"
 #include "store/documentopratica.h"
 #include "store/finestradocumento.h"
 #include "store/gestoripratica.h"
@@ -24,6 +26,7 @@ class QStackedWidget;
 class QTimer;
 class QTreeView;
 class QVBoxLayout;
+class RegistroDocumenti;
 
 // The window of one open document: a child of the main window's document area. It owns the document's
 // tables (through its DocumentoPratica), binds its pages to them and carries the 54 commands.
@@ -119,6 +122,21 @@ public:
     // The valuation handlers bound to the tables.
     ValutazioneFinestra &valutazione() { return *m_valutazione; }
 
+    // The valuation the pages call when a node opens (by default the window's own; nullptr restores it).
+    ServiziValutazioneFinestra &serviziValutazione() { return *m_servizi; }
+    void setServiziValutazione(ServiziValutazioneFinestra *servizi);
+    // The free-valuation workbook of the values page.
+    FoglioStimaLibera &foglioStimaLibera() { return *m_foglio; }
+    void setFoglioStimaLibera(FoglioStimaLibera *foglio) { m_foglio = foglio; }
+    void setRegistroDocumenti(RegistroDocumenti *elenco, QWidget *copertura);
+    RegistroDocumenti *registroDocumenti() const { return m_registro; }
+
+    // The property whose OMI quotations ClientDataSetVALORI holds (0 none).
+    int nIdImmobileValoriOMI = 0;
+    // The grids that files dropped on the window go to: the section grid and its attachment grid.
+    QString DMTextTargetALLEGATIMASTER;
+    QString DMTextTargetALLEGATIDETAIL;
+
     QTreeView *cxTreeListIMMOBILI = nullptr;
     QStackedWidget *cxPageControlMAIN = nullptr;
     QTimer *TimerNASCONDI = nullptr;
@@ -167,4 +185,9 @@ private:
     bool m_lMostrata = false;
     bool m_lPrivacyStampa = false;
     bool m_lInApertura = false;
+    ServiziValutazioneDellaFinestra m_serviziPropri {*this};
+    ServiziValutazioneFinestra *m_servizi = &m_serviziPropri;
+    FoglioStimaLibera *m_foglio = nullptr;
+    RegistroDocumenti *m_registro = nullptr;
+    QWidget *m_coperturaRegistro = nullptr;
 };

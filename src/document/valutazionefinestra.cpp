@@ -46,6 +46,16 @@ void ValutazioneFinestra::ImpostaVisibile(const QString &cElemento, bool lVisibi
     m_finestra.elementi()[cElemento].setVisibile(lVisibile);
 }
 
+void ValutazioneFinestra::InizioAggiornamentoLayout()
+{
+    m_finestra.elementi().iniziaAggiornamento(QStringLiteral("dxLayoutControlVALORIESTIME"));
+}
+
+void ValutazioneFinestra::FineAggiornamentoLayout()
+{
+    m_finestra.elementi().terminaAggiornamento(QStringLiteral("dxLayoutControlVALORIESTIME"));
+}
+
 void ValutazioneFinestra::ImpostaSolaLettura(const QString &cElemento, bool lSolaLettura)
 {
     QWidget *editor = m_finestra.findChild<QWidget *>(cElemento);

@@ -28,6 +28,9 @@ public:
     void ImpostaDidascalia(const QString &cElemento, const QString &cTesto) override;
     void ImpostaVisibile(const QString &cElemento, bool lVisibile) override;
     void ImpostaSolaLettura(const QString &cElemento, bool lSolaLettura) override;
+    // The bracket of the values page's layout control.
+    void InizioAggiornamentoLayout() override;
+    void FineAggiornamentoLayout() override;
     std::optional<qint64> IdImmobileNodoFocalizzato() const override;
 
     // FinestraMCA

@@ -3,6 +3,7 @@
 #include "common/dataset_routines.h"
 #include "common/testi.h"
 #include "platform/dataset/clientdataset.h"
+#include "store/documentopratica.h"
 
 #include <QDir>
 #include <QStringList>
@@ -132,4 +133,89 @@ void RimuoviImmobileDaStabile(const QString &cArchivioPath, int nIdStabile, int 
         }
     }
     stabili.saveToFile(fileStabili(cArchivioPath));
+}
+
+void ElencoImmobiliOrdinati(const QString &cArchivioPath, QStringList &lista)
+{
+    lista.clear();
+    ClientDataSet immobili;
+    immobili.loadFromFile(QDir(cArchivioPath).filePath(QStringLiteral("IMMOBILI.XML")));
+    immobili.clearIndexes();
+    immobili.addIndex(QStringLiteral("LottoIndex"), QStringLiteral("IDLOTTO;ORDINE;IDUNICO"),
+        IndexOption::Primary | IndexOption::Unique);
+    immobili.setIndexName(QStringLiteral("LottoIndex"));
+    ClientDataSet membri;
+    membri.cloneCursor(immobili);
+    membri.setIndexName(QStringLiteral("LottoIndex"));
+    QList<qint64> stabili;
+    for (immobili.first(); !immobili.eof(); immobili.next()) {
+        const qint64 stabile = immobili.fieldByName(QStringLiteral("IDSTABILE")).asInteger();
+        if (stabile == 0) {
+            lista << immobili.fieldByName(QStringLiteral("IDUNICO")).asString();
+            continue;
+        }
+        if (stabili.contains(stabile))
+            continue;
+        stabili << stabile;
+        membri.setFilter(QStringLiteral("IDSTABILE=%1").arg(stabile));
+        membri.setFiltered(true);
+        for (membri.first(); !membri.eof(); membri.next())
+            lista << membri.fieldByName(QStringLiteral("IDUNICO")).asString();
+    }
+}
+
+void AggiornaVociRiferite(DocumentoPratica &d, bool lTutte)
+{
+    for (DocTable tabella : {DocTable::IPOCATASTALE, DocTable::URBANISTICA, DocTable::ATTI, DocTable::CERTIFICAZIONI,
+             DocTable::SOPRALLUOGHI, DocTable::ALTRO, DocTable::STATOPOSSESSO, DocTable::FORMALITA, DocTable::SPESE}) {
+        ClientDataSet &t = d.tabella(tabella);
+        if (!t.isActive())
+            continue;
+        ClientDataSet fonti;
+        fonti.cloneCursor(t);
+        fonti.cancelRange();
+        fonti.setFiltered(false);
+        fonti.setIndexName(QString());
+        if (lTutte)
+            t.cancelRange();
+        const Bookmark posizione = t.bookmark();
+        // The copy of ORDINE moves a row in the index: the mirrors are collected first.
+        QList<Bookmark> specchi;
+        for (t.first(); !t.eof(); t.next())
+            if (t.fieldByName(QStringLiteral("VEDIVOCE")).asInteger() > 0)
+                specchi << t.bookmark();
+        for (const Bookmark &specchio : std::as_const(specchi)) {
+            if (!t.gotoBookmark(specchio))
+                continue;
+            const qint64 vedi = t.fieldByName(QStringLiteral("VEDIVOCE")).asInteger();
+            if (!fonti.locate(QStringLiteral("IDUNICO"), {vedi}))
+                continue;
+            const QVariant immobile = t.fieldByName(QStringLiteral("IDIMMOBILE")).value();
+            CopiaCampiRecord(fonti, t, false, false);
+            t.fieldByName(QStringLiteral("IDIMMOBILE")).setValue(immobile);
+            t.fieldByName(QStringLiteral("VEDIVOCE")).setAsInteger(vedi);
+            t.post();
+        }
+        if (t.bookmarkValid(posizione))
+            t.gotoBookmark(posizione);
+    }
+}
+
+void AggiornaTitoloStampa(DocumentoPratica &d)
+{
+    ClientDataSet &stampa = d.ClientDataSetIMPOSTAZIONISTAMPA;
+    ClientDataSet &dati = d.ClientDataSetDATI;
+    if (!stampa.isActive() || stampa.isEmpty() || !dati.isActive() || dati.isEmpty())
+        return;
+    static const QStringList titoli {QStringLiteral("GIUDIZIO DI STIMA"), QStringLiteral("PERIZIA DI STIMA SOMMARIA"),
+        QStringLiteral("PERIZIA DI STIMA ANALITICA")};
+    Field &titolo = stampa.fieldByName(QStringLiteral("TITOLOSTAMPA"));
+    if (!titolo.asString().isEmpty() && !titoli.contains(titolo.asString()))
+        return;
+    const qint64 tipo = dati.fieldByName(QStringLiteral("TIPOSTIMA")).asInteger();
+    if (tipo < 1 || tipo > 3)
+        return;
+    stampa.edit();
+    titolo.setAsString(titoli.at(int(tipo) - 1));
+    stampa.post();
 }

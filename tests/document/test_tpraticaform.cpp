@@ -249,7 +249,7 @@ TEST_F(FinestraPratica, TheValuationHandlersComputeAPropertyAsItIsEdited)
 TEST_F(FinestraPratica, LaValutazioneRendeUnEditorDiSolaLettura)
 {
     QPointer<TPraticaForm> finestra = apri(QStringLiteral("Perizia 13"));
-    auto *editor = finestra->findChild<QLineEdit *>(QStringLiteral("cxDBIMMOBILIVALOREAREATOT"));
+    auto *editor = finestra->findChild<QLineEdit *>(ElementiValutazione::EditorValoreArea);
     ASSERT_NE(editor, nullptr);
     finestra->valutazione().ImpostaSolaLettura(editor->objectName(), true);
     EXPECT_TRUE(editor->isReadOnly());

@@ -1,0 +1,61 @@
+#include "document/servizivalutazionefinestra.h"
+
+#include "document/tpraticaform.h"
+#include "document/valutazionefinestra.h"
+#include "valuation/legamivalutazione.h"
+
+namespace {
+
+// Runs a field handler of the bound valuation with the field of the table as its sender.
+void campo(TPraticaForm &f, GestoreCampo MetodiCollegati::*gestore, ClientDataSet &tabella, const char *nome)
+{
+    LegamiValutazione *legami = f.valutazione().legami();
+    if (!legami || !(legami->Metodi.*gestore) || !tabella.isActive())
+        return;
+    if (Field *c = tabella.findField(QString::fromLatin1(nome)))
+        (legami->Metodi.*gestore)(*c);
+}
+
+} // namespace
+
+void ServiziValutazioneDellaFinestra::RicalcolaImmobili(int nIdImmobile, bool lSalva)
+{
+    if (LegamiValutazione *legami = m_finestra.valutazione().legami(); legami && legami->Metodi.RicalcolaImmobili)
+        legami->Metodi.RicalcolaImmobili(lSalva, nIdImmobile);
+}
+
+void ServiziValutazioneDellaFinestra::SetEventiTabelle(ClientDataSet &, bool lAttiva)
+{
+    m_finestra.valutazione().SetEventiTabelle(lAttiva);
+}
+
+void ServiziValutazioneDellaFinestra::ClientDataSetMCAOnChange(Field *campo)
+{
+    LegamiValutazione *legami = m_finestra.valutazione().legami();
+    if (legami && legami->Metodi.ClientDataSetMCAOnChange)
+        legami->Metodi.ClientDataSetMCAOnChange(campo);
+}
+
+void ServiziValutazioneDellaFinestra::FieldVALORESTIMATOREDChange()
+{
+    campo(m_finestra, &MetodiCollegati::FieldVALORESTIMATOREDChange, m_finestra.documento().ClientDataSetIMMOBILI,
+        "VALORESTIMATORED");
+}
+
+void ServiziValutazioneDellaFinestra::FieldCA_TIPOVALOREAREAChange()
+{
+    campo(m_finestra, &MetodiCollegati::FieldCA_TIPOVALOREAREAChange, m_finestra.documento().ClientDataSetIMMOBILI,
+        "CA_TIPOVALOREAREA");
+}
+
+void ServiziValutazioneDellaFinestra::FieldCA_TIPOCALCOLOOnChange()
+{
+    campo(m_finestra, &MetodiCollegati::FieldCA_TIPOCALCOLOOnChange, m_finestra.documento().ClientDataSetIMMOBILI,
+        "CA_TIPOCALCOLO");
+}
+
+void ServiziValutazioneDellaFinestra::FieldCALVALORECATASTALEChange()
+{
+    campo(m_finestra, &MetodiCollegati::FieldCALVALORECATASTALEChange,
+        m_finestra.documento().ClientDataSetDATICATASTALI, "CALVALORECATASTALE");
+}
