@@ -17,6 +17,8 @@ packages=(
     qt6-translations-l10n libx11-dev
     # libraries
     libzip-dev libqpdf-dev libexif-dev libxlsxwriter-dev
+    # spell checking with the Italian dictionary
+    libhunspell-dev hunspell-it
     # fonts metric-compatible with the usual office fonts
     fonts-liberation2 fonts-crosextra-carlito
 )
