@@ -133,7 +133,9 @@ TParticelleGraffateForm::TParticelleGraffateForm(QWidget *parent)
 
 TParticelleGraffateForm::~TParticelleGraffateForm()
 {
+    // The grid lets go of the table before it goes.
     cxGridGRAFFATI->setModel(nullptr);
+    delete m_modello;
     ClientDataSetGRAFFATI.close();
 }
 
