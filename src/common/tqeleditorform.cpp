@@ -16,6 +16,20 @@ namespace {
 
 const QString titoloQuesito = QStringLiteral("Quesito per il CTU");
 
+// The editor shows line breaks as LF; the documents' texts hold CR LF.
+QString testoInEditor(QString testo)
+{
+    testo.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    testo.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return testo;
+}
+
+QString testoDaEditor(QString testo)
+{
+    testo.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    return testo;
+}
+
 struct StatoDizionario {
     bool impostato = false;
     const Dictionary *dizionario = nullptr;
@@ -177,12 +191,13 @@ void TQelEditorForm::FormShow()
 
 void TQelEditorForm::cxRichEditDESCRIZIONEChange()
 {
-    ButtonOK->setEnabled(cxRichEditDESCRIZIONE->toPlainText() != cTesto);
+    ButtonOK->setEnabled(cxRichEditDESCRIZIONE->toPlainText() != testoInEditor(cTesto));
 }
 
 void TQelEditorForm::ButtonOKClick()
 {
-    cResult = cxRichEditDESCRIZIONE->toPlainText();
+    if (!m_binding)
+        cResult = testoDaEditor(cxRichEditDESCRIZIONE->toPlainText());
     if (m_binding)
         m_binding->commit();
     accept();
@@ -200,7 +215,7 @@ void TQelEditorForm::ButtonPrelevaClick()
     const QString testo = prelievoQuesito()();
     // A cancelled or empty pick keeps the text.
     if (!testo.isEmpty())
-        cxRichEditDESCRIZIONE->setPlainText(testo);
+        cxRichEditDESCRIZIONE->setPlainText(testoInEditor(testo));
 }
 
 QString ModificaTesto(const QString &cTitolo, const QString &cTesto, bool lEditabile)
@@ -210,7 +225,7 @@ QString ModificaTesto(const QString &cTitolo, const QString &cTesto, bool lEdita
     form.cTesto = cTesto;
     form.lEditabile = lEditabile;
     form.cResult = cTesto;
-    form.cxRichEditDESCRIZIONE->setPlainText(cTesto);
+    form.cxRichEditDESCRIZIONE->setPlainText(testoInEditor(cTesto));
     ModalRunner::exec(form);
     return form.cResult;
 }

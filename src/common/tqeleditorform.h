@@ -56,7 +56,8 @@ private:
     SpellHighlighter *m_correttore = nullptr;
 };
 
-// Edits a plain text; the edited text after "OK", else the text passed in.
+// Edits a plain text whose line breaks are CR LF (as the documents hold them); the edited text after "OK",
+// else the text passed in.
 QString ModificaTesto(const QString &cTitolo, const QString &cTesto, bool lEditabile);
 // Edits a rich-text field of the source's current record in place: after "OK" the field holds the edit (posted
 // with the record's next post); "Annulla" restores the field's value. True after "OK".

@@ -2,7 +2,7 @@
 
 #include "common/comportamenticampi.h"
 #include "common/messaggi.h"
-#include "common/tqeleditorform.h"
+#include "editoripagine.h"
 #include "platform/dbui/datasource.h"
 #include "platform/dbui/editorbindings.h"
 #include "platform/ui/modalrunner.h"
@@ -54,19 +54,6 @@ QString titoloMemo(const QString &cCampo, bool lComplesso)
         if (cCampo == QLatin1String(t.campo))
             return QString::fromUtf8(lComplesso ? t.complesso : t.edificio);
     return QString();
-}
-
-QString testoDaCampo(QString testo)
-{
-    testo.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return testo;
-}
-
-QString testoInCampo(QString testo)
-{
-    testo.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    testo.replace(QLatin1String("\n"), QLatin1String("\r\n"));
-    return testo;
 }
 
 } // namespace
@@ -306,23 +293,13 @@ void TDettaglioStabileForm::AggiornaLayout()
 void TDettaglioStabileForm::ModificaAvanzata(QPlainTextEdit *memo)
 {
     FieldBinding *legame = FieldBinding::of(memo);
-    Field *campo = legame ? legame->field() : nullptr;
-    if (!campo || ClientDataSetSTABILI.isEmpty())
+    if (!legame || !legame->field() || ClientDataSetSTABILI.isEmpty())
         return;
     legame->commit();
-    const QString cBase = memo == cxDBMemoDESCRIZIONE ? QStringLiteral("DESCRIZIONE")
-                                                      : legame->fieldName().startsWith(QLatin1String("COMPLESSO"))
-            ? legame->fieldName().mid(9)
-            : legame->fieldName();
-    const bool lSchedaComplesso = legame->fieldName().startsWith(QLatin1String("COMPLESSO"));
-    const QString cTesto = campo->asString();
-    const QString cRisultato = testoInCampo(ModificaTesto(titoloMemo(cBase, lSchedaComplesso), testoDaCampo(cTesto), true));
-    if (cRisultato == cTesto || testoDaCampo(cRisultato) == testoDaCampo(cTesto))
-        return;
-    if (ClientDataSetSTABILI.state() == DataSetState::Browse)
-        ClientDataSetSTABILI.edit();
-    campo->setAsString(cRisultato);
-    ClientDataSetSTABILI.post();
+    for (const auto &[m, cCampo] : std::as_const(m_memo))
+        if (m == memo)
+            ModificaTestoLungo(ClientDataSetSTABILI, legame->fieldName(),
+                titoloMemo(cCampo, legame->fieldName().startsWith(QLatin1String("COMPLESSO"))));
 }
 
 void TDettaglioStabileForm::ButtonOKClick()
