@@ -1,0 +1,280 @@
+#include "document/editoripagine.h"
+#include "document/testipagine.h"
+#include "common/tqeleditorform.h"
+#include "platform/core/formatsettings.h"
+#include "platform/dataset/clientdataset.h"
+#include "store/tablelayout.h"
+#include "testsupport.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+using Valori = std::map<QString, QVariant>;
+
+// A table of the document with one row holding the values.
+struct Riga {
+    Riga(DocTable tabella, const Valori &valori)
+    {
+        defineFields(ds, layoutOf(tabella), TableLayout::Form::Loaded);
+        ds.createDataSet();
+        ds.append();
+        for (const auto &[campo, valore] : valori)
+            ds.fieldByName(campo).setValue(valore);
+        ds.post();
+    }
+    ClientDataSet ds;
+};
+
+struct CasoTesto {
+    const char *name;
+    Valori valori;
+    QString atteso;
+};
+VALTOR_PRINT_CASE_NAME(CasoTesto)
+
+const QDate data(2019, 3, 5);
+
+class TestiAtti : public ::testing::TestWithParam<CasoTesto> {};
+
+TEST_P(TestiAtti, DatiRegistrazione)
+{
+    ScopedFormatSettings formato(u',', u'.');
+    Riga r(DocTable::ATTI, GetParam().valori);
+    EXPECT_EQ(TestoDatiRegistrazioneAtto(r.ds, QStringLiteral("(colonna)")), GetParam().atteso);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casi, TestiAtti,
+    ::testing::Values(CasoTesto {"all_empty_keeps_the_text", {}, "(colonna)"},
+        CasoTesto {"full",
+            {{"REGISTRATOPRESSO", "Roma"}, {"REGISTRATODATA", data}, {"REGISTRATONUM", "123"},
+                {"REGISTRATOVOLUME", "4"}},
+            "Registrato a Roma il 05/03/2019 al Num. 123 / Vol. 4"},
+        CasoTesto {"volume_alone", {{"REGISTRATOVOLUME", "4"}}, "Registrato al Vol. 4"},
+        CasoTesto {"number_alone", {{"REGISTRATONUM", "123"}}, "Registrato al Num. 123"},
+        CasoTesto {"office_and_date", {{"REGISTRATOPRESSO", "Roma"}, {"REGISTRATODATA", data}},
+            "Registrato a Roma il 05/03/2019"},
+        CasoTesto {"date_alone", {{"REGISTRATODATA", data}}, "Registrato il 05/03/2019"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TestiAtti, TrascrizioneETipologia)
+{
+    ScopedFormatSettings formato(u',', u'.');
+    EXPECT_EQ(TestoDatiTrascrizioneAtto(Riga(DocTable::ATTI, {}).ds, "x"), "x");
+    EXPECT_EQ(TestoDatiTrascrizioneAtto(
+                  Riga(DocTable::ATTI, {{"TRASCRITTOPRESSO", "Milano"}, {"TRASCRITTODATA", data}}).ds, "x"),
+        "Trascritto a Milano il 05/03/2019");
+    EXPECT_EQ(TestoDatiTrascrizioneAtto(Riga(DocTable::ATTI, {{"TRASCRITTODATA", data}}).ds, "x"),
+        "Trascritto il 05/03/2019");
+    EXPECT_EQ(TestoTipologiaAtto(Riga(DocTable::ATTI, {{"TIPOLOGIA", "Altro"}, {"DESCRIZIONE", "Permuta"}}).ds, "Altro"),
+        "Permuta");
+    EXPECT_EQ(TestoTipologiaAtto(Riga(DocTable::ATTI, {{"TIPOLOGIA", "Altro"}}).ds, "Altro"), "Altro");
+    EXPECT_EQ(TestoTipologiaAtto(
+                  Riga(DocTable::ATTI, {{"TIPOLOGIA", "Compravendita"}, {"DESCRIZIONE", "Permuta"}}).ds, "Compravendita"),
+        "Compravendita");
+}
+
+class TestiPossesso : public ::testing::TestWithParam<CasoTesto> {};
+
+TEST_P(TestiPossesso, EstremiContratto)
+{
+    ScopedFormatSettings formato(u',', u'.');
+    Riga r(DocTable::STATOPOSSESSO, GetParam().valori);
+    EXPECT_EQ(TestoEstremiContratto(r.ds, QStringLiteral("(colonna)")), GetParam().atteso);
+}
+
+const QString contratto = QStringLiteral("Contratto registrato presso l'ufficio di Torino in data 05/03/2019");
+
+INSTANTIATE_TEST_SUITE_P(Casi, TestiPossesso,
+    ::testing::Values(CasoTesto {"state_not_set_keeps_the_text", {}, "(colonna)"},
+        CasoTesto {"free", {{"STATO", 0}, {"REGISTRATOPRESSO", "Torino"}, {"REGISTRATODATA", data}}, ""},
+        CasoTesto {"occupied_without_date", {{"STATO", 1}, {"REGISTRATOPRESSO", "Torino"}}, ""},
+        CasoTesto {"occupied_office_and_date_only",
+            {{"STATO", 1}, {"REGISTRATOPRESSO", "Torino"}, {"REGISTRATODATA", data}}, contratto},
+        CasoTesto {"with_code",
+            {{"STATO", 1}, {"REGISTRATOPRESSO", "Torino"}, {"REGISTRATODATA", data},
+                {"CODICEIDENTIFICATIVOCONTRATTO", "T1234"}, {"REGISTRATONUM", "9"}},
+            contratto + " con codice identificativo n. T1234"},
+        CasoTesto {"series_number_volume",
+            {{"STATO", 1}, {"REGISTRATOPRESSO", "Torino"}, {"REGISTRATODATA", data}, {"REGISTRATOSERIE", "3T"},
+                {"REGISTRATONUM", "9"}, {"REGISTRATOVOLUME", "2"}},
+            contratto + " con serie 3T numero 9 volume 2"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TestiImporti, EuroWithTwoDecimalsAboveZero)
+{
+    ScopedFormatSettings formato(u',', u'.');
+    const struct {
+        QVariant valore;
+        const char *atteso;
+    } casi[] = {{1234.5, "€ 1.234,50"}, {0.0, ""}, {-5.0, ""}, {QVariant(), ""}, {1000000.0, "€ 1.000.000,00"}};
+    for (const auto &c : casi) {
+        Riga r(DocTable::ONERIREGOLARIZZAZIONE, c.valore.isValid() ? Valori {{"COSTO", c.valore}} : Valori {});
+        EXPECT_EQ(TestoImportoGriglia(r.ds.fieldByName("COSTO")), QString::fromUtf8(c.atteso)) << c.valore.toString().toStdString();
+    }
+}
+
+TEST(TestiRiferitoA, TitleByFormalityType)
+{
+    EXPECT_EQ(TestoRiferitoA(0), "Iscrizione ipotecaria riferita a");
+    EXPECT_EQ(TestoRiferitoA(4), "Provvedimento di assegnazione della casa coniugale riferito a");
+    EXPECT_EQ(TestoRiferitoA(9), "Altre limitazioni d'uso riferite a");
+    EXPECT_EQ(TestoRiferitoA(10), "Riferito a");
+    EXPECT_EQ(TestoRiferitoA(-1), "Riferito a");
+}
+
+TEST(EditoriPagine, LongTextEditorWritesOnlyAChangedText)
+{
+    ImpostaDizionarioEditor(nullptr);
+    Riga r(DocTable::IMMOBILI, {{"FINITURE", "Infissi\r\nPavimenti"}});
+    const EditoreTestoLungo *e = EditoreTestoLungoDi("cxDBBlobEditFINITURE");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->tabella, DocTable::IMMOBILI);
+    for (const bool cambia : {false, true}) {
+        ScopedModalHandler gestore([&](QDialog &d) {
+            auto &f = static_cast<TQelEditorForm &>(d);
+            EXPECT_EQ(f.windowTitle(), "Descrizione finiture");
+            EXPECT_EQ(f.cxRichEditDESCRIZIONE->toPlainText(), "Infissi\nPavimenti") << "CR LF shown as lines";
+            if (cambia) {
+                f.cxRichEditDESCRIZIONE->appendPlainText("Porte");
+                f.ButtonOK->click();
+            } else {
+                f.ButtonAnnulla->click();
+            }
+        });
+        EXPECT_EQ(ModificaTestoLungo(r.ds, e->campo, QString::fromUtf8(e->titolo)), cambia);
+        EXPECT_EQ(r.ds.state(), DataSetState::Browse) << "closed without OK: the table is not in edit";
+    }
+    EXPECT_EQ(r.ds.fieldByName("FINITURE").asString(), "Infissi\r\nPavimenti\r\nPorte");
+    EXPECT_EQ(TitoloLegali(Riga(DocTable::SOGGETTI, {{"NATURA", "PERSONA FISICA"}}).ds), "Qualità");
+    EXPECT_EQ(TitoloLegali(Riga(DocTable::SOGGETTI, {{"NATURA", "SOCIETA'"}}).ds), "Legali rappresentanti");
+    EXPECT_EQ(CampoNoteRicerche(1), "NOTEIPOCATASTALI2");
+    EXPECT_EQ(CampoNoteSezione(DocTable::ATTI), "NOTE2");
+    EXPECT_EQ(CampoNoteSezione(DocTable::FORMALITA), "NOTE");
+}
+
+TEST(EditoriPagine, MergedParcelsAreStoredWithTheirText)
+{
+    Riga r(DocTable::DATICATASTALI, {{"GRAFFATI", "12\t345\t"}});
+    ScopedModalHandler gestore([](QDialog &d) {
+        d.findChild<QPushButton *>("ButtonOK")->click();
+    });
+    EXPECT_TRUE(ModificaGraffatiRiga(r.ds));
+    EXPECT_EQ(r.ds.state(), DataSetState::Browse);
+    EXPECT_EQ(r.ds.fieldByName("GRAFFATI").asString(), "12\t345\t");
+    EXPECT_FALSE(r.ds.fieldByName("GRAFFATITESTO").asString().isEmpty());
+}
+
+TEST(EditoriPagine, UrbanZoneFromThePickersAnswer)
+{
+    Riga r(DocTable::DATICATASTALI, {{"IDZONA", 3}, {"ZONATESTO", "B1"}});
+    ApplicaZonaUrbanistica(r.ds, QString::fromUtf8("12§Zona C2 - espansione"));
+    EXPECT_EQ(r.ds.fieldByName("IDZONA").asInteger(), 12);
+    EXPECT_EQ(r.ds.fieldByName("ZONATESTO").asString(), "Zona C2 - espansione");
+    ApplicaZonaUrbanistica(r.ds, QString());
+    EXPECT_EQ(r.ds.fieldByName("IDZONA").asInteger(), 0);
+    EXPECT_EQ(r.ds.fieldByName("ZONATESTO").asString(), "Zona C2 - espansione") << "the text stays";
+    EXPECT_EQ(r.ds.state(), DataSetState::Browse);
+}
+
+TEST(EditoriPagine, ClearingTheOmiZoneAsksOnlyWhenThereIsOne)
+{
+    ScriptedPrompter prompter;
+    Riga vuota(DocTable::IMMOBILI, {});
+    EXPECT_FALSE(EliminaZonaOMI(vuota.ds));
+    EXPECT_TRUE(prompter.messages().isEmpty());
+
+    Riga zona(DocTable::IMMOBILI, {{"OMISEMESTRE", "2023/1"}, {"OMICODICEZONA", "B1"}});
+    prompter.answerMessage(ModalResult::No);
+    EXPECT_FALSE(EliminaZonaOMI(zona.ds));
+    prompter.answerMessage(ModalResult::Yes);
+    EXPECT_TRUE(EliminaZonaOMI(zona.ds));
+    ASSERT_EQ(prompter.messages().size(), 2);
+    EXPECT_EQ(prompter.messages()[0].text, "Eliminare la zona OMI dell'immobile?");
+    EXPECT_EQ(prompter.messages()[0].defaultButton, MessageButton::No);
+    EXPECT_TRUE(zona.ds.fieldByName("OMISEMESTRE").isNull());
+    EXPECT_TRUE(zona.ds.fieldByName("OMICODICEZONA").isNull());
+}
+
+TEST(EditoriPagine, ValuationMethodsCheckList)
+{
+    const struct {
+        const char *name;
+        int prima;
+        int indice;
+        bool stato;
+        int dopo;
+    } casi[] = {
+        {"free valuation clears direct comparison", 1, 4, true, 16},
+        {"market comparison clears the others of the three", 1 | 16 | 4, 1, true, 2 | 4},
+        {"cost approach combines", 1 | 4, 3, true, 1 | 4 | 8},
+        {"unchecking clears only that one", 1 | 8, 3, false, 1},
+    };
+    for (const auto &c : casi)
+        EXPECT_EQ(MetodologiaDopoClic(c.prima, c.indice, c.stato), c.dopo) << c.name;
+}
+
+TEST(EditoriPagine, TrailingEmptyRowsAreRemovedUpToTheFirstFilledOne)
+{
+    ClientDataSet coeff;
+    defineFields(coeff, layoutOf(DocTable::COEFFICIENTI), TableLayout::Form::Loaded);
+    coeff.createDataSet();
+    const std::pair<const char *, double> righe[] = {{"Piano", 1.0}, {"", 0.0}, {"Esposizione", 0.0}, {"", 0.0},
+        {"", 0.0}, {"", 0.0}};
+    for (const auto &[testo, numero] : righe) {
+        coeff.append();
+        coeff.fieldByName("DESCRIZIONE").setAsString(QLatin1String(testo));
+        coeff.fieldByName("COEFFICIENTE").setAsFloat(numero);
+        coeff.post();
+    }
+    EXPECT_EQ(EliminaRigheVuoteFinali(coeff, "DESCRIZIONE", "COEFFICIENTE"), 3);
+    EXPECT_EQ(coeff.recordCount(), 3);
+    coeff.last();
+    EXPECT_EQ(coeff.fieldByName("DESCRIZIONE").asString(), "Esposizione");
+}
+
+TEST(EditoriPagine, JumpToTheOriginalAsksOnlyOnMirrorRows)
+{
+    ScriptedPrompter prompter;
+    ClientDataSet atti;
+    defineFields(atti, layoutOf(DocTable::ATTI), TableLayout::Form::Loaded);
+    atti.createDataSet();
+    atti.append();
+    atti.fieldByName("IDIMMOBILE").setAsInteger(7);
+    atti.post();
+    const int originale = atti.fieldByName("IDUNICO").asInteger();
+    atti.append();
+    atti.fieldByName("IDIMMOBILE").setAsInteger(9);
+    atti.fieldByName("VEDIVOCE").setAsInteger(originale);
+    atti.post();
+
+    prompter.answerMessage(ModalResult::Yes);
+    EXPECT_EQ(ImmobileRecordOriginario(atti), 7);
+    EXPECT_EQ(atti.fieldByName("IDIMMOBILE").asInteger(), 9) << "the grid's row stays current";
+    prompter.answerMessage(ModalResult::No);
+    EXPECT_EQ(ImmobileRecordOriginario(atti), 0);
+    ASSERT_EQ(prompter.messages().size(), 2);
+    EXPECT_EQ(prompter.messages()[0].text, "Posizionarsi sul record originario?");
+    EXPECT_EQ(prompter.messages()[0].defaultButton, MessageButton::No);
+
+    atti.first();
+    EXPECT_EQ(ImmobileRecordOriginario(atti), 0);
+    EXPECT_EQ(prompter.messages().size(), 2) << "a row that mirrors nothing asks nothing";
+    EXPECT_EQ(TipoNodoSezione(DocTable::ATTI), 12);
+    EXPECT_EQ(TipoNodoSezione(DocTable::VINCOLI), 0);
+
+    EXPECT_TRUE(InvertiFlagStampa(atti, "STAMPASCHEDAIMMOBILE"));
+    EXPECT_EQ(atti.state(), DataSetState::Edit);
+    EXPECT_TRUE(atti.fieldByName("STAMPASCHEDAIMMOBILE").asBoolean());
+}
+
+TEST(EditoriPagine, SmallHelpers)
+{
+    EXPECT_EQ(SenzaFontVerticali({"Arial", "@Arial Unicode", "Times", "@MS Mincho"}), QStringList({"Arial", "Times"}));
+    EXPECT_EQ(ColoreSolaLettura(), QColor(240, 202, 166));
+}
+
+} // namespace
