@@ -351,23 +351,28 @@ int ApriDettaglioStabile(ClientDataSet &immobili, const QString &cArchivioPath)
     return form.nResult;
 }
 
-void EseguiDettaglioStabile(DocumentoPratica &documento)
+void EseguiDettaglioStabile(ClientDataSet &immobili, const QString &cArchivioPath)
 {
-    documento.SalvaTutto();
-    ClientDataSet &immobili = documento.ClientDataSetIMMOBILI;
     if (!immobili.isActive() || immobili.isEmpty())
         return;
     Field &stabile = immobili.fieldByName(QStringLiteral("IDSTABILE"));
     for (;;) {
-        const int nRisultato = ApriDettaglioStabile(immobili, documento.cArchivioPath);
+        const int nRisultato = ApriDettaglioStabile(immobili, cArchivioPath);
         if (nRisultato != 0 && stabile.asInteger() != std::abs(nRisultato)) {
-            immobili.edit();
+            if (immobili.state() == DataSetState::Browse)
+                immobili.edit();
             stabile.setAsInteger(std::abs(nRisultato));
             immobili.post();
         }
         if (nRisultato >= 0)
             break;
     }
+}
+
+void EseguiDettaglioStabile(DocumentoPratica &documento)
+{
+    documento.SalvaTutto();
+    EseguiDettaglioStabile(documento.ClientDataSetIMMOBILI, documento.cArchivioPath);
     // The dialog wrote STABILI.XML: a copy the document holds open is read again when next asked for.
     if (documento.ClientDataSetSTABILI.isActive())
         documento.ClientDataSetSTABILI.close();

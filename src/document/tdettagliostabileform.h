@@ -86,3 +86,5 @@ int ApriDettaglioStabile(ClientDataSet &immobili, const QString &cArchivioPath);
 // "Dati edificio/complesso" of the property page: writes every table, runs the dialog and writes the chosen
 // building into IDSTABILE of the current property (posted), opening the dialog again after a choice.
 void EseguiDettaglioStabile(DocumentoPratica &documento);
+// The same on the window's properties, whose file IMMOBILI.XML the caller has written.
+void EseguiDettaglioStabile(ClientDataSet &immobili, const QString &cArchivioPath);

@@ -181,18 +181,7 @@ TEST_F(DettaglioStabile, ChoiceReopensOnTheBuildingAndWritesIdStabile)
         }
         f.ButtonOK->click();
     });
-    // The loop of the property page's button, on the window's properties.
-    for (;;) {
-        const int r = apri();
-        if (r != 0) {
-            immobili.edit();
-            immobili.fieldByName("IDSTABILE").setAsInteger(std::abs(r));
-            immobili.post();
-            salvaImmobili();
-        }
-        if (r >= 0)
-            break;
-    }
+    EseguiDettaglioStabile(immobili, cartella.path());
     EXPECT_EQ(aperture, 2);
     EXPECT_EQ(immobili.fieldByName("IDSTABILE").asInteger(), 2);
 }
