@@ -277,6 +277,98 @@ bool InvertiFlagStampa(ClientDataSet &tabella, const QString &cCampo)
     return true;
 }
 
+CandidatiOMI CandidatiTipologiaOMI(const QString &cCategoria)
+{
+    static const struct {
+        const char *categorie;
+        const char *codici;
+        int nClasse;
+    } tabella[] = {
+        {"A/1 A/9", "13", 1},
+        {"A/2", "01", 3},
+        {"A/3 A/4 A/5 A/6", "06", 4},
+        {"A/7 A/8", "05", 2},
+        {"A/10", "04 14", 0},
+        {"A/11", "19", 3},
+        {"C/1", "02", 0},
+        {"C/2", "03", 0},
+        {"C/3", "10", 0},
+        {"C/4", "18", 0},
+        {"C/6", "07 08 09 15", 0},
+        {"D/1", "12", 0},
+        {"D/2", "17", 0},
+        {"D/6", "18", 0},
+        {"D/7", "11", 0},
+        {"D/8", "16", 0},
+    };
+    for (const auto &riga : tabella) {
+        if (QString::fromLatin1(riga.categorie).split(QLatin1Char(' ')).contains(cCategoria))
+            return {QString::fromLatin1(riga.codici).split(QLatin1Char(' ')), riga.nClasse};
+    }
+    return {};
+}
+
+QString CategoriaPerOMI(const ClientDataSet &datiCatastali)
+{
+    const Field &diversa = datiCatastali.fieldByName(QStringLiteral("CATEGORIADIVERSAPEROMI"));
+    const QString cPerOmi = datiCatastali.fieldByName(QStringLiteral("CATEGORIAPEROMI")).asString();
+    if (!diversa.isNull() && diversa.asBoolean() && !cPerOmi.isEmpty())
+        return cPerOmi;
+    return datiCatastali.fieldByName(QStringLiteral("CATEGORIA")).asString();
+}
+
+QStringList ElencoTipologieOMI(
+    const ClientDataSet &datiCatastali, ClientDataSet &valori, const ServiziTipologiaOMI &servizi)
+{
+    QStringList voci;
+    const Field &diversa = datiCatastali.fieldByName(QStringLiteral("CATEGORIADIVERSAPEROMI"));
+    if (datiCatastali.fieldByName(QStringLiteral("CATEGORIA")).asString().isEmpty()
+        && (diversa.isNull() || !diversa.asBoolean()))
+        return voci;
+    const CandidatiOMI candidati = CandidatiTipologiaOMI(CategoriaPerOMI(datiCatastali));
+    if (candidati.codici.isEmpty() || !servizi.descrizione)
+        return voci;
+
+    // The zone's rows of a code: the first one found, read on a cursor of our own.
+    ClientDataSet zona;
+    if (valori.isActive())
+        zona.cloneCursor(valori);
+    const auto riga = [&](const QString &cCodice) {
+        if (!zona.isActive())
+            return false;
+        for (zona.first(); !zona.eof(); zona.next())
+            if (zona.fieldByName(QStringLiteral("IDTIPOLOGIA")).asString().trimmed() == cCodice)
+                return true;
+        return false;
+    };
+    for (const QString &cCodice : candidati.codici) {
+        if (candidati.nClasse == 0 || riga(cCodice)) {
+            voci << servizi.descrizione(cCodice);
+            continue;
+        }
+        if (!servizi.fattore)
+            continue;
+        QList<double> minimi;
+        for (const char *c : {"13", "05", "01", "19", "06"})
+            minimi << (riga(QLatin1String(c)) ? zona.fieldByName(QStringLiteral("MIN")).asFloat() : 0.0);
+        const QString cRisposta = servizi.fattore(candidati.nClasse, minimi);
+        const int aCapo = int(cRisposta.indexOf(QLatin1String("\r\n")));
+        const QString cSostituto = aCapo < 0 ? QString() : cRisposta.mid(aCapo + 2, 100).trimmed();
+        if (!cSostituto.isEmpty())
+            voci << servizi.descrizione(cSostituto);
+    }
+    return voci;
+}
+
+bool CalcoloOMIDisponibile(const ClientDataSet &immobili)
+{
+    if (!immobili.fieldByName(QStringLiteral("OMISEMESTRE")).asString().isEmpty())
+        return true;
+    MessaggioInformazione(
+        QStringLiteral("Calcolo OMI non disponibile (indicare zona, semestre e caratteristiche dei mappali)"));
+    return false;
+}
+
 QStringList SenzaFontVerticali(QStringList fonts)
 {
     for (qsizetype i = fonts.size() - 1; i >= 0; --i)

@@ -83,6 +83,32 @@ int TipoNodoSezione(DocTable tabella);
 // there is no current row.
 bool InvertiFlagStampa(ClientDataSet &tabella, const QString &cCampo);
 
+// OMI typology drop-down of a cadastral row. The candidate typology codes of a category and the class of
+// its substitution chain (0: none).
+struct CandidatiOMI {
+    QStringList codici;
+    int nClasse = 0;
+};
+CandidatiOMI CandidatiTipologiaOMI(const QString &cCategoria);
+// The category the OMI values use: CATEGORIAPEROMI when CATEGORIADIVERSAPEROMI is ticked and it is set,
+// else CATEGORIA.
+QString CategoriaPerOMI(const ClientDataSet &datiCatastali);
+// What the OMI services give the drop-down: the description of a code, and the substitution chain's answer
+// for a class and the zone's minima of the codes 13, 05, 01, 19 and 06 (the substitute code after its first
+// CR LF).
+struct ServiziTipologiaOMI {
+    std::function<QString(const QString &cCodice)> descrizione;
+    std::function<QString(int nClasse, const QList<double> &minimi)> fattore;
+};
+// The items of the drop-down: a candidate quoted in the zone's values (IDTIPOLOGIA, MIN), or any candidate
+// of a category without class, by its description; otherwise the substitute typology, when there is one.
+QStringList ElencoTipologieOMI(
+    const ClientDataSet &datiCatastali, ClientDataSet &valori, const ServiziTipologiaOMI &servizi);
+
+// The OMI print buttons need the property's OMI semester; otherwise they show "Calcolo OMI non disponibile
+// (indicare zona, semestre e caratteristiche dei mappali)" and return false.
+bool CalcoloOMIDisponibile(const ClientDataSet &immobili);
+
 // The font list of the print settings without the vertical fonts (names beginning with "@").
 QStringList SenzaFontVerticali(QStringList fonts);
 

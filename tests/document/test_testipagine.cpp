@@ -278,3 +278,73 @@ TEST(EditoriPagine, SmallHelpers)
 }
 
 } // namespace
+
+namespace {
+
+// The zone's OMI values: one row per code with its minimum.
+struct ValoriZona {
+    explicit ValoriZona(const std::vector<std::pair<const char *, double>> &righe)
+    {
+        ds.addField("IDTIPOLOGIA", ftString, 2);
+        ds.addField("MIN", ftFloat);
+        ds.createDataSet();
+        for (const auto &[codice, minimo] : righe) {
+            ds.append();
+            ds.fieldByName("IDTIPOLOGIA").setAsString(QLatin1String(codice));
+            ds.fieldByName("MIN").setAsFloat(minimo);
+            ds.post();
+        }
+    }
+    ClientDataSet ds;
+};
+
+TEST(EditoriPagine, OmiTypologiesOfTheCategory)
+{
+    QList<int> classi;
+    QList<QList<double>> minimiChiesti;
+    ServiziTipologiaOMI servizi {[](const QString &c) { return QStringLiteral("Tipologia ") + c; },
+        [&](int nClasse, const QList<double> &minimi) {
+            classi << nClasse;
+            minimiChiesti << minimi;
+            return QStringLiteral("1,05\r\n05");
+        }};
+    ValoriZona nessuna({{"13", 2000}});
+    EXPECT_EQ(ElencoTipologieOMI(Riga(DocTable::DATICATASTALI, {{"CATEGORIA", "C/6"}}).ds, nessuna.ds, servizi),
+        QStringList({"Tipologia 07", "Tipologia 08", "Tipologia 09", "Tipologia 15"}))
+        << "a category without class lists every candidate";
+    EXPECT_TRUE(classi.isEmpty());
+
+    EXPECT_EQ(ElencoTipologieOMI(Riga(DocTable::DATICATASTALI, {{"CATEGORIA", "A/3"}}).ds, nessuna.ds, servizi),
+        QStringList({"Tipologia 05"}))
+        << "the substitute of the chain";
+    EXPECT_EQ(classi, QList<int>({4}));
+    EXPECT_EQ(minimiChiesti.value(0), QList<double>({2000, 0, 0, 0, 0}));
+
+    ValoriZona con06({{"06", 900}});
+    EXPECT_EQ(ElencoTipologieOMI(Riga(DocTable::DATICATASTALI, {{"CATEGORIA", "A/3"}}).ds, con06.ds, servizi),
+        QStringList({"Tipologia 06"}));
+    EXPECT_EQ(ElencoTipologieOMI(Riga(DocTable::DATICATASTALI,
+                                     {{"CATEGORIA", "C/2"}, {"CATEGORIADIVERSAPEROMI", true}, {"CATEGORIAPEROMI", "A/3"}})
+                                     .ds,
+                  con06.ds, servizi),
+        QStringList({"Tipologia 06"}))
+        << "the category for OMI when ticked";
+    EXPECT_TRUE(ElencoTipologieOMI(Riga(DocTable::DATICATASTALI, {{"CATEGORIA", "F/3"}}).ds, con06.ds, servizi).isEmpty());
+    EXPECT_TRUE(ElencoTipologieOMI(Riga(DocTable::DATICATASTALI, {}).ds, con06.ds, servizi).isEmpty());
+
+    servizi.fattore = [](int, const QList<double> &) { return QStringLiteral("1"); };
+    EXPECT_TRUE(ElencoTipologieOMI(Riga(DocTable::DATICATASTALI, {{"CATEGORIA", "A/3"}}).ds, nessuna.ds, servizi)
+                    .isEmpty())
+        << "no substitute, nothing";
+}
+
+TEST(EditoriPagine, OmiPrintNeedsTheSemester)
+{
+    ScriptedPrompter prompter;
+    EXPECT_FALSE(CalcoloOMIDisponibile(Riga(DocTable::IMMOBILI, {}).ds));
+    EXPECT_EQ(prompter.messageTexts(),
+        QStringList({"Calcolo OMI non disponibile (indicare zona, semestre e caratteristiche dei mappali)."}));
+    EXPECT_TRUE(CalcoloOMIDisponibile(Riga(DocTable::IMMOBILI, {{"OMISEMESTRE", "2023/1"}}).ds));
+}
+
+} // namespace
