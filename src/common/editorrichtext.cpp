@@ -51,15 +51,20 @@ QMenu *EditorRichText::creaMenuContestuale()
         a->setEnabled(attiva);
         return a;
     };
-    voce(QStringLiteral("Annulla"), QKeySequence::Undo, [this] { undo(); }, !sola && document()->isUndoAvailable());
-    voce(QStringLiteral("Taglia"), QKeySequence::Cut, [this] { cut(); }, !sola && textCursor().hasSelection());
-    voce(QStringLiteral("Copia"), QKeySequence::Copy, [this] { copy(); }, textCursor().hasSelection());
-    voce(QStringLiteral("Incolla"), QKeySequence::Paste, [this] { paste(); }, !sola && canPaste());
+    voce(
+        QStringLiteral("Annulla"), QKeySequence::Undo, [this] { undo(); }, !sola && document()->isUndoAvailable());
+    voce(
+        QStringLiteral("Taglia"), QKeySequence::Cut, [this] { cut(); }, !sola && textCursor().hasSelection());
+    voce(
+        QStringLiteral("Copia"), QKeySequence::Copy, [this] { copy(); }, textCursor().hasSelection());
+    voce(
+        QStringLiteral("Incolla"), QKeySequence::Paste, [this] { paste(); }, !sola && canPaste());
     if (m_tag == 0)
-        voce(QStringLiteral("Incolla come testo"), QKeySequence(QStringLiteral("Ctrl+Shift+V")),
+        voce(
+            QStringLiteral("Incolla come testo"), QKeySequence(QStringLiteral("Ctrl+Shift+V")),
             [this] { incollaComeTesto(); }, !sola && canPaste());
-    voce(QStringLiteral("Seleziona tutto"), QKeySequence(QStringLiteral("Ctrl+Shift+A")), [this] { selectAll(); },
-        true);
+    voce(
+        QStringLiteral("Seleziona tutto"), QKeySequence(QStringLiteral("Ctrl+Shift+A")), [this] { selectAll(); }, true);
     if (m_tag == 0) {
         menu->addSeparator();
         menu->addAction(QStringLiteral("Visualizza editor ..."), this, &EditorRichText::editoreEstesoRichiesto);

@@ -137,11 +137,11 @@ FormatBar::FormatBar(QTextEdit *editor, Pulsanti pulsanti, QWidget *parent)
 
     if (pulsanti == Pulsanti::Documento) {
         layout->addSpacing(6);
-        QToolButton *annulla = aggiungi(QStringLiteral("cxButtonUNDO"), QStringLiteral("Annulla"),
-            QStringLiteral("Annulla"), false);
+        QToolButton *annulla
+            = aggiungi(QStringLiteral("cxButtonUNDO"), QStringLiteral("Annulla"), QStringLiteral("Annulla"), false);
         connect(annulla, &QToolButton::clicked, m_editor, &QTextEdit::undo);
-        QToolButton *ripristina = aggiungi(QStringLiteral("cxButtonREDO"), QStringLiteral("Ripristina"),
-            QStringLiteral("Ripristina"), false);
+        QToolButton *ripristina = aggiungi(
+            QStringLiteral("cxButtonREDO"), QStringLiteral("Ripristina"), QStringLiteral("Ripristina"), false);
         connect(ripristina, &QToolButton::clicked, m_editor, &QTextEdit::redo);
         QToolButton *esteso = aggiungi(QStringLiteral("cxButtonEDITOR"), QStringLiteral("Editor"),
             QStringLiteral("Visualizza editor esteso"), false);

@@ -26,8 +26,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
-            static const QString titoli[] = {
-                QStringLiteral("Foglio"), QStringLiteral("Mappale"), QStringLiteral("Sub.")};
+            static const QString titoli[]
+                = {QStringLiteral("Foglio"), QStringLiteral("Mappale"), QStringLiteral("Sub.")};
             return section >= 0 && section < 3 ? QVariant(titoli[section]) : QVariant();
         }
         if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)

@@ -128,8 +128,7 @@ TQelEditorForm::TQelEditorForm(QWidget *parent)
     connect(ButtonOK, &QPushButton::clicked, this, &TQelEditorForm::ButtonOKClick);
     connect(ButtonAnnulla, &QPushButton::clicked, this, &TQelEditorForm::ButtonAnnullaClick);
     connect(ButtonPreleva, &QPushButton::clicked, this, &TQelEditorForm::ButtonPrelevaClick);
-    connect(cxRichEditDESCRIZIONE, &QPlainTextEdit::textChanged, this,
-        &TQelEditorForm::cxRichEditDESCRIZIONEChange);
+    connect(cxRichEditDESCRIZIONE, &QPlainTextEdit::textChanged, this, &TQelEditorForm::cxRichEditDESCRIZIONEChange);
 }
 
 TQelEditorForm::~TQelEditorForm() = default;

@@ -143,7 +143,8 @@ bool ModificaZonaUrbanistica(ClientDataSet &datiCatastali, const ClientDataSet &
     const SelettoreZonaUrbanistica &seleziona)
 {
     if (IdComuneImmobile(immobili, comuni) == -1) {
-        MessaggioInformazione(QStringLiteral("Per proseguire è necessario inserire il comune in cui è sito l'immobile"));
+        MessaggioInformazione(
+            QStringLiteral("Per proseguire è necessario inserire il comune in cui è sito l'immobile"));
         return false;
     }
     if (!seleziona)
@@ -387,6 +388,5 @@ bool EseguiEditoreTestoLungo(DocumentoPratica &documento, const QString &cContro
     const EditoreTestoLungo *e = EditoreTestoLungoDi(cControllo);
     if (!e)
         return false;
-    return ModificaTestoLungo(
-        documento.tabella(e->tabella), QLatin1String(e->campo), QString::fromUtf8(e->titolo));
+    return ModificaTestoLungo(documento.tabella(e->tabella), QLatin1String(e->campo), QString::fromUtf8(e->titolo));
 }

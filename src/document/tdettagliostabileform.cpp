@@ -200,11 +200,11 @@ bool TDettaglioStabileForm::CaricaStabili()
     if (ClientDataSetSTABILI.isEmpty()) {
         AggiungiStabile(ClientDataSetSTABILI, m_nIdImmobile);
     } else if (nIdStabile <= 0 || !ClientDataSetSTABILI.locate(cIDUNICO, {nIdStabile})) {
-        const int risposta = ConfermaSiNoAnnulla(
-            QStringLiteral("L'immobile selezionato non è associato ad alcun edificio.\n\n"
-                           "Premere [SI] per associarlo ad un edificio esistente\n"
-                           "Premere [NO] per creare un nuovo edificio"),
-            MessageButton::Yes);
+        const int risposta
+            = ConfermaSiNoAnnulla(QStringLiteral("L'immobile selezionato non è associato ad alcun edificio.\n\n"
+                                                 "Premere [SI] per associarlo ad un edificio esistente\n"
+                                                 "Premere [NO] per creare un nuovo edificio"),
+                MessageButton::Yes);
         if (risposta == ModalResult::Cancel)
             return false;
         if (risposta == ModalResult::Yes) {
@@ -245,7 +245,8 @@ void TDettaglioStabileForm::AggiungiNodoStabile()
     nodo->setText(0, QStringLiteral("Edificio ") + LetteraStabile(ClientDataSetSTABILI.recNo()));
     nodo->setIcon(0, edificio);
     nodo->setData(0, ruoloId, ClientDataSetSTABILI.fieldByName(cIDUNICO).asInteger());
-    for (const int id : ImmobiliDelloStabile(ClientDataSetSTABILI.fieldByName(QStringLiteral("IDIMMOBILI")).asString())) {
+    for (const int id :
+        ImmobiliDelloStabile(ClientDataSetSTABILI.fieldByName(QStringLiteral("IDIMMOBILI")).asString())) {
         if (!ClientDataSetIMMOBILI.findKey({id}))
             continue;
         auto *figlio = new QTreeWidgetItem(nodo);
@@ -274,13 +275,14 @@ void TDettaglioStabileForm::AggiornaLayout()
         cxTabControlSTABILE->setCurrentIndex(0);
     }
     const bool lSchedaComplesso = lComplesso && cxTabControlSTABILE->currentIndex() == 1;
-    GroupDESCRIZIONE->setTitle(
-        lSchedaComplesso ? QStringLiteral("Descrizione del complesso immobiliare") : QStringLiteral("Descrizione dell'edificio"));
+    GroupDESCRIZIONE->setTitle(lSchedaComplesso ? QStringLiteral("Descrizione del complesso immobiliare")
+                                                : QStringLiteral("Descrizione dell'edificio"));
     for (const auto &[memo, cCampo] : std::as_const(m_memo)) {
         FieldBinding *legame = FieldBinding::of(memo);
         if (!legame)
             continue;
-        const QString cNome = cCampo == QLatin1String("ZONA") || !lSchedaComplesso ? cCampo : QStringLiteral("COMPLESSO") + cCampo;
+        const QString cNome
+            = cCampo == QLatin1String("ZONA") || !lSchedaComplesso ? cCampo : QStringLiteral("COMPLESSO") + cCampo;
         if (legame->fieldName() != cNome) {
             legame->commit();
             legame->setFieldName(cNome);

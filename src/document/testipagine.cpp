@@ -79,7 +79,8 @@ QString TestoEstremiContratto(const ClientDataSet &statoPossesso, const QString 
     const QString cSerie = testo(statoPossesso, "REGISTRATOSERIE");
     const QString cNumero = testo(statoPossesso, "REGISTRATONUM");
     const QString cVolume = testo(statoPossesso, "REGISTRATOVOLUME");
-    QString r = QStringLiteral("Contratto registrato presso l'ufficio di ") + cPresso + QStringLiteral(" in data ") + cData;
+    QString r
+        = QStringLiteral("Contratto registrato presso l'ufficio di ") + cPresso + QStringLiteral(" in data ") + cData;
     if (!cCodice.isEmpty() || !cNumero.isEmpty())
         r += QStringLiteral(" con");
     if (!cCodice.isEmpty()) {

@@ -105,8 +105,7 @@ TEST(FormatBar, StyleButtonsAndAlignmentFollowTheSelection)
     EXPECT_FALSE(e.pulsante("cxButtonBOLD")->isChecked());
 
     QTest::mouseClick(e.pulsante("cxButtonCENTER"), Qt::LeftButton);
-    EXPECT_EQ(e.editor.document()->firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
-        Qt::AlignHCenter);
+    EXPECT_EQ(e.editor.document()->firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_TRUE(e.pulsante("cxButtonCENTER")->isChecked());
     EXPECT_FALSE(e.pulsante("cxButtonLEFT")->isChecked());
 }
@@ -280,8 +279,8 @@ TEST(TQelEditorForm, ReadOnlyOrCancelledGivesTheTextBack)
                 f.cxRichEditDESCRIZIONE->setPlainText(QStringLiteral("altro"));
             f.ButtonAnnulla->click();
         });
-        EXPECT_EQ(ModificaTesto(QStringLiteral("Annotazioni"), QStringLiteral("Testo"), editabile),
-            QStringLiteral("Testo"));
+        EXPECT_EQ(
+            ModificaTesto(QStringLiteral("Annotazioni"), QStringLiteral("Testo"), editabile), QStringLiteral("Testo"));
     }
 }
 
@@ -352,8 +351,7 @@ TEST(TQelEditorForm, FieldModeOkLeavesTheEditAndCancelRestoresOnlyTheField)
             FieldBinding::of(f.cxDBRichEditDESCRIZIONE)->commit(); // as when the editor loses the focus
             f.ButtonAnnulla->click();
         });
-        EXPECT_FALSE(
-            ModificaTestoCampo(QStringLiteral("Riferito a"), QStringLiteral("RIFERITOA"), &t.source, true));
+        EXPECT_FALSE(ModificaTestoCampo(QStringLiteral("Riferito a"), QStringLiteral("RIFERITOA"), &t.source, true));
         EXPECT_EQ(t.ds.state(), DataSetState::Edit);
         EXPECT_EQ(t.riferito(), QStringLiteral("Abitazione"));
         EXPECT_EQ(t.ds.fieldByName(QStringLiteral("DESCRIZIONE")).asString(), QStringLiteral("Villa"));
@@ -364,8 +362,7 @@ TEST(TQelEditorForm, FieldModeOkLeavesTheEditAndCancelRestoresOnlyTheField)
             scrivi(d);
             static_cast<TQelEditorForm &>(d).ButtonAnnulla->click();
         });
-        EXPECT_FALSE(
-            ModificaTestoCampo(QStringLiteral("Riferito a"), QStringLiteral("RIFERITOA"), &t.source, true));
+        EXPECT_FALSE(ModificaTestoCampo(QStringLiteral("Riferito a"), QStringLiteral("RIFERITOA"), &t.source, true));
         EXPECT_EQ(t.ds.state(), DataSetState::Browse);
         EXPECT_EQ(t.riferito(), QStringLiteral("Abitazione"));
     }

@@ -27,7 +27,7 @@ QStringList righeDi(ClientDataSet &ds)
     return righe;
 }
 
-class ParticelleGraffate : public ::testing::TestWithParam<CasoGraffati> {};
+class ParticelleGraffate : public ::testing::TestWithParam<CasoGraffati> { };
 
 TEST_P(ParticelleGraffate, AreReadAndWrittenBack)
 {
@@ -45,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Testi, ParticelleGraffate,
             QStringLiteral("12\t345\t6\r\n13\t400\t")},
         CasoGraffati {"without third part", QStringLiteral("12\t345"), {"12|345|"}, QStringLiteral("12\t345\t")},
         CasoGraffati {"sheet alone", QStringLiteral("12"), {"12||"}, QStringLiteral("12\t\t")},
-        CasoGraffati {"empty lines and empty rows skipped", QStringLiteral("\r\n\t\t\r\n12\t1\t2\r\n\r\n"),
-            {"12|1|2"}, QStringLiteral("12\t1\t2")},
+        CasoGraffati {"empty lines and empty rows skipped", QStringLiteral("\r\n\t\t\r\n12\t1\t2\r\n\r\n"), {"12|1|2"},
+            QStringLiteral("12\t1\t2")},
         CasoGraffati {"extra parts ignored", QStringLiteral("1\t2\t3\t4\t5"), {"1|2|3"}, QStringLiteral("1\t2\t3")},
         CasoGraffati {"parts cut to the field widths", QStringLiteral("123456789\t1234567890\t1234567"),
             {"1234567|12345678|12345"}, QStringLiteral("1234567\t12345678\t12345")}),

@@ -1,7 +1,7 @@
 #include "common/tqeleditorform.h"
 #include "document/tdettagliostabileform.h"
-#include "platform/dbui/fieldbinding.h"
 #include "platform/dataset/clientdataset.h"
+#include "platform/dbui/fieldbinding.h"
 #include "store/creatabelle.h"
 #include "store/operazionipratica.h"
 #include "store/stabili.h"
@@ -146,7 +146,8 @@ TEST_F(DettaglioStabile, AnswersOfThePropertyWithoutBuilding)
         auto &f = form(d);
         EXPECT_TRUE(f.GroupDettagli->isHidden());
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Selezionare l'edificio da associare all'immobile"));
-        EXPECT_EQ(nodi(f.cxTreeListIMMOBILI).filter(QStringLiteral("Edificio")), QStringList({"Edificio A", "Edificio B"}));
+        EXPECT_EQ(
+            nodi(f.cxTreeListIMMOBILI).filter(QStringLiteral("Edificio")), QStringList({"Edificio A", "Edificio B"}));
         f.cxTreeListIMMOBILI->setCurrentItem(f.cxTreeListIMMOBILI->topLevelItem(0)->child(1));
         f.ButtonOK->click();
     });

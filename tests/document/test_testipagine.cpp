@@ -1,6 +1,6 @@
+#include "common/tqeleditorform.h"
 #include "document/editoripagine.h"
 #include "document/testipagine.h"
-#include "common/tqeleditorform.h"
 #include "platform/core/formatsettings.h"
 #include "platform/dataset/clientdataset.h"
 #include "store/tablelayout.h"
@@ -38,7 +38,7 @@ VALTOR_PRINT_CASE_NAME(CasoTesto)
 
 const QDate data(2019, 3, 5);
 
-class TestiAtti : public ::testing::TestWithParam<CasoTesto> {};
+class TestiAtti : public ::testing::TestWithParam<CasoTesto> { };
 
 TEST_P(TestiAtti, DatiRegistrazione)
 {
@@ -69,15 +69,16 @@ TEST(TestiAtti, TrascrizioneETipologia)
         "Trascritto a Milano il 05/03/2019");
     EXPECT_EQ(TestoDatiTrascrizioneAtto(Riga(DocTable::ATTI, {{"TRASCRITTODATA", data}}).ds, "x"),
         "Trascritto il 05/03/2019");
-    EXPECT_EQ(TestoTipologiaAtto(Riga(DocTable::ATTI, {{"TIPOLOGIA", "Altro"}, {"DESCRIZIONE", "Permuta"}}).ds, "Altro"),
+    EXPECT_EQ(
+        TestoTipologiaAtto(Riga(DocTable::ATTI, {{"TIPOLOGIA", "Altro"}, {"DESCRIZIONE", "Permuta"}}).ds, "Altro"),
         "Permuta");
     EXPECT_EQ(TestoTipologiaAtto(Riga(DocTable::ATTI, {{"TIPOLOGIA", "Altro"}}).ds, "Altro"), "Altro");
-    EXPECT_EQ(TestoTipologiaAtto(
-                  Riga(DocTable::ATTI, {{"TIPOLOGIA", "Compravendita"}, {"DESCRIZIONE", "Permuta"}}).ds, "Compravendita"),
+    EXPECT_EQ(TestoTipologiaAtto(Riga(DocTable::ATTI, {{"TIPOLOGIA", "Compravendita"}, {"DESCRIZIONE", "Permuta"}}).ds,
+                  "Compravendita"),
         "Compravendita");
 }
 
-class TestiPossesso : public ::testing::TestWithParam<CasoTesto> {};
+class TestiPossesso : public ::testing::TestWithParam<CasoTesto> { };
 
 TEST_P(TestiPossesso, EstremiContratto)
 {
@@ -113,7 +114,8 @@ TEST(TestiImporti, EuroWithTwoDecimalsAboveZero)
     } casi[] = {{1234.5, "€ 1.234,50"}, {0.0, ""}, {-5.0, ""}, {QVariant(), ""}, {1000000.0, "€ 1.000.000,00"}};
     for (const auto &c : casi) {
         Riga r(DocTable::ONERIREGOLARIZZAZIONE, c.valore.isValid() ? Valori {{"COSTO", c.valore}} : Valori {});
-        EXPECT_EQ(TestoImportoGriglia(r.ds.fieldByName("COSTO")), QString::fromUtf8(c.atteso)) << c.valore.toString().toStdString();
+        EXPECT_EQ(TestoImportoGriglia(r.ds.fieldByName("COSTO")), QString::fromUtf8(c.atteso))
+            << c.valore.toString().toStdString();
     }
 }
 
@@ -159,9 +161,7 @@ TEST(EditoriPagine, LongTextEditorWritesOnlyAChangedText)
 TEST(EditoriPagine, MergedParcelsAreStoredWithTheirText)
 {
     Riga r(DocTable::DATICATASTALI, {{"GRAFFATI", "12\t345\t"}});
-    ScopedModalHandler gestore([](QDialog &d) {
-        d.findChild<QPushButton *>("ButtonOK")->click();
-    });
+    ScopedModalHandler gestore([](QDialog &d) { d.findChild<QPushButton *>("ButtonOK")->click(); });
     EXPECT_TRUE(ModificaGraffatiRiga(r.ds));
     EXPECT_EQ(r.ds.state(), DataSetState::Browse);
     EXPECT_EQ(r.ds.fieldByName("GRAFFATI").asString(), "12\t345\t");
@@ -222,8 +222,8 @@ TEST(EditoriPagine, TrailingEmptyRowsAreRemovedUpToTheFirstFilledOne)
     ClientDataSet coeff;
     defineFields(coeff, layoutOf(DocTable::COEFFICIENTI), TableLayout::Form::Loaded);
     coeff.createDataSet();
-    const std::pair<const char *, double> righe[] = {{"Piano", 1.0}, {"", 0.0}, {"Esposizione", 0.0}, {"", 0.0},
-        {"", 0.0}, {"", 0.0}};
+    const std::pair<const char *, double> righe[]
+        = {{"Piano", 1.0}, {"", 0.0}, {"Esposizione", 0.0}, {"", 0.0}, {"", 0.0}, {"", 0.0}};
     for (const auto &[testo, numero] : righe) {
         coeff.append();
         coeff.fieldByName("DESCRIZIONE").setAsString(QLatin1String(testo));
@@ -323,18 +323,20 @@ TEST(EditoriPagine, OmiTypologiesOfTheCategory)
     ValoriZona con06({{"06", 900}});
     EXPECT_EQ(ElencoTipologieOMI(Riga(DocTable::DATICATASTALI, {{"CATEGORIA", "A/3"}}).ds, con06.ds, servizi),
         QStringList({"Tipologia 06"}));
-    EXPECT_EQ(ElencoTipologieOMI(Riga(DocTable::DATICATASTALI,
-                                     {{"CATEGORIA", "C/2"}, {"CATEGORIADIVERSAPEROMI", true}, {"CATEGORIAPEROMI", "A/3"}})
-                                     .ds,
-                  con06.ds, servizi),
+    EXPECT_EQ(
+        ElencoTipologieOMI(Riga(DocTable::DATICATASTALI,
+                               {{"CATEGORIA", "C/2"}, {"CATEGORIADIVERSAPEROMI", true}, {"CATEGORIAPEROMI", "A/3"}})
+                               .ds,
+            con06.ds, servizi),
         QStringList({"Tipologia 06"}))
         << "the category for OMI when ticked";
-    EXPECT_TRUE(ElencoTipologieOMI(Riga(DocTable::DATICATASTALI, {{"CATEGORIA", "F/3"}}).ds, con06.ds, servizi).isEmpty());
+    EXPECT_TRUE(
+        ElencoTipologieOMI(Riga(DocTable::DATICATASTALI, {{"CATEGORIA", "F/3"}}).ds, con06.ds, servizi).isEmpty());
     EXPECT_TRUE(ElencoTipologieOMI(Riga(DocTable::DATICATASTALI, {}).ds, con06.ds, servizi).isEmpty());
 
     servizi.fattore = [](int, const QList<double> &) { return QStringLiteral("1"); };
-    EXPECT_TRUE(ElencoTipologieOMI(Riga(DocTable::DATICATASTALI, {{"CATEGORIA", "A/3"}}).ds, nessuna.ds, servizi)
-                    .isEmpty())
+    EXPECT_TRUE(
+        ElencoTipologieOMI(Riga(DocTable::DATICATASTALI, {{"CATEGORIA", "A/3"}}).ds, nessuna.ds, servizi).isEmpty())
         << "no substitute, nothing";
 }
 
