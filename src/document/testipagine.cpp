@@ -17,6 +17,17 @@ QString data(const ClientDataSet &ds, const char *campo)
     return f && !f->isNull() ? f->displayText() : QString();
 }
 
+// "Registrato a <office> il <date>", each part when set.
+QString pressoIl(const QString &cInizio, const QString &cPresso, const QString &cData)
+{
+    QString r = cInizio;
+    if (!cPresso.isEmpty())
+        r += QStringLiteral(" a ") + cPresso;
+    if (!cData.isEmpty())
+        r += QStringLiteral(" il ") + cData;
+    return r;
+}
+
 } // namespace
 
 QString TestoDatiRegistrazioneAtto(const ClientDataSet &atti, const QString &cTesto)
@@ -27,11 +38,7 @@ QString TestoDatiRegistrazioneAtto(const ClientDataSet &atti, const QString &cTe
     const QString cVolume = testo(atti, "REGISTRATOVOLUME");
     if (cPresso.isEmpty() && cData.isEmpty() && cNumero.isEmpty() && cVolume.isEmpty())
         return cTesto;
-    QString r = QStringLiteral("Registrato");
-    if (!cPresso.isEmpty())
-        r += QStringLiteral(" a ") + cPresso;
-    if (!cData.isEmpty())
-        r += QStringLiteral(" il ") + cData;
+    QString r = pressoIl(QStringLiteral("Registrato"), cPresso, cData);
     if (!cNumero.isEmpty() || !cVolume.isEmpty()) {
         r += QStringLiteral(" al");
         if (!cNumero.isEmpty())
@@ -48,12 +55,7 @@ QString TestoDatiTrascrizioneAtto(const ClientDataSet &atti, const QString &cTes
     const QString cData = data(atti, "TRASCRITTODATA");
     if (cPresso.isEmpty() && cData.isEmpty())
         return cTesto;
-    QString r = QStringLiteral("Trascritto");
-    if (!cPresso.isEmpty())
-        r += QStringLiteral(" a ") + cPresso;
-    if (!cData.isEmpty())
-        r += QStringLiteral(" il ") + cData;
-    return r;
+    return pressoIl(QStringLiteral("Trascritto"), cPresso, cData);
 }
 
 QString TestoTipologiaAtto(const ClientDataSet &atti, const QString &cTesto)

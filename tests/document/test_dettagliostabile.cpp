@@ -56,6 +56,17 @@ protected:
         salvaImmobili();
     }
 
+    // Building 1 holding the first two properties, building 2 the third.
+    void dueStabili()
+    {
+        ClientDataSet s;
+        ApriStabili(s, cartella.path());
+        AggiungiStabile(s, id[0]);
+        AssociaImmobileAStabile(s, 1, id[1]);
+        AggiungiStabile(s, id[2]);
+        SalvaStabili(s, cartella.path());
+    }
+
     void salvaImmobili() { immobili.saveToFile(cartella.filePath("IMMOBILI.XML")); }
     void vaiA(int n) { ASSERT_TRUE(immobili.locate("IDUNICO", {id[n]})); }
     void stabile(int n, int idStabile)
@@ -120,15 +131,8 @@ TEST_F(DettaglioStabile, FirstBuildingIsCreatedAtOnceAndOkReturnsIt)
 
 TEST_F(DettaglioStabile, AnswersOfThePropertyWithoutBuilding)
 {
-    // Two buildings on disk: 1 with the first two properties, 2 with the third (a stale entry).
-    {
-        ClientDataSet s;
-        ApriStabili(s, cartella.path());
-        AggiungiStabile(s, id[0]);
-        AssociaImmobileAStabile(s, 1, id[1]);
-        AggiungiStabile(s, id[2]);
-        SalvaStabili(s, cartella.path());
-    }
+    // The third property is listed in building 2 but does not point to it (a stale entry).
+    dueStabili();
     stabile(0, 1);
     stabile(1, 1);
     vaiA(2);
@@ -235,14 +239,7 @@ TEST_F(DettaglioStabile, AdvancedEditorWritesTheFieldOfTheActiveTab)
 
 TEST_F(DettaglioStabile, DeletingClearsIdStabileOfItsPropertiesOnly)
 {
-    {
-        ClientDataSet s;
-        ApriStabili(s, cartella.path());
-        AggiungiStabile(s, id[0]);
-        AssociaImmobileAStabile(s, 1, id[1]);
-        AggiungiStabile(s, id[2]);
-        SalvaStabili(s, cartella.path());
-    }
+    dueStabili();
     stabile(0, 1);
     stabile(1, 1);
     stabile(2, 2);
