@@ -85,6 +85,15 @@ bool ParolaAccettata(const Dictionary &dizionario, const QString &cParola)
     return dizionario.isCorrect(articolo) && (resto.isEmpty() || dizionario.isCorrect(resto));
 }
 
+SpellHighlighter *AttivaControlloOrtografico(QTextDocument *documento)
+{
+    const Dictionary *dizionario = DizionarioEditor();
+    if (!dizionario || !documento)
+        return nullptr;
+    return new SpellHighlighter(
+        documento, [dizionario](const QString &parola) { return ParolaAccettata(*dizionario, parola); });
+}
+
 void ImpostaPrelievoQuesitoCTU(std::function<QString()> prelievo)
 {
     prelievoQuesito() = std::move(prelievo);
@@ -177,11 +186,8 @@ void TQelEditorForm::FormShow()
     ButtonPreleva->setVisible(cTitolo == titoloQuesito && lEditabile && bool(prelievoQuesito()));
     cxRichEditDESCRIZIONE->setReadOnly(!lEditabile);
     cxDBRichEditDESCRIZIONE->setReadOnly(!lEditabile);
-    if (const Dictionary *dizionario = DizionarioEditor()) {
-        QTextDocument *documento = m_binding ? cxDBRichEditDESCRIZIONE->document() : cxRichEditDESCRIZIONE->document();
-        m_correttore = new SpellHighlighter(
-            documento, [dizionario](const QString &parola) { return ParolaAccettata(*dizionario, parola); });
-    }
+    m_correttore = AttivaControlloOrtografico(
+        m_binding ? cxDBRichEditDESCRIZIONE->document() : cxRichEditDESCRIZIONE->document());
     if (m_binding)
         cxDBRichEditDESCRIZIONE->setFocus();
     else

@@ -10,6 +10,7 @@ class EditorRichText;
 class QPlainTextEdit;
 class QPushButton;
 class RichTextBinding;
+class QTextDocument;
 class SpellHighlighter;
 
 // The text editor dialog of long texts: a plain text (ModificaTesto) or a rich-text field of the current
@@ -67,6 +68,10 @@ bool ModificaTestoCampo(const QString &cTitolo, const QString &cCampo, DataSourc
 const Dictionary *DizionarioEditor();
 // Replaces the dictionary (nullptr: none); the caller keeps ownership. Returns the previous one.
 const Dictionary *ImpostaDizionarioEditor(const Dictionary *dizionario);
+
+// Live spell checking of a document with the editors' dictionary and ParolaAccettata, as a child of the
+// document; nullptr without dictionary.
+SpellHighlighter *AttivaControlloOrtografico(QTextDocument *documento);
 
 // A word is accepted when the dictionary knows it (also with its ’ made straight), or when it is elided
 // ("dell'immobile") and the dictionary knows both the part up to the first apostrophe and the rest.

@@ -8,7 +8,9 @@
 #include "common/tparticellegraffateform.h"
 #include "common/tqeleditorform.h"
 #include "platform/dataset/clientdataset.h"
+#include "platform/dbui/datasource.h"
 #include "store/documentopratica.h"
+#include "testipagine.h"
 
 #include <QScopeGuard>
 
@@ -107,6 +109,18 @@ QString CampoNoteSezione(DocTable tabella)
     default:
         return QString();
     }
+}
+
+bool ModificaRiferitoA(DataSource *source, DocTable tabella)
+{
+    ClientDataSet *ds = source ? source->dataSet() : nullptr;
+    if (!ds || !ds->isActive())
+        return false;
+    const QString cTitolo = tabella == T::FORMALITA
+        ? TestoRiferitoA(
+            ds->fieldByName(QStringLiteral("TIPO")).isNull() ? -1 : ds->fieldByName(QStringLiteral("TIPO")).asInteger())
+        : QStringLiteral("Riferito a");
+    return ModificaTestoCampo(cTitolo, QStringLiteral("RIFERITOA"), source, true);
 }
 
 bool ModificaGraffatiRiga(ClientDataSet &datiCatastali)

@@ -9,6 +9,7 @@
 #include <span>
 
 class ClientDataSet;
+class DataSource;
 class DocumentoPratica;
 
 // The small editors and commands behind the buttons, drop-downs and grids of the document pages. Each works
@@ -41,6 +42,10 @@ QString CampoNoteRicerche(int nSchedaAttiva);
 // The notes field of a section page's notes group: NOTE2 on the deeds page, NOTE elsewhere; empty for a table
 // without notes group.
 QString CampoNoteSezione(DocTable tabella);
+
+// "Riferito a" buttons: the rich-text field RIFERITOA of the current possession row ("Riferito a") or
+// formality row (TestoRiferitoA of its TIPO) in the text editor dialog. True after "OK".
+bool ModificaRiferitoA(DataSource *source, DocTable tabella);
 
 // Merged parcels of a cadastral row: edits GRAFFATI and writes it with its readable GRAFFATITESTO, posted.
 // True when confirmed.

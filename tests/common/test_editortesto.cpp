@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
@@ -392,6 +393,31 @@ TEST(TQelEditorForm, LiveSpellCheckMarksUnknownWords)
     ModificaTesto(QStringLiteral("Stato di conservazione e manutenzione"),
         QString::fromUtf8("Stato dell\u2019immobile: bouno, buono."), true);
     EXPECT_EQ(gestore.handled(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FormatBar, DocumentButtonsUndoRedoAndInsertPlaceholders)
+{
+    EditorRichText editor;
+    FormatBar barra(&editor, FormatBar::Pulsanti::Documento);
+    QSignalSpy esteso(&barra, &FormatBar::editoreEstesoRichiesto);
+    QMenu variabili;
+    variabili.addAction(QStringLiteral("$COMUNE$"));
+    barra.setMenuVariabili(&variabili);
+    editor.setPlainText(QStringLiteral("Sito in "));
+    editor.moveCursor(QTextCursor::End);
+    variabili.actions().at(0)->trigger();
+    EXPECT_EQ(editor.toPlainText(), QStringLiteral("Sito in $COMUNE$"));
+    barra.pulsante(QStringLiteral("cxButtonUNDO"))->click();
+    EXPECT_EQ(editor.toPlainText(), QStringLiteral("Sito in "));
+    barra.pulsante(QStringLiteral("cxButtonREDO"))->click();
+    EXPECT_EQ(editor.toPlainText(), QStringLiteral("Sito in $COMUNE$"));
+    barra.pulsante(QStringLiteral("cxButtonEDITOR"))->click();
+    EXPECT_EQ(esteso.count(), 1);
+    EXPECT_EQ(FormatBar(&editor).pulsante(QStringLiteral("cxButtonUNDO")), nullptr) << "only in the document window";
 }
 
 } // namespace

@@ -1,8 +1,10 @@
+#include "common/editorrichtext.h"
 #include "common/tqeleditorform.h"
 #include "document/editoripagine.h"
 #include "document/testipagine.h"
 #include "platform/core/formatsettings.h"
 #include "platform/dataset/clientdataset.h"
+#include "platform/dbui/datasource.h"
 #include "store/tablelayout.h"
 #include "testsupport.h"
 
@@ -347,6 +349,31 @@ TEST(EditoriPagine, OmiPrintNeedsTheSemester)
     EXPECT_EQ(prompter.messageTexts(),
         QStringList({"Calcolo OMI non disponibile (indicare zona, semestre e caratteristiche dei mappali)."}));
     EXPECT_TRUE(CalcoloOMIDisponibile(Riga(DocTable::IMMOBILI, {{"OMISEMESTRE", "2023/1"}}).ds));
+}
+
+} // namespace
+
+namespace {
+
+TEST(EditoriPagine, RiferitoATitleByTable)
+{
+    ImpostaDizionarioEditor(nullptr);
+    Riga formalita(DocTable::FORMALITA, {{"TIPO", 6}});
+    Riga possesso(DocTable::STATOPOSSESSO, {});
+    DataSource fonteFormalita(&formalita.ds);
+    DataSource fontePossesso(&possesso.ds);
+    QStringList titoli;
+    ScopedModalHandler gestore([&](QDialog &d) {
+        titoli << d.windowTitle();
+        auto &f = static_cast<TQelEditorForm &>(d);
+        f.cxDBRichEditDESCRIZIONE->insertPlainText("Abitazione principale");
+        f.ButtonOK->click();
+    });
+    EXPECT_TRUE(ModificaRiferitoA(&fonteFormalita, DocTable::FORMALITA));
+    EXPECT_TRUE(ModificaRiferitoA(&fontePossesso, DocTable::STATOPOSSESSO));
+    EXPECT_EQ(titoli, QStringList({"Pignoramento riferito a", "Riferito a"}));
+    possesso.ds.post();
+    EXPECT_TRUE(possesso.ds.fieldByName("RIFERITOA").asString().contains("Abitazione principale"));
 }
 
 } // namespace
