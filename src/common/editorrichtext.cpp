@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 
@@ -76,6 +77,22 @@ QMenu *EditorRichText::creaMenuContestuale()
         a->setEnabled(!sola);
     }
     return menu;
+}
+
+void EditorRichText::keyPressEvent(QKeyEvent *event)
+{
+    // The menu's own shortcuts, also while it is closed.
+    const QKeyCombination tasti = event->keyCombination();
+    if (tasti == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_A)) {
+        selectAll();
+        return;
+    }
+    if (tasti == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_V) && m_tag == 0) {
+        if (!isReadOnly())
+            incollaComeTesto();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
 }
 
 void EditorRichText::contextMenuEvent(QContextMenuEvent *event)

@@ -145,7 +145,7 @@ TEST(EditorRichText, PasteOutsideTheReportTextInsertsPlainText)
     relazione.paste();
     EXPECT_TRUE(grassetto(relazione, 2));
     relazione.clear();
-    relazione.incollaComeTesto();
+    QTest::keyClick(&relazione, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(relazione.toPlainText(), QStringLiteral("Grassetto corsivo"));
     EXPECT_FALSE(grassetto(relazione, 2));
 }
