@@ -156,16 +156,17 @@ void ApplicaZonaUrbanistica(ClientDataSet &datiCatastali, const QString &cScelta
 bool ModificaZonaUrbanistica(ClientDataSet &datiCatastali, const ClientDataSet &immobili, ClientDataSet &comuni,
     const SelettoreZonaUrbanistica &seleziona)
 {
-    if (IdComuneImmobile(immobili, comuni) == -1) {
+    const int nIdComune = IdComuneImmobile(immobili, comuni);
+    if (nIdComune == -1) {
         MessaggioInformazione(
             QStringLiteral("Per proseguire è necessario inserire il comune in cui è sito l'immobile"));
         return false;
     }
     if (!seleziona)
         return false;
-    const int nIdComune = comuni.fieldByName(QStringLiteral("AUTOINC")).asInteger();
-    const QString cComune = comuni.fieldByName(QStringLiteral("COMUNE")).asString() + QStringLiteral(" (")
-        + comuni.fieldByName(QStringLiteral("PROVINCIA")).asString() + QStringLiteral(")");
+    // The municipality found has the property's name and province.
+    const QString cComune = immobili.fieldByName(QStringLiteral("COMUNE")).asString() + QStringLiteral(" (")
+        + immobili.fieldByName(QStringLiteral("PROVINCIA")).asString() + QStringLiteral(")");
     const int nIdZona = datiCatastali.fieldByName(QStringLiteral("IDZONA")).asInteger();
     ApplicaZonaUrbanistica(datiCatastali, seleziona(nIdComune, cComune, nIdZona < 1 ? -1 : nIdZona));
     return true;

@@ -377,3 +377,71 @@ TEST(EditoriPagine, RiferitoATitleByTable)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EditoriPagine, UrbanZonePickerNeedsTheMunicipality)
+{
+    ScriptedPrompter prompter;
+    ClientDataSet comuni;
+    comuni.addField("COMUNE", ftWideString, 50);
+    comuni.addField("PROVINCIA", ftWideString, 2);
+    comuni.addField("AUTOINC", ftInteger);
+    comuni.createDataSet();
+    for (const auto &[nome, id] : {std::pair {"ROMA", 5}, std::pair {"TORINO", 8}}) {
+        comuni.append();
+        comuni.fieldByName("COMUNE").setAsString(QLatin1String(nome));
+        comuni.fieldByName("PROVINCIA").setAsString(id == 5 ? "RM" : "TO");
+        comuni.fieldByName("AUTOINC").setAsInteger(id);
+        comuni.post();
+    }
+    comuni.first();
+    Riga riga(DocTable::DATICATASTALI, {{"IDZONA", 0}});
+    QList<QVariantList> chiamate;
+    const SelettoreZonaUrbanistica seleziona = [&](int nIdComune, const QString &cComune, int nIdZona) {
+        chiamate << QVariantList {nIdComune, cComune, nIdZona};
+        return QString::fromUtf8("4§Zona B");
+    };
+
+    Riga senzaComune(DocTable::IMMOBILI, {{"COMUNE", "MILANO"}, {"PROVINCIA", "MI"}});
+    EXPECT_FALSE(ModificaZonaUrbanistica(riga.ds, senzaComune.ds, comuni, seleziona));
+    EXPECT_EQ(prompter.messageTexts(),
+        QStringList({QString::fromUtf8("Per proseguire è necessario inserire il comune in cui è sito l'immobile.")}));
+    EXPECT_TRUE(chiamate.isEmpty());
+
+    Riga torino(DocTable::IMMOBILI, {{"COMUNE", "TORINO"}, {"PROVINCIA", "TO"}});
+    EXPECT_TRUE(ModificaZonaUrbanistica(riga.ds, torino.ds, comuni, seleziona));
+    ASSERT_EQ(chiamate.size(), 1);
+    EXPECT_EQ(chiamate[0], QVariantList({8, "TORINO (TO)", -1})) << "no zone yet: -1";
+    EXPECT_EQ(riga.ds.fieldByName("IDZONA").asInteger(), 4);
+    EXPECT_EQ(comuni.fieldByName("AUTOINC").asInteger(), 5) << "the municipalities keep their position";
+}
+
+TEST(EditoriPagine, SharesOfThePropertyGoToEveryCadastralRowOfIt)
+{
+    Riga immobile(DocTable::IMMOBILI, {{"QUOTE", "1/2 PROPRIETA"}, {"QUOTETESTO", "Proprietà per 1/2"}});
+    const int nId = immobile.ds.fieldByName("IDUNICO").asInteger();
+    ClientDataSet righe;
+    defineFields(righe, layoutOf(DocTable::DATICATASTALI), TableLayout::Form::Loaded);
+    righe.createDataSet();
+    for (const int id : {nId, nId + 1, nId}) {
+        righe.append();
+        righe.fieldByName("IDIMMOBILE").setAsInteger(id);
+        righe.post();
+    }
+    righe.first();
+    CopiaQuoteImmobileNelleRighe(immobile.ds, righe);
+    EXPECT_EQ(righe.recNo(), 1) << "the current row stays";
+    QStringList testi;
+    for (righe.first(); !righe.eof(); righe.next())
+        testi << righe.fieldByName("QUOTETESTO").asString();
+    EXPECT_EQ(testi, QStringList({QString::fromUtf8("Proprietà per 1/2"), "", QString::fromUtf8("Proprietà per 1/2")}));
+
+    ScriviEtaUsufruttuario(righe, 0);
+    EXPECT_EQ(righe.state(), DataSetState::Browse) << "no age, nothing written";
+    ScriviEtaUsufruttuario(righe, 67);
+    EXPECT_EQ(righe.state(), DataSetState::Edit);
+    EXPECT_EQ(righe.fieldByName("ETA").asInteger(), 67);
+}
+
+} // namespace
