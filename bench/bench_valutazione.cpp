@@ -15,6 +15,7 @@ class FinestraMuta : public FinestraValutazione {
 public:
     void ImpostaDidascalia(const QString &, const QString &cTesto) override { m_testi += cTesto.size(); }
     void ImpostaVisibile(const QString &, bool) override { }
+    void ImpostaSolaLettura(const QString &, bool) override { }
     std::optional<qint64> IdImmobileNodoFocalizzato() const override { return std::nullopt; }
 
 private:

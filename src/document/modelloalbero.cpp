@@ -1,5 +1,11 @@
 #include "document/modelloalbero.h"
 
+#include <QMimeData>
+
+namespace {
+const QString cTipoTrascinamento = QStringLiteral("application/x-valtor-immobile");
+}
+
 struct ModelloAlberoImmobili::Nodo {
     int tipo = 0;
     QString caption;
@@ -194,4 +200,46 @@ Qt::ItemFlags ModelloAlberoImmobili::flags(const QModelIndex &index) const
     if (livello(index) == 0)
         f |= Qt::ItemIsDropEnabled;
     return f;
+}
+
+QStringList ModelloAlberoImmobili::mimeTypes() const
+{
+    return {cTipoTrascinamento};
+}
+
+QMimeData *ModelloAlberoImmobili::mimeData(const QModelIndexList &indexes) const
+{
+    // One property node: its id and its lot's.
+    QModelIndex nodo;
+    for (const QModelIndex &i : indexes) {
+        if (i.isValid() && livello(i) == 1) {
+            nodo = i.siblingAtColumn(0);
+            break;
+        }
+    }
+    if (!nodo.isValid())
+        return nullptr;
+    auto *dati = new QMimeData;
+    dati->setData(cTipoTrascinamento, QStringLiteral("%1;%2").arg(id(nodo)).arg(id(nodo.parent())).toLatin1());
+    return dati;
+}
+
+bool ModelloAlberoImmobili::canDropMimeData(
+    const QMimeData *data, Qt::DropAction, int row, int, const QModelIndex &parent) const
+{
+    if (!data || !data->hasFormat(cTipoTrascinamento) || row != -1 || !parent.isValid() || livello(parent) != 0)
+        return false;
+    const QList<QByteArray> parti = data->data(cTipoTrascinamento).split(';');
+    return parti.size() == 2 && parti.at(1).toInt() != id(parent);
+}
+
+bool ModelloAlberoImmobili::dropMimeData(
+    const QMimeData *data, Qt::DropAction action, int row, int column, const QModelIndex &parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent) || !spostaImmobile)
+        return false;
+    const int immobile = data->data(cTipoTrascinamento).split(';').at(0).toInt();
+    spostaImmobile(immobile, id(parent));
+    // The tree is rebuilt by the window; nothing for the view to remove.
+    return false;
 }

@@ -4,8 +4,11 @@
 #include "common/dataset_routines.h"
 #include "common/messaggi.h"
 #include "document/alberopratica.h"
+#include "document/comandirighe.h"
 #include "document/finestraprincipale.h"
 #include "document/paginepratica.h"
+#include "document/valutazionefinestra.h"
+#include "imports/importazioni.h"
 #include "platform/dbui/datasource.h"
 #include "store/cartellelavoro.h"
 
@@ -15,12 +18,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -82,12 +86,19 @@ ClientDataSet *datasetDi(DocumentoPratica &d, const AmbientePratica &a, const QS
     return it == tabelle.constEnd() ? nullptr : &(d.*(*it));
 }
 
+AmbientePratica conCostruttoriCosto(AmbientePratica ambiente, RigheCostApproach &righe)
+{
+    if (ambiente.righeCostApproach == nullptr)
+        ambiente.righeCostApproach = &righe;
+    return ambiente;
+}
+
 } // namespace
 
 TPraticaForm::TPraticaForm(FinestraPrincipale &principale, QWidget *parent)
     : QWidget(parent)
     , m_principale(principale)
-    , m_ambiente(principale.ambientePratica())
+    , m_ambiente(conCostruttoriCosto(principale.ambientePratica(), m_righeCostApproach))
     , m_documento(m_ambiente)
 {
     setObjectName(QStringLiteral("PraticaForm"));
@@ -95,6 +106,7 @@ TPraticaForm::TPraticaForm(FinestraPrincipale &principale, QWidget *parent)
     resize(620, 380);
     move(10, 10);
     m_documento.setGestoriFinestra(this);
+    m_valutazione = std::make_unique<ValutazioneFinestra>(*this);
 
     TimerNASCONDI = new QTimer(this);
     TimerNASCONDI->setObjectName(QStringLiteral("TimerNASCONDI"));
@@ -108,6 +120,7 @@ TPraticaForm::TPraticaForm(FinestraPrincipale &principale, QWidget *parent)
     creaDataSource();
     creaAzioni();
     creaInterfaccia();
+    RegistraComandiRighe(*this);
     m_principale.CambiaNumeroFinestre(+1);
 }
 
@@ -154,8 +167,21 @@ void TPraticaForm::creaInterfaccia()
     cxTreeListIMMOBILI->setColumnHidden(2, true);
     cxTreeListIMMOBILI->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxTreeListIMMOBILI->setDragEnabled(true);
+    cxTreeListIMMOBILI->setAcceptDrops(true);
+    cxTreeListIMMOBILI->setDropIndicatorShown(true);
+    cxTreeListIMMOBILI->setDragDropMode(QAbstractItemView::DragDrop);
+    m_albero.spostaImmobile = [this](int nIdImmobile, int nIdLotto) {
+        // After the drop has ended: the tree is rebuilt with the property in its new lot.
+        QTimer::singleShot(0, this, [this, nIdImmobile, nIdLotto] {
+            if (SpostaImmobileInLotto(m_documento.ClientDataSetIMMOBILI, nIdImmobile, nIdLotto))
+                PopolaAlberoImmobili(nIdImmobile, false, 0, false);
+        });
+    };
     cxTreeListIMMOBILI->setUniformRowHeights(true);
     cxTreeListIMMOBILI->setMouseTracking(true);
+    cxTreeListIMMOBILI->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(
+        cxTreeListIMMOBILI, &QWidget::customContextMenuRequested, this, &TPraticaForm::PopupMenuTREELISTIMMOBILIPopup);
     connect(&m_albero, &QAbstractItemModel::dataChanged, this,
         [this](const QModelIndex &da, const QModelIndex &, const QList<int> &ruoli) {
             if (ruoli.contains(ModelloAlberoImmobili::VisibileRole))
@@ -323,6 +349,8 @@ void TPraticaForm::InizializzaDocumento()
         for (const QString &suffisso : suffissiDataSource())
             dataSource(suffisso)->setDataSet(datasetDi(m_documento, m_ambiente, suffisso));
         m_documento.ApriTutto();
+        // The valuation binds its own handlers to the loaded tables.
+        m_valutazione->Lega();
     }
     PopolaAlberoImmobili(0, false, 0, false);
 }
@@ -423,6 +451,51 @@ void TPraticaForm::cxTreeListIMMOBILIFocusedNodeChanged(const QModelIndex &prece
 {
     ApriNodoPratica(*this, precedente, nuovo);
     emit nodoCambiato();
+}
+
+void TPraticaForm::PopupMenuTREELISTIMMOBILIPopup(const QPoint &punto)
+{
+    DocumentoPratica &d = m_documento;
+    const QModelIndex nodo = nodoFocalizzato();
+    const bool sottoLotto = nodo.isValid() && m_albero.livello(nodo) > 0;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("PopupMenuTREELISTIMMOBILI"));
+    menu.addAction(QStringLiteral("Appendi lotto"), this,
+            [this, &d] {
+                AppendiLotto(d.ClientDataSetLOTTI);
+                PopolaAlberoImmobili(0, false, 0, true);
+            })
+        ->setObjectName(QStringLiteral("MenuItemAPPENDILOTTO"));
+    menu.addAction(QStringLiteral("Appendi fabbricato"), this, [this] { PopolaAlberoImmobili(0, true, 1, false); })
+        ->setObjectName(QStringLiteral("MenuItemAPPENDIIMMOBILECF"));
+    menu.addAction(QStringLiteral("Appendi terreno"), this, [this] { PopolaAlberoImmobili(0, true, 2, false); })
+        ->setObjectName(QStringLiteral("MenuItemAPPENDIIMMOBILECT"));
+    if (sottoLotto) {
+        const bool fabbricato = d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("TIPO")).asInteger() == 1;
+        menu.addSeparator();
+        menu.addAction(fabbricato ? QStringLiteral("Trasforma in terreno") : QStringLiteral("Trasforma in fabbricato"),
+                this,
+                [this, &d] {
+                    if (TrasformaImmobile(d.ClientDataSetIMMOBILI, d.cArchivioPath))
+                        PopolaAlberoImmobili(d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asInteger(),
+                            false, 0, false);
+                })
+            ->setObjectName(QStringLiteral("MenuItemTRASFORMAIMMOBILE"));
+    }
+    menu.addSeparator();
+    for (int n : {4, 22, 7, 8, 9}) {
+        if (n == 22 && !(nodo.isValid() && m_albero.livello(nodo) == 0))
+            continue;
+        menu.addAction(azione(n));
+    }
+    menu.addSeparator();
+    menu.addAction(azione(13));
+    menu.addAction(azione(38));
+    if (sottoLotto) {
+        menu.addAction(azione(51));
+        menu.addAction(azione(52));
+    }
+    menu.exec(cxTreeListIMMOBILI->viewport()->mapToGlobal(punto));
 }
 
 void TPraticaForm::dxNavBar1LinkClick(const QString &cVoce)
@@ -585,4 +658,35 @@ QString TPraticaForm::HintStimaLibera() const
 
 void TPraticaForm::SalvaStimaLibera(const QString &)
 {
+}
+
+namespace {
+
+// The default property of a new document goes before its import fills it.
+void EliminaImmobilePredefinito(DocumentoPratica &d)
+{
+    if (d.ClientDataSetIMMOBILI.isActive() && !d.ClientDataSetIMMOBILI.isEmpty())
+        d.ClientDataSetIMMOBILI.remove();
+}
+
+} // namespace
+
+bool TPraticaForm::ImportaPraticaRUNO(const QString &cFileName)
+{
+    EliminaImmobilePredefinito(m_documento);
+    if (!Importazioni().EseguiImportazioneRuno(this, cFileName, 3, -1))
+        return false;
+    TimerNASCONDI->start();
+    PopolaAlberoImmobili(0, false, 0, false);
+    return true;
+}
+
+bool TPraticaForm::ImportaVisura(const QString &cFileName)
+{
+    EliminaImmobilePredefinito(m_documento);
+    if (!Importazioni().EseguiImportazioneVisura(cFileName, this, false, -1, false, true))
+        return false;
+    TimerNASCONDI->start();
+    PopolaAlberoImmobili(0, false, 0, false);
+    return true;
 }

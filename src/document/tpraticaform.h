@@ -8,6 +8,7 @@
 #include "store/documentopratica.h"
 #include "store/finestradocumento.h"
 #include "store/gestoripratica.h"
+#include "valuation/componenticostapproach.h"
 
 #include <QHash>
 #include <QList>
@@ -17,6 +18,7 @@
 #include <memory>
 
 class DataSource;
+class ValutazioneFinestra;
 class FinestraPrincipale;
 class QStackedWidget;
 class QTimer;
@@ -55,6 +57,11 @@ public:
 
     void AbilitaDataSource(bool lAbilita);
     DataSource *dataSource(const QString &cSuffisso) const;
+
+    // A new document filled from a RU.N.O. file or a PDF survey: the default property gives way to the
+    // imported data. False when nothing was imported.
+    bool ImportaPraticaRUNO(const QString &cFileName);
+    bool ImportaVisura(const QString &cFileName);
 
     // The document name shown in the save question: the file name without folder and extension.
     QString NomeDocumento() const;
@@ -109,6 +116,8 @@ public:
     void SalvaStimaLibera(const QString &cNomeFile) override;
 
     FinestraPrincipale &principale() const { return m_principale; }
+    // The valuation handlers bound to the tables.
+    ValutazioneFinestra &valutazione() { return *m_valutazione; }
 
     QTreeView *cxTreeListIMMOBILI = nullptr;
     QStackedWidget *cxPageControlMAIN = nullptr;
@@ -139,11 +148,15 @@ private:
     void sincronizzaVisibilitaAlbero();
     void dxNavBar1LinkClick(const QString &cVoce);
     void apriPaginaNodo(const QModelIndex &nodo);
+    void PopupMenuTREELISTIMMOBILIPopup(const QPoint &punto);
 
     FinestraPrincipale &m_principale;
+    // The cost-approach row builders the schema upgrades of this document run, unless the main window gives its own.
+    RigheCostApproachValutazione m_righeCostApproach;
     AmbientePratica m_ambiente;
     DocumentoPratica m_documento;
     RegistroElementi m_elementi;
+    std::unique_ptr<ValutazioneFinestra> m_valutazione;
     ModelloAlberoImmobili m_albero;
     QList<AzionePratica *> m_azioni;
     QHash<int, GestoreAzione> m_gestori;

@@ -289,3 +289,26 @@ void CatenaValutazione::FieldVALOREMEDIOTOTChange(Field &)
     m_finestra.ImpostaDidascalia(
         ElementiValutazione::TestoValoreMedio, TestoCalcoloValoreMedio(m_tabelle.ClientDataSetIMMOBILI));
 }
+
+void CatenaValutazione::ValoreMetodoNelTotale(Field &Valore, bool lMetodoSelezionato)
+{
+    const Metodologia metodi = MetodologiaSelezionata(m_tabelle.ClientDataSetDATI);
+    if (!lMetodoSelezionato || metodi.lConfrontoDiretto || metodi.lMarketComparison)
+        return;
+    ClientDataSet &immobili = Valore.dataSet();
+    InModifica(immobili);
+    immobili.fieldByName(QStringLiteral("VALORESTIMATOTOT")).setAsFloat(Valore.asFloat());
+    FieldVALOREUNICOEFFChange(immobili.fieldByName(QStringLiteral("ROUNDMETODO")));
+}
+
+void CatenaValutazione::QuotaIntera(ClientDataSet &ClientDataSetIMMOBILI)
+{
+    Field &dividendo = ClientDataSetIMMOBILI.fieldByName(QStringLiteral("QUOTASTIMATADIVENDO"));
+    Field &divisore = ClientDataSetIMMOBILI.fieldByName(QStringLiteral("QUOTASTIMATADIVORE"));
+    if (divisore.asLargeInt() != 0)
+        return;
+    GestoriStaccati staccati(m_legami, {&dividendo, &divisore});
+    InModifica(ClientDataSetIMMOBILI);
+    dividendo.setAsInteger(1);
+    divisore.setAsInteger(1);
+}

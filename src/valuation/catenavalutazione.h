@@ -34,6 +34,13 @@ public:
     // The calculation text of the average market value.
     void FieldVALOREMEDIOTOTChange(Field &Sender);
 
+    // The value of the income or cost approach (a field of the current property) as the estimated total, then
+    // its rounding; only while that method is selected and neither comparison is. The adjustments run both
+    // methods, so the one not selected leaves the total alone.
+    void ValoreMetodoNelTotale(Field &Valore, bool lMetodoSelezionato);
+    // A share with denominator 0 becomes the whole property (1/1), without running the share handlers.
+    void QuotaIntera(ClientDataSet &ClientDataSetIMMOBILI);
+
 private:
     Field &campo(const char *nome) const;
     void testoValoreStimato(Field &Sender);

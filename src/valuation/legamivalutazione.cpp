@@ -49,7 +49,17 @@ LegamiValutazione::LegamiValutazione(const TabelleValutazione &tabelle, Finestra
     , m_finestra(finestra)
     , m_catena(tabelle, m_legami, finestra, Metodi)
     , m_superfici(tabelle, m_legami, finestra)
+    , m_reddito(tabelle, finestra, m_catena)
+    , m_costi(tabelle, m_legami, finestra, m_catena, Metodi)
 {
+    Metodi.FieldREDDITONETTOANNUALEChange = [this](Field &f) { m_reddito.FieldREDDITONETTOANNUALEChange(f); };
+    Metodi.FieldVALORESTIMATOREDChange = [this](Field &f) { m_reddito.FieldVALORESTIMATOREDChange(f); };
+    Metodi.FieldCOSTOCOSTRUZIONETOTChange = [this](Field &f) { m_costi.FieldCOSTOCOSTRUZIONETOTChange(f); };
+    Metodi.FieldCA_TIPODEPREZZAMENTOChange = [this](Field &f) { m_costi.FieldCA_TIPODEPREZZAMENTOChange(f); };
+    Metodi.FieldVALOREAREATOTChange = [this](Field &f) { m_costi.FieldVALOREAREATOTChange(f); };
+    Metodi.FieldCA_TIPOVALOREAREAChange = [this](Field &f) { m_costi.FieldCA_TIPOVALOREAREAChange(f); };
+    Metodi.FieldCA_TIPOCALCOLOOnChange = [this](Field &f) { m_costi.FieldCA_TIPOCALCOLOOnChange(f); };
+    Metodi.FieldVALORESTIMATOCOSChange = [this](Field &f) { m_costi.FieldVALORESTIMATOCOSChange(f); };
 }
 
 LegamiValutazione::~LegamiValutazione()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "capitalizzazionereddito.h"
 #include "catenavalutazione.h"
+#include "costapproach.h"
 #include "legamicampi.h"
 #include "superficicoefficienti.h"
 #include "tabellevalutazione.h"
@@ -12,7 +14,8 @@
 class ClientDataSet;
 class FinestraValutazione;
 
-// The valuation of one open document: the chain, the surfaces and coefficients, and the bindings of their
+// The valuation of one open document: the chain, the surfaces and coefficients, the income and cost
+// approaches (their handlers fill Metodi), and the bindings of their
 // handlers (and of the other methods' handlers, given in Metodi) to the fields of the document tables. The
 // document binds each table right after loading it; the bindings last as long as this object, which must
 // not outlive the tables.
@@ -29,6 +32,8 @@ public:
     LegamiCampi &Legami() { return m_legami; }
     CatenaValutazione &Catena() { return m_catena; }
     SuperficiCoefficienti &Superfici() { return m_superfici; }
+    CapitalizzazioneReddito &Reddito() { return m_reddito; }
+    CostApproach &Costi() { return m_costi; }
 
     // Bindings of one table.
     void LegaDATI();
@@ -63,6 +68,8 @@ private:
     LegamiCampi m_legami;
     CatenaValutazione m_catena;
     SuperficiCoefficienti m_superfici;
+    CapitalizzazioneReddito m_reddito;
+    CostApproach m_costi;
 
     struct EventoTabella {
         Event<ClientDataSet &> *evento;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 #include <functional>
 
@@ -17,6 +18,9 @@ struct TabelleValutazione {
     ClientDataSet *ClientDataSetLOTTI = nullptr;
     ClientDataSet *ClientDataSetDATICATASTALI = nullptr;
     ClientDataSet *ClientDataSetMCA = nullptr;
+    // The working folder (cArchivioPath) of the side tables; empty when the document has none, and then
+    // nothing is read from or written to a folder.
+    QString cArchivioPath = {};
 };
 
 // The methods selected in METODOLOGIA of DATI: one bit each.
@@ -55,6 +59,10 @@ struct MetodiCollegati {
     GestoreCampo FieldCA_TIPOCALCOLOOnChange;
     GestoreCampo FieldVALORESTIMATOREDChange;
     GestoreCampo FieldVALORESTIMATOCOSChange;
+    // Total of the last work progress statement of the current property, with or without its dialog.
+    std::function<double(bool lMostra)> CalcolaSAL;
+    // The differentiation coefficients of the current property, edited in their dialog.
+    std::function<void()> ApriCoefficienti;
 
     // The text under the estimated total with the market-comparison verification; when empty the chain's own
     // handler writes the direct-comparison text only.

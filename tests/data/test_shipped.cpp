@@ -188,6 +188,15 @@ INSTANTIATE_TEST_SUITE_P(SystemFolder, ShippedLayout,
             1},
         LayoutCase {"professionisti", "PROFESSIONISTI.CDS", professionisti(), 0},
         LayoutCase {"giudici", "Giudici.CDS", kGiudici, 0},
+        LayoutCase {"coniugazioni", "CONIUGAZIONI.CDS",
+            {{"CHIAVE", ftWideString, -1}, {"SINGOLAREMASCHILE", ftWideString, -1},
+                {"PLURALEMASCHILE", ftWideString, -1}, {"SINGOLAREFEMMINILE", ftWideString, -1},
+                {"PLURALEFEMMINILE", ftWideString, -1}, {"IDUNICO", ftAutoInc, -1}},
+            -1},
+        LayoutCase {"variabili", "VARIABILI.CDS",
+            {{"TIPO", ftWideString, 2}, {"NOME", ftWideString, -1}, {"DESCRIZIONE", ftMemo, -1},
+                {"SEPARATOR", ftBoolean, -1}, {"ORDINE", ftInteger, -1}, {"IDUNICO", ftAutoInc, -1}},
+            -1},
         LayoutCase {"coefficientiFabbricati", "COEFFICIENTIFABBRICATI.CDS", kCoefficienti, -1},
         LayoutCase {"coefficientiTerreni", "COEFFICIENTITERRENI.CDS", kCoefficienti, -1},
         LayoutCase {"pacchettoVerbale", "AGGVERBALE202.XML", kReportTree, 1},
@@ -218,8 +227,6 @@ QList<Comune> loadComuni()
     }
     return rows;
 }
-
-} // namespace
 
 TEST(ShippedComuni, CountsCodesAndKnownRows)
 {
@@ -426,8 +433,6 @@ TEST(ShippedTables, LandQualitiesHoldTheCadastralOnes)
         EXPECT_TRUE(names.contains(QString::fromUtf8(q))) << q;
 }
 
-namespace {
-
 struct Node {
     int id, padre, ordine, tipo;
     QString titolo, testo;
@@ -460,8 +465,6 @@ const Node *byTitle(const QList<Node> &nodes, const QString &title)
     }
     return nullptr;
 }
-
-} // namespace
 
 class ShippedTree : public ::testing::TestWithParam<const char *> { };
 
@@ -607,3 +610,5 @@ TEST(ShippedFolders, EveryFolderTheStartUpReadsExists)
         EXPECT_TRUE(QFileInfo(QDir(QStringLiteral(VALTOR_SHIPPED_DIR)).filePath(QString::fromUtf8(folder))).isDir())
             << folder;
 }
+
+} // namespace

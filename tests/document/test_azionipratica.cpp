@@ -112,7 +112,8 @@ TEST_F(ContrattoAzioni, EveryCommandHasItsNumberNameCaptionShortcutAndHandlerGro
         EXPECT_EQ(a->shortcut().toString(QKeySequence::PortableText), QString::fromLatin1(riga.tasto));
         EXPECT_EQ(a->definizione().cGestore, QString::fromLatin1(riga.gestore));
         // Commands whose handlers are not there yet are in the list, disabled.
-        EXPECT_FALSE(a->isEnabled());
+        const bool costruito = riga.n >= 4 && riga.n <= 9;
+        EXPECT_EQ(a->isEnabled(), costruito);
     }
 }
 
@@ -169,7 +170,7 @@ TEST_F(ContrattoAzioni, TheBaseTextNameStaysOnItsCommandUntilTheNextCall)
     int eseguite = 0;
     finestra.ImpostaGestore(27, [&](AzionePratica &) { ++eseguite; });
     finestra.Trafficator(27, QStringLiteral("/testi/Lettera incarico.RTF"), 0, 0);
-    finestra.Trafficator(5, QString(), 0, 0); // another command, disabled
+    finestra.Trafficator(10, QString(), 0, 0); // another command, disabled
     EXPECT_EQ(finestra.azione(27)->Hint, QStringLiteral("/testi/Lettera incarico.RTF"));
     finestra.azione(27)->trigger(); // a menu of the window runs it again with what it last received
     EXPECT_EQ(eseguite, 2);
@@ -178,7 +179,7 @@ TEST_F(ContrattoAzioni, TheBaseTextNameStaysOnItsCommandUntilTheNextCall)
 
 TEST_F(ContrattoAzioni, DisabledAndOutOfRangeCommandsDoNothing)
 {
-    EXPECT_FALSE(finestra.Trafficator(5, QString(), 0, 0));
+    EXPECT_FALSE(finestra.Trafficator(10, QString(), 0, 0));
     EXPECT_FALSE(finestra.Trafficator(0, QStringLiteral("x"), 1, 1));
     EXPECT_FALSE(finestra.Trafficator(55, QStringLiteral("x"), 1, 1));
     EXPECT_FALSE(finestra.Trafficator(-3, QStringLiteral("x"), 1, 1));

@@ -1,4 +1,5 @@
 #include "document/tpraticaform.h"
+#include "document/valutazionefinestra.h"
 #include "finestraprincipalefinta.h"
 #include "store/cartellelavoro.h"
 #include "store/creatabelle.h"
@@ -10,6 +11,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -175,5 +177,87 @@ INSTANTIATE_TEST_SUITE_P(Cartelle, CartellaDaEliminare,
             },
             false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FinestraPratica, UnVecchioDocumentoDelCostApproachHaLeSueRigheDiCosto)
+{
+    // A document written before the cost approach had its fields, with the cost approach selected.
+    auto *finestra = new TPraticaForm(principale);
+    const QString cartella = CreaCartellaLavoro(temp.path());
+    finestra->documento().cArchivioPath = cartella;
+    CreaTabelleDocumento(cartella, 1, principale.config);
+    const QString fImmobili = QDir(cartella).filePath("IMMOBILI.XML");
+    ClientDataSet nuovi;
+    nuovi.loadFromFile(fImmobili);
+    QList<FieldDef> campi;
+    for (const FieldDef &def : nuovi.fieldDefs()) {
+        if (def.name != u"CA_SPESETECNICHE")
+            campi << def;
+    }
+    ClientDataSet vecchi;
+    vecchi.setFieldDefs(campi);
+    vecchi.createDataSet();
+    vecchi.append();
+    vecchi.fieldByName("IDUNICO").setAsInteger(1);
+    vecchi.fieldByName("COEFFGLOBALE").setAsFloat(0.9);
+    vecchi.fieldByName("COSTOCOSTRUZIONETOT").setAsFloat(1000);
+    vecchi.post();
+    vecchi.saveToFile(fImmobili, PacketFormat::XmlUtf8);
+    ClientDataSet dati;
+    dati.loadFromFile(QDir(cartella).filePath("DATI.XML"));
+    dati.first();
+    dati.edit();
+    dati.fieldByName("METODOLOGIA").setAsInteger(8);
+    dati.post();
+    dati.saveToFile(QDir(cartella).filePath("DATI.XML"), PacketFormat::XmlUtf8);
+
+    finestra->InizializzaDocumento();
+
+    ClientDataSet righe;
+    righe.loadFromFile(QDir(cartella).filePath("COSTAPPROACH.XML"));
+    ASSERT_EQ(righe.recordCount(), 1);
+    righe.first();
+    EXPECT_EQ(righe.fieldByName("TIPO").asInteger(), 5);
+    EXPECT_DOUBLE_EQ(righe.fieldByName("PARZIALE").asFloat(), 100);
+    finestra->documento().lPraticaModificata = false;
+    EXPECT_TRUE(finestra->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FinestraPratica, TheValuationHandlersComputeAPropertyAsItIsEdited)
+{
+    TPraticaForm *finestra = apri(QStringLiteral("Perizia valori"));
+    DocumentoPratica &d = finestra->documento();
+    d.ClientDataSetDATI.edit();
+    d.ClientDataSetDATI.fieldByName("METODOLOGIA").setAsInteger(1);
+    d.ClientDataSetDATI.post();
+    ClientDataSet &immobili = d.ClientDataSetIMMOBILI;
+    immobili.first();
+    immobili.edit();
+    immobili.fieldByName("SUPCOMM").setAsFloat(100);
+    immobili.fieldByName("VALORESTIMATOUNI").setAsFloat(1500);
+    immobili.post();
+
+    EXPECT_DOUBLE_EQ(immobili.fieldByName("VALORESTIMATOUNICOEFF").asFloat(), 1500);
+    EXPECT_DOUBLE_EQ(immobili.fieldByName("VALORESTIMATOTOT").asFloat(), 150000);
+    delete finestra;
+}
+
+TEST_F(FinestraPratica, LaValutazioneRendeUnEditorDiSolaLettura)
+{
+    QPointer<TPraticaForm> finestra = apri(QStringLiteral("Perizia 13"));
+    auto *editor = finestra->findChild<QLineEdit *>(QStringLiteral("cxDBIMMOBILIVALOREAREATOT"));
+    ASSERT_NE(editor, nullptr);
+    finestra->valutazione().ImpostaSolaLettura(editor->objectName(), true);
+    EXPECT_TRUE(editor->isReadOnly());
+    EXPECT_EQ(editor->focusPolicy(), Qt::NoFocus);
+    finestra->valutazione().ImpostaSolaLettura(editor->objectName(), false);
+    EXPECT_FALSE(editor->isReadOnly());
+    EXPECT_TRUE(finestra->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 } // namespace

@@ -15,15 +15,32 @@
 
 namespace {
 
+// Appends a row with these values and posts it.
+inline void aggiungiRiga(ClientDataSet &d, const QList<std::pair<const char *, QVariant>> &valori)
+{
+    d.append();
+    for (const auto &[campo, valore] : valori)
+        d.fieldByName(campo).setValue(valore);
+    d.post();
+}
+
 // Records what the valuation asks of the window.
 class FinestraRegistrata : public FinestraValutazione {
 public:
     void ImpostaDidascalia(const QString &cElemento, const QString &cTesto) override { didascalie[cElemento] = cTesto; }
     void ImpostaVisibile(const QString &cElemento, bool lVisibile) override { visibili[cElemento] = lVisibile; }
+    void ImpostaSolaLettura(const QString &cElemento, bool lSolaLettura) override
+    {
+        solaLettura[cElemento] = lSolaLettura;
+    }
+    void InizioAggiornamentoLayout() override { ++aggiornamenti; }
+    void FineAggiornamentoLayout() override { --aggiornamenti; }
     std::optional<qint64> IdImmobileNodoFocalizzato() const override { return idNodo; }
 
     QMap<QString, QString> didascalie;
     QMap<QString, bool> visibili;
+    QMap<QString, bool> solaLettura;
+    int aggiornamenti = 0;
     std::optional<qint64> idNodo;
 };
 
@@ -75,7 +92,8 @@ public:
     void lega()
     {
         valutazione = std::make_unique<LegamiValutazione>(
-            TabelleValutazione {IMMOBILI, DATI, SUPERFICI, COEFFICIENTI, &LOTTI, &DATICATASTALI, &MCA}, finestra);
+            TabelleValutazione {IMMOBILI, DATI, SUPERFICI, COEFFICIENTI, &LOTTI, &DATICATASTALI, &MCA, cartella},
+            finestra);
         valutazione->LegaTabelle();
     }
 
@@ -101,6 +119,8 @@ public:
     QString testoValoreMedio() const { return finestra.didascalie.value(ElementiValutazione::TestoValoreMedio); }
 
     ClientDataSet DATI, IMMOBILI, SUPERFICI, COEFFICIENTI, LOTTI, DATICATASTALI, MCA;
+    // The working folder of the side tables; none unless a test sets it before binding.
+    QString cartella;
     FinestraRegistrata finestra;
     // Declared after the tables: it goes first.
     std::unique_ptr<LegamiValutazione> valutazione;

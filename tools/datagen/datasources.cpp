@@ -85,6 +85,7 @@ Manifest Manifest::load(const QString &path)
             table.source = t.attribute(QStringLiteral("sorgente"));
             table.tree = t.attribute(QStringLiteral("albero"));
             table.orderFromId = t.attribute(QStringLiteral("ordine")) == QLatin1String("IDUNICO");
+            table.rtfColumns = t.attribute(QStringLiteral("rtf")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
             const QString layout = t.attribute(QStringLiteral("layout"));
             if (!layout.isEmpty()) {
                 if (!layouts.contains(layout))

@@ -28,6 +28,7 @@ struct TableSpec {
     QString source; // CSV of the rows, relative to the data folder; empty: shipped empty
     QString tree; // report tree source instead of a CSV
     bool orderFromId = false; // ORDINE takes the row's IDUNICO, as for a row appended by the program
+    QStringList rtfColumns; // columns written in the CSV as plain text and stored as RTF (lines: paragraphs)
 };
 
 struct FolderSpec {

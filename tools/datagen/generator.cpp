@@ -91,6 +91,7 @@ void DataGenerator::fillFromCsv(ClientDataSet &ds, const TableSpec &table)
 {
     const CsvTable csv = CsvTable::load(QDir(m_dataDir).filePath(table.source));
     QList<Field *> columns;
+    QList<bool> rtf;
     for (const QString &name : csv.header) {
         Field *field = ds.findField(name);
         if (!field)
@@ -99,12 +100,18 @@ void DataGenerator::fillFromCsv(ClientDataSet &ds, const TableSpec &table)
         if (field->dataType() == ftAutoInc)
             throw DataSourceError(QStringLiteral("La colonna %1 di %2 è un contatore.").arg(name, table.source));
         columns << field;
+        rtf << table.rtfColumns.contains(name);
     }
     for (int r = 0; r < csv.rows.size(); ++r) {
         ds.append();
         const QString where = QStringLiteral("%1, riga %2").arg(table.source).arg(r + 2);
-        for (int c = 0; c < columns.size(); ++c)
-            setCell(*columns.at(c), csv.rows.at(r).at(c), where);
+        for (int c = 0; c < columns.size(); ++c) {
+            const QString &text = csv.rows.at(r).at(c);
+            if (rtf.at(c) && !text.isEmpty())
+                setCell(*columns.at(c), QString::fromLatin1(rtfFromParagraphs(text.split(QLatin1Char('\n')))), where);
+            else
+                setCell(*columns.at(c), text, where);
+        }
         ds.post();
         if (table.orderFromId) {
             ds.edit();

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/dataset/clientdataset.h"
+
+#include <QDate>
+#include <QString>
+#include <memory>
+
+struct TabelleComposizione;
+
+// Helpers shared by the composition's routines.
+
+// The text of a field of the current record; empty when the table has no such field (older documents).
+QString TestoCampo(const ClientDataSet &ds, const char *campo);
+bool FlagCampo(const ClientDataSet &ds, const char *campo);
+
+// A date that stands for a real day: valid and after the zero date.
+bool DataSuccessivaAZero(const QDate &data);
+
+// A table file of the working folder in a private dataset on the given index (none: stored order), at its first
+// row. A missing or damaged file raises the engine's error.
+std::unique_ptr<ClientDataSet> CaricaTabellaArchivio(
+    const TabelleComposizione &t, const QString &cFile, const QString &cIndice);
+
+// Disables a dataset's controls and returns it to its current record on every exit path.
+class PosizioneGuard {
+public:
+    explicit PosizioneGuard(ClientDataSet &dataSet);
+    ~PosizioneGuard();
+    PosizioneGuard(const PosizioneGuard &) = delete;
+    PosizioneGuard &operator=(const PosizioneGuard &) = delete;
+
+private:
+    ClientDataSet &m_dataSet;
+    Bookmark m_posizione;
+};

@@ -1,0 +1,275 @@
+#include "document/comandirighe.h"
+
+#include "common/dataset_routines.h"
+#include "common/griglie.h"
+#include "common/messaggi.h"
+#include "document/modelloalbero.h"
+#include "document/tpraticaform.h"
+#include "document/valutazionefinestra.h"
+#include "store/righepratica.h"
+
+#include <QAbstractItemView>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeView>
+
+namespace {
+
+// The grid of a page's rows.
+QString grigliaPagina(const QString &cPagina)
+{
+    static const QHash<QString, QString> griglie {
+        {QStringLiteral("cxTabSheetSOGGETTI"), QStringLiteral("cxGridSOGGETTI")},
+        {QStringLiteral("cxTabSheetIMMOBILI"), QStringLiteral("cxGridDATICATASTALI")},
+        {QStringLiteral("cxTabSheetSUPERFICI"), QStringLiteral("cxGridSUPERFICI")},
+        {QStringLiteral("cxTabSheetVALORIESTIME"), QStringLiteral("cxGridCOEFFICIENTI")},
+        {QStringLiteral("cxTabSheetGIUDIZI"), QStringLiteral("cxGridONERIREGOLARIZZAZIONE")},
+    };
+    if (griglie.contains(cPagina))
+        return griglie.value(cPagina);
+    QString nome = cPagina;
+    return nome.replace(QStringLiteral("cxTabSheet"), QStringLiteral("cxGrid"));
+}
+
+QAbstractItemView *vistaPagina(TPraticaForm &f, const QString &cPagina)
+{
+    const ElementoLayout *elemento = f.elementi().trova(grigliaPagina(cPagina));
+    return elemento ? qobject_cast<QAbstractItemView *>(elemento->widget()) : nullptr;
+}
+
+// The open sub-page of the mortgage and cadastral or expenses page.
+int sottoPagina(TPraticaForm &f, const QString &cPagina)
+{
+    if (cPagina == QLatin1String("cxTabSheetIPOCATASTALE")) {
+        const ElementoLayout *griglia = f.elementi().trova(QStringLiteral("cxGridIPOCATASTALE"));
+        return griglia && griglia->widget() ? griglia->widget()->property("Tag").toInt() : 0;
+    }
+    if (cPagina == QLatin1String("cxTabSheetSPESE")) {
+        const ElementoLayout *schede = f.elementi().trova(QStringLiteral("cxPageControlSPESE"));
+        QWidget *w = schede ? schede->widget() : nullptr;
+        if (auto *tab = qobject_cast<QTabWidget *>(w))
+            return tab->currentIndex();
+        if (auto *barra = qobject_cast<QTabBar *>(w))
+            return barra->currentIndex();
+    }
+    return 0;
+}
+
+// The property of the focused node (its column 1), else the current property.
+int immobileFocalizzato(TPraticaForm &f)
+{
+    const QModelIndex nodo = f.nodoFocalizzato();
+    if (nodo.isValid() && f.albero().livello(nodo) > 0)
+        return f.albero().id(nodo);
+    ClientDataSet &immobili = f.documento().ClientDataSetIMMOBILI;
+    return immobili.isEmpty() ? 0 : immobili.fieldByName(QStringLiteral("IDUNICO")).asInteger();
+}
+
+void eliminaDaAlbero(TPraticaForm &f)
+{
+    DocumentoPratica &d = f.documento();
+    ModelloAlberoImmobili &albero = f.albero();
+    const QModelIndex nodo = f.nodoFocalizzato();
+    if (!nodo.isValid())
+        return;
+    const bool lotto = albero.livello(nodo) == 0;
+    if (lotto && d.ClientDataSetLOTTI.recordCount() < 2) {
+        MessaggioInformazione(QStringLiteral("Impossibile eliminare il nodo selezionato"));
+        return;
+    }
+    QList<int> immobili;
+    if (lotto) {
+        for (int r = 0; r < albero.rowCount(nodo); ++r)
+            immobili << albero.id(albero.index(r, 0, nodo));
+    } else {
+        immobili << albero.id(nodo);
+    }
+    const QString domanda = lotto ? QStringLiteral("Eliminare il lotto selezionato e tutti i relativi immobili?")
+                                  : QStringLiteral("Eliminare l'immobile selezionato e tutti i relativi dati?");
+    if (!ConfermaSiNo(domanda, MessageButton::No))
+        return;
+    const int idLotto = albero.id(lotto ? nodo : [&] {
+        QModelIndex l = nodo;
+        while (albero.livello(l) > 0)
+            l = l.parent();
+        return l;
+    }());
+    {
+        CongelamentoGuard congelamento(d, false);
+        for (int id : std::as_const(immobili))
+            EliminaImmobileConCascata(d, id);
+        if (lotto && d.ClientDataSetLOTTI.locate(QStringLiteral("IDUNICO"), {idLotto}))
+            d.ClientDataSetLOTTI.remove();
+    }
+    f.PopolaAlberoImmobili(0, false, 0, true);
+    // The lot of what was deleted, or the first one, becomes focused.
+    for (int r = 0; r < albero.rowCount(); ++r) {
+        const QModelIndex l = albero.index(r, 0);
+        if (!lotto && albero.id(l) == idLotto) {
+            f.focalizzaNodo(l);
+            return;
+        }
+    }
+    if (albero.rowCount() > 0)
+        f.focalizzaNodo(albero.index(0, 0));
+}
+
+} // namespace
+
+void ComandoAppendi(TPraticaForm &f, bool lInserisci)
+{
+    DocumentoPratica &d = f.documento();
+    ContestoNuovaRiga c;
+    c.cPagina = f.paginaAttiva();
+    c.nIdImmobile = immobileFocalizzato(f);
+    c.lFabbricato = d.ClientDataSetIMMOBILI.isEmpty()
+        || d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("TIPO")).asInteger() == 1;
+    c.nSottoPagina = sottoPagina(f, c.cPagina);
+    c.nIdGiudizio = d.ClientDataSetGIUDIZI.isActive() && !d.ClientDataSetGIUDIZI.isEmpty()
+        ? d.ClientDataSetGIUDIZI.fieldByName(QStringLiteral("IDUNICO")).asInteger()
+        : 0;
+    c.lInserisci = lInserisci;
+    if (AppendiRigaPagina(d, c))
+        SelezionaRigaCorrente(vistaPagina(f, c.cPagina));
+}
+
+void ComandoElimina(TPraticaForm &f)
+{
+    if (f.cxTreeListIMMOBILI->hasFocus()) {
+        eliminaDaAlbero(f);
+        return;
+    }
+    DocumentoPratica &d = f.documento();
+    const QString pagina = f.paginaAttiva();
+    ClientDataSet *tabella = TabellaRighePagina(d, pagina);
+    if (!tabella || !tabella->isActive() || tabella->isEmpty())
+        return;
+    if (pagina == QLatin1String("cxTabSheetSUPERFICI")
+        && d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("TIPO")).asInteger() != 1)
+        return;
+    QAbstractItemView *vista = vistaPagina(f, pagina);
+    // The ids of the rows that go, for their files.
+    QList<qint64> ids;
+    const QList<int> righe = RigheSelezionate(vista);
+    for (int riga : righe) {
+        if (riga < tabella->recordCount()) {
+            ClientDataSet cursore;
+            cursore.cloneCursor(*tabella);
+            cursore.setRecNo(riga + 1);
+            ids << cursore.fieldByName(QStringLiteral("IDUNICO")).asLargeInt();
+        }
+    }
+    if (ids.isEmpty() && !tabella->isEmpty())
+        ids << tabella->fieldByName(QStringLiteral("IDUNICO")).asLargeInt();
+    const DomandeEliminazione domande = DomandeEliminazionePagina(pagina, sottoPagina(f, pagina));
+    if (!EliminaRigheSelezionate(*tabella, vista, domande.cUna, domande.cPiu))
+        return;
+    // Only rows that own the page's attachments take files with them (not the regularisation costs).
+    const DocTable *tipo = d.tableOf(*tabella);
+    const QString codice = tipo ? CodiceAllegatiTabella(QString::fromLatin1(layoutOf(*tipo).name)) : QString();
+    for (qint64 id : std::as_const(ids))
+        EliminaFileDellaRiga(d.cArchivioPath, codice, id);
+}
+
+namespace {
+
+// The lot node above the focused node and the ids of its visible properties.
+QList<int> immobiliVisibili(ModelloAlberoImmobili &albero, const QModelIndex &lotto)
+{
+    QList<int> ids;
+    for (int r = 0; r < albero.rowCount(lotto); ++r) {
+        const QModelIndex nodo = albero.index(r, 0, lotto);
+        if (albero.visibile(nodo))
+            ids << albero.id(nodo);
+    }
+    return ids;
+}
+
+bool lFabbricatoCorrente(DocumentoPratica &d)
+{
+    return d.ClientDataSetIMMOBILI.isEmpty()
+        || d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("TIPO")).asInteger() == 1;
+}
+
+} // namespace
+
+void ComandoDuplica(TPraticaForm &f)
+{
+    DocumentoPratica &d = f.documento();
+    ModelloAlberoImmobili &albero = f.albero();
+    if (f.cxTreeListIMMOBILI->hasFocus()) {
+        const QModelIndex nodo = f.nodoFocalizzato();
+        if (!nodo.isValid())
+            return;
+        ValutazioneFinestra &valutazione = f.valutazione();
+        // No valuation is recomputed for each copied row.
+        valutazione.SetEventiTabelle(false);
+        struct Riattiva {
+            ValutazioneFinestra &v;
+            ~Riattiva() { v.SetEventiTabelle(true); }
+        } riattiva {valutazione};
+        int ultimo = 0;
+        if (albero.livello(nodo) == 0) {
+            DuplicaLotto(d, albero.id(nodo), immobiliVisibili(albero, nodo));
+            ultimo = d.ClientDataSetIMMOBILI.isEmpty()
+                ? 0
+                : d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asInteger();
+        } else {
+            ultimo
+                = DuplicaImmobili(d, {d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asInteger()}, 0);
+        }
+        f.PopolaAlberoImmobili(ultimo, false, 0, false);
+        return;
+    }
+    const QString pagina = f.paginaAttiva();
+    if (DuplicaRigaPagina(d, pagina))
+        SelezionaRigaCorrente(vistaPagina(f, pagina));
+}
+
+void ComandoSposta(TPraticaForm &f, bool lSu)
+{
+    DocumentoPratica &d = f.documento();
+    ModelloAlberoImmobili &albero = f.albero();
+    if (f.cxTreeListIMMOBILI->hasFocus()) {
+        const QModelIndex nodo = f.nodoFocalizzato();
+        if (!nodo.isValid())
+            return;
+        const int livello = albero.livello(nodo);
+        const int id = albero.id(nodo);
+        if (livello == 1 && SpostaImmobileNelLotto(d, id, lSu)) {
+            f.PopolaAlberoImmobili(id, false, 0, false);
+        } else if (livello == 0 && SpostaLotto(d, id, lSu)) {
+            f.PopolaAlberoImmobili(0, false, 0, true);
+            for (int r = 0; r < albero.rowCount(); ++r) {
+                if (albero.id(albero.index(r, 0)) == id)
+                    f.focalizzaNodo(albero.index(r, 0));
+            }
+        }
+        return;
+    }
+    const QString pagina = f.paginaAttiva();
+    QAbstractItemView *vista = vistaPagina(f, pagina);
+    if (pagina == QLatin1String("cxTabSheetIMMOBILI")) {
+        // A block of selected parcels moves by one place and stays selected.
+        const QList<int> nuove = SpostaBloccoRighe(d.ClientDataSetDATICATASTALI, RigheSelezionate(vista), lSu);
+        if (nuove.isEmpty() || !vista)
+            return;
+        vista->clearSelection();
+        for (int riga : nuove)
+            vista->selectionModel()->select(
+                vista->model()->index(riga, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        return;
+    }
+    if (SpostaRigaPagina(d, pagina, lSu, lFabbricatoCorrente(d)))
+        SelezionaRigaCorrente(vista);
+}
+
+void RegistraComandiRighe(TPraticaForm &f)
+{
+    f.ImpostaGestore(4, [&f](AzionePratica &) { ComandoDuplica(f); });
+    f.ImpostaGestore(8, [&f](AzionePratica &) { ComandoSposta(f, true); });
+    f.ImpostaGestore(9, [&f](AzionePratica &) { ComandoSposta(f, false); });
+    f.ImpostaGestore(5, [&f](AzionePratica &) { ComandoAppendi(f, false); });
+    f.ImpostaGestore(6, [&f](AzionePratica &) { ComandoAppendi(f, true); });
+    f.ImpostaGestore(7, [&f](AzionePratica &) { ComandoElimina(f); });
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+class TPraticaForm;
+
+// The row commands of the document window: 4 "Duplica", 5 "Appendi", 6 "Inserisci", 7 "Elimina", 8 "Sposta in
+// Alto" and 9 "Sposta in Basso".
+void RegistraComandiRighe(TPraticaForm &finestra);
+
+// The commands themselves, for the window's buttons and menus.
+void ComandoAppendi(TPraticaForm &finestra, bool lInserisci);
+void ComandoElimina(TPraticaForm &finestra);
+void ComandoDuplica(TPraticaForm &finestra);
+void ComandoSposta(TPraticaForm &finestra, bool lSu);

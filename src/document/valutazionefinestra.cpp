@@ -1,0 +1,80 @@
+#include "document/valutazionefinestra.h"
+
+#include "document/tpraticaform.h"
+#include "valuation/catenavalutazione.h"
+#include "valuation/legamivalutazione.h"
+#include "valuation/testimca.h"
+
+#include <QLineEdit>
+
+ValutazioneFinestra::ValutazioneFinestra(TPraticaForm &finestra)
+    : m_finestra(finestra)
+{
+}
+
+ValutazioneFinestra::~ValutazioneFinestra() = default;
+
+void ValutazioneFinestra::Lega()
+{
+    DocumentoPratica &d = m_finestra.documento();
+    m_legami.reset();
+    m_tabelleMCA = std::make_unique<TabelleMCA>(TabelleMCA {d.ClientDataSetMCA, d.ClientDataSetIMMOBILI,
+        d.ClientDataSetDATI, d.ClientDataSetSUPERFICI, &d.ClientDataSetVALORICARATTERISTICHE});
+    const TabelleValutazione tabelle {d.ClientDataSetIMMOBILI, d.ClientDataSetDATI, d.ClientDataSetSUPERFICI,
+        d.ClientDataSetCOEFFICIENTI, &d.ClientDataSetLOTTI, &d.ClientDataSetDATICATASTALI, &d.ClientDataSetMCA,
+        d.cArchivioPath};
+    m_legami = std::make_unique<LegamiValutazione>(tabelle, *this);
+    m_legami->Metodi.ClientDataSetMCAOnChange
+        = [this](Field *campo) { ClientDataSetMCAOnChange(*m_tabelleMCA, m_stato, *this, campo); };
+    m_legami->Metodi.FieldVALORESTIMATOTOTChange = [this](Field &) {
+        DocumentoPratica &doc = m_finestra.documento();
+        const TestoValoreStimato testo = TestoValoreStimatoTotale(
+            doc.ClientDataSetIMMOBILI, doc.ClientDataSetDATI, &doc.ClientDataSetMCA, m_stato);
+        ImpostaDidascalia(ElementiValutazione::TestoValoreStimato, testo.cTesto);
+        ImpostaVisibile(ElementiValutazione::AvvisoValoreStimato, testo.lAvviso);
+    };
+    m_legami->LegaTabelle();
+}
+
+void ValutazioneFinestra::ImpostaDidascalia(const QString &cElemento, const QString &cTesto)
+{
+    m_finestra.elementi()[cElemento].setCaption(cTesto);
+}
+
+void ValutazioneFinestra::ImpostaVisibile(const QString &cElemento, bool lVisibile)
+{
+    m_finestra.elementi()[cElemento].setVisibile(lVisibile);
+}
+
+void ValutazioneFinestra::ImpostaSolaLettura(const QString &cElemento, bool lSolaLettura)
+{
+    QWidget *editor = m_finestra.findChild<QWidget *>(cElemento);
+    if (editor == nullptr)
+        return;
+    if (auto *riga = qobject_cast<QLineEdit *>(editor)) {
+        riga->setReadOnly(lSolaLettura);
+        riga->setFocusPolicy(lSolaLettura ? Qt::NoFocus : Qt::StrongFocus);
+    } else {
+        editor->setEnabled(!lSolaLettura);
+    }
+}
+
+std::optional<qint64> ValutazioneFinestra::IdImmobileNodoFocalizzato() const
+{
+    const QModelIndex nodo = m_finestra.nodoFocalizzato();
+    if (!nodo.isValid())
+        return std::nullopt;
+    return m_finestra.albero().id(nodo);
+}
+
+void ValutazioneFinestra::SetEventiTabelle(bool lAttiva)
+{
+    if (m_legami)
+        m_legami->SetEventiTabelle(m_finestra.documento().ClientDataSetMCA, lAttiva);
+}
+
+void ValutazioneFinestra::FieldVALOREUNICOEFFChange(Field &campo)
+{
+    if (m_legami)
+        m_legami->Catena().FieldVALOREUNICOEFFChange(campo);
+}

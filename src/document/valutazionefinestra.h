@@ -1,0 +1,42 @@
+#pragma once
+
+#include "valuation/calcolomca.h"
+#include "valuation/finestravalutazione.h"
+#include "valuation/mca_modello.h"
+
+#include <memory>
+
+class LegamiValutazione;
+class TPraticaForm;
+
+// The valuation of one document window: binds the valuation handlers to the window's tables after they are
+// loaded, and answers what the valuation asks of the window (named items, the focused property, the
+// comparables' handlers).
+class ValutazioneFinestra : public FinestraValutazione, public FinestraMCA {
+public:
+    explicit ValutazioneFinestra(TPraticaForm &finestra);
+    ~ValutazioneFinestra() override;
+    ValutazioneFinestra(const ValutazioneFinestra &) = delete;
+    ValutazioneFinestra &operator=(const ValutazioneFinestra &) = delete;
+
+    // Binds every open table (once; a later call binds again, replacing the bindings).
+    void Lega();
+    LegamiValutazione *legami() const { return m_legami.get(); }
+    StatoMCA &stato() { return m_stato; }
+
+    // FinestraValutazione
+    void ImpostaDidascalia(const QString &cElemento, const QString &cTesto) override;
+    void ImpostaVisibile(const QString &cElemento, bool lVisibile) override;
+    void ImpostaSolaLettura(const QString &cElemento, bool lSolaLettura) override;
+    std::optional<qint64> IdImmobileNodoFocalizzato() const override;
+
+    // FinestraMCA
+    void SetEventiTabelle(bool lAttiva) override;
+    void FieldVALOREUNICOEFFChange(Field &campo) override;
+
+private:
+    TPraticaForm &m_finestra;
+    StatoMCA m_stato;
+    std::unique_ptr<TabelleMCA> m_tabelleMCA;
+    std::unique_ptr<LegamiValutazione> m_legami;
+};

@@ -1,0 +1,468 @@
+#include "document/alberopratica.h"
+#include "document/comandirighe.h"
+#include "document/tpraticaform.h"
+#include "document/valutazionefinestra.h"
+#include "finestraprincipalefinta.h"
+#include "platform/core/clock.h"
+#include "store/creatabelle.h"
+#include "store/operazionipratica.h"
+#include "store/righepratica.h"
+#include "store/routfile.h"
+#include "testsupport.h"
+
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTreeView>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A window on a new document with its first lot and building.
+class RighePratica : public ::testing::Test {
+protected:
+    TempFolder temp;
+    FinestraPrincipaleFinta principale;
+    ScriptedPrompter prompter;
+    std::unique_ptr<TPraticaForm> finestra;
+
+    RighePratica()
+    {
+        principale.config.cTempPath = temp.path();
+        finestra = std::make_unique<TPraticaForm>(principale);
+        finestra->setAttribute(Qt::WA_DeleteOnClose, false);
+        finestra->documento().cArchivioPath = CreaCartellaLavoro(temp.path());
+        finestra->documento().cNomeFilePraticaQV = QStringLiteral("/documenti/Prova.RI3");
+        CreaTabelleDocumento(finestra->documento().cArchivioPath, 1, principale.config);
+        finestra->InizializzaDocumento();
+    }
+
+    DocumentoPratica &d() { return finestra->documento(); }
+    int primoImmobile() { return d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger(); }
+
+    ContestoNuovaRiga contesto(const char *pagina, int sottoPagina = 0, bool inserisci = false)
+    {
+        ContestoNuovaRiga c;
+        c.cPagina = QString::fromLatin1(pagina);
+        c.nIdImmobile = primoImmobile();
+        c.nSottoPagina = sottoPagina;
+        c.lInserisci = inserisci;
+        return c;
+    }
+
+    QString file(const QString &nome)
+    {
+        const QString percorso = QDir(d().cArchivioPath).filePath(nome);
+        QFile f(percorso);
+        f.open(QIODevice::WriteOnly);
+        f.write("x");
+        return percorso;
+    }
+};
+
+struct CasoNuovaRiga {
+    const char *name;
+    const char *pagina;
+    int sottoPagina;
+    bool fabbricato;
+    QList<std::pair<const char *, QVariant>> attesi;
+};
+VALTOR_PRINT_CASE_NAME(CasoNuovaRiga)
+
+class NuovaRigaPagina : public RighePratica, public ::testing::WithParamInterface<CasoNuovaRiga> { };
+
+TEST_P(NuovaRigaPagina, TakesThePageDefaultsAndSortsLast)
+{
+    const CasoNuovaRiga &caso = GetParam();
+    ContestoNuovaRiga c = contesto(caso.pagina, caso.sottoPagina);
+    c.lFabbricato = caso.fabbricato;
+    ASSERT_TRUE(AppendiRigaPagina(d(), c));
+    ClientDataSet &t = *TabellaRighePagina(d(), c.cPagina);
+    for (const auto &[campo, valore] : caso.attesi)
+        EXPECT_EQ(t.fieldByName(campo).value(), valore) << campo;
+    if (t.findField("IDIMMOBILE") && c.cPagina != "cxTabSheetSOGGETTI") {
+        EXPECT_EQ(t.fieldByName("IDIMMOBILE").asInteger(), primoImmobile());
+    }
+    if (t.findField("ORDINE") && c.cPagina != "cxTabSheetSUPERFICI") {
+        EXPECT_EQ(t.fieldByName("ORDINE").asInteger(), t.fieldByName("IDUNICO").asInteger());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pagine, NuovaRigaPagina,
+    ::testing::Values(CasoNuovaRiga {"Subject", "cxTabSheetSOGGETTI", 0, true,
+                          {{"NATURA", "PERSONA FISICA"}, {"COGNOME-RAGSOC", "Nuovo soggetto"}, {"CALCCODICE", true},
+                              {"NAZIONEDIRES", "italiana"}}},
+        CasoNuovaRiga {"BuildingParcel", "cxTabSheetIMMOBILI", 0, true,
+            {{"CATASTO", "CF"}, {"DIRITTO", "PIENA PROPRIETA'"}, {"DIVENDO", 1}, {"DIVORE", 1},
+                {"CALVALORECATASTALE", true}}},
+        CasoNuovaRiga {"LandParcel", "cxTabSheetIMMOBILI", 0, false, {{"CATASTO", "CT"}}},
+        CasoNuovaRiga {"FloorPlan", "cxTabSheetIPOCATASTALE", 2, true,
+            {{"TIPO", 3}, {"DESCRIZIONE", "Nuova planimetria"}, {"STAMPASCHEDAIMMOBILE", true},
+                {"STAMPAALLEGATI", true}}},
+        CasoNuovaRiga {"MortgageInspection", "cxTabSheetIPOCATASTALE", 4, true,
+            {{"TIPO", 5}, {"DESCRIZIONE", "Nuova ispezione ipotecaria"}}},
+        CasoNuovaRiga {"Deed", "cxTabSheetATTI", 0, true, {{"STAMPASCHEDAIMMOBILE", true}, {"STAMPAALLEGATI", true}}},
+        CasoNuovaRiga {
+            "Easement", "cxTabSheetSERVITU", 0, true, {{"TIPOLOGIA", "Esistente"}, {"STAMPASCHEDAIMMOBILE", true}}},
+        CasoNuovaRiga {"Possession", "cxTabSheetSTATOPOSSESSO", 0, true, {{"STATO", 0}, {"QUALITA", 0}}},
+        CasoNuovaRiga {"Formality", "cxTabSheetFORMALITA", 0, true, {{"TIPO", 0}, {"FORMALITAPRESSO", 1}}},
+        CasoNuovaRiga {"Expense", "cxTabSheetSPESE", 0, true, {{"TIPO", 1}, {"DESCRIZIONE", "Nuova spesa"}}},
+        CasoNuovaRiga {"Information", "cxTabSheetSPESE", 1, true, {{"TIPO", 2}, {"DESCRIZIONE", "Nuova informazione"}}},
+        CasoNuovaRiga {"Regularisation", "cxTabSheetGIUDIZI", 0, true, {{"DESCRIZIONE", "Nuova regolarizzazione"}}},
+        CasoNuovaRiga {"Surface", "cxTabSheetSUPERFICI", 0, true, {{"COEFFICIENTE", 100.0}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RighePratica, InspectionsAndMapExtractsAreDatedToday)
+{
+    AppendiRigaPagina(d(), contesto("cxTabSheetSOPRALLUOGHI"));
+    EXPECT_EQ(d().ClientDataSetSOPRALLUOGHI.fieldByName("DATA").asDate(), Clock::current().today());
+}
+
+TEST_F(RighePratica, LandTakesNoSurfaceRows)
+{
+    ContestoNuovaRiga c = contesto("cxTabSheetSUPERFICI");
+    c.lFabbricato = false;
+    EXPECT_FALSE(AppendiRigaPagina(d(), c));
+}
+
+TEST_F(RighePratica, AnInsertedRowTakesTheCurrentOrderAndShiftsTheOthers)
+{
+    for (int i = 0; i < 3; ++i)
+        AppendiRigaPagina(d(), contesto("cxTabSheetATTI"));
+    ClientDataSet &atti = d().ClientDataSetATTI;
+    QList<int> ordini;
+    for (atti.first(); !atti.eof(); atti.next())
+        ordini << atti.fieldByName("ORDINE").asInteger();
+    atti.first();
+    atti.next(); // the second deed
+    const int ordineSecondo = ordini.at(1);
+
+    ASSERT_TRUE(AppendiRigaPagina(d(), contesto("cxTabSheetATTI", 0, true)));
+    EXPECT_EQ(atti.fieldByName("ORDINE").asInteger(), ordineSecondo);
+    QList<int> dopo;
+    for (atti.first(); !atti.eof(); atti.next())
+        dopo << atti.fieldByName("ORDINE").asInteger();
+    EXPECT_EQ(dopo, (QList<int> {ordini.at(0), ordineSecondo, ordini.at(1) + 1, ordini.at(2) + 1}));
+
+    // An inserted parcel has no kind, right or share.
+    AppendiRigaPagina(d(), contesto("cxTabSheetIMMOBILI"));
+    ASSERT_TRUE(AppendiRigaPagina(d(), contesto("cxTabSheetIMMOBILI", 0, true)));
+    EXPECT_TRUE(d().ClientDataSetDATICATASTALI.fieldByName("CATASTO").isNull());
+    EXPECT_TRUE(d().ClientDataSetDATICATASTALI.fieldByName("DIRITTO").isNull());
+}
+
+TEST_F(RighePratica, ComparablesAreNumberedAfterTheSubject)
+{
+    ClientDataSet &mca = d().ClientDataSetMCA;
+    const int id = primoImmobile();
+    // As the window does around bulk changes of the comparables.
+    finestra->valutazione().SetEventiTabelle(false);
+    for (const char *descrizione : {"COMPARABLE 1", "COMPARABLE 2", "Villetta via Roma", "SUBJECT"}) {
+        mca.append();
+        mca.fieldByName("IDIMMOBILE").setAsInteger(id);
+        mca.fieldByName("DESCRIZIONE").setAsString(descrizione);
+        mca.fieldByName("SUBJECT").setAsInteger(QString(descrizione) == "SUBJECT" ? 1 : 0);
+        mca.fieldByName("ORDINE").setAsInteger(QString(descrizione) == "SUBJECT" ? 99999 : int(mca.recordCount()) + 1);
+        mca.post();
+    }
+    AppendiComparabile(mca, id);
+    EXPECT_EQ(mca.fieldByName("DESCRIZIONE").asString(), "COMPARABLE 4");
+    EXPECT_EQ(mca.fieldByName("ORDINE").asInteger(), 4);
+    EXPECT_TRUE(mca.fieldByName("INCLUDI").asBoolean());
+
+    mca.first(); // "COMPARABLE 1" goes
+    mca.remove();
+    RinumeraComparabili(mca);
+    QStringList righe;
+    for (mca.first(); !mca.eof(); mca.next())
+        righe << QStringLiteral("%1 %2")
+                     .arg(mca.fieldByName("ORDINE").asInteger())
+                     .arg(mca.fieldByName("DESCRIZIONE").asString());
+    EXPECT_EQ(righe, (QStringList {"1 COMPARABLE 1", "2 Villetta via Roma", "3 COMPARABLE 3", "99999 SUBJECT"}));
+}
+
+TEST_F(RighePratica, TheFilesOfARowNeverIncludeThoseOfLongerIds)
+{
+    for (const char *nome : {"$ATT$001-rogito.pdf", "$ATT$100-atto.pdf", "$ATT$1000-altro.pdf", "$ATT$1009-x.pdf",
+             "$ATT$100[AS]-timbro.pdf", "$DOC$100.JPG", "$IPO$100-visura.pdf"})
+        file(QString::fromLatin1(nome));
+    auto nomi = [&](const char *codice, qint64 id) {
+        QStringList elenco;
+        for (const QString &f : FileDellaRiga(d().cArchivioPath, QString::fromLatin1(codice), id))
+            elenco << QFileInfo(f).fileName();
+        elenco.sort();
+        return elenco;
+    };
+    EXPECT_EQ(nomi("$ATT$", 1), QStringList {"$ATT$001-rogito.pdf"});
+    EXPECT_EQ(nomi("$ATT$", 100), (QStringList {"$ATT$100-atto.pdf", "$ATT$100[AS]-timbro.pdf"}));
+    EXPECT_EQ(nomi("$ATT$", 1000), QStringList {"$ATT$1000-altro.pdf"});
+    EXPECT_EQ(nomi("$DOC$", 100), QStringList {"$DOC$100.JPG"});
+}
+
+TEST_F(RighePratica, DeletingAPropertyTakesItsRowsAndFilesAndNothingElse)
+{
+    ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
+    const int primo = primoImmobile();
+    ValoriDefaultImmobile(immobili, immobili.fieldByName("IDLOTTO").asInteger(), 1);
+    const int secondo = immobili.fieldByName("IDUNICO").asInteger();
+    QStringList fileSecondo;
+    for (int id : {primo, secondo}) {
+        for (const char *pagina : {"cxTabSheetATTI", "cxTabSheetIPOCATASTALE", "cxTabSheetIMMOBILI",
+                 "cxTabSheetDOCFOTO", "cxTabSheetSPESE"}) {
+            ContestoNuovaRiga c = contesto(pagina);
+            c.nIdImmobile = id;
+            AppendiRigaPagina(d(), c);
+        }
+        const int atto = d().ClientDataSetATTI.fieldByName("IDUNICO").asInteger();
+        const int foto = d().ClientDataSetDOCFOTO.fieldByName("IDUNICO").asInteger();
+        const QString a = file(QStringLiteral("$ATT$%1-rogito.pdf").arg(atto, 3, 10, QLatin1Char('0')));
+        const QString f = file(QStringLiteral("$DOC$%1.JPG").arg(foto, 3, 10, QLatin1Char('0')));
+        if (id == secondo)
+            fileSecondo << a << f;
+        else
+            ASSERT_EQ(FileDellaRiga(d().cArchivioPath, "$ATT$", atto).size(), 1);
+    }
+    const QStringList altri = QDir(d().cArchivioPath).entryList({"$*"}, QDir::Files);
+    ASSERT_EQ(altri.size(), 4);
+
+    EliminaImmobileConCascata(d(), primo);
+
+    EXPECT_FALSE(immobili.locate("IDUNICO", {primo}));
+    EXPECT_TRUE(immobili.locate("IDUNICO", {secondo}));
+    for (ClientDataSet *t : {&d().ClientDataSetATTI, &d().ClientDataSetIPOCATASTALE, &d().ClientDataSetDATICATASTALI,
+             &d().ClientDataSetDOCFOTO, &d().ClientDataSetSPESE}) {
+        ClientDataSet tutte;
+        tutte.cloneCursor(*t);
+        tutte.cancelRange();
+        tutte.setFiltered(false);
+        int delPrimo = 0, delSecondo = 0;
+        for (tutte.first(); !tutte.eof(); tutte.next()) {
+            const int owner = tutte.fieldByName("IDIMMOBILE").asInteger();
+            delPrimo += owner == primo;
+            delSecondo += owner == secondo;
+        }
+        EXPECT_EQ(delPrimo, 0);
+        EXPECT_EQ(delSecondo, 1);
+    }
+    QStringList rimasti;
+    for (const QString &n : QDir(d().cArchivioPath).entryList({"$*"}, QDir::Files))
+        rimasti << QDir(d().cArchivioPath).filePath(n);
+    fileSecondo.sort();
+    rimasti.sort();
+    EXPECT_EQ(rimasti, fileSecondo);
+    EXPECT_FALSE(d().lCongelato());
+}
+
+TEST_F(RighePratica, TheDeleteCommandAsksAndTakesTheFilesOfEveryDeletedRow)
+{
+    finestra->mostraPagina("cxTabSheetATTI");
+    for (int i = 0; i < 3; ++i)
+        AppendiRigaPagina(d(), contesto("cxTabSheetATTI"));
+    ClientDataSet &atti = d().ClientDataSetATTI;
+    QList<int> ids;
+    for (atti.first(); !atti.eof(); atti.next())
+        ids << atti.fieldByName("IDUNICO").asInteger();
+    for (int id : ids)
+        file(QStringLiteral("$ATT$%1-atto.pdf").arg(id, 3, 10, QLatin1Char('0')));
+    auto *vista = qobject_cast<QAbstractItemView *>(finestra->elementi()["cxGridATTI"].widget());
+    ASSERT_TRUE(vista);
+    vista->selectionModel()->select(
+        vista->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    vista->selectionModel()->select(
+        vista->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+    prompter.answerMessage(7); // No
+    finestra->Trafficator(7, QString(), 0, 0);
+    EXPECT_EQ(atti.recordCount(), 3);
+    prompter.answerMessage(6);
+    finestra->Trafficator(7, QString(), 0, 0);
+
+    EXPECT_EQ(
+        prompter.messageTexts(), (QStringList {"Eliminare gli atti selezionati?", "Eliminare gli atti selezionati?"}));
+    ASSERT_EQ(atti.recordCount(), 1);
+    EXPECT_EQ(atti.fieldByName("IDUNICO").asInteger(), ids.at(1));
+    EXPECT_EQ(QDir(d().cArchivioPath).entryList({"$ATT$*"}, QDir::Files),
+        QStringList {QStringLiteral("$ATT$%1-atto.pdf").arg(ids.at(1), 3, 10, QLatin1Char('0'))});
+}
+
+TEST_F(RighePratica, TheOnlyLotIsNeverDeleted)
+{
+    finestra->show();
+    finestra->focalizzaNodo(finestra->albero().index(0, 0));
+    finestra->cxTreeListIMMOBILI->setFocus();
+    QCoreApplication::processEvents();
+    if (!finestra->cxTreeListIMMOBILI->hasFocus())
+        GTEST_SKIP() << "no keyboard focus on this platform";
+    finestra->Trafficator(7, QString(), 0, 0);
+    EXPECT_EQ(prompter.messageTexts(), QStringList {"Impossibile eliminare il nodo selezionato."});
+    EXPECT_EQ(d().ClientDataSetLOTTI.recordCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+QList<qint64> idsInOrdine(ClientDataSet &t)
+{
+    QList<qint64> ids;
+    for (t.first(); !t.eof(); t.next())
+        ids << t.fieldByName("IDUNICO").asLargeInt();
+    return ids;
+}
+
+TEST_F(RighePratica, RowsMoveByOnePlaceAndStopAtTheEnds)
+{
+    for (int i = 0; i < 3; ++i)
+        AppendiRigaPagina(d(), contesto("cxTabSheetATTI"));
+    ClientDataSet &atti = d().ClientDataSetATTI;
+    const QList<qint64> prima = idsInOrdine(atti);
+    atti.first();
+    EXPECT_FALSE(SpostaRigaPagina(d(), "cxTabSheetATTI", true, true));
+    atti.last();
+    EXPECT_FALSE(SpostaRigaPagina(d(), "cxTabSheetATTI", false, true));
+    EXPECT_TRUE(SpostaRigaPagina(d(), "cxTabSheetATTI", true, true));
+    EXPECT_EQ(atti.fieldByName("IDUNICO").asLargeInt(), prima.at(2)); // the moved row stays current
+    EXPECT_EQ(idsInOrdine(atti), (QList<qint64> {prima.at(0), prima.at(2), prima.at(1)}));
+    EXPECT_FALSE(SpostaRigaPagina(d(), "cxTabSheetSOGGETTI", true, true));
+}
+
+struct CasoBlocco {
+    const char *name;
+    QList<int> selezionate;
+    bool su;
+    QList<int> nuove;
+    QList<int> ordineAtteso; // positions of the original rows after the move
+};
+VALTOR_PRINT_CASE_NAME(CasoBlocco)
+
+class BloccoParticelle : public RighePratica, public ::testing::WithParamInterface<CasoBlocco> { };
+
+TEST_P(BloccoParticelle, MovesTheSelectedParcelsTogether)
+{
+    for (int i = 0; i < 5; ++i)
+        AppendiRigaPagina(d(), contesto("cxTabSheetIMMOBILI"));
+    ClientDataSet &particelle = d().ClientDataSetDATICATASTALI;
+    const QList<qint64> prima = idsInOrdine(particelle);
+    EXPECT_EQ(SpostaBloccoRighe(particelle, GetParam().selezionate, GetParam().su), GetParam().nuove);
+    QList<qint64> attesi;
+    for (int p : GetParam().ordineAtteso)
+        attesi << prima.at(p);
+    EXPECT_EQ(idsInOrdine(particelle), attesi);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocchi, BloccoParticelle,
+    ::testing::Values(CasoBlocco {"SecondAndThirdUp", {1, 2}, true, {0, 1}, {1, 2, 0, 3, 4}},
+        CasoBlocco {"WithTheFirstNothingMoves", {0, 2}, true, {}, {0, 1, 2, 3, 4}},
+        CasoBlocco {"ThirdAndFourthDown", {2, 3}, false, {3, 4}, {0, 1, 4, 2, 3}},
+        CasoBlocco {"WithTheLastNothingMoves", {3, 4}, false, {}, {0, 1, 2, 3, 4}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RighePratica, APropertyMovesAmongThePropertiesOfItsLot)
+{
+    ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
+    ClientDataSet &lotti = d().ClientDataSetLOTTI;
+    const int lotto1 = immobili.fieldByName("IDLOTTO").asInteger();
+    const int primo = primoImmobile();
+    const int lotto2 = AppendiLotto(lotti);
+    ValoriDefaultImmobile(immobili, lotto2, 1); // between them in the whole-document order
+    const int altroLotto = immobili.fieldByName("IDUNICO").asInteger();
+    ValoriDefaultImmobile(immobili, lotto1, 1);
+    const int secondo = immobili.fieldByName("IDUNICO").asInteger();
+
+    EXPECT_TRUE(SpostaImmobileNelLotto(d(), secondo, true));
+    immobili.locate("IDUNICO", {primo});
+    const qint64 ordinePrimo = immobili.fieldByName("ORDINE").asLargeInt();
+    immobili.locate("IDUNICO", {secondo});
+    EXPECT_LT(immobili.fieldByName("ORDINE").asLargeInt(), ordinePrimo);
+    immobili.locate("IDUNICO", {altroLotto});
+    EXPECT_EQ(immobili.fieldByName("ORDINE").asInteger(), altroLotto); // the other lot's property is untouched
+    EXPECT_FALSE(SpostaImmobileNelLotto(d(), secondo, true)); // now first of its lot
+}
+
+TEST_F(RighePratica, ADuplicatedPropertyCarriesItsRowsCostsAndWorkbookButNoFiles)
+{
+    ClientDataSet &giudizi = d().ClientDataSetGIUDIZI;
+    const int id = primoImmobile();
+    AppendiRigaPagina(d(), contesto("cxTabSheetATTI"));
+    const int atto = d().ClientDataSetATTI.fieldByName("IDUNICO").asInteger();
+    file(QStringLiteral("$ATT$%1-rogito.pdf").arg(atto, 3, 10, QLatin1Char('0')));
+    giudizi.append();
+    giudizi.fieldByName("IDIMMOBILE").setAsInteger(id);
+    giudizi.fieldByName("TIPO").setAsInteger(0);
+    giudizi.post();
+    ContestoNuovaRiga costo = contesto("cxTabSheetGIUDIZI");
+    costo.nIdGiudizio = giudizi.fieldByName("IDUNICO").asInteger();
+    AppendiRigaPagina(d(), costo);
+    d().ClientDataSetDATI.edit();
+    d().ClientDataSetDATI.fieldByName("METODOLOGIA").setAsInteger(16);
+    d().ClientDataSetDATI.post();
+    file(QStringLiteral("STIMALIBERA%1.xlsx").arg(id));
+
+    const int copia = DuplicaImmobili(d(), {id}, 0);
+
+    ASSERT_GT(copia, id);
+    auto righe = [](ClientDataSet &t, int proprieta) {
+        ClientDataSet c;
+        c.cloneCursor(t);
+        c.cancelRange();
+        c.setFiltered(false);
+        c.setFilter(QStringLiteral("IDIMMOBILE=%1").arg(proprieta));
+        c.setFiltered(true);
+        return c.recordCount();
+    };
+    EXPECT_EQ(righe(d().ClientDataSetATTI, copia), 1);
+    EXPECT_EQ(righe(giudizi, copia), 1);
+    ClientDataSet costi;
+    costi.cloneCursor(d().ClientDataSetONERIREGOLARIZZAZIONE);
+    costi.cancelRange();
+    costi.setFiltered(false);
+    costi.setFilter(QStringLiteral("IDIMMOBILE=%1").arg(copia));
+    costi.setFiltered(true);
+    ASSERT_EQ(costi.recordCount(), 1);
+    EXPECT_NE(costi.fieldByName("IDGIUDIZIO").asInteger(), costo.nIdGiudizio); // the copy's judgement
+    EXPECT_TRUE(QFileInfo::exists(QDir(d().cArchivioPath).filePath(QStringLiteral("STIMALIBERA%1.xlsx").arg(copia))));
+    EXPECT_EQ(QDir(d().cArchivioPath).entryList({"$ATT$*"}, QDir::Files).size(), 1);
+    EXPECT_FALSE(d().lCongelato());
+}
+
+TEST_F(RighePratica, ADuplicatedLotIsNumberedAfterTheLastLot)
+{
+    ClientDataSet &lotti = d().ClientDataSetLOTTI;
+    const int lotto2 = AppendiLotto(lotti);
+    ValoriDefaultImmobile(d().ClientDataSetIMMOBILI, lotto2, 1);
+    const int immobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
+    AppendiLotto(lotti); // "Lotto 3"
+    const int nuovo = DuplicaLotto(d(), lotto2, {immobile});
+    ASSERT_TRUE(lotti.locate("IDUNICO", {nuovo}));
+    EXPECT_EQ(lotti.fieldByName("DESCRIZIONE").asString(), "Lotto 4");
+    EXPECT_TRUE(d().ClientDataSetIMMOBILI.locate("IDLOTTO", {nuovo})); // the property's copy is in it
+
+    lotti.edit();
+    lotti.fieldByName("DESCRIZIONE").setAsString("Magazzino");
+    lotti.post();
+    const int altro = DuplicaLotto(d(), lotto2, {});
+    lotti.locate("IDUNICO", {altro});
+    EXPECT_EQ(lotti.fieldByName("DESCRIZIONE").asString(), "Lotto 1");
+}
+
+TEST_F(RighePratica, ARowCopySortsLast)
+{
+    AppendiRigaPagina(d(), contesto("cxTabSheetATTI"));
+    d().ClientDataSetATTI.edit();
+    d().ClientDataSetATTI.fieldByName("NOTAIONOME").setAsString("Mario Verdi");
+    d().ClientDataSetATTI.post();
+    AppendiRigaPagina(d(), contesto("cxTabSheetATTI"));
+    d().ClientDataSetATTI.first();
+    ASSERT_TRUE(DuplicaRigaPagina(d(), "cxTabSheetATTI"));
+    ClientDataSet &atti = d().ClientDataSetATTI;
+    EXPECT_EQ(atti.fieldByName("NOTAIONOME").asString(), "Mario Verdi");
+    EXPECT_EQ(atti.fieldByName("ORDINE").asInteger(), atti.fieldByName("IDUNICO").asInteger());
+    atti.last();
+    EXPECT_EQ(atti.fieldByName("NOTAIONOME").asString(), "Mario Verdi");
+    EXPECT_FALSE(DuplicaRigaPagina(d(), "cxTabSheetSUPERFICI"));
+}
+
+} // namespace
