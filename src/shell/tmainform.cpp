@@ -474,7 +474,7 @@ void TMainForm::btnApriClick(QObject *sender)
     try {
         // A new document never reads a file that happens to carry the proposed name.
         cCartella = lNuovo ? CreaCartellaLavoro(m_configurazione.cTempPath)
-                           : ApriDocumento(cFileName, false, m_configurazione, m_cxProgressBar1);
+                           : ApriDocumento(cFileName, false, m_configurazione);
         if (lNuovo) {
             CreaTabelleDocumento(cCartella, 1, m_configurazione);
             if (sender == btnNuovo && m_wizardPratica)
