@@ -1,5 +1,7 @@
 #include "griglie.h"
 
+#include "platform/dbui/datasettablemodel.h"
+
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QSet>
@@ -83,4 +85,17 @@ bool GrigliaAttiva(QAbstractItemView *vista)
     if (!attiva)
         return false;
     return !vista || attiva == vista;
+}
+
+void CollegaRigaCorrente(QTableView *vista, DataSetTableModel *modello)
+{
+    QObject::connect(modello, &DataSetTableModel::currentRowChanged, vista, [vista, modello](int row) {
+        if (row >= 0 && vista->currentIndex().row() != row)
+            vista->setCurrentIndex(modello->index(row, qMax(0, vista->currentIndex().column())));
+    });
+    QObject::connect(
+        vista->selectionModel(), &QItemSelectionModel::currentRowChanged, vista, [modello](const QModelIndex &current) {
+            if (current.isValid() && modello->currentRow() != current.row())
+                modello->setCurrentRow(current.row());
+        });
 }

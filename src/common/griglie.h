@@ -2,6 +2,7 @@
 
 #include <QList>
 
+class DataSetTableModel;
 class QAbstractItemView;
 class QTableView;
 
@@ -15,3 +16,5 @@ QList<int> RigheSelezionate(QAbstractItemView *vista);
 QTableView *VistaGrigliaAttiva();
 // True when the keyboard focus is in that grid view (in any grid view when vista is null).
 bool GrigliaAttiva(QAbstractItemView *vista = nullptr);
+// The grid's focused row follows the dataset's current row and moves it (the view shows the model).
+void CollegaRigaCorrente(QTableView *vista, DataSetTableModel *modello);

@@ -13,7 +13,7 @@
 class FieldBinding : public QObject, public RecordWriter {
     Q_OBJECT
 public:
-    enum class Kind { LineEdit, NumberEdit, Memo, CheckBox, ComboBox, LookupCombo, DateEdit };
+    enum class Kind { LineEdit, NumberEdit, Memo, CheckBox, ComboBox, LookupCombo, DateEdit, RichText };
 
     ~FieldBinding() override;
 
