@@ -194,7 +194,10 @@ ElencoAllegati::ElencoAllegati(DocumentoPratica &documento, QWidget *parent)
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
     viewport()->setAcceptDrops(true);
-    connect(this, &QTableWidget::cellDoubleClicked, this, [this] { ApriAllegatoCorrente(); });
+    connect(this, &QTableWidget::cellDoubleClicked, this, [this](int nRiga) {
+        setCurrentCell(nRiga, 0);
+        ApriAllegatoCorrente();
+    });
 
     m_menuAllineamento = new QMenu(QStringLiteral("Allineamento identificativo allegato"), this);
     m_posizioni = new QActionGroup(this);
@@ -230,8 +233,12 @@ void ElencoAllegati::setSezione(DataSource *sorgente, const QString &cCodice)
     m_sorgente = sorgente;
     m_cCodice = cCodice;
     if (sorgente) {
+        // A posted row may have become a mirror, or have been replaced by its neighbour.
         m_connessioni << connect(sorgente, &DataSource::currentChanged, this, [this] { rowChanged(); })
-                      << connect(sorgente, &DataSource::reset, this, [this] { rowChanged(); });
+                      << connect(sorgente, &DataSource::reset, this, [this] { rowChanged(); })
+                      << connect(sorgente, &DataSource::rowChanged, this, [this] { rowChanged(); })
+                      << connect(sorgente, &DataSource::rowInserted, this, [this] { rowChanged(); })
+                      << connect(sorgente, &DataSource::rowRemoved, this, [this] { rowChanged(); });
     }
     AggiornaGrigliaAllegati();
 }
@@ -329,21 +336,33 @@ bool ElencoAllegati::ImpostaPosizioneIdentificativo(PosizioneIdentificativo posi
     return true;
 }
 
+bool ElencoAllegati::accettaFile() const
+{
+    const ClientDataSet *sezione = dataSet();
+    return sezione && RigaCorrente(*sezione) && !RigaSpecchio(*sezione) && !m_cCodice.isEmpty();
+}
+
 void ElencoAllegati::dragEnterEvent(QDragEnterEvent *evento)
 {
-    AccettaFile(evento);
+    if (accettaFile())
+        AccettaFile(evento);
+    else
+        evento->ignore();
 }
 
 void ElencoAllegati::dragMoveEvent(QDragMoveEvent *evento)
 {
-    AccettaFile(evento);
+    if (accettaFile())
+        AccettaFile(evento);
+    else
+        evento->ignore();
 }
 
 void ElencoAllegati::dropEvent(QDropEvent *evento)
 {
     const QStringList aFile = FileTrascinati(evento->mimeData());
     ClientDataSet *sezione = dataSet();
-    if (aFile.isEmpty() || !sezione) {
+    if (aFile.isEmpty() || !accettaFile()) {
         evento->ignore();
         return;
     }

@@ -1,20 +1,20 @@
 #pragma once
 
+#include "platform/dbui/datasource.h"
 #include "store/allegatipratica.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QStringList>
 #include <QTableWidget>
 #include <functional>
 
 class ClientDataSet;
-class DataSource;
 class DocumentoPratica;
 class FinestraDocumento;
 class QAbstractItemView;
 class QActionGroup;
-class QMenu;
 class QMimeData;
 
 // The attachment lists, the file drops and the photograph of the section pages.
@@ -107,6 +107,8 @@ protected:
 private:
     void rowChanged();
     ClientDataSet *dataSet() const;
+    // A current row that is not a mirror: files may be written under it.
+    bool accettaFile() const;
 
     DocumentoPratica &m_documento;
     QPointer<DataSource> m_sorgente;
