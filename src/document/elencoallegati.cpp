@@ -133,6 +133,17 @@ int DropVisure(const QStringList &aFile, DocumentoPratica &documento, FinestraDo
     return nImportate;
 }
 
+bool AdattaFotografieImmobile(
+    DocumentoPratica &documento, const std::function<void(int nPosizione, int nMassimo)> &avanzamento)
+{
+    if (!ConfermaSiNo(QStringLiteral("La funzione adatterà la dimensione di tutte le fotografie relative "
+                                     "all'immobile attualmente selezionato. Proseguire?"),
+            MessageButton::No))
+        return false;
+    RiduciFotoDocumentazione(documento, avanzamento);
+    return true;
+}
+
 BersaglioFile::BersaglioFile(QWidget *widget, Gestore gestore)
     : QObject(widget)
     , m_gestore(std::move(gestore))

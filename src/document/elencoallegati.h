@@ -40,6 +40,11 @@ int DropFotografie(
 // when it succeeds, is copied into the working folder under a free "VISURA" name. The number imported.
 int DropVisure(const QStringList &aFile, DocumentoPratica &documento, FinestraDocumento *finestra);
 
+// "Adattamento automatico delle fotografie al formato di stampa": asks, then resamples every photograph of the
+// focused property not printed on a whole page. False when the user declined.
+bool AdattaFotografieImmobile(
+    DocumentoPratica &documento, const std::function<void(int nPosizione, int nMassimo)> &avanzamento = {});
+
 // Makes a widget (an item view's viewport) accept dropped files, handed to gestore; the filter is a child of
 // the widget. For the section, photo and parcels grids, whose pages pass the matching Drop... routine.
 class BersaglioFile : public QObject {

@@ -304,6 +304,22 @@ TEST_F(Allegati, PhotoViewTakesADropForTheCurrentRowAndFollowsTheRows)
     EXPECT_TRUE(vista.immagine().isNull()) << "a row without its file shows no picture";
 }
 
+TEST_F(Allegati, FittingAllPhotographsAsksFirst)
+{
+    const qint64 nId = riga(foto());
+    QImage grande(1134, 850, QImage::Format_RGB32);
+    grande.fill(Qt::gray);
+    grande.save(lavoro.filePath(NomeFotografia(nId)), "JPG");
+    prompter.answerMessage(ModalResult::No);
+    EXPECT_FALSE(AdattaFotografieImmobile(*documento));
+    EXPECT_EQ(QImageReader(lavoro.filePath(NomeFotografia(nId))).size(), QSize(1134, 850));
+    prompter.answerMessage(ModalResult::Yes);
+    EXPECT_TRUE(AdattaFotografieImmobile(*documento));
+    EXPECT_EQ(QImageReader(lavoro.filePath(NomeFotografia(nId))).size(), QSize(567, 425));
+    EXPECT_EQ(prompter.messages().size(), 3);
+    EXPECT_EQ(prompter.messages().at(0).defaultButton, MessageButton::No);
+}
+
 TEST_F(Allegati, ParcelsGridImportsPdfSurveysOnly)
 {
     ImportazioniFinte importazioni;
