@@ -60,13 +60,6 @@ public:
     bool lRiuscita = true;
 };
 
-QStringList cartella(const QString &cPercorso)
-{
-    QStringList n = QDir(cPercorso).entryList(QDir::Files);
-    n.sort();
-    return n;
-}
-
 // Sends a drag enter and a drop of the files onto the widget, as the file manager does.
 bool rilascia(QWidget *bersaglio, const QStringList &aFile)
 {
@@ -159,7 +152,7 @@ TEST_F(ListaAllegati, DroppedPdfTwiceLeavesOneFileAndOtherTypesAreSkipped)
         QDir(lavoro.path()).filePath(QStringLiteral("$ATT$%1-rogito.pdf").arg(nId, 3, 10, QChar(u'0'))));
     ASSERT_TRUE(rilascia(lista.viewport(), {cPdf}));
     EXPECT_EQ(prompter.messages().size(), 1) << "replacing asks; the default answer keeps the file";
-    EXPECT_EQ(cartella(lavoro.path()).size(), 1);
+    EXPECT_EQ(lavoro.fileNames().size(), 1);
     EXPECT_EQ(nomi(), QStringList {QStringLiteral("rogito.pdf")});
     EXPECT_EQ(cambiati.count(), 1);
 }
@@ -169,8 +162,7 @@ TEST_F(ListaAllegati, JpegDroppedBecomesAPdfAttachment)
     const qint64 nId = riga(atti());
     ASSERT_TRUE(rilascia(lista.viewport(), {jpeg(QStringLiteral("planimetria.jpg"))}));
     EXPECT_EQ(nomi(), QStringList {QStringLiteral("planimetria.PDF")});
-    EXPECT_EQ(
-        cartella(lavoro.path()), QStringList {QStringLiteral("$ATT$%1-planimetria.PDF").arg(nId, 3, 10, QChar(u'0'))});
+    EXPECT_EQ(lavoro.fileNames(), QStringList {QStringLiteral("$ATT$%1-planimetria.PDF").arg(nId, 3, 10, QChar(u'0'))});
 }
 
 TEST_F(ListaAllegati, FollowsTheRowAndItsMirror)
@@ -187,13 +179,13 @@ TEST_F(ListaAllegati, FollowsTheRowAndItsMirror)
     EXPECT_EQ(nomi(), QStringList {QStringLiteral("primo.pdf")}) << "a mirror row shows the row it mirrors";
     // Nothing is ever written under a mirror row.
     rilascia(lista.viewport(), {sorgenti.write(QStringLiteral("x.pdf"), "x")});
-    EXPECT_EQ(cartella(lavoro.path()).size(), 2);
+    EXPECT_EQ(lavoro.fileNames().size(), 2);
 }
 
 TEST_F(ListaAllegati, EmptySectionIgnoresADropAndShowsTheHint)
 {
     EXPECT_FALSE(rilascia(lista.viewport(), {sorgenti.write(QStringLiteral("x.pdf"), "x")}));
-    EXPECT_TRUE(cartella(lavoro.path()).isEmpty());
+    EXPECT_TRUE(lavoro.fileNames().isEmpty());
     EXPECT_EQ(lista.rowCount(), 0);
     EXPECT_TRUE(ElencoAllegati::testoVuoto().endsWith(QStringLiteral("\"Apri Gestione Risorse\" e \"Scanner\"")));
 }
@@ -226,11 +218,11 @@ TEST_F(ListaAllegati, StampPositionMenuChecksAndRenames)
     emit menu->aboutToShow();
     EXPECT_TRUE(voci.at(1)->isChecked());
     voci.at(3)->trigger(); // in basso a sinistra
-    EXPECT_EQ(cartella(lavoro.path()), QStringList {cChiave + QStringLiteral("[BS]-rogito.pdf")});
+    EXPECT_EQ(lavoro.fileNames(), QStringList {cChiave + QStringLiteral("[BS]-rogito.pdf")});
     EXPECT_EQ(nomi(), QStringList {QStringLiteral("rogito.pdf")});
     prompter.answerMessage(ModalResult::Ok);
     EXPECT_TRUE(lista.EliminaAllegatoSelezionato());
-    EXPECT_TRUE(cartella(lavoro.path()).isEmpty());
+    EXPECT_TRUE(lavoro.fileNames().isEmpty());
     EXPECT_EQ(prompter.messageTexts(), QStringList {QStringLiteral("Eliminare l'allegato selezionato?")});
 }
 
@@ -252,7 +244,7 @@ TEST_F(Allegati, SamePdfTwiceOnTheSectionGridMakesTwoRows)
     ASSERT_TRUE(rilascia(griglia.viewport(), {cPdf}));
     EXPECT_EQ(atti().recordCount(), 2);
     EXPECT_EQ(atti().fieldByName(QStringLiteral("TIPOLOGIA")).asString(), QStringLiteral("Compravendita"));
-    EXPECT_EQ(cartella(lavoro.path()).size(), 2);
+    EXPECT_EQ(lavoro.fileNames().size(), 2);
     EXPECT_TRUE(prompter.messages().isEmpty());
 }
 
@@ -276,7 +268,7 @@ TEST_F(Allegati, ThreePhotosOnThePhotoGridAskOnceAndMakeThreeRows)
     QStringList attese;
     for (foto().first(); !foto().eof(); foto().next())
         attese << NomeFotografia(foto().fieldByName(QStringLiteral("IDUNICO")).asLargeInt());
-    EXPECT_EQ(cartella(lavoro.path()), attese);
+    EXPECT_EQ(lavoro.fileNames(), attese);
     foto().first();
     EXPECT_EQ(foto().fieldByName(QStringLiteral("NOTE")).asString(), QStringLiteral("uno"));
     EXPECT_EQ(QImageReader(lavoro.filePath(attese.first())).size(), QSize(567, 425));
@@ -295,7 +287,7 @@ TEST_F(Allegati, PhotoViewTakesADropForTheCurrentRowAndFollowsTheRows)
     EXPECT_TRUE(vista.immagine().isNull());
     prompter.answerMessage(ModalResult::No);
     ASSERT_TRUE(rilascia(&vista, {jpeg(QStringLiteral("cucina.jpg"), 90, 60)}));
-    EXPECT_EQ(cartella(lavoro.path()), QStringList {NomeFotografia(a)});
+    EXPECT_EQ(lavoro.fileNames(), QStringList {NomeFotografia(a)});
     EXPECT_EQ(vista.immagine().size(), QSize(90, 60)) << "not fitted after No";
     ASSERT_NE(vista.pixmap().width(), 0);
     EXPECT_LE(vista.pixmap().width(), 200);
@@ -332,12 +324,12 @@ TEST_F(Allegati, ParcelsGridImportsPdfSurveysOnly)
     const QString cPdf = sorgenti.write(QStringLiteral("visura.pdf"), "%PDF");
     ASSERT_TRUE(rilascia(griglia.viewport(), {sorgenti.write(QStringLiteral("visura.xml"), "<x/>"), cPdf}));
     EXPECT_EQ(importazioni.chiamate, QStringList {QStringLiteral("visura.pdf 0 %1 0 0").arg(nImmobile)});
-    EXPECT_EQ(cartella(lavoro.path()), QStringList {QStringLiteral("VISURA.PDF")});
+    EXPECT_EQ(lavoro.fileNames(), QStringList {QStringLiteral("VISURA.PDF")});
     ASSERT_TRUE(rilascia(griglia.viewport(), {cPdf}));
-    EXPECT_EQ(cartella(lavoro.path()), (QStringList {QStringLiteral("VISURA (1).PDF"), QStringLiteral("VISURA.PDF")}));
+    EXPECT_EQ(lavoro.fileNames(), (QStringList {QStringLiteral("VISURA (1).PDF"), QStringLiteral("VISURA.PDF")}));
     importazioni.lRiuscita = false;
     ASSERT_TRUE(rilascia(griglia.viewport(), {cPdf}));
-    EXPECT_EQ(cartella(lavoro.path()).size(), 2) << "a failed import leaves no copy";
+    EXPECT_EQ(lavoro.fileNames().size(), 2) << "a failed import leaves no copy";
 }
 
 } // namespace

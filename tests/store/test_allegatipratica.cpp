@@ -44,13 +44,6 @@ QStringList nomi(const QList<AllegatoRiga> &righe)
     return n;
 }
 
-QStringList cartella(const TempFolder &temp)
-{
-    QStringList n = QDir(temp.path()).entryList(QDir::Files);
-    n.sort();
-    return n;
-}
-
 QString immagine(const TempFolder &temp, const QString &cNome, int nLarghezza, int nAltezza, const char *formato)
 {
     QImage i(nLarghezza, nAltezza, QImage::Format_RGB32);
@@ -120,7 +113,7 @@ TEST_P(Marcatori, ShowWithoutTheMarkerAndReplaceIt)
     EXPECT_EQ(SegnaPosizioneIdentificativo(QString::fromUtf8(c.file), cChiave), c.attuale);
     const QString cNuovo = ImpostaPosizioneIdentificativo(cFile, cChiave, c.nuova);
     EXPECT_EQ(QFileInfo(cNuovo).fileName(), QString::fromUtf8(c.rinominato));
-    EXPECT_EQ(cartella(temp), QStringList {QString::fromUtf8(c.rinominato)});
+    EXPECT_EQ(temp.fileNames(), QStringList {QString::fromUtf8(c.rinominato)});
     EXPECT_EQ(temp.read(QString::fromUtf8(c.rinominato)), "contenuto");
 }
 
@@ -166,7 +159,7 @@ TEST_P(EliminaFile, DeletesTheRowsFilesOnly)
     for (const QString &f : tutti)
         temp.write(f, "x");
     EliminaFileAllegati(temp.path(), QString::fromLatin1(GetParam().codice), GetParam().nId);
-    EXPECT_EQ(cartella(temp), GetParam().restano);
+    EXPECT_EQ(temp.fileNames(), GetParam().restano);
 }
 
 INSTANTIATE_TEST_SUITE_P(Righe, EliminaFile,
@@ -204,7 +197,7 @@ TEST_F(CopiaAllegati, JpegBecomesAOnePagePdfAndTheCopyGoes)
     const QString cJpeg = immagine(sorgenti, QStringLiteral("pianta.jpg"), 40, 30, "JPG");
     const QString cPdf = deposita(cJpeg);
     EXPECT_EQ(QFileInfo(cPdf).fileName(), QStringLiteral("$URB$007-pianta.PDF"));
-    EXPECT_EQ(cartella(lavoro), QStringList {QStringLiteral("$URB$007-pianta.PDF")});
+    EXPECT_EQ(lavoro.fileNames(), QStringList {QStringLiteral("$URB$007-pianta.PDF")});
     EXPECT_EQ(PdfDocument::load(cPdf).pageCount(), 1);
     EXPECT_TRUE(QFileInfo::exists(cJpeg)) << "the dropped file stays where it was";
 }
@@ -220,7 +213,7 @@ TEST_F(CopiaAllegati, SamePdfTwiceOnTheRowAsksAndLeavesOneFile)
     prompter.answerMessage(ModalResult::Yes);
     EXPECT_FALSE(deposita(cPdf).isEmpty());
     EXPECT_EQ(lavoro.read(QStringLiteral("$URB$007-rogito.pdf")), "secondo");
-    EXPECT_EQ(cartella(lavoro), QStringList {QStringLiteral("$URB$007-rogito.pdf")});
+    EXPECT_EQ(lavoro.fileNames(), QStringList {QStringLiteral("$URB$007-rogito.pdf")});
     ASSERT_EQ(prompter.messages().size(), 2);
     EXPECT_TRUE(prompter.messages().at(0).text.contains(QStringLiteral("$URB$007-rogito.pdf")));
 }
@@ -239,7 +232,7 @@ TEST_F(CopiaAllegati, SamePdfTwiceOnTheGridMakesTwoRowsEachWithItsCopy)
     EXPECT_FALSE(deposita(cPdf, appendi).isEmpty());
     EXPECT_EQ(s.righe.recordCount(), 3);
     EXPECT_EQ(s.righe.fieldByName(QStringLiteral("DESCRIZIONE")).asString(), QStringLiteral("Concessione 12"));
-    EXPECT_EQ(cartella(lavoro),
+    EXPECT_EQ(lavoro.fileNames(),
         (QStringList {QStringLiteral("$URB$021-Concessione 12.pdf"), QStringLiteral("$URB$022-Concessione 12.pdf")}));
     EXPECT_TRUE(prompter.messages().isEmpty());
 }
@@ -270,7 +263,7 @@ TEST_F(CopiaAllegati, FailedCopyIsReportedAndAMirrorRowTakesNothing)
     EXPECT_TRUE(NomeFileAllegato(
         specchio.righe, lavoro.path(), sorgenti.write(QStringLiteral("a.pdf"), "x"), QString(), QStringLiteral("$URB$"))
                     .isEmpty());
-    EXPECT_TRUE(cartella(lavoro).isEmpty());
+    EXPECT_TRUE(lavoro.fileNames().isEmpty());
 }
 
 struct CasoRiduzione {
@@ -291,7 +284,7 @@ TEST_P(Riduzione, MakesThePhotograph567PixelsWideWithTheHeightInProportion)
     QImageReader lettore(cFoto);
     EXPECT_EQ(lettore.format(), QByteArray("jpeg"));
     EXPECT_EQ(lettore.size(), QSize(567, GetParam().nAltezzaAttesa));
-    EXPECT_EQ(cartella(temp), QStringList {QStringLiteral("$DOC$012.JPG")});
+    EXPECT_EQ(temp.fileNames(), QStringList {QStringLiteral("$DOC$012.JPG")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Dimensioni, Riduzione,
@@ -370,7 +363,7 @@ TEST_F(Fotografie, PngBecomesTheRowsJpgAndIsFittedUnlessFullPage)
     const qint64 nId = riga(false);
     const QString cPng = immagine(sorgenti, QStringLiteral("facciata.PNG"), 1134, 850, "PNG");
     EXPECT_EQ(AllegaFoto(foto(), lavoro.path(), cPng, true), lavoro.filePath(NomeFotografia(nId)));
-    EXPECT_EQ(cartella(lavoro), QStringList {NomeFotografia(nId)});
+    EXPECT_EQ(lavoro.fileNames(), QStringList {NomeFotografia(nId)});
     EXPECT_EQ(QImageReader(lavoro.filePath(NomeFotografia(nId))).format(), QByteArray("jpeg"));
     EXPECT_EQ(dimensione(nId), QSize(567, 425));
 
@@ -378,7 +371,7 @@ TEST_F(Fotografie, PngBecomesTheRowsJpgAndIsFittedUnlessFullPage)
     const QString cJpeg = immagine(sorgenti, QStringLiteral("intera.jpeg"), 1134, 850, "JPG");
     EXPECT_FALSE(AllegaFoto(foto(), lavoro.path(), cJpeg, true).isEmpty());
     EXPECT_EQ(dimensione(nIntera), QSize(1134, 850));
-    EXPECT_EQ(cartella(lavoro), (QStringList {NomeFotografia(nId), NomeFotografia(nIntera)}));
+    EXPECT_EQ(lavoro.fileNames(), (QStringList {NomeFotografia(nId), NomeFotografia(nIntera)}));
 }
 
 TEST_F(Fotografie, RowWithAPhotographAsksBeforeReplacingIt)
