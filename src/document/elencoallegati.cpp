@@ -410,12 +410,9 @@ void ElencoAllegati::contextMenuEvent(QContextMenuEvent *evento)
 }
 
 VistaFoto::VistaFoto(DocumentoPratica &documento, QWidget *parent)
-    : QLabel(parent)
+    : ImmagineProporzionale(parent)
     , m_documento(documento)
 {
-    setAlignment(Qt::AlignCenter);
-    setMinimumSize(1, 1);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     setAcceptDrops(true);
 }
 
@@ -438,7 +435,7 @@ void VistaFoto::setSorgente(DataSource *sorgente)
 
 void VistaFoto::CaricaFotoCorrente()
 {
-    m_immagine = QImage();
+    QImage immagine;
     const ClientDataSet &foto = m_documento.ClientDataSetDOCFOTO;
     if ((!m_sorgente || m_sorgente->isActive()) && RigaCorrente(foto)) {
         const QString cFoto = QDir(m_documento.cArchivioPath)
@@ -446,19 +443,10 @@ void VistaFoto::CaricaFotoCorrente()
         if (EsisteFileSicuro(cFoto)) {
             QImageReader lettore(cFoto);
             lettore.setAutoTransform(true);
-            m_immagine = lettore.read();
+            immagine = lettore.read();
         }
     }
-    mostra();
-}
-
-void VistaFoto::mostra()
-{
-    if (m_immagine.isNull()) {
-        clear();
-        return;
-    }
-    setPixmap(QPixmap::fromImage(m_immagine.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    setImage(immagine);
 }
 
 void VistaFoto::dragEnterEvent(QDragEnterEvent *evento)
@@ -486,14 +474,8 @@ void VistaFoto::dropEvent(QDropEvent *evento)
         emit fotoCambiata();
 }
 
-void VistaFoto::resizeEvent(QResizeEvent *evento)
-{
-    QLabel::resizeEvent(evento);
-    mostra();
-}
-
 void VistaFoto::showEvent(QShowEvent *evento)
 {
-    QLabel::showEvent(evento);
+    ImmagineProporzionale::showEvent(evento);
     CaricaFotoCorrente();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/tviewimgform.h"
 #include "platform/dbui/datasource.h"
 #include "store/allegatipratica.h"
 
-#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QStringList>
@@ -126,7 +126,7 @@ private:
 
 // The photograph of the current DOCFOTO row (cxImageDOCFOTO), scaled into the control with its proportions;
 // empty when the file is missing. Pictures dropped on it become the current row's photograph.
-class VistaFoto : public QLabel {
+class VistaFoto : public ImmagineProporzionale {
     Q_OBJECT
 public:
     VistaFoto(DocumentoPratica &documento, QWidget *parent = nullptr);
@@ -135,7 +135,7 @@ public:
     void setSorgente(DataSource *sorgente);
     void CaricaFotoCorrente();
     // The picture shown, at its own size; null when none.
-    const QImage &immagine() const { return m_immagine; }
+    const QImage &immagine() const { return image(); }
 
 signals:
     void fotoCambiata();
@@ -144,14 +144,10 @@ protected:
     void dragEnterEvent(QDragEnterEvent *evento) override;
     void dragMoveEvent(QDragMoveEvent *evento) override;
     void dropEvent(QDropEvent *evento) override;
-    void resizeEvent(QResizeEvent *evento) override;
     void showEvent(QShowEvent *evento) override;
 
 private:
-    void mostra();
-
     DocumentoPratica &m_documento;
     QPointer<DataSource> m_sorgente;
-    QImage m_immagine;
     QList<QMetaObject::Connection> m_connessioni;
 };

@@ -1,5 +1,6 @@
 #include "common/configurazione.h"
 #include "document/elencoallegati.h"
+#include "document/menuimmagine.h"
 #include "imports/importazioni.h"
 #include "platform/core/shellopener.h"
 #include "platform/dbui/datasettablemodel.h"
@@ -9,6 +10,7 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -289,8 +291,6 @@ TEST_F(Allegati, PhotoViewTakesADropForTheCurrentRowAndFollowsTheRows)
     ASSERT_TRUE(rilascia(&vista, {jpeg(QStringLiteral("cucina.jpg"), 90, 60)}));
     EXPECT_EQ(lavoro.fileNames(), QStringList {NomeFotografia(a)});
     EXPECT_EQ(vista.immagine().size(), QSize(90, 60)) << "not fitted after No";
-    ASSERT_NE(vista.pixmap().width(), 0);
-    EXPECT_LE(vista.pixmap().width(), 200);
     foto().next();
     EXPECT_EQ(foto().fieldByName(QStringLiteral("IDUNICO")).asLargeInt(), b);
     EXPECT_TRUE(vista.immagine().isNull()) << "a row without its file shows no picture";
@@ -330,6 +330,63 @@ TEST_F(Allegati, ParcelsGridImportsPdfSurveysOnly)
     importazioni.lRiuscita = false;
     ASSERT_TRUE(rilascia(griglia.viewport(), {cPdf}));
     EXPECT_EQ(lavoro.fileNames().size(), 2) << "a failed import leaves no copy";
+}
+
+} // namespace
+
+namespace {
+
+struct CasoMenuImmagine {
+    const char *name;
+    const char *pagina;
+    const char *controllo;
+    bool lVisualizza;
+};
+VALTOR_PRINT_CASE_NAME(CasoMenuImmagine)
+
+class MenuImmaginePagina : public ::testing::TestWithParam<CasoMenuImmagine> { };
+
+TEST_P(MenuImmaginePagina, FocusesThePagesPictureAndShowsTheViewerOnlyForPrintSettings)
+{
+    MenuImmagine menu;
+    QStringList voci;
+    for (QAction *a : menu.actions())
+        voci << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(voci,
+        (QStringList {QStringLiteral("Inserisci immagine"), QStringLiteral("Elimina immagine"), QStringLiteral("-"),
+            QStringLiteral("Visualizza immagine")}));
+    EXPECT_EQ(
+        menu.PopupMenuIMMAGINEPopup(QString::fromLatin1(GetParam().pagina)), QString::fromLatin1(GetParam().controllo));
+    EXPECT_EQ(menu.azioneVisualizza()->isVisible(), GetParam().lVisualizza);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pagine, MenuImmaginePagina,
+    ::testing::Values(CasoMenuImmagine {"photos", "cxTabSheetDOCFOTO", "cxImageDOCFOTO", false},
+        CasoMenuImmagine {"consultant", "cxTabSheetPROFESSIONISTA", "cxDBImageFIRMA", false},
+        CasoMenuImmagine {"print_settings", "cxTabSheetIMPOSTAZIONISTAMPA", "cxDBImageIMMAGINEFSPZ", true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(VisualizzaFrontespizio, OnlyWithAPicture)
+{
+    ClientDataSet stampa;
+    defineFields(stampa, layoutOf(DocTable::IMPOSTAZIONISTAMPA), TableLayout::Form::Loaded);
+    stampa.createDataSet();
+    stampa.append();
+    stampa.post();
+    DataSource sorgente(&stampa);
+    ScopedModalHandler viewer([](QDialog &d) { d.reject(); });
+    EXPECT_FALSE(VisualizzaImmagineFrontespizio(&sorgente));
+    QImage i(20, 10, QImage::Format_RGB32);
+    i.fill(Qt::red);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    i.save(&buffer, "JPG");
+    stampa.edit();
+    stampa.fieldByName(QStringLiteral("IMMAGINEFSPZ")).setAsBytes(jpeg);
+    stampa.post();
+    EXPECT_TRUE(VisualizzaImmagineFrontespizio(&sorgente));
+    EXPECT_EQ(viewer.handled(), 1);
 }
 
 } // namespace
