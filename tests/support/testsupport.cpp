@@ -27,6 +27,11 @@ QByteArray TempFolder::read(const QString &name) const
     return file.readAll();
 }
 
+QStringList TempFolder::fileNames() const
+{
+    return QDir(path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
 QString sourcePath(const QString &relative)
 {
     QString root = qEnvironmentVariable("VALTOR_SOURCE_DIR");

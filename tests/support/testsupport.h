@@ -45,6 +45,8 @@ public:
     // Writes a file (creating its folders) and returns its full path.
     QString write(const QString &name, const QByteArray &content) const;
     QByteArray read(const QString &name) const;
+    // Names of the files directly inside, sorted.
+    QStringList fileNames() const;
 
 private:
     QTemporaryDir m_dir;
