@@ -3,6 +3,7 @@
 #include "common/griglie.h"
 #include "common/messaggi.h"
 #include "document/alberopratica.h"
+#include "document/editoripagine.h"
 #include "document/finestraprincipale.h"
 #include "document/fogliostimalibera.h"
 #include "document/layoutpratica.h"
@@ -444,19 +445,6 @@ void apriSezione(TPraticaForm &f, const SezioneNodo &s, int id)
 }
 
 } // namespace
-
-int EliminaRigheVuoteFinali(ClientDataSet &t, const QString &cTesto, const QString &cNumero)
-{
-    int n = 0;
-    while (t.isActive() && !t.isEmpty()) {
-        t.last();
-        if (!t.fieldByName(cTesto).asString().trimmed().isEmpty() || t.fieldByName(cNumero).asFloat() != 0)
-            break;
-        t.remove();
-        ++n;
-    }
-    return n;
-}
 
 bool InizializzaGiudizi(ClientDataSet &G, int nIdImmobile)
 {

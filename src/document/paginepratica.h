@@ -42,9 +42,6 @@ void cxPageControlSPESEChange(TPraticaForm &finestra, int nScheda);
 // The page of a tree node's kind, empty for none.
 QString PaginaDelNodo(int nTipoNodo);
 
-// Deletes from the last row backwards the rows whose cTesto is empty and whose cNumero is 0, stopping at the
-// first row that has either; returns how many went.
-int EliminaRigheVuoteFinali(ClientDataSet &tabella, const QString &cTesto, const QString &cNumero);
 // The default judgements (4) and expense rows (11) of a property without any; true when rows were added.
 bool InizializzaGiudizi(ClientDataSet &GIUDIZI, int nIdImmobile);
 bool InizializzaSpese(ClientDataSet &SPESE, int nIdImmobile);
