@@ -295,8 +295,9 @@ TEST_P(IncollaSezioneCaso, PastedTwiceGivesTwoRowsWithTheirOwnFiles)
     QStringList attesi = prima;
     for (qint64 nuovo : {primi.first(), secondi.first()}) {
         ASSERT_TRUE(t.locate("IDUNICO", {nuovo}));
-        if (lSpecchio)
+        if (lSpecchio) {
             EXPECT_EQ(t.fieldByName("VEDIVOCE").asInteger(), 7);
+        }
         EXPECT_EQ(t.fieldByName("ORDINE").asLargeInt(), nuovo);
         for (const QString &resto : caso.copiati)
             attesi << chiave(codice, nuovo) + resto;
