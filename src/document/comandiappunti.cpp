@@ -126,9 +126,8 @@ void comandoSezione(TPraticaForm &f, int nAzione, const QString &cSezione)
         return;
     DopoIncollaGuard dopo(f, vista, *tabella);
     ClientDataSet &immobili = d.ClientDataSetIMMOBILI;
-    const int idImmobile = immobili.isActive() && !immobili.isEmpty()
-        ? immobili.fieldByName(QStringLiteral("IDUNICO")).asInteger()
-        : 0;
+    const int idImmobile
+        = immobili.isActive() && !immobili.isEmpty() ? immobili.fieldByName(QStringLiteral("IDUNICO")).asInteger() : 0;
     IncollaSezione(d, appunti, cSezione, idImmobile);
 }
 

@@ -78,8 +78,8 @@ const Pagine pagineCopia {QStringLiteral("IPOCATASTALE"), QStringLiteral("URBANI
 const Pagine pagineAssocia {QStringLiteral("IPOCATASTALE"), QStringLiteral("URBANISTICA"), QStringLiteral("ATTI"),
     QStringLiteral("CERTIFICAZIONI"), QStringLiteral("ALTRO"), QStringLiteral("SOPRALLUOGHI"),
     QStringLiteral("STATOPOSSESSO"), QStringLiteral("FORMALITA"), QStringLiteral("SPESE")};
-const Pagine pagineStampaScheda {QStringLiteral("IPOCATASTALE"), QStringLiteral("URBANISTICA"),
-    QStringLiteral("ATTI"), QStringLiteral("CERTIFICAZIONI"), QStringLiteral("ALTRO"), QStringLiteral("SERVITU"),
+const Pagine pagineStampaScheda {QStringLiteral("IPOCATASTALE"), QStringLiteral("URBANISTICA"), QStringLiteral("ATTI"),
+    QStringLiteral("CERTIFICAZIONI"), QStringLiteral("ALTRO"), QStringLiteral("SERVITU"),
     QStringLiteral("SOPRALLUOGHI"), QStringLiteral("VINCOLI"), QStringLiteral("STATOPOSSESSO"),
     QStringLiteral("FORMALITA"), QStringLiteral("SPESE")};
 const Pagine pagineStampaAllegati {QStringLiteral("IPOCATASTALE"), QStringLiteral("URBANISTICA"),
@@ -143,14 +143,14 @@ void regoleSezione(Menu &m, const ContestoMenuOperazioni &c, const QString &p)
     const bool lSuperfici = p == QLatin1String("SUPERFICI");
     const bool lComparabili = fuoco == FuocoMenu::GrigliaComparabili;
 
-    static const Pagine pagineArchivio {QStringLiteral("ALTRO"), QStringLiteral("SERVITU"),
-        QStringLiteral("SUPERFICI"), QStringLiteral("VINCOLI"), QStringLiteral("PROFESSIONISTA")};
+    static const Pagine pagineArchivio {QStringLiteral("ALTRO"), QStringLiteral("SERVITU"), QStringLiteral("SUPERFICI"),
+        QStringLiteral("VINCOLI"), QStringLiteral("PROFESSIONISTA")};
     m.mostraSe(pagineArchivio.contains(p) || (lValori && c.lGrigliaCoefficientiVisibile && !lComparabili), {1});
     m.mostraSe(lConsulente, {2, 16});
     // On the judgements page the main grid is the judgements grid.
     m.mostraSe(!lConsulente && !(lValori && c.lFoglioStimaVisibile) && !(lGiudizi && lPrincipale), {5, 9});
-    const bool lInserisci = !lAllegati && !(lGiudizi && lPrincipale) && fuoco != FuocoMenu::VistaFoto
-        && !lConsulente && (!lValori || (c.lGrigliaCoefficientiVisibile && !lComparabili));
+    const bool lInserisci = !lAllegati && !(lGiudizi && lPrincipale) && fuoco != FuocoMenu::VistaFoto && !lConsulente
+        && (!lValori || (c.lGrigliaCoefficientiVisibile && !lComparabili));
     m.mostraSe(lInserisci, {7});
     m.mostraSe(lInserisci && !lValori && !lSuperfici, {8});
     m.mostraSe(lPrincipale && pagineCopia.contains(p), {10, 11});

@@ -146,8 +146,8 @@ QList<qint64> IncollaSezione(DocumentoPratica &d, ClientDataSet &appunti, const 
         tabella->post();
         nuovi << id;
         if (!codice.isEmpty())
-            copiaFileDellaRiga(appunti.fieldByName(QStringLiteral("ARCHIVIOPATH")).asString(), d.cArchivioPath,
-                codice, appunti.fieldByName(cIdUnico).asLargeInt(), id, lFoto);
+            copiaFileDellaRiga(appunti.fieldByName(QStringLiteral("ARCHIVIOPATH")).asString(), d.cArchivioPath, codice,
+                appunti.fieldByName(cIdUnico).asLargeInt(), id, lFoto);
     }
     return nuovi;
 }

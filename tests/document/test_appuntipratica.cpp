@@ -1,4 +1,5 @@
 #include "document/comandiappunti.h"
+#include "document/menuoperazioni.h"
 #include "document/tpraticaform.h"
 #include "finestraprincipalefinta.h"
 #include "store/appuntipratica.h"
@@ -226,7 +227,8 @@ TEST_F(Appunti, ARowCarriesItsFilesToAnotherPropertyAndAnotherDocument)
     const qint64 nuovoB = attiB.fieldByName("IDUNICO").asLargeInt();
     EXPECT_EQ(attiB.fieldByName("IDIMMOBILE").asInteger(), immobileCorrente(b));
     EXPECT_EQ(attiB.fieldByName("DESCRIZIONE").asString(), "Rogito di compravendita");
-    EXPECT_EQ(allegati(b), (QStringList {chiave("$ATT$", nuovoB) + "-nota.pdf", chiave("$ATT$", nuovoB) + "-rogito.pdf"}));
+    EXPECT_EQ(
+        allegati(b), (QStringList {chiave("$ATT$", nuovoB) + "-nota.pdf", chiave("$ATT$", nuovoB) + "-rogito.pdf"}));
     QFile rogito(QDir(b.documento().cArchivioPath).filePath(chiave("$ATT$", nuovoB) + "-rogito.pdf"));
     ASSERT_TRUE(rogito.open(QIODevice::ReadOnly));
     EXPECT_EQ(rogito.readAll(), "rogito");
@@ -376,7 +378,8 @@ TEST_F(Appunti, PastedFilesStayInTheWorkingFolderWithoutExecutePermission)
         s.write("segreto");
     }
     ASSERT_TRUE(QFile::link(esterno, QDir(a.documento().cArchivioPath).filePath(chiave("$ALT$", id) + "-link.txt")));
-    CopiaSezione(a.documento(), principale.allegatiAppoggio, "ALTRO", {posizione(a.documento().ClientDataSetALTRO, id)});
+    CopiaSezione(
+        a.documento(), principale.allegatiAppoggio, "ALTRO", {posizione(a.documento().ClientDataSetALTRO, id)});
 
     // A file already there under the new name is kept.
     const qint64 atteso = b.documento().ClientDataSetALTRO.autoIncValue();
@@ -399,9 +402,117 @@ TEST_F(Appunti, PastedFilesStayInTheWorkingFolderWithoutExecutePermission)
 
     // The source document closed: its rows arrive without files.
     QDir(a.documento().cArchivioPath).removeRecursively();
-    const QList<qint64> senza = IncollaSezione(b.documento(), principale.allegatiAppoggio, "ALTRO", immobileCorrente(b));
+    const QList<qint64> senza
+        = IncollaSezione(b.documento(), principale.allegatiAppoggio, "ALTRO", immobileCorrente(b));
     ASSERT_EQ(senza.size(), 1);
     EXPECT_TRUE(allegati(b, chiave("$ALT$", senza.first())).isEmpty());
+}
+
+// A shown, active window with the focus on one of its widgets.
+class AppuntiConFuoco : public Appunti {
+protected:
+    TPraticaForm *f = nullptr;
+
+    void SetUp() override
+    {
+        f = &nuovaFinestra();
+        f->show();
+        QApplication::setActiveWindow(f);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    }
+
+    void fuoco(QWidget *w)
+    {
+        ASSERT_TRUE(w);
+        w->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), w);
+    }
+
+    template <typename Editore> Editore *editore(const char *nome)
+    {
+        auto *e = new Editore(f->pagina(f->paginaAttiva()));
+        e->setObjectName(QString::fromLatin1(nome));
+        e->show();
+        return e;
+    }
+};
+
+TEST_F(AppuntiConFuoco, TheCommandsCutCopyAndPasteTheTextOfTheFocusedEditor)
+{
+    f->mostraPagina("cxTabSheetATTI");
+    riga(*f, "cxTabSheetATTI");
+    auto *riga = editore<QLineEdit>("cxTextEditPROVA");
+    riga->setText("via Roma 1");
+    fuoco(riga);
+    riga->setSelection(0, 3);
+    comando(*f, 1);
+    EXPECT_EQ(riga->text(), " Roma 1");
+    EXPECT_EQ(QApplication::clipboard()->text(), "via");
+    riga->end(false);
+    comando(*f, 3);
+    EXPECT_EQ(riga->text(), " Roma 1via");
+    EXPECT_TRUE(principale.allegatiAppoggio.fieldCount() == 0) << "no row went to the section clipboard";
+
+    // With the section grid focused "Taglia" does nothing.
+    QAbstractItemView *vista = griglia(*f, "cxGridATTI");
+    fuoco(vista);
+    seleziona(*f, "cxGridATTI", {0});
+    comando(*f, 1);
+    EXPECT_FALSE(principale.allegatiAppoggio.isActive());
+    EXPECT_EQ(f->documento().ClientDataSetATTI.recordCount(), 1);
+    comando(*f, 2);
+    EXPECT_EQ(principale.allegatiAppoggio.recordCount(), 1);
+}
+
+TEST_F(AppuntiConFuoco, CourtNotesTakePastedTextWithoutFormattingAndLeaveTheClipboard)
+{
+    f->mostraPagina("cxTabSheetATTI");
+    auto *note = editore<QTextEdit>("cxDBMemoATTINOTE2");
+    auto *altro = editore<QTextEdit>("cxRichEditALTRO");
+    auto *dati = new QMimeData;
+    dati->setHtml("<b>grassetto</b>");
+    dati->setText("grassetto");
+    QApplication::clipboard()->setMimeData(dati);
+
+    f->elementi()["cxDBMemoATTINOTE2"].setTestoRicco(true);
+    fuoco(note);
+    comando(*f, 3);
+    EXPECT_EQ(note->toPlainText(), "grassetto");
+    EXPECT_FALSE(note->toHtml().contains("font-weight:700")) << note->toHtml().toStdString();
+    ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasHtml()) << "the user's clipboard is left as it was";
+
+    altro->setProperty("Tag", 0);
+    fuoco(altro);
+    comando(*f, 3);
+    EXPECT_TRUE(altro->toHtml().contains("font-weight:700")) << "other rich-text editors paste the clipboard unchanged";
+}
+
+TEST_F(AppuntiConFuoco, TheMenuFollowsTheFocusedGridAndItsCurrentRow)
+{
+    f->mostraPagina("cxTabSheetATTI");
+    riga(*f, "cxTabSheetATTI");
+    ClientDataSet &atti = f->documento().ClientDataSetATTI;
+    atti.edit();
+    atti.fieldByName("STAMPASCHEDAIMMOBILE").setAsBoolean(true);
+    atti.fieldByName("STAMPAALLEGATI").setAsBoolean(false);
+    atti.post();
+    fuoco(griglia(*f, "cxGridATTI"));
+    QList<VoceMenuOperazioni> voci = PopupMenuOPERAZIONIPopup(*f);
+    EXPECT_TRUE(voci.at(9).lVisibile); // Copia
+    EXPECT_TRUE(voci.at(26).lVisibile && voci.at(26).lSpuntata);
+    EXPECT_TRUE(voci.at(27).lVisibile && !voci.at(27).lSpuntata);
+    EXPECT_EQ(voci.at(12).cCaption, "Appendi ed associa ad atto di provenienza di altro immobile");
+
+    const ElementoLayout *allegati = f->elementi().trova("cxGridATTALLEGATI");
+    ASSERT_TRUE(allegati && allegati->widget());
+    fuoco(allegati->widget());
+    voci = PopupMenuOPERAZIONIPopup(*f);
+    EXPECT_FALSE(voci.at(9).lVisibile);
+    EXPECT_FALSE(voci.at(26).lVisibile || voci.at(26).lSpuntata);
+    EXPECT_TRUE(voci.at(11).lVisibile);
+    EXPECT_EQ(voci.at(11).cCaption, "Rinomina");
+    EXPECT_TRUE(voci.at(30).lVisibile);
 }
 
 } // namespace
