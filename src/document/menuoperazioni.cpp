@@ -250,10 +250,9 @@ QList<VoceMenuOperazioni> StatoMenuOperazioni(const ContestoMenuOperazioni &c)
     } else if (pagineSezione.contains(p)) {
         regoleSezione(m, c, p);
     }
-    QList<VoceMenuOperazioni> voci = m.voci();
-    voci[26].lSpuntata = voci[26].lVisibile && c.lStampaSchedaImmobile;
-    voci[27].lSpuntata = voci[27].lVisibile && c.lStampaAllegati;
-    return voci;
+    m[27].lSpuntata = m[27].lVisibile && c.lStampaSchedaImmobile;
+    m[28].lSpuntata = m[28].lVisibile && c.lStampaAllegati;
+    return m.voci();
 }
 
 ContestoMenuOperazioni ContestoMenuFinestra(TPraticaForm &f)
