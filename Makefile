@@ -1,9 +1,12 @@
-# Valtor: `make run` starts the program, `make test` runs every test.
+# Valtor: `make run` starts the program, `make test` runs every test, `make test-sanitize` runs them again
+# built with AddressSanitizer and UndefinedBehaviorSanitizer (in build-asan).
 BUILD_DIR ?= build
+ASAN_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+CCACHE_FLAG := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: all deps build run test bench clean format
+.PHONY: all deps build run test test-sanitize bench clean format
 
 all: build
 
@@ -22,6 +25,16 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# Debug info at -O1: sanitizer reports with lines, at a fraction of the optimised build's compile time.
+$(ASAN_DIR)/build.ninja:
+	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+		-DVALTOR_SANITIZE=ON -DVALTOR_BUILD_BENCH=OFF $(CCACHE_FLAG) $(CMAKE_FLAGS)
+
+test-sanitize: deps $(ASAN_DIR)/build.ninja
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --output-on-failure -j $(JOBS) --timeout 600
+
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
@@ -29,4 +42,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR)

@@ -1,5 +1,6 @@
-// The engine against SQLite in memory on the same work: posting rows into a table with three indexes, a
-// range walk over one property's rows, a locate by id, and a second cursor on the same rows.
+// The engine against SQLite in memory on the same work: posting rows into a table with three indexes (and
+// SQLite without its redundant row-id index), a range walk over one property's rows, a locate by id, and a
+// second cursor on the same rows (SQLite's statement prepared once and reset).
 #include "platform/dataset/clientdataset.h"
 
 #include <benchmark/benchmark.h>
@@ -59,15 +60,18 @@ ClientDataSet &filledDataSet()
     return *ds;
 }
 
+// rowIdIndex: the index on IDUNICO as the engine has it; in SQLite the row id is the table's own key, so
+// that index is an extra structure it would not need.
 struct Sqlite {
     sqlite3 *db = nullptr;
-    Sqlite()
+    explicit Sqlite(bool rowIdIndex = true)
     {
         sqlite3_open(":memory:", &db);
         exec("CREATE TABLE SEZIONE (IDUNICO INTEGER PRIMARY KEY AUTOINCREMENT, IDIMMOBILE INTEGER, ORDINE INTEGER,"
              " DESCRIZIONE TEXT, VALORE NUMERIC)");
         exec("CREATE UNIQUE INDEX PRIMARYINDEX ON SEZIONE (IDIMMOBILE, ORDINE, IDUNICO)");
-        exec("CREATE INDEX CODINDEX ON SEZIONE (IDUNICO)");
+        if (rowIdIndex)
+            exec("CREATE INDEX CODINDEX ON SEZIONE (IDUNICO)");
         exec("CREATE INDEX DESCRIZIONEINDEX ON SEZIONE (DESCRIZIONE)");
     }
     ~Sqlite() { sqlite3_close(db); }
@@ -127,6 +131,16 @@ void BM_AppendPost100k_Sqlite(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * tableRows);
 }
 BENCHMARK(BM_AppendPost100k_Sqlite)->Unit(benchmark::kMillisecond);
+
+void BM_AppendPost100k_SqliteNoRowIdIndex(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Sqlite db(false);
+        db.appendRows(0, tableRows);
+    }
+    state.SetItemsProcessed(state.iterations() * tableRows);
+}
+BENCHMARK(BM_AppendPost100k_SqliteNoRowIdIndex)->Unit(benchmark::kMillisecond);
 
 // One post into tables of growing size: the cost grows with log n.
 void BM_PostOne_Engine(benchmark::State &state)
@@ -230,7 +244,23 @@ void BM_Clone_Engine(benchmark::State &state)
 }
 BENCHMARK(BM_Clone_Engine)->Unit(benchmark::kMicrosecond);
 
+// Like for like: the statement is prepared once, as a program keeps its second cursor's query, and each
+// iteration starts it again on its first row.
 void BM_Clone_Sqlite(benchmark::State &state)
+{
+    Sqlite &db = filledSqlite();
+    sqlite3_stmt *s = db.prepare("SELECT IDUNICO FROM SEZIONE ORDER BY DESCRIZIONE");
+    for (auto _ : state) {
+        sqlite3_step(s);
+        benchmark::DoNotOptimize(sqlite3_column_int(s, 0));
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+}
+BENCHMARK(BM_Clone_Sqlite)->Unit(benchmark::kMicrosecond);
+
+// What the old comparison measured: the SQL compiled on every iteration.
+void BM_Clone_SqliteCompiledEachTime(benchmark::State &state)
 {
     Sqlite &db = filledSqlite();
     for (auto _ : state) {
@@ -240,7 +270,7 @@ void BM_Clone_Sqlite(benchmark::State &state)
         sqlite3_finalize(s);
     }
 }
-BENCHMARK(BM_Clone_Sqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Clone_SqliteCompiledEachTime)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,10 +1,14 @@
 // Loading and saving a table as wide as the market-comparison table (216 fields) with 10,000 rows in each
-// packet form, and a bare pugixml parse of the same XML for comparison.
+// packet form, a bare pugixml parse of the same XML for comparison, and the memory the table takes in the
+// engine and in SQLite in memory. Texts hold accented letters and markup characters, so the XML forms carry
+// character and entity references and the UTF-8 paths are measured.
 #include "platform/dataset/clientdataset.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <memory>
 #include <pugixml.hpp>
+#include <sqlite3.h>
 
 namespace {
 
@@ -52,11 +56,13 @@ ClientDataSet &wideTable()
                 field.setAsDate(QDate(2024, 1, 1).addDays(r % 365));
                 break;
             case ftWideString:
-                field.setAsString(QStringLiteral("Via Roma %1").arg(r));
+                field.setAsString(QStringLiteral("Via dell'Università %1, Forlì").arg(r));
                 break;
             default:
                 field.setAsString(
-                    QStringLiteral("Comparabile %1: appartamento al piano %2, buono stato.").arg(r).arg(f));
+                    QStringLiteral("Comparabile %1: appartamento al piano %2, «buono» stato & <giardino>; più luce.")
+                        .arg(r)
+                        .arg(f));
                 break;
             }
         }
@@ -82,6 +88,7 @@ void BM_Save(benchmark::State &state, PacketFormat format)
     state.SetBytesProcessed(state.iterations() * packet(format).size());
 }
 
+// Load and free: freeing is counted on both sides (here and in the bare parse).
 void BM_Load(benchmark::State &state, PacketFormat format)
 {
     const QByteArray &bytes = packet(format);
@@ -89,10 +96,7 @@ void BM_Load(benchmark::State &state, PacketFormat format)
         auto ds = std::make_unique<ClientDataSet>();
         ds->loadFromBytes(bytes);
         benchmark::DoNotOptimize(ds->recordCount());
-        // Freeing the table is not part of the load.
-        state.PauseTiming();
         ds.reset();
-        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
     state.counters["file_MB"] = double(bytes.size()) / 1e6;
@@ -107,11 +111,86 @@ void BM_BareParse_Pugixml(benchmark::State &state)
         if (!r)
             state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(doc->first_child());
-        state.PauseTiming();
         doc.reset();
-        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+// Heap taken by the loaded table, per value (10,000 x 216).
+void BM_Memory_Engine(benchmark::State &state)
+{
+    const QByteArray &bytes = packet(PacketFormat::Binary);
+    double perValue = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const size_t before = heapInUse();
+        auto ds = std::make_unique<ClientDataSet>();
+        ds->loadFromBytes(bytes);
+        perValue = double(heapInUse() - before) / (double(rows) * ds->fieldCount());
+        ds.reset();
+    }
+    state.counters["bytes_per_value"] = perValue;
+}
+
+// The same values in an SQLite table in memory (sqlite3_memory_used: page cache and everything else).
+void BM_Memory_Sqlite(benchmark::State &state)
+{
+    ClientDataSet &source = wideTable();
+    const int fields = source.fieldCount();
+    double perValue = 0;
+    for (auto _ : state) {
+        const sqlite3_int64 before = sqlite3_memory_used();
+        sqlite3 *db = nullptr;
+        sqlite3_open(":memory:", &db);
+        QByteArray create = "CREATE TABLE T (F0 INTEGER PRIMARY KEY";
+        QByteArray insert = "INSERT INTO T VALUES (?";
+        for (int f = 1; f < fields; ++f) {
+            create += ", F" + QByteArray::number(f);
+            insert += ", ?";
+        }
+        sqlite3_exec(db, (create + ")").constData(), nullptr, nullptr, nullptr);
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(db, (insert + ")").constData(), -1, &s, nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (source.first(); !source.eof(); source.next()) {
+            for (int f = 0; f < fields; ++f) {
+                const Field &field = source.field(f);
+                switch (field.dataType()) {
+                case ftFloat:
+                case ftBCD:
+                    sqlite3_bind_double(s, f + 1, field.asFloat());
+                    break;
+                case ftWideString:
+                case ftWideMemo: {
+                    const QByteArray text = field.asString().toUtf8();
+                    sqlite3_bind_text(s, f + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                case ftDate:
+                    sqlite3_bind_int64(s, f + 1, field.asDate().toJulianDay());
+                    break;
+                case ftBoolean:
+                    sqlite3_bind_int64(s, f + 1, field.asBoolean());
+                    break;
+                default:
+                    sqlite3_bind_int64(s, f + 1, field.asLargeInt());
+                    break;
+                }
+            }
+            sqlite3_step(s);
+            sqlite3_reset(s);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_finalize(s);
+        perValue = double(sqlite3_memory_used() - before) / (double(rows) * fields);
+        sqlite3_close(db);
+    }
+    state.counters["bytes_per_value"] = perValue;
 }
 
 BENCHMARK_CAPTURE(BM_Save, Binary, PacketFormat::Binary)->Unit(benchmark::kMillisecond);
@@ -121,6 +200,8 @@ BENCHMARK_CAPTURE(BM_Load, Binary, PacketFormat::Binary)->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(BM_Load, Xml, PacketFormat::Xml)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Load, XmlUtf8, PacketFormat::XmlUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareParse_Pugixml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memory_Engine)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Memory_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -1,8 +1,13 @@
 # Helpers shared by every folder of the project.
 
 # Warnings are errors in our own code.
+# GCC 12 under -fsanitize reports maybe-uninitialized where std::variant code is sound: in that build only,
+# they stay warnings.
 function(valtor_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    if(VALTOR_SANITIZE)
+        target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
+    endif()
 endfunction()
 
 # valtor_library(<name> [DEPS <targets...>])

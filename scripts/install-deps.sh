@@ -16,7 +16,7 @@ packages=(
     # Italian texts of the Qt dialogs; the keyboard state of the status bar
     qt6-translations-l10n libx11-dev
     # libraries
-    libzip-dev libqpdf-dev libexif-dev libxlsxwriter-dev
+    libzip-dev libqpdf-dev libexif-dev libxlsxwriter-dev libpoppler-qt6-dev
     # fonts metric-compatible with the usual office fonts
     fonts-liberation2 fonts-crosextra-carlito
 )

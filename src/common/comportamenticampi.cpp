@@ -148,6 +148,7 @@ public:
     FiltroVista(QAbstractItemView &vista, Tipo tipo)
         : QObject(&vista)
         , m_vista(vista)
+        , m_viewport(vista.viewport())
         , m_tipo(tipo)
     {
         vista.installEventFilter(this);
@@ -165,7 +166,9 @@ protected:
                 return true;
             return TastoPremutoCampo(m_vista, tasto);
         }
-        if (oggetto != m_vista.viewport())
+        // Compared with the drawing area kept at the start: while the view is destroyed its children still
+        // send events, and the view is no longer a scroll area to ask.
+        if (oggetto != m_viewport)
             return false;
         switch (evento->type()) {
         case QEvent::Wheel: {
@@ -195,6 +198,7 @@ protected:
 
 private:
     QAbstractItemView &m_vista;
+    QWidget *m_viewport;
     Tipo m_tipo;
 };
 

@@ -5,6 +5,7 @@
 #include "common/messaggi.h"
 #include "document/modelloalbero.h"
 #include "document/tpraticaform.h"
+#include "document/valutazionefinestra.h"
 #include "store/righepratica.h"
 
 #include <QAbstractItemView>
@@ -170,8 +171,104 @@ void ComandoElimina(TPraticaForm &f)
         EliminaFileDellaRiga(d.cArchivioPath, codice, id);
 }
 
+namespace {
+
+// The lot node above the focused node and the ids of its visible properties.
+QList<int> immobiliVisibili(ModelloAlberoImmobili &albero, const QModelIndex &lotto)
+{
+    QList<int> ids;
+    for (int r = 0; r < albero.rowCount(lotto); ++r) {
+        const QModelIndex nodo = albero.index(r, 0, lotto);
+        if (albero.visibile(nodo))
+            ids << albero.id(nodo);
+    }
+    return ids;
+}
+
+bool lFabbricatoCorrente(DocumentoPratica &d)
+{
+    return d.ClientDataSetIMMOBILI.isEmpty()
+        || d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("TIPO")).asInteger() == 1;
+}
+
+} // namespace
+
+void ComandoDuplica(TPraticaForm &f)
+{
+    DocumentoPratica &d = f.documento();
+    ModelloAlberoImmobili &albero = f.albero();
+    if (f.cxTreeListIMMOBILI->hasFocus()) {
+        const QModelIndex nodo = f.nodoFocalizzato();
+        if (!nodo.isValid())
+            return;
+        ValutazioneFinestra &valutazione = f.valutazione();
+        // No valuation is recomputed for each copied row.
+        valutazione.SetEventiTabelle(false);
+        struct Riattiva {
+            ValutazioneFinestra &v;
+            ~Riattiva() { v.SetEventiTabelle(true); }
+        } riattiva {valutazione};
+        int ultimo = 0;
+        if (albero.livello(nodo) == 0) {
+            DuplicaLotto(d, albero.id(nodo), immobiliVisibili(albero, nodo));
+            ultimo = d.ClientDataSetIMMOBILI.isEmpty()
+                ? 0
+                : d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asInteger();
+        } else {
+            ultimo
+                = DuplicaImmobili(d, {d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asInteger()}, 0);
+        }
+        f.PopolaAlberoImmobili(ultimo, false, 0, false);
+        return;
+    }
+    const QString pagina = f.paginaAttiva();
+    if (DuplicaRigaPagina(d, pagina))
+        SelezionaRigaCorrente(vistaPagina(f, pagina));
+}
+
+void ComandoSposta(TPraticaForm &f, bool lSu)
+{
+    DocumentoPratica &d = f.documento();
+    ModelloAlberoImmobili &albero = f.albero();
+    if (f.cxTreeListIMMOBILI->hasFocus()) {
+        const QModelIndex nodo = f.nodoFocalizzato();
+        if (!nodo.isValid())
+            return;
+        const int livello = albero.livello(nodo);
+        const int id = albero.id(nodo);
+        if (livello == 1 && SpostaImmobileNelLotto(d, id, lSu)) {
+            f.PopolaAlberoImmobili(id, false, 0, false);
+        } else if (livello == 0 && SpostaLotto(d, id, lSu)) {
+            f.PopolaAlberoImmobili(0, false, 0, true);
+            for (int r = 0; r < albero.rowCount(); ++r) {
+                if (albero.id(albero.index(r, 0)) == id)
+                    f.focalizzaNodo(albero.index(r, 0));
+            }
+        }
+        return;
+    }
+    const QString pagina = f.paginaAttiva();
+    QAbstractItemView *vista = vistaPagina(f, pagina);
+    if (pagina == QLatin1String("cxTabSheetIMMOBILI")) {
+        // A block of selected parcels moves by one place and stays selected.
+        const QList<int> nuove = SpostaBloccoRighe(d.ClientDataSetDATICATASTALI, RigheSelezionate(vista), lSu);
+        if (nuove.isEmpty() || !vista)
+            return;
+        vista->clearSelection();
+        for (int riga : nuove)
+            vista->selectionModel()->select(
+                vista->model()->index(riga, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        return;
+    }
+    if (SpostaRigaPagina(d, pagina, lSu, lFabbricatoCorrente(d)))
+        SelezionaRigaCorrente(vista);
+}
+
 void RegistraComandiRighe(TPraticaForm &f)
 {
+    f.ImpostaGestore(4, [&f](AzionePratica &) { ComandoDuplica(f); });
+    f.ImpostaGestore(8, [&f](AzionePratica &) { ComandoSposta(f, true); });
+    f.ImpostaGestore(9, [&f](AzionePratica &) { ComandoSposta(f, false); });
     f.ImpostaGestore(5, [&f](AzionePratica &) { ComandoAppendi(f, false); });
     f.ImpostaGestore(6, [&f](AzionePratica &) { ComandoAppendi(f, true); });
     f.ImpostaGestore(7, [&f](AzionePratica &) { ComandoElimina(f); });

@@ -9,6 +9,7 @@
 #include "document/finestraprincipale.h"
 #include "document/paginepratica.h"
 #include "document/valutazionefinestra.h"
+#include "imports/importazioni.h"
 #include "platform/dbui/datasource.h"
 #include "store/cartellelavoro.h"
 
@@ -659,4 +660,35 @@ QString TPraticaForm::HintStimaLibera() const
 
 void TPraticaForm::SalvaStimaLibera(const QString &)
 {
+}
+
+namespace {
+
+// The default property of a new document goes before its import fills it.
+void EliminaImmobilePredefinito(DocumentoPratica &d)
+{
+    if (d.ClientDataSetIMMOBILI.isActive() && !d.ClientDataSetIMMOBILI.isEmpty())
+        d.ClientDataSetIMMOBILI.remove();
+}
+
+} // namespace
+
+bool TPraticaForm::ImportaPraticaRUNO(const QString &cFileName)
+{
+    EliminaImmobilePredefinito(m_documento);
+    if (!Importazioni().EseguiImportazioneRuno(this, cFileName, 3, -1))
+        return false;
+    TimerNASCONDI->start();
+    PopolaAlberoImmobili(0, false, 0, false);
+    return true;
+}
+
+bool TPraticaForm::ImportaVisura(const QString &cFileName)
+{
+    EliminaImmobilePredefinito(m_documento);
+    if (!Importazioni().EseguiImportazioneVisura(cFileName, this, false, -1, false, true))
+        return false;
+    TimerNASCONDI->start();
+    PopolaAlberoImmobili(0, false, 0, false);
+    return true;
 }

@@ -58,6 +58,11 @@ public:
     void AbilitaDataSource(bool lAbilita);
     DataSource *dataSource(const QString &cSuffisso) const;
 
+    // A new document filled from a RU.N.O. file or a PDF survey: the default property gives way to the
+    // imported data. False when nothing was imported.
+    bool ImportaPraticaRUNO(const QString &cFileName);
+    bool ImportaVisura(const QString &cFileName);
+
     // The document name shown in the save question: the file name without folder and extension.
     QString NomeDocumento() const;
 

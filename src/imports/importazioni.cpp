@@ -1,18 +1,20 @@
 #include "imports/importazioni.h"
 
 #include "common/messaggi.h"
+#include "imports/timportavisureform.h"
 
 namespace {
 
 const QString cNonDisponibile = QStringLiteral("Importazione non disponibile in questa versione del programma");
 
-// Until an import is built its command tells the user so and changes nothing.
-class ImportazioniNonDisponibili final : public ServiziImportazione {
+// The program's imports; one not built yet tells the user so and changes nothing.
+class ImportazioniProgramma final : public ServiziImportazione {
 public:
-    bool EseguiImportazioneVisura(const QString &, FinestraDocumento *, bool, int, bool, bool) override
+    bool EseguiImportazioneVisura(const QString &cFileVisura, FinestraDocumento *finestra, bool lConversioneFoglio,
+        int nIdImmobile, bool lDaAlbero, bool lNuovaPratica) override
     {
-        MessaggioInformazione(cNonDisponibile);
-        return false;
+        return ::EseguiImportazioneVisura(
+            cFileVisura, finestra, lConversioneFoglio, nIdImmobile, lDaAlbero, lNuovaPratica);
     }
     bool EseguiImportazioneRuno(FinestraDocumento *, const QString &, int, int) override
     {
@@ -36,7 +38,7 @@ public:
 
 ServiziImportazione *&attuali()
 {
-    static ImportazioniNonDisponibili predefinite;
+    static ImportazioniProgramma predefinite;
     static ServiziImportazione *servizi = &predefinite;
     return servizi;
 }

@@ -2,6 +2,7 @@
 
 #include "common/configurazione.h"
 #include "common/file_cartelle.h"
+#include "common/numeri_date.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/registry/registry.h"
 
@@ -126,6 +127,46 @@ QStringList LeggiElencoRecenti()
     if (!utente.openKey(cChiaveMRU, false))
         return {};
     return SuddividiElencoRecenti(utente.readString(cValoreMRU));
+}
+
+void AggiungiAElencoRecenti(QStringList &elenco, const QString &cFile)
+{
+    RimuoviDaElencoRecenti(elenco, cFile);
+    elenco.prepend(cFile);
+    while (elenco.size() > nMassimoRecenti)
+        elenco.removeLast();
+}
+
+void RimuoviDaElencoRecenti(QStringList &elenco, const QString &cFile)
+{
+    elenco.removeIf([&](const QString &voce) { return voce.compare(cFile, Qt::CaseInsensitive) == 0; });
+}
+
+void ScriviElencoRecenti(const QStringList &elenco)
+{
+    Registry utente(RegistryRoot::CurrentUser);
+    try {
+        if (!utente.openKey(cChiaveMRU, false))
+            return;
+        if (!utente.valueExists(cValoreMRU))
+            utente.writeString(cValoreMRU, QString());
+        utente.writeString(cValoreMRU, elenco.join(QStringLiteral("\r\n")));
+    } catch (const RegistryError &) {
+        // A user's settings file that cannot be written keeps the list it had.
+    }
+}
+
+QString NomeNuovoDocumento(const QString &cDataPath, int nMdiChilds)
+{
+    const QString cNome = nMdiChilds > 0 ? QStringLiteral("Nuovo documento (%1).RI3").arg(nMdiChilds)
+                                         : QStringLiteral("Nuovo documento.RI3");
+    return cDataPath.isEmpty() ? QString() : QDir(cDataPath).filePath(cNome);
+}
+
+bool ConfrontoDiMercatoSelezionato(int nMetodologia)
+{
+    const QString cBit = BinarioDaIntero(nMetodologia, 5);
+    return cBit.size() >= 2 && cBit.at(cBit.size() - 2) == QLatin1Char('1');
 }
 
 bool LeggiUsaSkin(const QString &cSystemPath)

@@ -42,6 +42,22 @@ QStringList SuddividiElencoRecenti(const QString &cValore);
 // the MRU value exists, and returns the list.
 QStringList LeggiElencoRecenti();
 
+// The recent list holds at most five paths, the most recent first: a path already there (in any case) moves
+// to the top, a new one goes to the top and the sixth drops out.
+inline constexpr int nMassimoRecenti = 5;
+void AggiungiAElencoRecenti(QStringList &elenco, const QString &cFile);
+// Removes every entry equal to cFile without regard to case.
+void RimuoviDaElencoRecenti(QStringList &elenco, const QString &cFile);
+// Writes the list joined with CR LF into the MRU value when the user's MRU key exists.
+void ScriviElencoRecenti(const QStringList &elenco);
+
+// The name proposed for a new document: "Nuovo documento.RI3" in the documents folder with no window open,
+// "Nuovo documento (n).RI3" with n windows open.
+QString NomeNuovoDocumento(const QString &cDataPath, int nMdiChilds);
+
+// True when the valuation methods METODOLOGIA include the market comparison (value 2).
+bool ConfrontoDiMercatoSelezionato(int nMetodologia);
+
 // The skin option of "OPZIONI.CDS" in the system folder: true when the file or the field is missing.
 bool LeggiUsaSkin(const QString &cSystemPath);
 

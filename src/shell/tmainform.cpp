@@ -2,15 +2,28 @@
 
 #include "avvio.h"
 #include "common/messaggi.h"
+#include "common/numeri_date.h"
 #include "common/stileinterfaccia.h"
+#include "document/modelloalbero.h"
+#include "document/tpraticaform.h"
 #include "platform/core/clock.h"
 #include "platform/core/formatsettings.h"
+#include "platform/core/valtorerror.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/hourglass.h"
 #include "platform/ui/keyboardlocks.h"
+#include "platform/ui/prompter.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/valtorapplication.h"
+#include "store/cartellelavoro.h"
+#include "store/creatabelle.h"
+#include "store/routfile.h"
 #include "testicomponenti.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -18,14 +31,20 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
+#include <cmath>
+#include <exception>
 
 static void inizializzaRisorse()
 {
@@ -47,6 +66,114 @@ QString suggerimentoDi(const QString &didascalia)
 QIcon icona(const char *nome)
 {
     return QIcon(QStringLiteral(":/icone/%1.svg").arg(QLatin1String(nome)));
+}
+
+const QString cFiltroDocumenti = QStringLiteral("Stima immobiliare (*.RI3 *.ri3)");
+const QString cEstensioneDocumento = QStringLiteral(".RI3");
+const QString cHintNuovoDaRUNO = QStringLiteral("Da pratica RU.N.O.");
+const QString cHintNuovoDaVisura = QStringLiteral("Nuovo documento da visura in formato PDF ");
+
+// The command of each fixed button: its action number and property id (file name empty, lot 0).
+struct Instradamento {
+    QAction *TMainForm::*pulsante;
+    int nAzione;
+    int nIdImmobile;
+};
+const Instradamento instradamenti[] = {
+    {&TMainForm::btnTaglia, 1, 0},
+    {&TMainForm::btnCopia, 2, 0},
+    {&TMainForm::btnIncolla, 3, 0},
+    {&TMainForm::btnDuplica, 4, 0},
+    {&TMainForm::btnAppendi, 5, 0},
+    {&TMainForm::btnInserisci, 6, 0},
+    {&TMainForm::btnElimina, 7, 0},
+    {&TMainForm::btnSpostaSu, 8, 0},
+    {&TMainForm::btnSpostaGiu, 9, 0},
+    {&TMainForm::btnStampaAllegati, 10, 0},
+    {&TMainForm::btnStampaBrogliaccioImmobili, 11, 0},
+    {&TMainForm::btnStampaSchedeValutazione, 12, 0},
+    {&TMainForm::btnImportaVisura, 13, 0},
+    {&TMainForm::btnStampaSchedeImmobili, 14, 0},
+    {&TMainForm::btnImportazioneLUMA, 15, 0},
+    {&TMainForm::btnImportazioneRUNO, 16, 0},
+    {&TMainForm::btnCambiaPerizia, 17, 0},
+    {&TMainForm::btnStampaRelazione, 18, 0},
+    {&TMainForm::btnEsportaSchedeValutazione, 19, 0},
+    {&TMainForm::btnImportazioneLUMACONSULENTE, 20, 0},
+    {&TMainForm::btnStampaCheckListSopralluogo, 21, 0},
+    {&TMainForm::btnStampaDocumentazioneOccorrente, 24, 0},
+    {&TMainForm::btnComponiSchedeImmobili, 25, 0},
+    {&TMainForm::btnComponiSchedeValutazione, 26, 0},
+    {&TMainForm::btnComponiRelazione, 28, 0},
+    {&TMainForm::btnStampaRelazioneAllegati, 29, 0},
+    {&TMainForm::btnStampaSchedeValutazioneRiepilogo, 31, -1},
+    {&TMainForm::btnImportazioneDaAltraPraticaRI3, 32, 0},
+    {&TMainForm::btnEsportaSchedeValutazioneRiepilogo, 33, -1},
+    {&TMainForm::btnComponiSchedeValutazioneRiepilogo, 34, -1},
+    {&TMainForm::btnEsportaBrogliaccioImmobiliXLS, 35, 0},
+    {&TMainForm::btnImportaVisuraXML, 38, 0},
+    {&TMainForm::btnStampaCalcoloMCA, 39, 0},
+    {&TMainForm::btnImportaComparabiliDaAltraPraticaRI3, 40, 0},
+    {&TMainForm::btnStampaFascicoloComparabiliMCA, 43, 0},
+};
+constexpr int nAzioneTestiBase = 27;
+
+// The per-lot submenus: their command, whether they offer the totals entries, and their fixed all-lots items.
+struct SottomenuLotti {
+    QMenu *TMainForm::*sottomenu;
+    int nAzione;
+    bool lRiepilogo;
+    QAction *TMainForm::*tuttiILotti;
+    QAction *TMainForm::*tuttiILottiRiepilogo;
+};
+const SottomenuLotti sottomenuLotti[] = {
+    {&TMainForm::dxBarSubItemSTAMPASCHEDEVALUTAZIONE, 12, true, &TMainForm::btnStampaSchedeValutazione,
+        &TMainForm::btnStampaSchedeValutazioneRiepilogo},
+    {&TMainForm::dxBarSubItemSTAMPASCHEDEIMMOBILI, 14, false, &TMainForm::btnStampaSchedeImmobili, nullptr},
+    {&TMainForm::dxBarSubItemESPORTASCHEDEVALUTAZIONE, 19, true, &TMainForm::btnEsportaSchedeValutazione,
+        &TMainForm::btnEsportaSchedeValutazioneRiepilogo},
+    {&TMainForm::dxBarSubItemCOMPONISCHEDEIMMOBILI, 25, false, &TMainForm::btnComponiSchedeImmobili, nullptr},
+    {&TMainForm::dxBarSubItemCOMPONISCHEDEVALUTAZIONE, 26, true, &TMainForm::btnComponiSchedeValutazione,
+        &TMainForm::btnComponiSchedeValutazioneRiepilogo},
+    {&TMainForm::dxBarSubItemSTAMPACALCOLOMCA, 39, false, &TMainForm::btnStampaCalcoloMCA, nullptr},
+    {&TMainForm::dxBarSubItemFASCICOLOCOMPARABILIMCA, 43, false, &TMainForm::btnStampaFascicoloComparabiliMCA, nullptr},
+};
+
+// A generated base-text item keeps its full path: ".RTF" or ".PDF" in any case.
+bool VoceTestoBase(const QString &cDescrizione)
+{
+    const QString c = cDescrizione.toUpper();
+    return c.endsWith(QStringLiteral(".RTF")) || c.endsWith(QStringLiteral(".PDF"));
+}
+
+// The text editors in which cut works on the text itself.
+bool EditorDiTesto(const QWidget *w)
+{
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w)
+        || qobject_cast<const QPlainTextEdit *>(w);
+}
+
+bool MetodologiaConMCA(DocumentoPratica &d)
+{
+    ClientDataSet &dati = d.ClientDataSetDATI;
+    return dati.isActive() && !dati.isEmpty()
+        && ConfrontoDiMercatoSelezionato(dati.fieldByName(QStringLiteral("METODOLOGIA")).asInteger());
+}
+
+// The caption of a document window: the file name without folder and extension.
+QString DidascaliaDocumento(const QString &cFile)
+{
+    const QString nome = QFileInfo(cFile).fileName();
+    return nome.left(qMax(0, nome.size() - 4));
+}
+
+bool ContieneTabellaDati(const QString &cCartella)
+{
+    if (cCartella.isEmpty())
+        return false;
+    const QStringList file = QDir(cCartella).entryList(QDir::Files);
+    return std::any_of(file.cbegin(), file.cend(),
+        [](const QString &f) { return f.compare(QStringLiteral("DATI.XML"), Qt::CaseInsensitive) == 0; });
 }
 
 } // namespace
@@ -73,13 +200,61 @@ TMainForm::TMainForm(QWidget *parent)
     creaMenu();
     creaToolbar();
     creaBarraStato();
+
+    cxGroupBoxNASCONDI = new QWidget(m_mdiArea);
+    cxGroupBoxNASCONDI->setObjectName(QStringLiteral("cxGroupBoxNASCONDI"));
+    cxGroupBoxNASCONDI->setAutoFillBackground(true);
+    cxGroupBoxNASCONDI->hide();
+
+    collegaComandi();
+    creaSottomenuLotti();
     FormCreate();
 }
 
 TMainForm::~TMainForm()
 {
+    // The document windows go first: they still reach the main window while they are destroyed.
+    qDeleteAll(m_mdiArea->subWindowList());
+    FormDestroy();
     if (qApp)
         qApp->removeEventFilter(this);
+}
+
+void TMainForm::FormDestroy()
+{
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    ScriviElencoRecenti(m_elencoRecenti);
+}
+
+void TMainForm::collegaComandi()
+{
+    connect(btnNuovo, &QAction::triggered, this, &TMainForm::btnNuovoClick);
+    connect(btnNuovoDaRUNO, &QAction::triggered, this, &TMainForm::btnNuovoDaRUNOClick);
+    connect(btnNuovoDaVisura, &QAction::triggered, this, &TMainForm::btnNuovoDaVisuraClick);
+    connect(btnApri, &QAction::triggered, this, [this] { btnApriClick(btnApri); });
+    connect(btnSalva, &QAction::triggered, this, [this] { btnSalvaClick(btnSalva); });
+    connect(btnSalvaConNome, &QAction::triggered, this, [this] { btnSalvaClick(btnSalvaConNome); });
+    connect(btnChiudi, &QAction::triggered, this, &TMainForm::btnChiudiClick);
+    connect(BtnFinestreOrizzontali, &QAction::triggered, this, &TMainForm::BtnFinestreOrizzontaliClick);
+    connect(brnFinestreVerticali, &QAction::triggered, this, &TMainForm::brnFinestreVerticaliClick);
+    connect(btnFinestreCascata, &QAction::triggered, this, &TMainForm::btnFinestreCascataClick);
+    connect(siFINESTRA, &QMenu::aboutToShow, this, &TMainForm::btnWindowsGetData);
+    for (const Instradamento &r : instradamenti) {
+        QAction *pulsante = this->*r.pulsante;
+        connect(pulsante, &QAction::triggered, this, [this, pulsante] { btnCallTrafficatorClick(pulsante); });
+    }
+    connect(siSTAMPE, &QMenu::aboutToShow, this, &TMainForm::siSTAMPEPopup);
+    connect(qApp, &QApplication::focusChanged, this, &TMainForm::UpdateItems);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateItems);
+}
+
+void TMainForm::creaSottomenuLotti()
+{
+    for (const SottomenuLotti &r : sottomenuLotti) {
+        QMenu *sottomenu = this->*r.sottomenu;
+        connect(sottomenu, &QMenu::aboutToShow, this,
+            [this, sottomenu] { dxBarSubItemSTAMPASCHEDEVALUTAZIONEPopup(sottomenu); });
+    }
 }
 
 void TMainForm::FormCreate()
@@ -100,6 +275,7 @@ void TMainForm::FormCreate()
         MessaggioErrore(cTestoChiaviMancanti);
     }
 
+    m_cInitialDirOpenDialog = m_configurazione.cDataPath;
     m_elencoRecenti = LeggiElencoRecenti();
     mostraElencoRecenti();
 
@@ -176,19 +352,535 @@ void TMainForm::TimerOpenTimer()
         MessaggioInformazione(cFileNameParametro + QStringLiteral("\r\n") + QStringLiteral("Parametro non valido"));
 }
 
+QList<TPraticaForm *> TMainForm::finestrePratica() const
+{
+    QList<TPraticaForm *> finestre;
+    for (QMdiSubWindow *sotto : m_mdiArea->subWindowList())
+        if (auto *f = qobject_cast<TPraticaForm *>(sotto->widget()))
+            finestre << f;
+    return finestre;
+}
+
+TPraticaForm *TMainForm::finestraAttiva() const
+{
+    // The current window stays current while the program itself is not the active application.
+    QMdiSubWindow *sotto = m_mdiArea->currentSubWindow();
+    auto *f = sotto ? qobject_cast<TPraticaForm *>(sotto->widget()) : nullptr;
+    return f && nMdiChilds > 0 ? f : nullptr;
+}
+
+QMdiSubWindow *TMainForm::sottofinestra(TPraticaForm *finestra) const
+{
+    for (QMdiSubWindow *sotto : m_mdiArea->subWindowList())
+        if (sotto->widget() == finestra)
+            return sotto;
+    return nullptr;
+}
+
+void TMainForm::btnNuovoClick()
+{
+    m_cFileNameOpenDialog = NomeNuovoDocumento(
+        m_configurazione.cDataPath.isEmpty() ? m_configurazione.cDocumentiPath : m_configurazione.cDataPath,
+        nMdiChilds);
+    if (!m_cFileNameOpenDialog.isEmpty())
+        btnApriClick(btnNuovo);
+}
+
+void TMainForm::apriNuovoDaFile(QAction *comando, const QString &cFile)
+{
+    m_cFileNameOpenDialog = NomeNuovoDocumento(
+        m_configurazione.cDataPath.isEmpty() ? m_configurazione.cDocumentiPath : m_configurazione.cDataPath,
+        nMdiChilds);
+    if (m_cFileNameOpenDialog.isEmpty())
+        return;
+    comando->setStatusTip(cFile);
+    btnApriClick(comando);
+}
+
+void TMainForm::btnNuovoDaRUNOClick()
+{
+    struct RipristinaHint {
+        QAction *comando;
+        ~RipristinaHint() { comando->setStatusTip(cHintNuovoDaRUNO); }
+    } ripristina {btnNuovoDaRUNO};
+    QString cCartella;
+    Registry macchina(RegistryRoot::LocalMachine,
+        m_configurazione.lAmministratore ? Registry::Access::ReadWrite : Registry::Access::ReadOnly);
+    if (macchina.openKey(QStringLiteral("\\SOFTWARE\\Brontel\\Runo"), false))
+        cCartella = macchina.readString(QStringLiteral("DataPath"));
+    if (cCartella.isEmpty())
+        cCartella = m_configurazione.cDocumentiPath;
+    const QString cFile
+        = Prompter::current().openFileName(QStringLiteral("Nuovo documento da pratica RU.N.O."), cCartella,
+            QStringLiteral("Tutti i documenti di RU.N.O. (*.RUNO *.RUNOX *.runo *.runox);;"
+                           "Documenti di RU.N.O. - Modello 4 (*.RUNO *.runo);;"
+                           "Documenti di RU.N.O. - Modello Telematico (*.RUNOX *.runox)"));
+    if (!cFile.isEmpty())
+        apriNuovoDaFile(btnNuovoDaRUNO, cFile);
+}
+
+void TMainForm::btnNuovoDaVisuraClick()
+{
+    struct RipristinaHint {
+        QAction *comando;
+        ~RipristinaHint() { comando->setStatusTip(cHintNuovoDaVisura); }
+    } ripristina {btnNuovoDaVisura};
+    const QString cFile = Prompter::current().openFileName(QStringLiteral("Nuovo documento da visura in formato PDF"),
+        m_configurazione.cDocumentiPath, QStringLiteral("Documento PDF (*.PDF *.pdf)"));
+    if (!cFile.isEmpty() && QFileInfo(cFile).isFile())
+        apriNuovoDaFile(btnNuovoDaVisura, cFile);
+}
+
 void TMainForm::btnApriClick(QObject *sender)
 {
-    // Opening a document comes with the document commands; the command-line name is consumed here.
-    if (sender == m_TimerOpen)
+    const bool lNuovo = sender == btnNuovo || sender == btnNuovoDaRUNO || sender == btnNuovoDaVisura;
+    QString cFileName;
+    if (sender == btnMRUItem) {
+        cFileName = m_cRecenteScelto;
+    } else if (sender == m_TimerOpen) {
+        cFileName = cFileNameParametro;
         cFileNameParametro.clear();
+    } else if (sender == btnApri) {
+        cFileName = Prompter::current().openFileName(
+            QStringLiteral("Apri documento"), m_cInitialDirOpenDialog, cFiltroDocumenti);
+    } else if (lNuovo) {
+        cFileName = m_cFileNameOpenDialog;
+    }
+    if (cFileName.isEmpty())
+        return;
+
+    struct Conclusione {
+        TMainForm *form;
+        ~Conclusione() { form->UpdateItems(); }
+    } conclusione {this};
+
+    // A document already open is not unpacked twice: its window comes to the front.
+    if (!lNuovo) {
+        const QString cCanonico = QFileInfo(cFileName).canonicalFilePath();
+        for (TPraticaForm *f : finestrePratica()) {
+            const DocumentoPratica &d = f->documento();
+            if (!d.lMaiSalvato && !cCanonico.isEmpty()
+                && QFileInfo(d.cNomeFilePraticaQV).canonicalFilePath() == cCanonico) {
+                m_mdiArea->setActiveSubWindow(sottofinestra(f));
+                aggiungiARecenti(d.cNomeFilePraticaQV);
+                return;
+            }
+        }
+    }
+
+    HourglassGuard clessidra;
+    QString cCartella;
+    bool lWizardAnnullato = false;
+    try {
+        // A new document never reads a file that happens to carry the proposed name.
+        cCartella = lNuovo ? CreaCartellaLavoro(m_configurazione.cTempPath)
+                           : ApriDocumento(cFileName, false, m_configurazione);
+        if (lNuovo) {
+            CreaTabelleDocumento(cCartella, 1, m_configurazione);
+            if (sender == btnNuovo && m_wizardPratica)
+                lWizardAnnullato = !m_wizardPratica(cCartella);
+        }
+    } catch (...) {
+        rimuoviDaRecenti(cFileName);
+        EliminaCartellaLavoro(cCartella, m_configurazione.cTempPath);
+        ValtorApplication::reportCurrentException();
+        return;
+    }
+
+    if (lWizardAnnullato || !ContieneTabellaDati(cCartella)) {
+        rimuoviDaRecenti(cFileName);
+        EliminaCartellaLavoro(cCartella, m_configurazione.cTempPath);
+        if (!lWizardAnnullato)
+            MessaggioInformazione(QStringLiteral("Impossibile aprire il documento ") + cFileName);
+        return;
+    }
+
+    // The panel looks like the empty document area, whose background the skin sets.
+    QPalette sfondo = cxGroupBoxNASCONDI->palette();
+    sfondo.setBrush(QPalette::Window, m_mdiArea->background());
+    cxGroupBoxNASCONDI->setPalette(sfondo);
+    cxGroupBoxNASCONDI->setGeometry(m_mdiArea->rect());
+    cxGroupBoxNASCONDI->show();
+    cxGroupBoxNASCONDI->raise();
+    lHideGroupBox = !lNuovo;
+
+    auto *finestra = new TPraticaForm(*this);
+    DocumentoPratica &d = finestra->documento();
+    d.cArchivioPath = cCartella;
+    d.cNomeFilePraticaQV = cFileName;
+    d.lMaiSalvato = lNuovo;
+    finestra->setWindowTitle(DidascaliaDocumento(cFileName));
+    QMdiSubWindow *sotto = m_mdiArea->addSubWindow(finestra);
+    sotto->setAttribute(Qt::WA_DeleteOnClose);
+    connect(finestra, &TPraticaForm::nodoCambiato, this, &TMainForm::UpdateItems);
+
+    // A window that cannot be completed closes without asking, and its folder goes with it.
+    auto chiudiSenzaChiedere = [&] {
+        d.lPraticaModificata = false;
+        bool lChiusa = false;
+        try {
+            lChiusa = sotto->close();
+        } catch (...) {
+            // The failure being reported already says what went wrong; the window goes all the same.
+            lChiusa = false;
+        }
+        if (!lChiusa) {
+            CambiaNumeroFinestre(-1);
+            delete sotto;
+        }
+    };
+    try {
+        finestra->InizializzaDocumento();
+        finestra->SettaPratica();
+        sotto->showMaximized();
+        m_mdiArea->setActiveSubWindow(sotto);
+        bool lImportato = true;
+        if (sender == btnNuovoDaRUNO)
+            lImportato = finestra->ImportaPraticaRUNO(btnNuovoDaRUNO->statusTip());
+        else if (sender == btnNuovoDaVisura)
+            lImportato = finestra->ImportaVisura(btnNuovoDaVisura->statusTip());
+        if (!lImportato) {
+            chiudiSenzaChiedere();
+        } else if (!lNuovo) {
+            aggiungiARecenti(cFileName);
+        }
+    } catch (...) {
+        rimuoviDaRecenti(cFileName);
+        chiudiSenzaChiedere();
+        ValtorApplication::reportCurrentException();
+    }
+    cxGroupBoxNASCONDI->setVisible(nMdiChilds == 0);
+}
+
+void TMainForm::btnSalvaClick(QObject *sender)
+{
+    if (TPraticaForm *f = finestraAttiva())
+        salva(*f, sender == btnSalvaConNome);
+}
+
+void TMainForm::SalvaPratica(TPraticaForm &finestra)
+{
+    salva(finestra, false);
+}
+
+void TMainForm::salva(TPraticaForm &finestra, bool lConNome)
+{
+    DocumentoPratica &d = finestra.documento();
+    if (m_cInitialDirSaveDialog.isEmpty())
+        m_cInitialDirSaveDialog = m_cInitialDirOpenDialog;
+    if (d.cNomeFilePraticaQV.isEmpty())
+        return;
+    if (d.lMaiSalvato)
+        lConNome = true;
+
+    QString cDestinazione = d.cNomeFilePraticaQV;
+    if (lConNome) {
+        cDestinazione = Prompter::current().saveFileName(
+            QStringLiteral("Salva con nome"), m_cInitialDirSaveDialog, cFiltroDocumenti);
+        // Cancelled: nothing is written and the window keeps its state.
+        if (cDestinazione.isEmpty())
+            return;
+        if (QFileInfo(cDestinazione).suffix().isEmpty())
+            cDestinazione += cEstensioneDocumento;
+    }
+
+    cFileInUso.clear();
+    bool lScritto = false;
+    std::exception_ptr errore;
+    {
+        HourglassGuard clessidra;
+        finestra.setEnabled(false);
+        try {
+            finestra.SalvaTutto();
+            cFileInUso = SalvaDocumento(d.cArchivioPath, cDestinazione);
+            lScritto = true;
+        } catch (...) {
+            errore = std::current_exception();
+        }
+        try {
+            finestra.AbilitaDataSource(false);
+            d.ApriTutto();
+            finestra.AbilitaDataSource(true);
+        } catch (...) {
+            finestra.AbilitaDataSource(true);
+            if (!errore)
+                errore = std::current_exception();
+        }
+        finestra.setEnabled(true);
+    }
+    d.lPraticaModificata = !lScritto || !cFileInUso.isEmpty();
+    if (lScritto && lConNome) {
+        d.cNomeFilePraticaQV = cDestinazione;
+        d.lMaiSalvato = false;
+        const QString cDidascalia = DidascaliaDocumento(cDestinazione);
+        for (QAction *voce : std::as_const(m_vociFinestre))
+            if (voce->data().value<QObject *>() == &finestra)
+                voce->setText(cDidascalia);
+        finestra.setWindowTitle(cDidascalia);
+        aggiungiARecenti(cDestinazione);
+    }
+    if (errore) {
+        try {
+            std::rethrow_exception(errore);
+        } catch (...) {
+            ValtorApplication::reportCurrentException();
+        }
+    }
+    if (lScritto && !cFileInUso.isEmpty())
+        MessaggioInformazione(QStringLiteral("Attenzione, i seguenti files risultano in uso e non sono stati salvati "
+                                             "nel documento:\r\n\r\n")
+            + cFileInUso + QStringLiteral("\r\n")
+            + QStringLiteral("Effettuare nuovamente il salvataggio dopo aver chiuso le relative applicazioni"));
+}
+
+void TMainForm::btnChiudiClick()
+{
+    if (TPraticaForm *f = finestraAttiva())
+        sottofinestra(f)->close();
 }
 
 void TMainForm::btnEsciClick()
 {
-    if (QMdiSubWindow *attiva = m_mdiArea->activeSubWindow())
-        attiva->close();
-    else if (m_mdiArea->subWindowList().isEmpty())
+    // Exit closes one document at a time; with none open it ends the program.
+    if (nMdiChilds == 0)
         close();
+    else if (TPraticaForm *f = finestraAttiva())
+        sottofinestra(f)->close();
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    const QList<QMdiSubWindow *> sotto = m_mdiArea->subWindowList();
+    for (auto i = sotto.size() - 1; i >= 0; --i)
+        sotto.at(i)->close();
+    if (nMdiChilds > 0) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void TMainForm::aggiungiARecenti(const QString &cFile)
+{
+    AggiungiAElencoRecenti(m_elencoRecenti, cFile);
+    mostraElencoRecenti();
+}
+
+void TMainForm::rimuoviDaRecenti(const QString &cFile)
+{
+    RimuoviDaElencoRecenti(m_elencoRecenti, cFile);
+    mostraElencoRecenti();
+}
+
+AmbientePratica TMainForm::ambientePratica()
+{
+    AmbientePratica a {m_configurazione, m_tabelleRicerca.ClientDataSetVALORICARATTERISTICHESYS};
+    a.ClientDataSetCOMUNIFORLOOKUP = &m_tabelleRicerca.ClientDataSetCOMUNIFORLOOKUP;
+    a.ClientDataSetUFFICI = &m_tabelleRicerca.ClientDataSetUFFICI;
+    a.ClientDataSetQUALITATERRENI = &m_tabelleRicerca.ClientDataSetQUALITATERRENI;
+    return a;
+}
+
+void TMainForm::CambiaNumeroFinestre(int nDelta)
+{
+    nMdiChilds = qMax(0, nMdiChilds + nDelta);
+}
+
+void TMainForm::AggiungiAElencoFinestre(TPraticaForm &finestra)
+{
+    auto *voce = new QAction(finestra.windowTitle(), this);
+    voce->setCheckable(true);
+    voce->setData(QVariant::fromValue<QObject *>(&finestra));
+    connect(voce, &QAction::triggered, this, [this, voce] { btnWindowsClick(voce); });
+    siFINESTRA->insertAction(btnWindows, voce);
+    m_vociFinestre << voce;
+}
+
+void TMainForm::RimuoviDaElencoFinestre(TPraticaForm &finestra)
+{
+    for (auto i = m_vociFinestre.size() - 1; i >= 0; --i) {
+        if (m_vociFinestre.at(i)->data().value<QObject *>() == &finestra)
+            delete m_vociFinestre.takeAt(i);
+    }
+}
+
+void TMainForm::NascondiPannelloCopertura()
+{
+    cxGroupBoxNASCONDI->hide();
+}
+
+void TMainForm::btnWindowsGetData()
+{
+    TPraticaForm *attiva = finestraAttiva();
+    for (QAction *voce : std::as_const(m_vociFinestre))
+        voce->setChecked(attiva && voce->data().value<QObject *>() == attiva);
+}
+
+void TMainForm::btnWindowsClick(QAction *voce)
+{
+    auto *f = qobject_cast<TPraticaForm *>(voce->data().value<QObject *>());
+    if (QMdiSubWindow *sotto = sottofinestra(f)) {
+        sotto->show();
+        m_mdiArea->setActiveSubWindow(sotto);
+    }
+    btnWindowsGetData();
+}
+
+void TMainForm::affianca(bool lOrizzontale)
+{
+    QList<QMdiSubWindow *> sotto;
+    for (QMdiSubWindow *s : m_mdiArea->subWindowList())
+        if (s->isVisible() && !s->isMinimized())
+            sotto << s;
+    if (sotto.isEmpty())
+        return;
+    const QRect area = m_mdiArea->viewport()->rect();
+    const auto n = sotto.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        QMdiSubWindow *s = sotto.at(i);
+        s->showNormal();
+        if (lOrizzontale) {
+            const int y = static_cast<int>(area.height() * i / n);
+            s->setGeometry(0, y, area.width(), static_cast<int>(area.height() * (i + 1) / n) - y);
+        } else {
+            const int x = static_cast<int>(area.width() * i / n);
+            s->setGeometry(x, 0, static_cast<int>(area.width() * (i + 1) / n) - x, area.height());
+        }
+    }
+}
+
+void TMainForm::BtnFinestreOrizzontaliClick()
+{
+    affianca(true);
+}
+
+void TMainForm::brnFinestreVerticaliClick()
+{
+    affianca(false);
+}
+
+void TMainForm::btnFinestreCascataClick()
+{
+    m_mdiArea->cascadeSubWindows();
+}
+
+void TMainForm::btnCallTrafficatorClick(QAction *sender)
+{
+    TPraticaForm *f = finestraAttiva();
+    if (!f || !sender)
+        return;
+    const QString cDescrizione = sender->data().toString();
+    if (!cDescrizione.isEmpty() && VoceTestoBase(cDescrizione)) {
+        f->Trafficator(nAzioneTestiBase, cDescrizione, 0, 0);
+        return;
+    }
+    for (const Instradamento &r : instradamenti) {
+        if (this->*r.pulsante == sender) {
+            f->Trafficator(r.nAzione, QString(), r.nIdImmobile, 0);
+            return;
+        }
+    }
+}
+
+void TMainForm::dxBarSubItemSTAMPASCHEDEVALUTAZIONEPopup(QMenu *sottomenu)
+{
+    TPraticaForm *f = finestraAttiva();
+    const auto riga = std::find_if(std::begin(sottomenuLotti), std::end(sottomenuLotti),
+        [&](const SottomenuLotti &r) { return this->*r.sottomenu == sottomenu; });
+    if (!f || riga == std::end(sottomenuLotti))
+        return;
+    const int nAzione = riga->nAzione;
+
+    // Items made by the previous popup go; the fixed all-lots buttons are only taken off.
+    for (QAction *a : sottomenu->actions()) {
+        if (a->property("generata").toBool()) {
+            if (QMenu *m = a->menu())
+                delete m;
+            else
+                delete a;
+        }
+    }
+    sottomenu->clear();
+
+    auto voce = [&](QMenu *menu, const QString &cTesto, const QString &cDescrizione, int nTag) {
+        QAction *a = menu->addAction(cTesto);
+        a->setData(cDescrizione);
+        a->setProperty("tag", nTag);
+        connect(a, &QAction::triggered, this, [this, a, nAzione] {
+            if (TPraticaForm *attiva = finestraAttiva())
+                attiva->Trafficator(nAzione, QString(),
+                    static_cast<int>(std::trunc(NumeroDaTestoTollerante(a->data().toString()))),
+                    a->property("tag").toInt());
+        });
+        return a;
+    };
+
+    ModelloAlberoImmobili &albero = f->albero();
+    const QList<QModelIndex> nodi = albero.tuttiINodi();
+    int nLotto = -1;
+    QMenu *lotto = nullptr;
+    int nImmobili = 0;
+    int nFigli = 0;
+    for (int i = 0; i < nodi.size(); ++i) {
+        const QModelIndex &nodo = nodi.at(i);
+        const int nTipo = albero.tipo(nodo);
+        if (nTipo == NodoLotto) {
+            nFigli = 0;
+            for (int r = 0; r < albero.rowCount(nodo); ++r)
+                nFigli += albero.visibile(albero.index(r, 0, nodo)) ? 1 : 0;
+            if (albero.id(nodo) != nLotto) {
+                nLotto = albero.id(nodo);
+                const QString cTesto = albero.caption(nodo);
+                lotto = new QMenu(cTesto.isEmpty() ? QStringLiteral("Lotto n. ") + QString::number(i) : cTesto, this);
+                lotto->menuAction()->setProperty("generata", true);
+                sottomenu->addMenu(lotto);
+            }
+        } else if (nTipo == NodoFabbricato || nTipo == NodoTerreno) {
+            const QString cTesto = albero.caption(nodo);
+            voce(lotto ? lotto : sottomenu,
+                cTesto.isEmpty() ? QStringLiteral("Immobile n. ") + QString::number(i) : cTesto,
+                QString::number(albero.id(nodo)), 0)
+                ->setProperty("generata", true);
+            ++nImmobili;
+        }
+        if (nImmobili == nFigli && lotto) {
+            lotto->addSeparator();
+            voce(lotto, QStringLiteral("Tutti gli immobili"), QStringLiteral("0"), nLotto);
+            if (riga->lRiepilogo)
+                voce(lotto, QStringLiteral("Tutti gli immobili con riepilogo totali"), QStringLiteral("-1"), nLotto);
+            nImmobili = 0;
+            // The entries are made once per lot.
+            nFigli = -1;
+        }
+    }
+    sottomenu->addSeparator();
+    sottomenu->addAction(this->*riga->tuttiILotti);
+    if (riga->tuttiILottiRiepilogo)
+        sottomenu->addAction(this->*riga->tuttiILottiRiepilogo);
+}
+
+void TMainForm::siSTAMPEPopup()
+{
+    TPraticaForm *f = finestraAttiva();
+    if (!f)
+        return;
+    const bool lMCA = MetodologiaConMCA(f->documento());
+    dxBarSubItemSTAMPACALCOLOMCA->menuAction()->setVisible(lMCA);
+    dxBarSubItemFASCICOLOCOMPARABILIMCA->menuAction()->setVisible(lMCA);
+}
+
+void TMainForm::UpdateItems()
+{
+    TPraticaForm *f = finestraAttiva();
+    const bool lDocumento = f != nullptr;
+    for (QMenu *m : {siMODIFICA, siOPERAZIONI, siSTAMPE})
+        m->menuAction()->setEnabled(lDocumento);
+    for (QAction *a : {btnSalva, btnSalvaConNome, btnChiudi, btnAppendi, btnInserisci, btnElimina, btnDuplica,
+             btnSpostaSu, btnSpostaGiu, btnCopia, btnIncolla})
+        a->setEnabled(lDocumento);
+    // Copy and paste also move whole section records; cut only works on text.
+    btnTaglia->setEnabled(lDocumento && EditorDiTesto(QApplication::focusWidget()));
+    btnImportaComparabiliDaAltraPraticaRI3->setEnabled(lDocumento && MetodologiaConMCA(f->documento()));
 }
 
 void TMainForm::btnManualeClick()
@@ -220,6 +912,8 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
             aggiornaStatoTastiera();
     } else if (event->type() == QEvent::ApplicationActivate) {
         aggiornaStatoTastiera();
+    } else if (event->type() == QEvent::Resize && watched == m_mdiArea) {
+        cxGroupBoxNASCONDI->setGeometry(m_mdiArea->rect());
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -541,7 +1235,10 @@ void TMainForm::mostraElencoRecenti()
         auto *voce = new QAction(metriche.elidedText(percorso, Qt::ElideMiddle, 300), this);
         voce->setData(percorso);
         voce->setStatusTip(percorso);
-        connect(voce, &QAction::triggered, this, [this] { btnApriClick(btnMRUItem); });
+        connect(voce, &QAction::triggered, this, [this, percorso] {
+            m_cRecenteScelto = percorso;
+            btnApriClick(btnMRUItem);
+        });
         siFILE->insertAction(btnMRUItem, voce);
         m_vociRecenti << voce;
     }

@@ -3,6 +3,7 @@
 #include "common/configurazione.h"
 #include "common/stileinterfaccia.h"
 #include "common/tabellericerca.h"
+#include "document/finestraprincipale.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -12,13 +13,14 @@ class QAction;
 class QLabel;
 class QMdiArea;
 class QMenu;
+class QMdiSubWindow;
 class QProgressBar;
 class QTimer;
 class QToolBar;
 
 // The main window: the frame of the document windows, with the menus, the toolbar and the status bar. It
 // owns the program-wide configuration and the shared lookup tables, and hands them on.
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public FinestraPrincipale {
     Q_OBJECT
 public:
     // Runs the creation steps: folders, recent documents, skin.
@@ -32,6 +34,11 @@ public:
     void setAvviaAutoUpdate(std::function<QString()> avvia) { m_avviaAutoUpdate = std::move(avvia); }
     // The command-line arguments, without the program.
     void setParametri(const QStringList &aParametri) { m_aParametri = aParametri; }
+
+    // The new-document wizard on the new working folder; false when it was cancelled. Until it is set every
+    // new document goes on with the tables as created.
+    using WizardPratica = std::function<bool(const QString &cDir)>;
+    void setWizardPratica(WizardPratica wizard) { m_wizardPratica = std::move(wizard); }
 
     Configurazione &configurazione() { return m_configurazione; }
     TabelleRicerca &tabelleRicerca() { return m_tabelleRicerca; }
@@ -52,10 +59,50 @@ public:
     void FormShow();
     void TimerOpenTimer();
 
+    // The document windows, in the order of the document area, and the active one (none without windows).
+    QList<TPraticaForm *> finestrePratica() const;
+    TPraticaForm *finestraAttiva() const;
+    QMdiSubWindow *sottofinestra(TPraticaForm *finestra) const;
+    // The items of the recent list in the File menu and of the window list in the Window menu.
+    const QList<QAction *> &vociRecenti() const { return m_vociRecenti; }
+    const QList<QAction *> &vociFinestre() const { return m_vociFinestre; }
+
+    void btnNuovoClick();
+    void btnNuovoDaRUNOClick();
+    void btnNuovoDaVisuraClick();
     // Document open (the open command's routine): the sender tells where the file name comes from.
     void btnApriClick(QObject *sender);
+    // Save (btnSalva) or save as (btnSalvaConNome) of the active document window.
+    void btnSalvaClick(QObject *sender);
+    void btnChiudiClick();
     void btnEsciClick();
+    void btnWindowsGetData();
+    void btnWindowsClick(QAction *voce);
+    void BtnFinestreOrizzontaliClick();
+    void brnFinestreVerticaliClick();
+    void btnFinestreCascataClick();
     void btnManualeClick();
+
+    // Sends the command of a fixed button or of a generated base-text item to the active document window.
+    void btnCallTrafficatorClick(QAction *sender);
+    // Rebuilds a per-lot submenu from the active window's tree.
+    void dxBarSubItemSTAMPASCHEDEVALUTAZIONEPopup(QMenu *sottomenu);
+    void siSTAMPEPopup();
+    void UpdateItems();
+
+    // FinestraPrincipale
+    const Configurazione &configurazione() const override { return m_configurazione; }
+    AmbientePratica ambientePratica() override;
+    AppuntiPrincipale appunti() override
+    {
+        return {m_tabelleRicerca.ClientDataSetSOGGETTICOPIA, m_tabelleRicerca.ClientDataSetALLEGATIAPPOGGIO};
+    }
+    void CambiaNumeroFinestre(int nDelta) override;
+    void AggiungiAElencoFinestre(TPraticaForm &finestra) override;
+    void RimuoviDaElencoFinestre(TPraticaForm &finestra) override;
+    void SalvaPratica(TPraticaForm &finestra) override;
+    bool NascondiPannelloDopoApertura() const override { return lHideGroupBox; }
+    void NascondiPannelloCopertura() override;
 
     StiliInterfaccia cxStyleRepositoryMAIN;
     QString cFileNameParametro;
@@ -146,14 +193,27 @@ public:
     QMenu *dxBarSubItemCONVERTIVISURE = nullptr;
     QMenu *dxBarSubItemASSISTENZA = nullptr;
     QToolBar *Toolbar = nullptr;
+    // Covers the document area while a window is being built.
+    QWidget *cxGroupBoxNASCONDI = nullptr;
+    // Files the last save left out, one line "- " + name + CR LF each.
+    QString cFileInUso;
 
 protected:
     bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
+    void FormDestroy();
+    void salva(TPraticaForm &finestra, bool lConNome);
+    void apriNuovoDaFile(QAction *comando, const QString &cFile);
+    void aggiungiARecenti(const QString &cFile);
+    void rimuoviDaRecenti(const QString &cFile);
+    void affianca(bool lOrizzontale);
+    void creaSottomenuLotti();
+    void collegaComandi();
     void creaComandi();
     void creaMenu();
     void creaToolbar();
@@ -166,8 +226,15 @@ private:
     AggiornamentiAvvio m_aggiornamentiAvvio;
     std::function<QString()> m_avviaAutoUpdate;
     QStringList m_aParametri;
+    WizardPratica m_wizardPratica;
     QStringList m_elencoRecenti;
     QList<QAction *> m_vociRecenti;
+    QList<QAction *> m_vociFinestre;
+    QString m_cRecenteScelto;
+    // The state the document dialogs keep between runs: the new document's name and the first folders.
+    QString m_cFileNameOpenDialog;
+    QString m_cInitialDirOpenDialog;
+    QString m_cInitialDirSaveDialog;
     bool m_lMostrato = false;
     bool m_lTerminato = false;
 

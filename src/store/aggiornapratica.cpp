@@ -925,12 +925,17 @@ void AggiornaTabelleEsecuzione(const QString &cCartella)
 {
     const Cartella c(cCartella);
 
-    // The possession table is the mark of the court tables: it is made last.
-    if (!c.esiste(fSTATOPOSSESSO)) {
+    // Only the court tables that are missing are made (the others hold the user's rows); the possession
+    // table, the mark of the set, last.
+    if (!c.esiste(fFORMALITA))
         c.crea(fFORMALITA, [](const QString &cartella) { CreaTabellaFormalita(nullptr, cartella); });
+    if (!c.esiste(fGIUDIZICONFORMITA))
         c.crea(fGIUDIZICONFORMITA, [](const QString &cartella) { CreaTabellaGiudiziConformita(nullptr, cartella); });
+    if (!c.esiste(fONERIREGOLARIZZAZIONE))
         c.crea(fONERIREGOLARIZZAZIONE, [](const QString &cartella) { CreaTabellaOneriRegolarizzazione(cartella); });
+    if (!c.esiste(fSPESE))
         c.crea(fSPESE, [](const QString &cartella) { CreaTabellaSpese(nullptr, cartella); });
+    if (!c.esiste(fLOTTI)) {
         ClientDataSet lotti;
         CreaTabellaLotti(&lotti, QString());
         lotti.append();
@@ -938,8 +943,9 @@ void AggiornaTabelleEsecuzione(const QString &cCartella)
         lotti.fieldByName(QStringLiteral("ORDINE")).setAsInteger(1);
         lotti.post();
         c.scrivi(lotti, fLOTTI);
-        c.crea(fSTATOPOSSESSO, [](const QString &cartella) { CreaTabellaStatoPossesso(nullptr, cartella); });
     }
+    if (!c.esiste(fSTATOPOSSESSO))
+        c.crea(fSTATOPOSSESSO, [](const QString &cartella) { CreaTabellaStatoPossesso(nullptr, cartella); });
 
     Tabella immobili = c.carica(fIMMOBILI);
     if (manca(*immobili, QStringLiteral("TIPOLOGIAIMMOBILE"))) {

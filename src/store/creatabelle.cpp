@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QGuiApplication>
 #include <functional>
 
 namespace {
@@ -65,13 +63,6 @@ void copyIfMissing(const QString &source, const QString &target)
     if (QFileInfo::exists(target) || !QFileInfo(source).isFile())
         return;
     QFile::copy(source, target);
-}
-
-bool calibriInstallato()
-{
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return false;
-    return QFontDatabase::families().contains(QStringLiteral("Calibri"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -247,13 +238,14 @@ void CreaTabellaStabili(const QString &folder)
     writeTable(DocTable::STABILI, folder);
 }
 
-void CreaTabellaImpostazioniStampa(const QString &folder)
-{
-    CreaTabellaImpostazioniStampa(folder, calibriInstallato());
-}
-
 void CreaTabellaImpostazioniStampa(const QString &folder, bool lCalibriInstallato)
 {
+    CreaTabellaImpostazioniStampa(folder, [lCalibriInstallato](const QString &) { return lCalibriInstallato; });
+}
+
+void CreaTabellaImpostazioniStampa(const QString &folder, const FontInstallato &fontInstallato)
+{
+    const bool lCalibriInstallato = fontInstallato && fontInstallato(QStringLiteral("Calibri"));
     writeTable(DocTable::IMPOSTAZIONISTAMPA, folder, [lCalibriInstallato](ClientDataSet &d) {
         d.fieldByName("VALORESTIMATOROUNDED").setAsBoolean(true);
         d.fieldByName("ROUNDMETODO").setAsString(QStringLiteral("100"));
@@ -311,7 +303,8 @@ void CopiaValoriCaratteristiche(const QString &folder, const Configurazione &con
         QDir(folder).filePath(QString::fromLatin1(FileValoriCaratteristiche)));
 }
 
-void CreaTabelleDocumento(const QString &folder, int nRelazione, const Configurazione &configurazione)
+void CreaTabelleDocumento(
+    const QString &folder, int nRelazione, const Configurazione &configurazione, const FontInstallato &fontInstallato)
 {
     CreaTabellaDati(nullptr, folder);
     CreaTabellaSoggetti(nullptr, folder);
@@ -332,7 +325,7 @@ void CreaTabelleDocumento(const QString &folder, int nRelazione, const Configura
     CreaTabellaProfessionista(folder, configurazione);
     CreaTabellaAggiustamentiSaggi(folder);
     CreaTabellaStabili(folder);
-    CreaTabellaImpostazioniStampa(folder);
+    CreaTabellaImpostazioniStampa(folder, fontInstallato);
     CopiaRelazioneStandard(folder, nRelazione, configurazione);
     CreaTabellaMCA(folder);
     CreaTabellaAdeguamenti(folder);

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "platform/ui/fontinstalled.h"
+
 #include <QString>
+#include <functional>
 
 class ClientDataSet;
 struct Configurazione;
+
+// Whether a font family is installed (the print settings' default font); fontFamilyInstalled by default.
+using FontInstallato = std::function<bool(const QString &family)>;
 
 // Creation of a new document's tables. The two-form creators, given a dataset, define the table's fields on
 // it and open it empty in memory (with no folder, the section tables get the clipboard fields ARCHIVIOPATH
@@ -12,7 +18,8 @@ struct Configurazione;
 
 // Writes every table of a new document into the (empty) folder; nRelazione 1 also copies the reference
 // report tree. A missing or unreadable professionals archive stops it at PROFESSIONISTA.
-void CreaTabelleDocumento(const QString &folder, int nRelazione, const Configurazione &configurazione);
+void CreaTabelleDocumento(const QString &folder, int nRelazione, const Configurazione &configurazione,
+    const FontInstallato &fontInstallato = fontFamilyInstalled);
 
 void CreaTabellaDati(ClientDataSet *dataSet, const QString &folder);
 void CreaTabellaSoggetti(ClientDataSet *dataSet, const QString &folder);
@@ -46,8 +53,9 @@ void CreaTabellaProfessionista(const QString &folder, const Configurazione &conf
 void CreaTabellaAggiustamentiSaggi(const QString &folder);
 void CreaTabellaSpeseSaggi(const QString &folder);
 void CreaTabellaStabili(const QString &folder);
-// FONTNAME is "Calibri" when that font is installed, "Arial" otherwise.
-void CreaTabellaImpostazioniStampa(const QString &folder);
+// FONTNAME is "Calibri" when fontInstallato says that family is installed, "Arial" otherwise.
+void CreaTabellaImpostazioniStampa(const QString &folder, const FontInstallato &fontInstallato = fontFamilyInstalled);
+// The same with the answer already known.
 void CreaTabellaImpostazioniStampa(const QString &folder, bool lCalibriInstallato);
 void CreaTabellaMCA(const QString &folder);
 void CreaTabellaAdeguamenti(const QString &folder);

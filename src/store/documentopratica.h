@@ -85,6 +85,8 @@ public:
     // State.
     QString cArchivioPath;
     QString cNomeFilePraticaQV;
+    // A new document that has no file yet: its save asks for a name, and it is in no recent list.
+    bool lMaiSalvato = false;
     bool lPraticaModificata = false;
     bool lPraticaEsecuzioneImmobiliare = false;
     int nOrdineSuperfici = 0;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -374,4 +375,222 @@ void EliminaImmobileConCascata(DocumentoPratica &d, int nIdImmobile)
     if (metodologia & 16)
         QFile::remove(QDir(d.cArchivioPath).filePath(QStringLiteral("STIMALIBERA%1.xlsx").arg(nIdImmobile)));
     immobili.remove();
+}
+
+namespace {
+
+// A cursor of its own on a table's rows of one property, whatever the window's range.
+void cursoreImmobile(ClientDataSet &cursore, ClientDataSet &tabella, int nIdImmobile)
+{
+    cursore.cloneCursor(tabella);
+    cursore.cancelRange();
+    cursore.setFiltered(false);
+    cursore.setFilter(QStringLiteral("IDIMMOBILE=%1").arg(nIdImmobile));
+    cursore.setFiltered(true);
+}
+
+// Copies the property's rows of one table to the new property; judgements take their costs with them.
+void copiaRighe(DocumentoPratica &d, ClientDataSet &tabella, int nVecchio, int nNuovo, bool lGiudizi)
+{
+    if (!tabella.isActive() || !tabella.findField(QStringLiteral("IDIMMOBILE")))
+        return;
+    ClientDataSet righe;
+    cursoreImmobile(righe, tabella, nVecchio);
+    QList<Bookmark> originali;
+    for (righe.first(); !righe.eof(); righe.next())
+        originali << righe.bookmark();
+    for (const Bookmark &riga : std::as_const(originali)) {
+        if (!righe.gotoBookmark(riga))
+            continue;
+        const qint64 vecchioId = righe.fieldByName(QStringLiteral("IDUNICO")).asLargeInt();
+        ClientDataSet copia;
+        copia.cloneCursor(tabella);
+        copia.cancelRange();
+        copia.setFiltered(false);
+        copia.locate(QStringLiteral("IDUNICO"), {vecchioId});
+        DuplicaRecord(copia);
+        copia.edit();
+        copia.fieldByName(QStringLiteral("IDIMMOBILE")).setAsInteger(nNuovo);
+        copia.post();
+        if (lGiudizi) {
+            const qint64 nuovoId = copia.fieldByName(QStringLiteral("IDUNICO")).asLargeInt();
+            ClientDataSet costi;
+            cursoreImmobile(costi, d.ClientDataSetONERIREGOLARIZZAZIONE, nVecchio);
+            QList<qint64> daCopiare;
+            for (costi.first(); !costi.eof(); costi.next()) {
+                if (costi.fieldByName(QStringLiteral("IDGIUDIZIO")).asLargeInt() == vecchioId)
+                    daCopiare << costi.fieldByName(QStringLiteral("IDUNICO")).asLargeInt();
+            }
+            for (qint64 costo : std::as_const(daCopiare)) {
+                ClientDataSet c;
+                c.cloneCursor(d.ClientDataSetONERIREGOLARIZZAZIONE);
+                c.cancelRange();
+                c.setFiltered(false);
+                c.locate(QStringLiteral("IDUNICO"), {costo});
+                DuplicaRecord(c);
+                c.edit();
+                c.fieldByName(QStringLiteral("IDIMMOBILE")).setAsInteger(nNuovo);
+                c.fieldByName(QStringLiteral("IDGIUDIZIO")).setAsInteger(nuovoId);
+                c.post();
+            }
+        }
+    }
+}
+
+int numeroNuovoLotto(ClientDataSet &lotti)
+{
+    ClientDataSet ultimo;
+    ultimo.cloneCursor(lotti);
+    ultimo.last();
+    if (ultimo.isEmpty())
+        return 1;
+    const QString descrizione = ultimo.fieldByName(QStringLiteral("DESCRIZIONE")).asString();
+    const int posizione = descrizione.indexOf(QStringLiteral("Lotto "));
+    if (posizione < 0)
+        return 1;
+    static const QRegularExpression cifre(QStringLiteral("^\\s*(\\d+)"));
+    const QRegularExpressionMatch m = cifre.match(descrizione.mid(posizione + 6));
+    return (m.hasMatch() ? m.captured(1).toInt() : 0) + 1;
+}
+
+} // namespace
+
+bool SpostaRigaPagina(DocumentoPratica &d, const QString &cPagina, bool lSu, bool lFabbricato)
+{
+    if (cPagina == QLatin1String("cxTabSheetSOGGETTI") || cPagina == QLatin1String("cxTabSheetGIUDIZI"))
+        return false;
+    if (cPagina == QLatin1String("cxTabSheetSUPERFICI") && !lFabbricato)
+        return false;
+    ClientDataSet *t = TabellaRighePagina(d, cPagina);
+    if (!t || !t->isActive() || t->isEmpty())
+        return false;
+    const qint64 prima = t->fieldByName(QStringLiteral("ORDINE")).asLargeInt();
+    SpostaRecord(*t, lSu, QStringLiteral("IDUNICO"), QStringLiteral("ORDINE"), QString(), -1);
+    return t->fieldByName(QStringLiteral("ORDINE")).asLargeInt() != prima;
+}
+
+QList<int> SpostaBloccoRighe(ClientDataSet &t, QList<int> righe, bool lSu)
+{
+    std::sort(righe.begin(), righe.end());
+    if (righe.isEmpty() || (lSu && righe.first() == 0) || (!lSu && righe.last() >= t.recordCount() - 1))
+        return {};
+    QList<qint64> ids;
+    for (int riga : std::as_const(righe)) {
+        t.setRecNo(riga + 1);
+        ids << t.fieldByName(QStringLiteral("IDUNICO")).asLargeInt();
+    }
+    if (!lSu)
+        std::reverse(ids.begin(), ids.end());
+    {
+        DisableControlsGuard controlli(t);
+        for (qint64 id : std::as_const(ids)) {
+            if (t.locate(QStringLiteral("IDUNICO"), {id}))
+                SpostaRecord(t, lSu, QStringLiteral("IDUNICO"), QStringLiteral("ORDINE"), QString(), -1);
+        }
+    }
+    QList<int> nuove;
+    for (int riga : std::as_const(righe))
+        nuove << riga + (lSu ? -1 : 1);
+    return nuove;
+}
+
+bool SpostaImmobileNelLotto(DocumentoPratica &d, int nIdImmobile, bool lSu)
+{
+    ClientDataSet &immobili = d.ClientDataSetIMMOBILI;
+    if (!immobili.locate(QStringLiteral("IDUNICO"), {nIdImmobile}))
+        return false;
+    // The neighbour is the previous or next property of the same lot, so the tree and the data agree.
+    ClientDataSet lotto;
+    lotto.cloneCursor(immobili);
+    lotto.cancelRange();
+    lotto.setFiltered(false);
+    lotto.setFilter(QStringLiteral("IDLOTTO=%1").arg(immobili.fieldByName(QStringLiteral("IDLOTTO")).asInteger()));
+    lotto.setFiltered(true);
+    if (!lotto.locate(QStringLiteral("IDUNICO"), {nIdImmobile}))
+        return false;
+    const qint64 prima = lotto.fieldByName(QStringLiteral("ORDINE")).asLargeInt();
+    SpostaRecord(lotto, lSu, QStringLiteral("IDUNICO"), QStringLiteral("ORDINE"), QString(), -1);
+    immobili.locate(QStringLiteral("IDUNICO"), {nIdImmobile});
+    return immobili.fieldByName(QStringLiteral("ORDINE")).asLargeInt() != prima;
+}
+
+bool SpostaLotto(DocumentoPratica &d, int nIdLotto, bool lSu)
+{
+    ClientDataSet &lotti = d.ClientDataSetLOTTI;
+    if (!lotti.locate(QStringLiteral("IDUNICO"), {nIdLotto}))
+        return false;
+    const qint64 prima = lotti.fieldByName(QStringLiteral("ORDINE")).asLargeInt();
+    SpostaRecord(lotti, lSu, QStringLiteral("IDUNICO"), QStringLiteral("ORDINE"), QString(), -1);
+    return lotti.fieldByName(QStringLiteral("ORDINE")).asLargeInt() != prima;
+}
+
+bool DuplicaRigaPagina(DocumentoPratica &d, const QString &cPagina)
+{
+    static const QStringList nessuna {QStringLiteral("cxTabSheetSUPERFICI"), QStringLiteral("cxTabSheetVALORIESTIME")};
+    if (nessuna.contains(cPagina))
+        return false;
+    ClientDataSet *t = TabellaRighePagina(d, cPagina);
+    if (!t || !t->isActive() || t->isEmpty())
+        return false;
+    return DuplicaRecord(*t);
+}
+
+int DuplicaImmobili(DocumentoPratica &d, const QList<int> &immobili, int nIdLottoNuovo)
+{
+    static const DocTable tabelle[] = {DocTable::DATICATASTALI, DocTable::IPOCATASTALE, DocTable::URBANISTICA,
+        DocTable::ATTI, DocTable::CERTIFICAZIONI, DocTable::ALTRO, DocTable::SERVITU, DocTable::SOPRALLUOGHI,
+        DocTable::SUPERFICI, DocTable::COEFFICIENTI, DocTable::DOCFOTO, DocTable::VINCOLI, DocTable::VALORIMEDI,
+        DocTable::AGGIUSTAMENTISAGGI, DocTable::MCA, DocTable::COSTAPPROACH, DocTable::STATOPOSSESSO,
+        DocTable::FORMALITA, DocTable::GIUDIZICONFORMITA, DocTable::SPESE, DocTable::ADEGUAMENTI,
+        DocTable::MIGLIORAMENTI, DocTable::SPESESAGGI};
+    ClientDataSet &t = d.ClientDataSetIMMOBILI;
+    int ultimo = 0;
+    CongelamentoGuard congelamento(d, false);
+    for (int vecchio : immobili) {
+        if (!t.locate(QStringLiteral("IDUNICO"), {vecchio}))
+            continue;
+        DuplicaRecord(t);
+        if (nIdLottoNuovo > 0) {
+            t.edit();
+            t.fieldByName(QStringLiteral("IDLOTTO")).setAsInteger(nIdLottoNuovo);
+            t.post();
+        }
+        const int nuovo = t.fieldByName(QStringLiteral("IDUNICO")).asInteger();
+        const int stabile = t.fieldByName(QStringLiteral("IDSTABILE")).asInteger();
+        for (DocTable tabella : tabelle) {
+            const TableLayout &layout = layoutOf(tabella);
+            const bool laterale = !layout.loadedByWindow();
+            ClientDataSet &righe = laterale ? d.ApriTabellaLaterale(tabella) : d.tabella(tabella);
+            copiaRighe(d, righe, vecchio, nuovo, tabella == DocTable::GIUDIZICONFORMITA);
+            if (laterale)
+                d.SalvaTabellaLaterale(tabella);
+        }
+        if (stabile > 0)
+            AggiungiImmobileAStabile(d.cArchivioPath, stabile, nuovo);
+        const bool stimaLibera = d.ClientDataSetDATI.isActive() && !d.ClientDataSetDATI.isEmpty()
+            && (d.ClientDataSetDATI.fieldByName(QStringLiteral("METODOLOGIA")).asInteger() & 16);
+        const QDir cartella(d.cArchivioPath);
+        const QString origine = cartella.filePath(QStringLiteral("STIMALIBERA%1.xlsx").arg(vecchio));
+        const QString destinazione = cartella.filePath(QStringLiteral("STIMALIBERA%1.xlsx").arg(nuovo));
+        if (stimaLibera && QFile::exists(origine) && !QFile::exists(destinazione))
+            QFile::copy(origine, destinazione);
+        t.locate(QStringLiteral("IDUNICO"), {nuovo});
+        ultimo = nuovo;
+    }
+    return ultimo;
+}
+
+int DuplicaLotto(DocumentoPratica &d, int nIdLotto, const QList<int> &immobili)
+{
+    ClientDataSet &lotti = d.ClientDataSetLOTTI;
+    const int numero = numeroNuovoLotto(lotti);
+    if (!lotti.locate(QStringLiteral("IDUNICO"), {nIdLotto}))
+        return 0;
+    DuplicaRecord(lotti);
+    lotti.edit();
+    lotti.fieldByName(QStringLiteral("DESCRIZIONE")).setAsString(QStringLiteral("Lotto %1").arg(numero));
+    lotti.post();
+    const int nuovo = lotti.fieldByName(QStringLiteral("IDUNICO")).asInteger();
+    DuplicaImmobili(d, immobili, nuovo);
+    return nuovo;
 }

@@ -51,3 +51,23 @@ DomandeEliminazione DomandeEliminazionePagina(const QString &cPagina, int nSotto
 // Deletes a property with its rows in every table of the cascade, their attachment files, its free-valuation
 // workbook and its place in its building; then the property row.
 void EliminaImmobileConCascata(DocumentoPratica &documento, int nIdImmobile);
+
+// Moves the current row of a page's table up or down by exchanging ORDINE with its neighbour (within the
+// table's range). False when the page moves nothing (subjects, judgements) or the row is at the end.
+bool SpostaRigaPagina(DocumentoPratica &documento, const QString &cPagina, bool lSu, bool lFabbricato);
+// Moves a block of rows (positions in the table's current order) by one place; the new positions of the
+// block, empty when nothing moved (the block touches the end it moves towards).
+QList<int> SpostaBloccoRighe(ClientDataSet &tabella, QList<int> righe, bool lSu);
+// Exchanges a property with the previous or next property of its lot; a lot with its neighbour lot.
+bool SpostaImmobileNelLotto(DocumentoPratica &documento, int nIdImmobile, bool lSu);
+bool SpostaLotto(DocumentoPratica &documento, int nIdLotto, bool lSu);
+
+// Copies the current row of a page's table (the copy sorts last and becomes current); false when the page
+// copies nothing.
+bool DuplicaRigaPagina(DocumentoPratica &documento, const QString &cPagina);
+// Copies properties with their rows in every per-property table (no attachment files: the copies have new
+// ids), their place in their building and their free-valuation workbook; into nIdLottoNuovo when positive.
+// Returns the id of the last copy.
+int DuplicaImmobili(DocumentoPratica &documento, const QList<int> &immobili, int nIdLottoNuovo);
+// Copies a lot as "Lotto n" (n after the last lot's number) with its properties; returns the new lot's id.
+int DuplicaLotto(DocumentoPratica &documento, int nIdLotto, const QList<int> &immobili);

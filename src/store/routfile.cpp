@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProgressBar>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
@@ -92,38 +91,21 @@ QString CreaCartellaLavoro(const QString &cTempPath)
     }
 }
 
-QString ApriDocumento(
-    const QString &cNomeFile, bool lMostraProgresso, const Configurazione &configurazione, QProgressBar *progressBar)
+QString ApriDocumento(const QString &cNomeFile, bool lMostraProgresso, const Configurazione &configurazione,
+    const ProgressoApertura &progresso)
 {
     const QString folder = CreaCartellaLavoro(configurazione.cTempPath);
     if (!QFileInfo(cNomeFile).isFile())
         return folder;
     try {
         ZipReader reader(cNomeFile);
-        if (progressBar) {
-            if (lMostraProgresso) {
-                progressBar->setRange(0, 100);
-                progressBar->setValue(0);
-                progressBar->setVisible(true);
-                progressBar->repaint();
-            } else {
-                progressBar->setVisible(false);
-            }
-        }
-        struct HideBar {
-            QProgressBar *bar;
-            ~HideBar()
-            {
-                if (bar)
-                    bar->setVisible(false);
-            }
-        } hideBar {progressBar};
+        const bool report = lMostraProgresso && progresso;
+        if (report)
+            progresso(0);
         HourglassGuard hourglass;
-        reader.extractAll(folder, [progressBar](int percent) {
-            if (progressBar && progressBar->isVisible()) {
-                progressBar->setValue(percent);
-                progressBar->repaint();
-            }
+        reader.extractAll(folder, [&](int percent) {
+            if (report)
+                progresso(percent);
         });
     } catch (...) {
         // The reader removed what it wrote: the folder is empty and ours.

@@ -3,7 +3,6 @@
 #include <QString>
 #include <functional>
 
-class QProgressBar;
 struct Configurazione;
 
 // The document file (a ZIP archive of the working folder) and the working folder it is unpacked into.
@@ -13,11 +12,15 @@ struct Configurazione;
 // 0700. Throws ValtorError when the folder cannot be created.
 QString CreaCartellaLavoro(const QString &cTempPath);
 
+// The progress of an unpacking, in percent.
+using ProgressoApertura = std::function<void(int percent)>;
+
 // Creates a new working folder and unpacks the document file into it; a file that does not exist gives the
-// empty folder (a new document). With lMostraProgresso the progress bar follows the unpacking; without it the
-// bar is hidden. A damaged or hostile file throws, and its working folder is removed again.
+// empty folder (a new document). With lMostraProgresso the progress callback follows the unpacking, from 0 to
+// 100 (the caller shows and hides its bar); without it the callback is not called. A damaged or hostile file
+// throws, and its working folder is removed again.
 QString ApriDocumento(const QString &cNomeFile, bool lMostraProgresso, const Configurazione &configurazione,
-    QProgressBar *progressBar = nullptr);
+    const ProgressoApertura &progresso = {});
 
 // The backup name of a document file: the name without its last three characters + "~" + the first two
 // characters of its extension ("Rossi.RI3" gives "Rossi.~RI"), in the same folder.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+
 const QString kMaschile = QStringLiteral("MASCHILE");
 
 // Installs a clock for its lifetime.
@@ -22,7 +23,6 @@ public:
 private:
     FixedClock m_clock;
 };
-} // namespace
 
 TEST(CodiceFiscaleProprieta, DefaultsAfterCreate)
 {
@@ -174,7 +174,6 @@ INSTANTIATE_TEST_SUITE_P(Codici, CodiceFiscaleVerifica,
         VerificaCase {"punctuation", QStringLiteral("RSSMRA80A01H50-U"), false}),
     [](const auto &info) { return std::string(info.param.name); });
 
-namespace {
 // A small municipalities table with the shipped layout; the cursor is left on the last row.
 class ComuniDiProva {
 public:
@@ -211,7 +210,6 @@ public:
 
     ClientDataSet comuni;
 };
-} // namespace
 
 // Persons and the codes the decree gives them.
 struct PersonaCase {
@@ -255,14 +253,12 @@ TEST_P(CodiceFiscalePersona, GetsTheDecreeCode)
     EXPECT_EQ(c.codice.at(15) == u' ', !completo);
 }
 
-namespace {
 PersonaCase persona(const char *name, const char *cognome, const char *nome, const char *luogo, const char *data,
     const char *sesso, const char *codice)
 {
     return PersonaCase {name, QString::fromUtf8(cognome), QString::fromUtf8(nome), QString::fromUtf8(luogo),
         QString::fromUtf8(data), QString::fromUtf8(sesso), QString::fromUtf8(codice)};
 }
-} // namespace
 
 INSTANTIATE_TEST_SUITE_P(Persone, CodiceFiscalePersona,
     ::testing::Values(persona("threeConsonantsTwoConsonantName", "Rossi", "Mario", "Roma", "01/01/1980", "MASCHILE",
@@ -370,3 +366,5 @@ TEST(CodiceFiscaleComuni, ClosedTableFindsNothing)
     cf.SetSesso(kMaschile);
     EXPECT_EQ(cf.Calcola(), QStringLiteral("RSSMRA80A01     "));
 }
+
+} // namespace

@@ -48,8 +48,6 @@ bool vaiA(ClientDataSet &ds, qint64 id)
     return ds.locate(QStringLiteral("IDUNICO"), {id});
 }
 
-} // namespace
-
 TEST(PostSeInModifica, PostsOnlyPendingEdits)
 {
     ClientDataSet chiusa;
@@ -310,7 +308,6 @@ INSTANTIATE_TEST_SUITE_P(Table, SpostaRecordTest,
 
 // Deleting the selected rows of a grid.
 
-namespace {
 // A plain table model over a dataset: its rows are the dataset's positions.
 class ModelloTabella : public QAbstractTableModel {
 public:
@@ -357,7 +354,6 @@ struct CasoElimina {
     QList<qint64> restano;
 };
 VALTOR_PRINT_CASE_NAME(CasoElimina)
-} // namespace
 
 class EliminaRighe : public ::testing::TestWithParam<CasoElimina> { };
 
@@ -419,3 +415,5 @@ TEST(EliminaRighe, EmptyDataSetAsksNothing)
     EXPECT_FALSE(EliminaRigheSelezionate(ds, &vista, QStringLiteral("Eliminare?"), QStringLiteral("Eliminare?")));
     EXPECT_TRUE(prompter.messages().isEmpty());
 }
+
+} // namespace

@@ -29,8 +29,6 @@ void rendiScrivibile(const QString &percorso)
     QFile::setPermissions(percorso, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-} // namespace
-
 // Deleting folders
 
 TEST(EliminaCartella, RemovesEverythingReadOnlyEntriesToo)
@@ -250,7 +248,6 @@ TEST(CartelleSicure, ExistenceAndCreation)
 
 // Output names
 
-namespace {
 enum class Voce { Nessuna, File, NonEliminabile };
 
 struct CasoUscita {
@@ -273,7 +270,6 @@ void crea(const TempFolder &cartella, const QString &nome, Voce voce)
     else if (voce == Voce::NonEliminabile) // a non-empty folder of that name cannot be deleted as a file
         cartella.write(nome + QStringLiteral("/occupato"), "x");
 }
-} // namespace
 
 class NomeUscita : public ::testing::TestWithParam<CasoUscita> { };
 
@@ -349,7 +345,6 @@ TEST(NomeUscita, ReadOnlyFolderGivesTheFirstFreeName)
 
 // Opening files
 
-namespace {
 class FakeOpener : public ShellOpener {
 public:
     explicit FakeOpener(bool riesce)
@@ -378,7 +373,6 @@ struct CasoApertura {
     const char *errore; // empty when nothing is shown
 };
 VALTOR_PRINT_CASE_NAME(CasoApertura)
-} // namespace
 
 class Apertura : public ::testing::TestWithParam<CasoApertura> { };
 
@@ -477,3 +471,5 @@ TEST(ProcessoAttivo, ByExecutableNameWithoutRegardToCase)
     EXPECT_FALSE(ProcessoAttivo(QStringLiteral("SETPOINT.EXE")));
     EXPECT_FALSE(ProcessoAttivo(QString()));
 }
+
+} // namespace

@@ -28,8 +28,6 @@ QString annidata(int livelli)
     return QString(livelli, u'(') + u'1' + QString(livelli, u')');
 }
 
-} // namespace
-
 struct FormulaCase {
     const char *name;
     QString formula;
@@ -60,7 +58,6 @@ TEST_P(Formula, GivesItsValueOrItsErrorAndPosition)
     }
 }
 
-namespace {
 FormulaCase vale(const char *name, const QString &formula, double valore, QChar decimale = u',')
 {
     return FormulaCase {name, formula, valore, QString(), 0, decimale};
@@ -74,7 +71,6 @@ QString S(const char *utf8)
 {
     return QString::fromUtf8(utf8);
 }
-} // namespace
 
 INSTANTIATE_TEST_SUITE_P(Operations, Formula,
     ::testing::Values(vale("precedenceOfProduct", S("2 + 3 * 4"), 14), vale("parentheses", S("(2 + 3) * 4"), 20),
@@ -198,3 +194,5 @@ INSTANTIATE_TEST_SUITE_P(Functions, Formula,
         errore("amortisationWithoutArgumentsChecksRate", S("ammfr"),
             S("la funzione \"ammfr (ammortamento francese)\" contiente un parametro errato"), 6)),
     [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

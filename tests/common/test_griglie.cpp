@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+namespace {
+
 class Griglie : public ::testing::Test {
 protected:
     void SetUp() override
@@ -94,3 +96,5 @@ TEST_F(Griglie, FocusedRowBecomesTheOnlySelection)
     m_griglia->selectionModel()->clearSelection();
     EXPECT_EQ(RigheSelezionate(m_griglia), (QList<int> {2}));
 }
+
+} // namespace

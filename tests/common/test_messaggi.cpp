@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
 struct FullStopCase {
     const char *name;
     QString text;
@@ -72,10 +74,8 @@ TEST_P(StandardBoxes, ShowKindButtonsDefaultAndReturnTheAnswer)
     EXPECT_EQ(*m.defaultButton, c.defaultButton);
 }
 
-namespace {
 const QString kQ = QStringLiteral("Procedere?");
 using B = MessageButton;
-} // namespace
 
 INSTANTIATE_TEST_SUITE_P(Routines, StandardBoxes,
     ::testing::Values(BoxCase {"information",
@@ -141,3 +141,5 @@ TEST(SostituisciDidascalie, MatchesWithoutAccessKeyOrCaseAndChainsReplacements)
         SostituisciDidascalie({QStringLiteral("&Si"), QStringLiteral("&No"), QStringLiteral("Annulla")}, from, to),
         (QStringList {QStringLiteral("&RTF"), QStringLiteral("&No"), QStringLiteral("Annulla")}));
 }
+
+} // namespace

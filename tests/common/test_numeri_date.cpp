@@ -58,8 +58,6 @@ template <class Info> std::string nomeCaso(const Info &info)
     INSTANTIATE_TEST_SUITE_P(                                                                                          \
         Table, Suite, ::testing::Combine(Cases, kEntrambi), [](const auto &info) { return nomeCaso(info); })
 
-} // namespace
-
 // Rounding
 
 struct CasoArrotonda {
@@ -429,3 +427,5 @@ VALTOR_TABLE(Mesi,
         CasoMesi {"wholeYear", QDate(2015, 1, 1), QDate(2015, 12, 31), 12},
         CasoMesi {"monthAndHalf", QDate(2015, 1, 1), QDate(2015, 2, 15), 2},
         CasoMesi {"monthAndFewDays", QDate(2015, 1, 1), QDate(2015, 2, 5), 1}));
+
+} // namespace

@@ -4,6 +4,8 @@
 #include <QProgressBar>
 #include <gtest/gtest.h>
 
+namespace {
+
 TEST(TProgressBarForm, TenPhasesThenAnEleventhCallChangesNothing)
 {
     ApriProgressBar();
@@ -54,3 +56,5 @@ TEST(TProgressBarForm, HostsTheHiddenWordProcessorDocuments)
     }
     EXPECT_EQ(form.TXTextControlSCHVAL->objectName(), QStringLiteral("TXTextControlSCHVAL"));
 }
+
+} // namespace

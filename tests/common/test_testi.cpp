@@ -4,6 +4,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace {
+
 struct CasoTesto {
     const char *name;
     std::function<QString(const QString &)> routine;
@@ -19,14 +21,12 @@ TEST_P(Testi, Transform)
     EXPECT_EQ(GetParam().routine(QString::fromUtf8(GetParam().testo)), QString::fromUtf8(GetParam().atteso));
 }
 
-namespace {
 const auto luogo = [](const QString &t) { return MaiuscoleIniziali(t); };
 const auto nome = [](const QString &t) { return MaiuscoleInizialiNome(t); };
 const auto accentato = [](const QString &t) { return MaiuscoloAccentato(t); };
 const auto titolo = [](const QString &t) { return PulisciTitolo(t); };
 const auto acapo = [](const QString &t) { return TogliACapoFinali(t); };
 const auto graffate = [](const QString &t) { return TestoParticelleGraffate(t); };
-} // namespace
 
 INSTANTIATE_TEST_SUITE_P(Table, Testi,
     ::testing::Values(CasoTesto {"placeWithAccentedCapital", luogo, "CITTÀ DI CASTELLO", "Città Di Castello"},
@@ -75,3 +75,5 @@ TEST(SostituisciSeValorizzato, OnlyWithAValue)
     EXPECT_EQ(SostituisciSeValorizzato(testo, QStringLiteral("[INDIRIZZO]"), QString(), QStringLiteral("n. ")), testo);
     EXPECT_EQ(SostituisciSeValorizzato(testo, QString(), QStringLiteral("x"), QString()), testo);
 }
+
+} // namespace

@@ -77,8 +77,6 @@ protected:
     DataSetProva dataSet;
 };
 
-} // namespace
-
 TEST_F(FormulaEditor, OpensOnAFieldWithoutAFormulaEmpty)
 {
     ScopedModalHandler h([&](QDialog &d) {
@@ -263,3 +261,5 @@ TEST_F(FormulaEditor, CutCopyAndPasteActOnTheMemo)
     });
     ModificaFormula(QStringLiteral("SUPERFICIE"), dataSet, 0);
 }
+
+} // namespace

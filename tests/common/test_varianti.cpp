@@ -6,6 +6,8 @@
 #include <QDate>
 #include <gtest/gtest.h>
 
+namespace {
+
 struct CasoVariant {
     const char *name;
     QVariant valore;
@@ -67,3 +69,5 @@ TEST(Varianti, TextThatIsNoBoolean)
     EXPECT_THROW(VariantInBooleano(QVariant(QString(""))), ValtorError);
     EXPECT_EQ(VariantInIntero(QVariant(QStringLiteral("forse"))), 0);
 }
+
+} // namespace

@@ -228,8 +228,6 @@ QList<Comune> loadComuni()
     return rows;
 }
 
-} // namespace
-
 TEST(ShippedComuni, CountsCodesAndKnownRows)
 {
     const QList<Comune> rows = loadComuni();
@@ -435,8 +433,6 @@ TEST(ShippedTables, LandQualitiesHoldTheCadastralOnes)
         EXPECT_TRUE(names.contains(QString::fromUtf8(q))) << q;
 }
 
-namespace {
-
 struct Node {
     int id, padre, ordine, tipo;
     QString titolo, testo;
@@ -469,8 +465,6 @@ const Node *byTitle(const QList<Node> &nodes, const QString &title)
     }
     return nullptr;
 }
-
-} // namespace
 
 class ShippedTree : public ::testing::TestWithParam<const char *> { };
 
@@ -616,3 +610,5 @@ TEST(ShippedFolders, EveryFolderTheStartUpReadsExists)
         EXPECT_TRUE(QFileInfo(QDir(QStringLiteral(VALTOR_SHIPPED_DIR)).filePath(QString::fromUtf8(folder))).isDir())
             << folder;
 }
+
+} // namespace

@@ -1,3 +1,4 @@
+#include "document/alberopratica.h"
 #include "document/comandirighe.h"
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
@@ -298,6 +299,170 @@ TEST_F(RighePratica, TheOnlyLotIsNeverDeleted)
     finestra->Trafficator(7, QString(), 0, 0);
     EXPECT_EQ(prompter.messageTexts(), QStringList {"Impossibile eliminare il nodo selezionato."});
     EXPECT_EQ(d().ClientDataSetLOTTI.recordCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+QList<qint64> idsInOrdine(ClientDataSet &t)
+{
+    QList<qint64> ids;
+    for (t.first(); !t.eof(); t.next())
+        ids << t.fieldByName("IDUNICO").asLargeInt();
+    return ids;
+}
+
+TEST_F(RighePratica, RowsMoveByOnePlaceAndStopAtTheEnds)
+{
+    for (int i = 0; i < 3; ++i)
+        AppendiRigaPagina(d(), contesto("cxTabSheetATTI"));
+    ClientDataSet &atti = d().ClientDataSetATTI;
+    const QList<qint64> prima = idsInOrdine(atti);
+    atti.first();
+    EXPECT_FALSE(SpostaRigaPagina(d(), "cxTabSheetATTI", true, true));
+    atti.last();
+    EXPECT_FALSE(SpostaRigaPagina(d(), "cxTabSheetATTI", false, true));
+    EXPECT_TRUE(SpostaRigaPagina(d(), "cxTabSheetATTI", true, true));
+    EXPECT_EQ(atti.fieldByName("IDUNICO").asLargeInt(), prima.at(2)); // the moved row stays current
+    EXPECT_EQ(idsInOrdine(atti), (QList<qint64> {prima.at(0), prima.at(2), prima.at(1)}));
+    EXPECT_FALSE(SpostaRigaPagina(d(), "cxTabSheetSOGGETTI", true, true));
+}
+
+struct CasoBlocco {
+    const char *name;
+    QList<int> selezionate;
+    bool su;
+    QList<int> nuove;
+    QList<int> ordineAtteso; // positions of the original rows after the move
+};
+VALTOR_PRINT_CASE_NAME(CasoBlocco)
+
+class BloccoParticelle : public RighePratica, public ::testing::WithParamInterface<CasoBlocco> { };
+
+TEST_P(BloccoParticelle, MovesTheSelectedParcelsTogether)
+{
+    for (int i = 0; i < 5; ++i)
+        AppendiRigaPagina(d(), contesto("cxTabSheetIMMOBILI"));
+    ClientDataSet &particelle = d().ClientDataSetDATICATASTALI;
+    const QList<qint64> prima = idsInOrdine(particelle);
+    EXPECT_EQ(SpostaBloccoRighe(particelle, GetParam().selezionate, GetParam().su), GetParam().nuove);
+    QList<qint64> attesi;
+    for (int p : GetParam().ordineAtteso)
+        attesi << prima.at(p);
+    EXPECT_EQ(idsInOrdine(particelle), attesi);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocchi, BloccoParticelle,
+    ::testing::Values(CasoBlocco {"SecondAndThirdUp", {1, 2}, true, {0, 1}, {1, 2, 0, 3, 4}},
+        CasoBlocco {"WithTheFirstNothingMoves", {0, 2}, true, {}, {0, 1, 2, 3, 4}},
+        CasoBlocco {"ThirdAndFourthDown", {2, 3}, false, {3, 4}, {0, 1, 4, 2, 3}},
+        CasoBlocco {"WithTheLastNothingMoves", {3, 4}, false, {}, {0, 1, 2, 3, 4}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RighePratica, APropertyMovesAmongThePropertiesOfItsLot)
+{
+    ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
+    ClientDataSet &lotti = d().ClientDataSetLOTTI;
+    const int lotto1 = immobili.fieldByName("IDLOTTO").asInteger();
+    const int primo = primoImmobile();
+    const int lotto2 = AppendiLotto(lotti);
+    ValoriDefaultImmobile(immobili, lotto2, 1); // between them in the whole-document order
+    const int altroLotto = immobili.fieldByName("IDUNICO").asInteger();
+    ValoriDefaultImmobile(immobili, lotto1, 1);
+    const int secondo = immobili.fieldByName("IDUNICO").asInteger();
+
+    EXPECT_TRUE(SpostaImmobileNelLotto(d(), secondo, true));
+    immobili.locate("IDUNICO", {primo});
+    const qint64 ordinePrimo = immobili.fieldByName("ORDINE").asLargeInt();
+    immobili.locate("IDUNICO", {secondo});
+    EXPECT_LT(immobili.fieldByName("ORDINE").asLargeInt(), ordinePrimo);
+    immobili.locate("IDUNICO", {altroLotto});
+    EXPECT_EQ(immobili.fieldByName("ORDINE").asInteger(), altroLotto); // the other lot's property is untouched
+    EXPECT_FALSE(SpostaImmobileNelLotto(d(), secondo, true)); // now first of its lot
+}
+
+TEST_F(RighePratica, ADuplicatedPropertyCarriesItsRowsCostsAndWorkbookButNoFiles)
+{
+    ClientDataSet &giudizi = d().ClientDataSetGIUDIZI;
+    const int id = primoImmobile();
+    AppendiRigaPagina(d(), contesto("cxTabSheetATTI"));
+    const int atto = d().ClientDataSetATTI.fieldByName("IDUNICO").asInteger();
+    file(QStringLiteral("$ATT$%1-rogito.pdf").arg(atto, 3, 10, QLatin1Char('0')));
+    giudizi.append();
+    giudizi.fieldByName("IDIMMOBILE").setAsInteger(id);
+    giudizi.fieldByName("TIPO").setAsInteger(0);
+    giudizi.post();
+    ContestoNuovaRiga costo = contesto("cxTabSheetGIUDIZI");
+    costo.nIdGiudizio = giudizi.fieldByName("IDUNICO").asInteger();
+    AppendiRigaPagina(d(), costo);
+    d().ClientDataSetDATI.edit();
+    d().ClientDataSetDATI.fieldByName("METODOLOGIA").setAsInteger(16);
+    d().ClientDataSetDATI.post();
+    file(QStringLiteral("STIMALIBERA%1.xlsx").arg(id));
+
+    const int copia = DuplicaImmobili(d(), {id}, 0);
+
+    ASSERT_GT(copia, id);
+    auto righe = [](ClientDataSet &t, int proprieta) {
+        ClientDataSet c;
+        c.cloneCursor(t);
+        c.cancelRange();
+        c.setFiltered(false);
+        c.setFilter(QStringLiteral("IDIMMOBILE=%1").arg(proprieta));
+        c.setFiltered(true);
+        return c.recordCount();
+    };
+    EXPECT_EQ(righe(d().ClientDataSetATTI, copia), 1);
+    EXPECT_EQ(righe(giudizi, copia), 1);
+    ClientDataSet costi;
+    costi.cloneCursor(d().ClientDataSetONERIREGOLARIZZAZIONE);
+    costi.cancelRange();
+    costi.setFiltered(false);
+    costi.setFilter(QStringLiteral("IDIMMOBILE=%1").arg(copia));
+    costi.setFiltered(true);
+    ASSERT_EQ(costi.recordCount(), 1);
+    EXPECT_NE(costi.fieldByName("IDGIUDIZIO").asInteger(), costo.nIdGiudizio); // the copy's judgement
+    EXPECT_TRUE(QFileInfo::exists(QDir(d().cArchivioPath).filePath(QStringLiteral("STIMALIBERA%1.xlsx").arg(copia))));
+    EXPECT_EQ(QDir(d().cArchivioPath).entryList({"$ATT$*"}, QDir::Files).size(), 1);
+    EXPECT_FALSE(d().lCongelato());
+}
+
+TEST_F(RighePratica, ADuplicatedLotIsNumberedAfterTheLastLot)
+{
+    ClientDataSet &lotti = d().ClientDataSetLOTTI;
+    const int lotto2 = AppendiLotto(lotti);
+    ValoriDefaultImmobile(d().ClientDataSetIMMOBILI, lotto2, 1);
+    const int immobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
+    AppendiLotto(lotti); // "Lotto 3"
+    const int nuovo = DuplicaLotto(d(), lotto2, {immobile});
+    ASSERT_TRUE(lotti.locate("IDUNICO", {nuovo}));
+    EXPECT_EQ(lotti.fieldByName("DESCRIZIONE").asString(), "Lotto 4");
+    EXPECT_TRUE(d().ClientDataSetIMMOBILI.locate("IDLOTTO", {nuovo})); // the property's copy is in it
+
+    lotti.edit();
+    lotti.fieldByName("DESCRIZIONE").setAsString("Magazzino");
+    lotti.post();
+    const int altro = DuplicaLotto(d(), lotto2, {});
+    lotti.locate("IDUNICO", {altro});
+    EXPECT_EQ(lotti.fieldByName("DESCRIZIONE").asString(), "Lotto 1");
+}
+
+TEST_F(RighePratica, ARowCopySortsLast)
+{
+    AppendiRigaPagina(d(), contesto("cxTabSheetATTI"));
+    d().ClientDataSetATTI.edit();
+    d().ClientDataSetATTI.fieldByName("NOTAIONOME").setAsString("Mario Verdi");
+    d().ClientDataSetATTI.post();
+    AppendiRigaPagina(d(), contesto("cxTabSheetATTI"));
+    d().ClientDataSetATTI.first();
+    ASSERT_TRUE(DuplicaRigaPagina(d(), "cxTabSheetATTI"));
+    ClientDataSet &atti = d().ClientDataSetATTI;
+    EXPECT_EQ(atti.fieldByName("NOTAIONOME").asString(), "Mario Verdi");
+    EXPECT_EQ(atti.fieldByName("ORDINE").asInteger(), atti.fieldByName("IDUNICO").asInteger());
+    atti.last();
+    EXPECT_EQ(atti.fieldByName("NOTAIONOME").asString(), "Mario Verdi");
+    EXPECT_FALSE(DuplicaRigaPagina(d(), "cxTabSheetSUPERFICI"));
 }
 
 } // namespace

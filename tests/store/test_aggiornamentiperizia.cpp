@@ -115,8 +115,6 @@ protected:
     ClientDataSet levels;
 };
 
-} // namespace
-
 TEST_F(TreeUpgradeTest, OrdinaryDocumentGetsTheSwornStatementLastAmongItsChapters)
 {
     writeTree(tree(), oldStandardTree());
@@ -326,3 +324,5 @@ TEST_F(TreeUpgradeTest, AMissingTreeRaisesTheEnginesError)
     t.write("system/PERIZIE/Danneggiata.xml", "<DATAPACKET");
     EXPECT_THROW(AggiornaModelliVerbale(config), ValtorError);
 }
+
+} // namespace

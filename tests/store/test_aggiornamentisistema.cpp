@@ -158,8 +158,6 @@ public:
     Configurazione config;
 };
 
-} // namespace
-
 TEST_F(SystemUpgradeTest, CurrentFolderIsLeftUntouched)
 {
     ageFiles(t.path());
@@ -211,8 +209,6 @@ TEST_P(SystemStepTest, BringsItsFilesUpToDate)
     upgrade();
     GetParam().check(*this);
 }
-
-namespace {
 
 const SystemCase systemCases[] = {
     {"ProfessionalsGetTheSignatureAndFreshIds",
@@ -278,8 +274,6 @@ const SystemCase systemCases[] = {
             EXPECT_EQ(fieldText(s.sys("INTESTAZIONE.CDS")), sortedText(letterheadFields));
         }},
 };
-
-} // namespace
 
 INSTANTIATE_TEST_SUITE_P(Steps, SystemStepTest, ::testing::ValuesIn(systemCases),
     [](const ::testing::TestParamInfo<SystemCase> &info) { return std::string(info.param.name); });
@@ -411,3 +405,5 @@ TEST_F(SystemUpgradeTest, AStartThatFailsAtAnyWriteIsCompletedByTheNext)
     });
     EXPECT_EQ(writes.size(), 12);
 }
+
+} // namespace

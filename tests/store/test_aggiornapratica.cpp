@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 // Readable lists of values in failure messages.
-inline void PrintTo(const QVariantList &l, std::ostream *os)
+static void PrintTo(const QVariantList &l, std::ostream *os)
 {
     *os << '{';
     for (const QVariant &v : l)
@@ -252,8 +252,6 @@ protected:
     RigheCostApproach *costRows = nullptr;
 };
 
-} // namespace
-
 TEST_F(UpgradeTest, NewDocumentGetsOnlyTheFieldsThatExistThroughTheUpgrades)
 {
     const QMap<QString, QByteArray> before = contents(folder);
@@ -368,8 +366,6 @@ TEST_P(UpgradeStepTest, BringsItsTablesToTheCurrentLayout)
     expectCurrentLayouts(folder);
     GetParam().check(folder);
 }
-
-namespace {
 
 QVariant first(const QString &folder, const QString &name, const char *field)
 {
@@ -605,8 +601,6 @@ const StepCase stepCases[] = {
         }},
 };
 
-} // namespace
-
 INSTANTIATE_TEST_SUITE_P(Steps, UpgradeStepTest, ::testing::ValuesIn(stepCases),
     [](const ::testing::TestParamInfo<StepCase> &info) { return std::string(info.param.name); });
 
@@ -697,6 +691,24 @@ TEST_F(UpgradeTest, AMissingTableStopsTheUpgradeWithTheEnginesError)
     EXPECT_EQ(first(folder, "IMPOSTAZIONISTAMPA.XML", "DETTAGLIODOCFOTO"), QVariant(true));
 }
 
+// One missing court table is made alone: the rows of the others stay.
+TEST_F(UpgradeTest, OnlyTheMissingCourtTablesAreMade)
+{
+    upgrade();
+    for (const char *name : {"FORMALITA.XML", "SPESE.XML"})
+        appendRows(folder, name, [](ClientDataSet &d) { addRow(d, {{"IDIMMOBILE", 7}}); });
+    appendRows(folder, "LOTTI.XML", [](ClientDataSet &d) { addRow(d, {{"DESCRIZIONE", "Lotto 2"}}); });
+    for (const char *missing : {"STATOPOSSESSO.XML", "GIUDIZICONFORMITA.XML", "ONERIREGOLARIZZAZIONE.XML"}) {
+        SCOPED_TRACE(missing);
+        QFile::remove(file(folder, missing));
+        AggiornaTabelleEsecuzione(folder);
+        EXPECT_TRUE(QFileInfo::exists(file(folder, missing)));
+        EXPECT_EQ(column(folder, "FORMALITA.XML", "IDIMMOBILE"), QVariantList({7}));
+        EXPECT_EQ(column(folder, "SPESE.XML", "IDIMMOBILE"), QVariantList({7}));
+        EXPECT_EQ(column(folder, "LOTTI.XML", "DESCRIZIONE"), QVariantList({"Lotto 2"}));
+    }
+}
+
 TEST_F(UpgradeTest, CopyDialogRunsTheCourtStepOnItsOwn)
 {
     upgrade();
@@ -743,9 +755,7 @@ TEST_F(UpgradeTest, CadastralKindsAreRenumberedOnceWhenStep2IsInterrupted)
 
 // ---------------------------------------------------------------- cost approach
 
-namespace {
-
-// Row builders that record their calls and add one cost row per property.
+// Row builders that record their calls and, as the interface asks, replace the property's cost row.
 class RecordingCostRows : public RigheCostApproach {
 public:
     double RigheSuperficiCostApproach(qint64 nIdImmobile, ClientDataSet &superfici, ClientDataSet &costApproach,
@@ -757,6 +767,8 @@ public:
                      .arg(nCostoUnitario)
                      .arg(lSoloRicalcolo)
                      .arg(lSuperficieCommerciale);
+        while (costApproach.locate("IDIMMOBILE;TIPO", {nIdImmobile, 1}))
+            costApproach.remove();
         addRow(costApproach, {{"IDIMMOBILE", nIdImmobile}, {"TIPO", 1}, {"ORDINE", 1}});
         return 0;
     }
@@ -782,8 +794,6 @@ QStringList costApproachFields()
         "CA_SPESETECNICHE_PERC", "CA_ONERI_PERC", "CA_VALOREAREA_PERC", "CA_COSTOCOSTRUZIONE_PARZ",
         "CA_SPESETECNICHE_PARZ", "CA_ONERI_PARZ", "CA_VALOREAREA_PARZ", "CA_USASUPCOMM"};
 }
-
-} // namespace
 
 class CostApproachUpgradeTest : public UpgradeTest {
 protected:
@@ -830,6 +840,36 @@ TEST_F(CostApproachUpgradeTest, ConvertsEachPropertyWithTheRowBuilders)
     expectCurrentLayouts(folder);
 }
 
+TEST_F(CostApproachUpgradeTest, ARunInterruptedAfterTheCostRowsEndsWithTheSameRows)
+{
+    RecordingCostRows rows;
+    costRows = &rows;
+    makeOld(8);
+    // The write of the properties after the cost-approach table's, found on a copy.
+    const QString probe = t.filePath("probe");
+    QDir().mkpath(probe);
+    for (const QString &name : QDir(folder).entryList(QDir::Files))
+        QFile::copy(file(folder, name), file(probe, name));
+    int failAt = 0;
+    {
+        FailingWrite counter(0);
+        upgrade(probe);
+        failAt = int(counter.files().indexOf("COSTAPPROACH.XML")) + 2;
+        ASSERT_GT(failAt, 1);
+        ASSERT_EQ(counter.files().value(failAt - 1), "IMMOBILI.XML");
+    }
+    {
+        // The cost-approach table is in place, the properties are not: the next run calls the builders again.
+        FailingWrite failing(failAt);
+        EXPECT_THROW(upgrade(), ValtorError);
+    }
+    rows.calls.clear();
+    upgrade();
+    EXPECT_EQ(rows.calls.size(), 7);
+    EXPECT_EQ(column(folder, "COSTAPPROACH.XML", "IDIMMOBILE"), QVariantList({1, 2}));
+    expectCurrentLayouts(folder);
+}
+
 TEST_F(CostApproachUpgradeTest, WithoutTheCostApproachTheNewFieldsStayEmpty)
 {
     RecordingCostRows rows;
@@ -851,3 +891,5 @@ TEST_F(CostApproachUpgradeTest, WithoutRowBuildersOnlyTheFirstValuesAreSet)
     EXPECT_EQ(column(folder, "IMMOBILI.XML", "CA_DEPREZZAMENTO"), QVariantList({QVariant(), QVariant()}));
     EXPECT_TRUE(column(folder, "COSTAPPROACH.XML", "IDUNICO").isEmpty());
 }
+
+} // namespace

@@ -72,8 +72,6 @@ QStringList createdFileNames(bool withReport)
     return names;
 }
 
-} // namespace
-
 TEST_F(NewDocumentTest, HoldsExactlyTheTableFiles)
 {
     CreaTabelleDocumento(folder, 1, config);
@@ -142,7 +140,12 @@ class PrintSettings : public NewDocumentTest, public ::testing::WithParamInterfa
 
 TEST_P(PrintSettings, DefaultRow)
 {
-    CreaTabellaImpostazioniStampa(folder, GetParam().calibri);
+    QStringList asked;
+    CreaTabellaImpostazioniStampa(folder, [&](const QString &family) {
+        asked << family;
+        return GetParam().calibri;
+    });
+    EXPECT_EQ(asked, QStringList {"Calibri"});
     ClientDataSet d;
     load(d, "IMPOSTAZIONISTAMPA.XML");
     d.first();
@@ -313,3 +316,5 @@ INSTANTIATE_TEST_SUITE_P(NewDocument, TwoFormCreators,
         TWO_FORM(CreaTabellaGiudiziConformita, GIUDIZICONFORMITA), TWO_FORM(CreaTabellaSpese, SPESE),
         TWO_FORM(CreaTabellaLotti, LOTTI)),
     [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -5,7 +5,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProgressBar>
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -72,17 +72,13 @@ protected:
     QString work;
 };
 
-} // namespace
-
 TEST_F(DocumentFileTest, NameThatDoesNotExistGivesNewEmptyFolder)
 {
-    QProgressBar bar;
-    bar.setValue(42);
-    const QString folder = ApriDocumento(doc("Nuovo.RI3"), true, config, &bar);
+    QList<int> progress;
+    const QString folder = ApriDocumento(doc("Nuovo.RI3"), true, config, [&](int p) { progress << p; });
     EXPECT_EQ(folder, t.filePath("temp/1"));
     EXPECT_TRUE(entriesIn(folder).isEmpty());
-    EXPECT_EQ(bar.value(), 42);
-    EXPECT_FALSE(bar.isVisibleTo(nullptr) && !bar.isHidden());
+    EXPECT_TRUE(progress.isEmpty());
     EXPECT_EQ(ApriDocumento(doc("Nuovo.RI3"), false, config), t.filePath("temp/2"));
 }
 
@@ -112,14 +108,18 @@ TEST_F(DocumentFileTest, MissingTemporaryFolderIsAnError)
 TEST_F(DocumentFileTest, SavedDocumentOpensWithTheSameFiles)
 {
     EXPECT_EQ(SalvaDocumento(work, doc()), QString());
-    QProgressBar bar;
-    bar.show();
-    const QString folder = ApriDocumento(doc(), true, config, &bar);
+    QList<int> progress;
+    const QString folder = ApriDocumento(doc(), true, config, [&](int p) { progress << p; });
     EXPECT_EQ(filesIn(folder), filesIn(work));
     for (const QString &name : filesIn(work))
         EXPECT_EQ(t.read("temp/1/" + name), t.read("work/" + name)) << name.toStdString();
-    EXPECT_EQ(bar.value(), 100);
-    EXPECT_TRUE(bar.isHidden());
+    ASSERT_GE(progress.size(), 2);
+    EXPECT_EQ(progress.first(), 0);
+    EXPECT_EQ(progress.last(), 100);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    progress.clear();
+    ApriDocumento(doc(), false, config, [&](int p) { progress << p; });
+    EXPECT_TRUE(progress.isEmpty());
 }
 
 TEST_F(DocumentFileTest, FirstSaveWritesNoBackup)
@@ -284,3 +284,5 @@ INSTANTIATE_TEST_SUITE_P(DocumentFile, BackupNames,
         BackupNameCase {"short_name_stays_in_its_folder", "a.b", "~b"},
         BackupNameCase {"no_extension", "Rossi", "Ro~"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

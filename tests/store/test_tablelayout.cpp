@@ -47,8 +47,6 @@ QStringList namesOf(const std::vector<FieldLayout> &fields)
     return names;
 }
 
-} // namespace
-
 TEST(TableLayout, EveryTableMatchesTheGoldenLayout)
 {
     QStringList actual;
@@ -216,3 +214,5 @@ TEST(TableLayout, DefineFieldsReplacesWhatTheDataSetHad)
     EXPECT_EQ(d.findField("VECCHIO"), nullptr);
     EXPECT_EQ(d.fieldByName("ARCHIVIOPATH").size(), 255);
 }
+
+} // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
 TEST(CsvTable, ReadsQuotedCellsAndEveryLineEnd)
 {
     const CsvTable t = CsvTable::parse(
@@ -96,3 +98,5 @@ TEST(ReportTreeSource, APackageHoldsItsNodesWithoutARoot)
     const QString empty = folder.write(QStringLiteral("vuoto.xml"), "<pacchetto/>");
     EXPECT_THROW(loadReportTree(empty), DataSourceError);
 }
+
+} // namespace

@@ -61,8 +61,6 @@ protected:
     QByteArray m_oldHome;
 };
 
-} // namespace
-
 TEST_F(UserSetupTest, FirstStartCopiesTheFoldersAndPointsTheSettingsAtTheCopy)
 {
     const SetupResult result = runSetup(m_options);
@@ -176,3 +174,5 @@ TEST_F(UserSetupTest, AMissingBuildIsReportedAndNothingIsWritten)
     EXPECT_FALSE(QFileInfo::exists(m_options.userDataDir));
     EXPECT_FALSE(QFileInfo::exists(Registry::filePath(RegistryRoot::LocalMachine)));
 }
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <variant>
 
 // One stored value. Integers, auto-increments, booleans (0/1), dates (Julian day) and fixed decimals
@@ -16,8 +17,13 @@ inline bool isNullCell(const Cell &c)
     return c.index() == 0;
 }
 
-// The one ordering rule of keys, ranges, searches and filters: null sorts before every value; texts compare
-// case-sensitively by character code (UTF-16), numbers, dates and booleans by value, blobs bytewise.
+// The one order of texts, the way a person reads an Italian list, the same on every machine: letters without
+// regard to accents and case first ("D'Amico", "de Angelis", "Dell'Orto", "Éboli"), then accents, then case
+// (upper first: "Bianchi", "bianchi"), then the character codes. Only identical texts compare equal.
+int compareTexts(QStringView a, QStringView b);
+
+// The one ordering rule of keys, ranges, searches and filters: null sorts before every value; texts by
+// compareTexts, numbers, dates and booleans by value, blobs bytewise. Equality is exact.
 int compareCells(const Cell &a, const Cell &b);
 
 // Decimals of a fixed-decimal field are its size; since every value is first taken to four decimals,

@@ -2,6 +2,7 @@
 
 #include "filterexpression.h"
 #include "packet.h"
+#include "tabledata.h"
 #include "valueconversion.h"
 
 #include <QFile>
@@ -22,18 +23,20 @@ QString upperName(const QString &name)
 
 const FieldDef &Field::def() const
 {
-    return m_dataSet->m_defs[m_index];
+    return m_index < 0 ? m_retiredDef : m_dataSet->m_defs[m_index];
 }
 
 const Cell &Field::cell() const
 {
     static const Cell null;
-    const std::vector<Cell> *record = m_dataSet->activeRecord();
+    const std::vector<Cell> *record = m_index < 0 ? nullptr : m_dataSet->activeRecord();
     return record ? (*record)[m_index] : null;
 }
 
 void Field::setCell(Cell value)
 {
+    if (m_index < 0)
+        throw DataSetError(QStringLiteral("Il campo %1 non è più nella tabella.").arg(m_retiredDef.name));
     std::vector<Cell> &buffer = m_dataSet->editBuffer();
     buffer[m_index] = ValueConversion::fitted(def(), std::move(value));
     m_dataSet->fieldAssigned(*this);
@@ -356,18 +359,11 @@ void ClientDataSet::emptyDataSet()
     checkActive();
     if (m_state != DataSetState::Browse)
         cancel();
-    TableData &t = *m_table;
-    for (quint32 r = 0; r < t.rows.size(); ++r) {
-        t.rows[r] = std::vector<Cell>();
-        t.live[r] = 0;
-    }
-    t.liveCount = 0;
-    t.forEachOrder([](OrderedIndex &o) { o.clear(); });
-    ++t.version;
+    m_table->clearRows();
     m_row = -1;
     m_eof = m_bof = true;
     notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
-    otherCursorsChanged();
+    otherCursorsChanged(ElsewhereChange::Reset);
 }
 
 qint64 ClientDataSet::autoIncValue() const
@@ -388,13 +384,42 @@ void ClientDataSet::loadFromBytes(const QByteArray &data)
     std::shared_ptr<TableData> table = Packet::read(data);
     if (m_state != DataSetState::Browse && m_table)
         cancel();
-    const bool sameLayout = table->defs == m_defs;
-    if (!sameLayout) {
+    m_lostHandlers.clear();
+    if (table->defs != m_defs) {
         detachTable();
+        // Fields, and the handlers attached to them, are kept by name: older documents have other orders.
+        std::vector<std::unique_ptr<Field>> previous = std::move(m_fields);
+        const QHash<QString, int> previousLookup = m_fieldLookup;
+        const QList<FieldDef> previousDefs = m_defs;
         m_fields.clear();
         m_defs = table->defs;
-        for (int i = 0; i < m_defs.size(); ++i)
-            m_fields.push_back(std::unique_ptr<Field>(new Field(this, i)));
+        for (int i = 0; i < m_defs.size(); ++i) {
+            const QString name = upperName(m_defs[i].name);
+            const int p = previousLookup.value(name, -1);
+            const auto retired = std::find_if(m_retiredFields.begin(), m_retiredFields.end(),
+                [&](const std::unique_ptr<Field> &f) { return upperName(f->m_retiredDef.name) == name; });
+            if (p >= 0 && previous[p]) {
+                m_fields.push_back(std::move(previous[p]));
+            } else if (retired != m_retiredFields.end()) {
+                // A name that comes back finds its field again.
+                m_fields.push_back(std::move(*retired));
+                m_retiredFields.erase(retired);
+            } else {
+                m_fields.push_back(std::unique_ptr<Field>(new Field(this, i)));
+            }
+            m_fields.back()->m_index = i;
+        }
+        // Fields the file lacks read as null and refuse writes: whoever still holds one (a scoped handler) is
+        // safe until the dataset goes.
+        for (auto &f : previous) {
+            if (!f)
+                continue;
+            f->m_retiredDef = previousDefs[f->m_index];
+            f->m_index = -1;
+            if (f->hasHandlers())
+                m_lostHandlers << f->m_retiredDef.name;
+            m_retiredFields.push_back(std::move(f));
+        }
         rebuildFieldLookup();
     }
     installTable(std::move(table));
@@ -648,17 +673,29 @@ void ClientDataSet::enableControls()
         notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
 }
 
-void ClientDataSet::rowRemovingElsewhere(quint32 row)
+void ClientDataSet::rowChangingElsewhere(quint32 row)
 {
     m_pendingPosition = m_row == qint64(row) ? currentPosition() : -1;
+    m_changeFrom = hasListeningObservers() ? viewPosition(row) : -1;
 }
 
-void ClientDataSet::changedElsewhere()
+void ClientDataSet::changedElsewhere(ElsewhereChange change, quint32 row)
 {
-    if (m_pendingPosition >= 0 || (m_row >= 0 && !isVisible(quint32(m_row)))) {
+    const int pending = m_pendingPosition;
+    const int from = change == ElsewhereChange::Inserted ? -1 : m_changeFrom;
+    m_pendingPosition = m_changeFrom = -1;
+    const qint64 previous = m_row;
+    if (m_state == DataSetState::Edit) {
+        // The row being edited stays current even when it went or left the view: its post decides.
+        if (pending >= 0)
+            m_lostPosition = pending;
+        // Checked now: after an empty the row id may come back for another row.
+        if (m_row >= 0 && !m_table->isLive(quint32(m_row)))
+            m_editRowGone = true;
+    } else if (pending >= 0 || (m_row >= 0 && !isVisible(quint32(m_row)))) {
         // Our row went away or out of view: its neighbour becomes current.
         const int count = viewCount();
-        int p = m_pendingPosition;
+        int p = pending;
         if (p < 0 && m_row >= 0 && m_table->isLive(quint32(m_row)))
             p = viewInsertionPosition(quint32(m_row));
         m_row = count == 0 ? -1 : qint64(viewRow(std::clamp(p, 0, count - 1)));
@@ -667,24 +704,38 @@ void ClientDataSet::changedElsewhere()
         m_row = viewRow(0);
         m_eof = m_bof = false;
     }
-    m_pendingPosition = -1;
-    notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
+    if (!hasListeningObservers())
+        return;
+    if (change == ElsewhereChange::Reset) {
+        notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
+        return;
+    }
+    // The views learn the change at our own positions: where the row was and where it is now.
+    const int to = change == ElsewhereChange::Removed ? -1 : viewPosition(row);
+    if (from >= 0 && to >= 0)
+        notify([&](DataSetObserver *o) { o->rowChanged(*this, from, to); });
+    else if (from >= 0)
+        notify([&](DataSetObserver *o) { o->rowRemoved(*this, from); });
+    else if (to >= 0)
+        notify([&](DataSetObserver *o) { o->rowInserted(*this, to); });
+    if (m_row != previous)
+        notify([this](DataSetObserver *o) { o->currentChanged(*this); });
 }
 
-void ClientDataSet::otherCursorsRowRemoving(quint32 row)
+void ClientDataSet::otherCursorsRowChanging(quint32 row)
 {
     for (ClientDataSet *c : m_table->cursors) {
         if (c != this)
-            c->rowRemovingElsewhere(row);
+            c->rowChangingElsewhere(row);
     }
 }
 
-void ClientDataSet::otherCursorsChanged()
+void ClientDataSet::otherCursorsChanged(ElsewhereChange change, quint32 row)
 {
     const auto cursors = m_table->cursors;
     for (ClientDataSet *c : cursors) {
         if (c != this)
-            c->changedElsewhere();
+            c->changedElsewhere(change, row);
     }
 }
 
@@ -821,6 +872,8 @@ void ClientDataSet::edit()
         return;
     }
     m_buffer = m_table->rows[m_row];
+    m_editRowGone = false;
+    m_lostPosition = -1;
     m_state = DataSetState::Edit;
     m_modified = false;
     notify([this](DataSetObserver *o) { o->stateChanged(*this); });
@@ -898,12 +951,13 @@ void ClientDataSet::post()
         }
         m_eof = m_bof = false;
         notify([this](DataSetObserver *o) { o->stateChanged(*this); });
-        otherCursorsChanged();
+        otherCursorsChanged(ElsewhereChange::Inserted, row);
         m_afterPost(*this);
         return;
     }
     const quint32 row = quint32(m_row);
-    if (!t.isLive(row)) {
+    if (m_editRowGone || !t.isLive(row)) {
+        // Deleted through another cursor while edited here: nothing is written.
         cancel();
         throw DataSetError(QStringLiteral("La riga in modifica non esiste più: le modifiche sono annullate."));
     }
@@ -913,24 +967,34 @@ void ClientDataSet::post()
             t.raiseAutoInc(std::get<qint64>(cells[i]));
     }
     // Positions are needed by the views, and to find the neighbour when the row leaves the range or filter.
-    const bool positions = hasListeningObservers() || m_hasRange || m_filter;
-    const int from = positions ? currentPosition() : -1;
+    // The row may have left the view already through another cursor's post (from is then -1).
+    const bool wasVisible = isVisible(row);
+    const int from = wasVisible && (hasListeningObservers() || m_hasRange || m_filter) ? currentPosition() : -1;
+    otherCursorsRowChanging(row);
     t.updateRow(row, std::move(cells));
     m_state = DataSetState::Browse;
     m_buffer.clear();
     m_modified = false;
+    m_lostPosition = -1;
     if (isVisible(row)) {
         if (hasListeningObservers()) {
             const int to = viewPosition(row);
-            notify([&](DataSetObserver *o) { o->rowChanged(*this, from, to); });
+            if (wasVisible)
+                notify([&](DataSetObserver *o) { o->rowChanged(*this, from, to); });
+            else
+                notify([&](DataSetObserver *o) { o->rowInserted(*this, to); });
         }
     } else {
         const int count = viewCount();
-        m_row = count == 0 ? -1 : qint64(viewRow(std::clamp(from, 0, count - 1)));
-        notify([&](DataSetObserver *o) { o->rowRemoved(*this, from); });
+        const int p = wasVisible ? from : viewInsertionPosition(row);
+        m_row = count == 0 ? -1 : qint64(viewRow(std::clamp(p, 0, count - 1)));
+        if (wasVisible)
+            notify([&](DataSetObserver *o) { o->rowRemoved(*this, from); });
+        else
+            notify([this](DataSetObserver *o) { o->currentChanged(*this); });
     }
     notify([this](DataSetObserver *o) { o->stateChanged(*this); });
-    otherCursorsChanged();
+    otherCursorsChanged(ElsewhereChange::Changed, row);
     m_afterPost(*this);
 }
 
@@ -939,10 +1003,29 @@ void ClientDataSet::cancel()
     checkActive();
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
+    const bool edited = m_state == DataSetState::Edit;
     m_state = DataSetState::Browse;
     m_buffer.clear();
     m_modified = false;
+    if (edited)
+        replaceLostRow();
     notify([this](DataSetObserver *o) { o->stateChanged(*this); });
+}
+
+void ClientDataSet::replaceLostRow()
+{
+    // The row edited went or left the view through another cursor: its neighbour becomes current.
+    const int lost = m_lostPosition;
+    const bool gone = m_editRowGone || (m_row >= 0 && !m_table->isLive(quint32(m_row)));
+    m_lostPosition = -1;
+    m_editRowGone = false;
+    if (m_row < 0 || (!gone && isVisible(quint32(m_row))))
+        return;
+    const int count = viewCount();
+    const int p = gone ? std::max(lost, 0) : viewInsertionPosition(quint32(m_row));
+    m_row = count == 0 ? -1 : qint64(viewRow(std::clamp(p, 0, count - 1)));
+    m_eof = m_bof = count == 0;
+    notify([this](DataSetObserver *o) { o->currentChanged(*this); });
 }
 
 void ClientDataSet::remove()
@@ -958,13 +1041,13 @@ void ClientDataSet::remove()
     if (p < 0)
         throw DataSetError(QStringLiteral("Impossibile eliminare: la tabella non ha righe."));
     const quint32 row = quint32(m_row);
-    otherCursorsRowRemoving(row);
+    otherCursorsRowChanging(row);
     m_table->removeRow(row);
     const int count = viewCount();
     m_row = count == 0 ? -1 : qint64(viewRow(std::min(p, count - 1)));
     m_eof = m_bof = count == 0;
     notify([&](DataSetObserver *o) { o->rowRemoved(*this, p); });
-    otherCursorsChanged();
+    otherCursorsChanged(ElsewhereChange::Removed, row);
     m_afterDelete(*this);
     notify([this](DataSetObserver *o) { o->currentChanged(*this); });
     m_afterScroll(*this);

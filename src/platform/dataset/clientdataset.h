@@ -3,8 +3,8 @@
 #include "cell.h"
 #include "dataseterror.h"
 #include "event.h"
+#include "fielddef.h"
 #include "fieldtype.h"
-#include "tabledata.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -21,6 +21,9 @@
 
 class ClientDataSet;
 class FilterExpression;
+class OrderedIndex;
+struct IndexEntry;
+struct TableData;
 
 // Forms of a table file. Default: XML when the file name ends in ".xml" (any case), binary otherwise.
 enum class PacketFormat { Default, Binary, Xml, XmlUtf8 };
@@ -81,6 +84,8 @@ public:
     void setOnGetText(GetTextHandler handler) { m_getText = std::move(handler); }
     void setOnSetText(SetTextHandler handler) { m_setText = std::move(handler); }
     bool hasGetText() const { return bool(m_getText); }
+    // Any handler attached (change, get text, set text).
+    bool hasHandlers() const { return !m_onChange.isEmpty() || m_getText || m_setText; }
 
     // The stored form of the value (tests and packet code).
     const Cell &cell() const;
@@ -97,7 +102,8 @@ private:
     [[noreturn]] void conversionError(const QString &value) const;
 
     ClientDataSet *m_dataSet;
-    int m_index;
+    int m_index; // -1 once a load removed the field
+    FieldDef m_retiredDef; // the definition of a removed field
     Event<Field &> m_onChange;
     GetTextHandler m_getText;
     SetTextHandler m_setText;
@@ -123,7 +129,9 @@ private:
 class DataSetObserver {
 public:
     virtual ~DataSetObserver() = default;
-    // Anything may have changed: open, close, load, index, range, filter, clones' changes, enableControls.
+    // Anything may have changed: open, close, load, empty, index, range, filter, enableControls. Rows that
+    // other cursors insert, delete or post come as rowInserted, rowRemoved and rowChanged at this cursor's
+    // positions.
     virtual void dataSetReset(ClientDataSet &) { }
     virtual void rowInserted(ClientDataSet &, int /*position*/) { }
     virtual void rowRemoved(ClientDataSet &, int /*position*/) { }
@@ -186,9 +194,12 @@ public:
 
     // Files. A load detects the form from the content; a failed load leaves the dataset as it was. A load
     // keeps the index definitions, the index and the filter; it keeps the Field objects (and the handlers
-    // attached to them) when the file has the same field layout, and makes new ones otherwise.
+    // attached to them) by name, whatever the order of the file's fields, and makes new ones for new names.
+    // Fields the file lacks leave the dataset (a Field still held reads null and refuses writes); those that
+    // had handlers are named by lostHandlers() until the next load.
     void loadFromFile(const QString &path);
     void loadFromBytes(const QByteArray &data);
+    QStringList lostHandlers() const { return m_lostHandlers; }
     void saveToFile(const QString &path, PacketFormat format = PacketFormat::Default) const;
     QByteArray saveToBytes(PacketFormat format) const;
     static PacketFormat defaultFormatFor(const QString &path);
@@ -321,15 +332,19 @@ private:
     // Notifications.
     template <typename F> void notify(F f);
     bool hasListeningObservers() const;
-    // Other cursors of the same table: before a row goes, and after any change.
-    void otherCursorsRowRemoving(quint32 row);
-    void otherCursorsChanged();
-    void rowRemovingElsewhere(quint32 row);
-    void changedElsewhere();
+    // Other cursors of the same table: before a row goes or changes, and after any change.
+    enum class ElsewhereChange { Reset, Inserted, Removed, Changed };
+    void otherCursorsRowChanging(quint32 row);
+    void otherCursorsChanged(ElsewhereChange change, quint32 row = 0);
+    void rowChangingElsewhere(quint32 row);
+    void changedElsewhere(ElsewhereChange change, quint32 row);
+    void replaceLostRow();
 
     std::vector<std::unique_ptr<Field>> m_fields;
+    std::vector<std::unique_ptr<Field>> m_retiredFields; // removed by a load, kept for those that hold them
     QList<FieldDef> m_defs;
     QHash<QString, int> m_fieldLookup; // upper-case name -> index
+    QStringList m_lostHandlers; // fields with handlers that the last load removed
 
     std::vector<IndexEntry> m_indexDefs; // this cursor's definitions, applied to every table it opens
     std::shared_ptr<TableData> m_table;
@@ -353,6 +368,9 @@ private:
     mutable qint64 m_posRow = -1;
     mutable int m_pos = -1;
     int m_pendingPosition = -1;
+    int m_changeFrom = -1; // view position of a row another cursor is changing (while views listen)
+    int m_lostPosition = -1; // position of the row edited here when another cursor deleted it
+    bool m_editRowGone = false; // the row edited here was deleted through another cursor
 
     qint64 m_row = -1; // current row id, -1 when none
     qint64 m_peekRow = -1;

@@ -394,7 +394,7 @@ bool FilterExpression::Node::eval(const std::vector<Cell> &row) const
         auto textOf = [](const Value &v) {
             return v.kind == Value::Text || !v.text.isEmpty() ? v.text : QString::number(v.number, 'g', 15);
         };
-        c = QString::compare(textOf(x), textOf(y), Qt::CaseSensitive);
+        c = compareTexts(textOf(x), textOf(y));
     }
     return apply(op, c);
 }
@@ -404,7 +404,9 @@ FilterExpression::~FilterExpression() = default;
 std::shared_ptr<FilterExpression> FilterExpression::parse(const QString &text, const QList<FieldDef> &defs)
 {
     std::shared_ptr<FilterExpression> e(new FilterExpression);
-    Parser parser(text, defs);
+    // The nodes read the expression's own copy: a clone's filter outlives the cursor it was parsed for.
+    e->m_defs = defs;
+    Parser parser(text, e->m_defs);
     e->m_root = parser.parseAll();
     return e;
 }

@@ -11,7 +11,7 @@
 // A parsed filter text: comparisons (= <> < > <= >=) of fields and constants (integers, decimals, quoted
 // texts, TRUE, FALSE, NULL) joined by AND, OR, NOT and parentheses; a bare boolean field is a condition.
 // "F=NULL" holds when F is null and "F<>NULL" when it is not; any other comparison with a null is false.
-// Texts compare as index keys do (case-sensitively); numbers by value.
+// Texts compare as index keys do (compareTexts: equality is exact); numbers by value.
 class FilterExpression {
 public:
     // Raises DataSetError for a malformed text or a missing field.
@@ -24,5 +24,6 @@ public:
 
 private:
     FilterExpression() = default;
+    QList<FieldDef> m_defs;
     std::unique_ptr<Node> m_root;
 };

@@ -175,8 +175,8 @@ bool OrderedIndex::findEqual(const Cell &key, quint32 &first, quint32 &count) co
 
 void OrderedIndex::clear()
 {
-    m_nodes.clear();
-    m_byKey.clear();
+    m_nodes = {};
+    m_byKey = {};
     m_root = npos;
 }
 

@@ -1,7 +1,9 @@
 #include "tabledata.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 qint64 powerOfTen(int n)
 {
@@ -27,6 +29,87 @@ CellKind cellKind(FieldType type)
     default:
         return CellKind::Integer;
     }
+}
+
+namespace {
+
+// Weights of the UTF-16 units up to the end of Latin Extended-B: the letter without accent and case (first
+// level) and the letter without case (second level). Units above are folded by Qt's case tables.
+struct TextWeights {
+    char16_t letter[0x250];
+    char16_t accented[0x250];
+
+    TextWeights()
+    {
+        for (char16_t c = 0; c < 0x250; ++c) {
+            QChar base(c);
+            while (base.decompositionTag() == QChar::Canonical && !base.decomposition().isEmpty())
+                base = base.decomposition().at(0);
+            letter[c] = base.toLower().unicode();
+            accented[c] = QChar(c).toLower().unicode();
+        }
+    }
+};
+
+const TextWeights &textWeights()
+{
+    static const TextWeights weights;
+    return weights;
+}
+
+template <int Level> inline char16_t weightOf(const TextWeights &w, char16_t c)
+{
+    if (c < 0x250)
+        return Level == 1 ? w.letter[c] : w.accented[c];
+    return QChar::toCaseFolded(c);
+}
+
+template <int Level> int compareLevel(const TextWeights &w, QStringView a, QStringView b, qsizetype from)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = from; i < n; ++i) {
+        const char16_t x = weightOf<Level>(w, a[i].unicode());
+        const char16_t y = weightOf<Level>(w, b[i].unicode());
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int compareTexts(QStringView a, QStringView b)
+{
+    // Equal units compare equal at every level: start where the texts first differ (four units at a time).
+    const qsizetype n = std::min(a.size(), b.size());
+    const char16_t *pa = a.utf16();
+    const char16_t *pb = b.utf16();
+    qsizetype i = 0;
+    for (quint64 x, y; i + 4 <= n; i += 4) {
+        std::memcpy(&x, pa + i, sizeof x);
+        std::memcpy(&y, pb + i, sizeof y);
+        if (x != y)
+            break;
+    }
+    while (i < n && pa[i] == pb[i])
+        ++i;
+    const int bySize = a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    if (i == n)
+        return bySize;
+    const TextWeights &w = textWeights();
+    if (const int c = compareLevel<1>(w, a, b, i))
+        return c;
+    if (bySize)
+        return bySize;
+    if (const int c = compareLevel<2>(w, a, b, i))
+        return c;
+    // Third level: upper case before lower case.
+    for (qsizetype j = i; j < n; ++j) {
+        const bool x = a[j].isUpper(), y = b[j].isUpper();
+        if (x != y)
+            return x ? -1 : 1;
+    }
+    return a[i].unicode() < b[i].unicode() ? -1 : 1;
 }
 
 int compareCells(const Cell &a, const Cell &b)
@@ -57,10 +140,8 @@ int compareCells(const Cell &a, const Cell &b)
         const double x = std::get<2>(a), y = std::get<2>(b);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    case 3: {
-        const int c = QStringView(std::get<3>(a)).compare(QStringView(std::get<3>(b)), Qt::CaseSensitive);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
+    case 3:
+        return compareTexts(std::get<3>(a), std::get<3>(b));
     default: {
         const int c = std::get<4>(a).compare(std::get<4>(b));
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
@@ -79,12 +160,32 @@ bool isValidFieldName(const QString &name)
     return true;
 }
 
-TableData::TableData(QList<FieldDef> fieldDefs)
-    : defs(std::move(fieldDefs))
-    , stored(*this, {})
+namespace {
+
+quint64 nextSerial()
 {
     static quint64 lastSerial = 0;
-    serial = ++lastSerial;
+    return ++lastSerial;
+}
+
+} // namespace
+
+TableData::TableData(QList<FieldDef> fieldDefs)
+    : defs(std::move(fieldDefs))
+    , serial(nextSerial())
+    , stored(*this, {})
+{
+}
+
+void TableData::clearRows()
+{
+    rows = {};
+    live = {};
+    liveCount = 0;
+    forEachOrder([](OrderedIndex &o) { o.clear(); });
+    // Row ids start again from 0: bookmarks of the old rows must not find the new ones.
+    serial = nextSerial();
+    ++version;
 }
 
 quint32 TableData::addRow(std::vector<Cell> cells)

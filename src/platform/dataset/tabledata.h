@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cell.h"
+#include "fielddef.h"
 #include "orderedindex.h"
 
 #include <QHash>
@@ -11,19 +12,6 @@
 
 class ClientDataSet;
 
-// One field definition: name, type and size (width of texts, decimals of fixed decimals).
-struct FieldDef {
-    QString name;
-    FieldType type = ftUnknown;
-    int size = 0;
-
-    bool operator==(const FieldDef &) const = default;
-};
-
-// Field names must be usable as attribute names of the XML packet: no spaces, quotes or markup, not
-// starting with a digit, "-" or ".".
-bool isValidFieldName(const QString &name);
-
 // A named index definition of a table and the ordered structure that keeps it.
 struct IndexEntry {
     QString name;
@@ -32,7 +20,7 @@ struct IndexEntry {
     std::shared_ptr<OrderedIndex> order;
 };
 
-// The rows a dataset and its clones share. Row ids are stable for the life of the table and never reused.
+// The rows a dataset and its clones share. Row ids are stable and never reused until the table is emptied.
 struct TableData {
     explicit TableData(QList<FieldDef> fieldDefs);
     TableData(const TableData &) = delete;
@@ -55,6 +43,8 @@ struct TableData {
     // Adds a row to every order; returns its id.
     quint32 addRow(std::vector<Cell> cells);
     void removeRow(quint32 row);
+    // Removes every row; ids start again from 0 under a new serial.
+    void clearRows();
     // Replaces a row's values, moving it in every order.
     void updateRow(quint32 row, std::vector<Cell> cells);
     // Every maintained order (stored, named and ad-hoc), for updates.

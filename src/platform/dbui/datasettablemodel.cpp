@@ -1,5 +1,7 @@
 #include "datasettablemodel.h"
 
+#include "platform/ui/valtorapplication.h"
+
 #include <QPersistentModelIndex>
 
 namespace {
@@ -284,22 +286,23 @@ bool DataSetTableModel::setData(const QModelIndex &index, const QVariant &value,
 {
     if ((role != Qt::EditRole && role != ValueRole) || !(flags(index) & Qt::ItemIsEditable))
         return false;
+    // Called from the grid's editor: a refusal is shown through the application's error handler, not raised.
     ClientDataSet &ds = *dataSet();
-    const QPersistentModelIndex target(index);
-    const bool editingThisRow = ds.state() == DataSetState::Edit && m_currentRow == index.row();
-    if (ds.state() != DataSetState::Browse && !editingThisRow)
-        ds.post(); // may move or hide rows: the persistent index follows
-    if (!target.isValid())
-        return false;
     bool started = false;
-    if (ds.state() == DataSetState::Browse) {
-        if (ds.recNo() - 1 != target.row())
-            ds.setRecNo(target.row() + 1);
-        ds.edit();
-        started = true;
-    }
-    Field &field = *fieldAt(target.column());
     try {
+        const QPersistentModelIndex target(index);
+        const bool editingThisRow = ds.state() == DataSetState::Edit && m_currentRow == index.row();
+        if (ds.state() != DataSetState::Browse && !editingThisRow)
+            ds.post(); // may move or hide rows: the persistent index follows
+        if (!target.isValid())
+            return false;
+        if (ds.state() == DataSetState::Browse) {
+            if (ds.recNo() - 1 != target.row())
+                ds.setRecNo(target.row() + 1);
+            ds.edit();
+            started = true;
+        }
+        Field &field = *fieldAt(target.column());
         if (role == ValueRole || (value.isValid() && value.typeId() != QMetaType::QString))
             field.setValue(value);
         else
@@ -307,9 +310,11 @@ bool DataSetTableModel::setData(const QModelIndex &index, const QVariant &value,
         if (started)
             ds.post();
     } catch (...) {
-        if (started)
+        if (started && ds.state() != DataSetState::Browse)
             ds.cancel();
-        throw;
+        ValtorApplication::reportCurrentException();
+        updateCurrentRow();
+        return false;
     }
     updateCurrentRow();
     return true;

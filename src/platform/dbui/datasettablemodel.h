@@ -46,8 +46,8 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     // Writes the text through the field (its set-text hook) and posts the row, unless the dataset was already
-    // editing that row: then the value joins the edit. A value the field refuses raises the dataset's error
-    // and leaves the row as it was.
+    // editing that row: then the value joins the edit. A value the field refuses shows the dataset's error
+    // through the application's error handler, leaves the row as it was and returns false.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;

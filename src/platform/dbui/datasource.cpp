@@ -1,5 +1,7 @@
 #include "datasource.h"
 
+#include <algorithm>
+
 class DataSource::Observer : public DataSetObserver {
 public:
     explicit Observer(DataSource &source)
@@ -42,7 +44,16 @@ public:
         if (q.m_enabled)
             emit q.fieldChanged(&field);
     }
-    void updateRecord(ClientDataSet &) override { emit q.updateRecord(); }
+    void updateRecord(ClientDataSet &) override
+    {
+        // A writer may remove itself or others while it writes.
+        const auto writers = q.m_writers;
+        for (RecordWriter *w : writers) {
+            if (std::find(q.m_writers.begin(), q.m_writers.end(), w) != q.m_writers.end())
+                w->writeRecord();
+        }
+        emit q.updateRecord();
+    }
     void dataSetDestroyed(ClientDataSet &) override
     {
         q.m_dataSet = nullptr;
@@ -89,4 +100,15 @@ void DataSource::setEnabled(bool enabled)
 bool DataSource::isActive() const
 {
     return m_enabled && m_dataSet && m_dataSet->isActive();
+}
+
+void DataSource::addRecordWriter(RecordWriter *writer)
+{
+    if (std::find(m_writers.begin(), m_writers.end(), writer) == m_writers.end())
+        m_writers.push_back(writer);
+}
+
+void DataSource::removeRecordWriter(RecordWriter *writer)
+{
+    m_writers.erase(std::remove(m_writers.begin(), m_writers.end(), writer), m_writers.end());
 }

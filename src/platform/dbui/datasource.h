@@ -4,6 +4,17 @@
 
 #include <QObject>
 #include <memory>
+#include <vector>
+
+// What a bound editor does when the record is about to be posted: it writes what it holds. Called directly
+// by the data source (not through a signal), so that a value the field refuses raises to the caller of post().
+class RecordWriter {
+public:
+    virtual void writeRecord() = 0;
+
+protected:
+    ~RecordWriter() = default;
+};
 
 // What the views and editors of a form are bound through: a dataset and an enabled flag. A disabled data
 // source, or one without an open dataset, shows nothing; enabling it again or changing its dataset resets
@@ -22,6 +33,10 @@ public:
     // Enabled with an open dataset: the views show it.
     bool isActive() const;
 
+    // Editors that write their pending values before each post, in the order they were added.
+    void addRecordWriter(RecordWriter *writer);
+    void removeRecordWriter(RecordWriter *writer);
+
 signals:
     // Anything may have changed: the views read everything again.
     void reset();
@@ -32,7 +47,7 @@ signals:
     void currentChanged();
     void stateChanged();
     void fieldChanged(Field *field);
-    // The record is about to be posted: editors write what they hold (sent also while disabled).
+    // The record is about to be posted, and the record writers have written (sent also while disabled).
     void updateRecord();
 
 private:
@@ -40,6 +55,7 @@ private:
     friend class Observer;
 
     std::unique_ptr<Observer> m_observer;
+    std::vector<RecordWriter *> m_writers;
     ClientDataSet *m_dataSet = nullptr;
     bool m_enabled = true;
 };

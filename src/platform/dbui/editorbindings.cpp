@@ -1,5 +1,6 @@
 #include "editorbindings.h"
 
+#include "datasettablemodel.h"
 #include "platform/core/clock.h"
 
 #include <QCalendarWidget>
@@ -94,7 +95,7 @@ CheckBoxBinding::CheckBoxBinding(QCheckBox *editor, DataSource *source, const QS
 {
     connect(editor, &QCheckBox::clicked, this, [this] {
         userChanged();
-        commit();
+        commitFromSignal();
     });
     refresh();
 }
@@ -125,7 +126,7 @@ ComboBoxBinding::ComboBoxBinding(QComboBox *editor, DataSource *source, const QS
     });
     connect(editor, &QComboBox::activated, this, [this] {
         userChanged();
-        commit();
+        commitFromSignal();
     });
     refresh();
 }
@@ -165,65 +166,59 @@ LookupComboBinding::LookupComboBinding(QComboBox *editor, DataSource *source, co
     });
     connect(editor, &QComboBox::activated, this, [this] {
         userChanged();
-        commit();
+        commitFromSignal();
     });
     if (listSource) {
-        auto rebuild = [this] {
-            rebuildList();
+        // The items are the list's rows, read through a model that follows its changes.
+        m_list = new DataSetTableModel(listSource, this);
+        m_list->setFieldNames({listField});
+        m_list->setReadOnly(true);
+        {
+            const QSignalBlocker blocker(editor);
+            editor->setModel(m_list);
+            editor->setModelColumn(0);
+        }
+        connect(listSource, &DataSource::reset, this, [this] {
+            m_finder.reset();
             refresh();
-        };
-        connect(listSource, &DataSource::reset, this, rebuild);
-        connect(listSource, &DataSource::rowInserted, this, rebuild);
-        connect(listSource, &DataSource::rowRemoved, this, rebuild);
-        connect(listSource, &DataSource::rowChanged, this, rebuild);
-        connect(listSource, &QObject::destroyed, this, [this, rebuild] {
+        });
+        connect(listSource, &DataSource::rowInserted, this, &LookupComboBinding::refresh);
+        connect(listSource, &DataSource::rowRemoved, this, &LookupComboBinding::refresh);
+        connect(listSource, &DataSource::rowChanged, this, &LookupComboBinding::refresh);
+        connect(listSource, &QObject::destroyed, this, [this] {
             m_listSource = nullptr;
-            rebuild();
+            m_finder.reset();
+            refresh();
         });
     }
-    rebuildList();
     refresh();
 }
+
+LookupComboBinding::~LookupComboBinding() = default;
 
 QComboBox *LookupComboBinding::comboBox() const
 {
     return static_cast<QComboBox *>(editor());
 }
 
-void LookupComboBinding::rebuildList()
+int LookupComboBinding::itemOf(const QVariant &key)
 {
-    QComboBox *c = comboBox();
-    const QSignalBlocker blocker(c);
-    c->clear();
-    m_keys.clear();
-    if (!m_listSource || !m_listSource->isActive())
-        return;
-    ClientDataSet &list = *m_listSource->dataSet();
-    const Field *key = list.findField(m_keyField);
-    const Field *text = list.findField(m_listField);
-    if (!key || !text)
-        return;
-    const int count = list.recordCount();
-    QStringList texts;
-    texts.reserve(count);
-    m_keys.reserve(count);
-    for (int p = 0; p < count; ++p) {
-        ClientDataSet::Peek peek(list, p);
-        m_keys << key->value();
-        texts << text->displayText();
-    }
-    c->addItems(texts);
-}
-
-int LookupComboBinding::itemOf(const QVariant &key) const
-{
-    if (key.isNull())
+    if (key.isNull() || !m_listSource || !m_listSource->isActive())
         return -1;
-    for (int i = 0; i < m_keys.size(); ++i) {
-        if (m_keys[i] == key)
-            return i;
+    ClientDataSet &list = *m_listSource->dataSet();
+    if (!list.findField(m_keyField))
+        return -1;
+    // A cursor of our own on the list's rows, with its index, range and filter: a search does not move the
+    // list, and the position found is the item's.
+    if (!m_finder) {
+        m_finder = std::make_unique<ClientDataSet>();
+        m_finder->cloneCursor(list);
     }
-    return -1;
+    try {
+        return m_finder->locate(m_keyField, {key}) ? m_finder->recNo() - 1 : -1;
+    } catch (const DataSetError &) {
+        return -1; // a key the list's field cannot hold names no row
+    }
 }
 
 int LookupComboBinding::itemNamed(const QString &text) const
@@ -250,9 +245,18 @@ void LookupComboBinding::writeValue(Field &field)
         return;
     }
     const int item = itemNamed(text);
-    if (item >= 0 && item < m_keys.size())
-        field.setValue(m_keys[item]);
-    // Otherwise the text names no row: the field keeps its value and commit() shows it again.
+    if (item < 0 || !m_listSource || !m_listSource->isActive())
+        return; // the text names no row: the field keeps its value and commit() shows it again
+    ClientDataSet &list = *m_listSource->dataSet();
+    const Field *key = list.findField(m_keyField);
+    if (!key)
+        return;
+    QVariant value;
+    {
+        ClientDataSet::Peek peek(list, item);
+        value = key->value();
+    }
+    field.setValue(value);
 }
 
 // ---------------------------------------------------------------- date editor
@@ -267,7 +271,7 @@ DateEditBinding::DateEditBinding(QDateEdit *editor, DataSource *source, const QS
         userChanged();
         // A date picked in the calendar, or set while the editor is not being typed in, is written at once.
         if (!hasEditorFocus() || (dateEdit()->calendarWidget() && dateEdit()->calendarWidget()->isVisible()))
-            commit();
+            commitFromSignal();
     });
     refresh();
 }

@@ -3,7 +3,9 @@
 #include "fieldbinding.h"
 
 #include <QVariantList>
+#include <memory>
 
+class DataSetTableModel;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -77,12 +79,14 @@ protected:
 
 // A combo box whose items are the rows of another dataset (its index, range and filter): it shows the list
 // field's text and writes the row's key field value. A typed text that names no row (also ignoring case) is
-// dropped; an empty text clears the field.
+// dropped; an empty text clears the field. The items are a model over the list (nothing is copied), so a
+// large list (the municipalities) costs nothing when it changes; the shown row is found by a key search.
 class LookupComboBinding : public FieldBinding {
     Q_OBJECT
 public:
     LookupComboBinding(QComboBox *editor, DataSource *source, const QString &fieldName, DataSource *listSource,
         const QString &keyField, const QString &listField);
+    ~LookupComboBinding() override;
     Kind kind() const override { return Kind::LookupCombo; }
     QComboBox *comboBox() const;
     DataSource *listSource() const { return m_listSource; }
@@ -94,14 +98,14 @@ protected:
     void writeValue(Field &field) override;
 
 private:
-    void rebuildList();
-    int itemOf(const QVariant &key) const;
+    int itemOf(const QVariant &key);
     int itemNamed(const QString &text) const;
 
     QPointer<DataSource> m_listSource;
     QString m_keyField;
     QString m_listField;
-    QVariantList m_keys;
+    DataSetTableModel *m_list = nullptr;
+    std::unique_ptr<ClientDataSet> m_finder; // a clone of the list for key searches
 };
 
 // A date editor on a date field. Null shows an empty editor (its lowest date stands for it); Delete or

@@ -1,5 +1,7 @@
 #include "fieldbinding.h"
 
+#include "platform/ui/valtorapplication.h"
+
 #include <QEvent>
 #include <QFocusEvent>
 
@@ -13,7 +15,34 @@ FieldBinding::FieldBinding(QWidget *editor, DataSource *source, const QString &f
     connectSource();
 }
 
-FieldBinding::~FieldBinding() = default;
+FieldBinding::~FieldBinding()
+{
+    if (m_registered)
+        m_registered->removeRecordWriter(this);
+}
+
+void FieldBinding::writeRecord()
+{
+    // The post under way is the post: none of our own inside it.
+    const bool post = m_postOnWrite;
+    m_postOnWrite = false;
+    try {
+        commit();
+    } catch (...) {
+        m_postOnWrite = post;
+        throw;
+    }
+    m_postOnWrite = post;
+}
+
+void FieldBinding::commitFromSignal()
+{
+    try {
+        commit();
+    } catch (...) {
+        ValtorApplication::reportCurrentException();
+    }
+}
 
 FieldBinding *FieldBinding::of(const QWidget *editor)
 {
@@ -25,27 +54,18 @@ void FieldBinding::connectSource()
     for (const auto &c : std::as_const(m_connections))
         disconnect(c);
     m_connections.clear();
+    if (m_registered)
+        m_registered->removeRecordWriter(this);
+    m_registered = m_source;
     if (m_source) {
         DataSource *s = m_source;
+        s->addRecordWriter(this);
         m_connections << connect(s, &DataSource::reset, this, &FieldBinding::onReset)
                       << connect(s, &DataSource::currentChanged, this, &FieldBinding::refresh)
                       << connect(s, &DataSource::rowChanged, this, &FieldBinding::refresh)
                       << connect(s, &DataSource::rowRemoved, this, &FieldBinding::refresh)
                       << connect(s, &DataSource::rowInserted, this, &FieldBinding::refresh)
                       << connect(s, &DataSource::fieldChanged, this, &FieldBinding::onFieldChanged)
-                      << connect(s, &DataSource::updateRecord, this,
-                             [this] {
-                                 // The post under way is the post: none of our own inside it.
-                                 const bool post = m_postOnWrite;
-                                 m_postOnWrite = false;
-                                 try {
-                                     commit();
-                                 } catch (...) {
-                                     m_postOnWrite = post;
-                                     throw;
-                                 }
-                                 m_postOnWrite = post;
-                             })
                       << connect(s, &DataSource::stateChanged, this,
                              [this] {
                                  // Going in edit keeps what the user is typing; a cancel drops it.

@@ -10,7 +10,7 @@
 // value and follows the dataset when it scrolls or changes; what the user types puts the dataset in edit and
 // is written to the field when the editor is left (kinds that change at a click write at once) or when the
 // record is posted. The binding is a child of the editor and goes with it. No binding posts unless asked to.
-class FieldBinding : public QObject {
+class FieldBinding : public QObject, public RecordWriter {
     Q_OBJECT
 public:
     enum class Kind { LineEdit, NumberEdit, Memo, CheckBox, ComboBox, LookupCombo, DateEdit };
@@ -41,6 +41,8 @@ public:
     void commit();
     // Shows the field's value, dropping what the editor held.
     void refresh();
+    // The post under way writes what the editor holds (without a post of its own).
+    void writeRecord() override;
 
 signals:
     // The editor was left and its value written (the exit of the forms' shared behaviours).
@@ -56,6 +58,9 @@ protected:
 
     // The user changed the editor: it becomes modified and the dataset goes in edit.
     void userChanged();
+    // commit() from a signal of the editor: a refused value is shown through the application's error
+    // handler instead of crossing Qt's signal dispatch; the editor keeps it.
+    void commitFromSignal();
     // Changes of the editor made while showing a value are not the user's.
     bool isShowing() const { return m_showing; }
     // While the editor has the focus it shows the field's edit text, otherwise its display text.
@@ -70,6 +75,7 @@ private:
 
     QWidget *m_editor;
     QPointer<DataSource> m_source;
+    QPointer<DataSource> m_registered; // where this binding is a record writer
     QString m_fieldName;
     QList<QMetaObject::Connection> m_connections;
     bool m_postOnWrite = false;

@@ -245,7 +245,9 @@ void PdfDocument::save(const QString &path) const
     try {
         FileReplacement replacement(path);
         try {
-            QPDFWriter writer(*m_pdf, QFile::encodeName(replacement.temporaryPath()).constData());
+            // The writer keeps the name it is given: it must outlive the writer.
+            const QByteArray fileName = QFile::encodeName(replacement.temporaryPath());
+            QPDFWriter writer(*m_pdf, fileName.constData());
             writer.write();
         } catch (const std::exception &error) {
             throw PdfError(

@@ -57,8 +57,6 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
-} // namespace
-
 TEST(ZipArchive, WrittenFilesComeBackByteForByte)
 {
     TempFolder t;
@@ -257,3 +255,5 @@ TEST(ZipArchive, DamagedMemberRemovesWhatWasExtracted)
     EXPECT_THROW(r.extractAll(t.filePath("out")), ArchiveError);
     EXPECT_TRUE(filesIn(t.filePath("out")).isEmpty());
 }
+
+} // namespace

@@ -157,3 +157,84 @@ TEST_F(FieldsTest, DisplayAndEditTextsComeFromTheHook)
 }
 
 } // namespace
+
+namespace {
+
+struct ReloadCase {
+    const char *name;
+    std::vector<const char *> fileFields; // the fields of the loaded file, in its order
+    QStringList lost; // fields with handlers that the load removed
+};
+
+class FieldsAcrossALoad : public ::testing::TestWithParam<ReloadCase> { };
+
+// A, B with a change handler each and C with a text hook; the file written with other fields, in another order.
+TEST_P(FieldsAcrossALoad, AreKeptByNameWithTheirHandlers)
+{
+    const ReloadCase &c = GetParam();
+    ClientDataSet file;
+    for (const char *name : c.fileFields)
+        file.addField(QString::fromLatin1(name), ftInteger);
+    file.createDataSet();
+    file.append();
+    for (int i = 0; i < file.fieldCount(); ++i)
+        file.field(i).setAsInteger(10 + i);
+    file.post();
+
+    ClientDataSet ds;
+    Field &a = ds.addField(QStringLiteral("A"), ftInteger);
+    Field &b = ds.addField(QStringLiteral("B"), ftInteger);
+    Field &cField = ds.addField(QStringLiteral("C"), ftInteger);
+    ds.createDataSet();
+    QStringList changed;
+    ScopedHandler<Field &> onA(a.onChange(), [&](Field &f) { changed << f.name(); });
+    ScopedHandler<Field &> onB(b.onChange(), [&](Field &f) { changed << f.name(); });
+    ClientDataSet original;
+    original.cloneCursor(ds);
+    cField.setOnGetText([](const Field &f, bool) { return QStringLiteral("c=") + f.asString(); });
+
+    ds.loadFromBytes(file.saveToBytes(PacketFormat::Binary));
+
+    EXPECT_EQ(ds.lostHandlers(), c.lost);
+    ds.first();
+    for (int i = 0; i < int(c.fileFields.size()); ++i) {
+        const QString name = QString::fromLatin1(c.fileFields[i]);
+        EXPECT_EQ(ds.field(i).name(), name);
+        EXPECT_EQ(&ds.fieldByName(name), &ds.field(i));
+        EXPECT_EQ(ds.fieldByName(name).asInteger(), 10 + i) << name.toStdString();
+    }
+    if (ds.findField(QStringLiteral("A"))) {
+        EXPECT_EQ(&ds.fieldByName(QStringLiteral("A")), &a);
+        ds.edit();
+        a.setAsInteger(1);
+        EXPECT_EQ(changed, QStringList {QStringLiteral("A")});
+        ds.cancel();
+    }
+    if (ds.findField(QStringLiteral("C"))) {
+        EXPECT_EQ(&ds.fieldByName(QStringLiteral("C")), &cField);
+        EXPECT_EQ(cField.displayText(), QStringLiteral("c=") + cField.asString());
+    }
+    if (!ds.findField(QStringLiteral("B"))) {
+        // Still held by its handler: it reads null and refuses writes.
+        EXPECT_TRUE(b.isNull());
+        ds.edit();
+        EXPECT_THROW(b.setAsInteger(1), DataSetError);
+        ds.cancel();
+    }
+    // Back to the first layout: every field finds its object again.
+    ds.loadFromBytes(original.saveToBytes(PacketFormat::Binary));
+    EXPECT_EQ(&ds.fieldByName(QStringLiteral("A")), &a);
+    EXPECT_EQ(&ds.fieldByName(QStringLiteral("B")), &b);
+    EXPECT_EQ(&ds.fieldByName(QStringLiteral("C")), &cField);
+    EXPECT_TRUE(ds.lostHandlers().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FieldsAcrossALoad,
+    ::testing::Values(ReloadCase {"SameOrder", {"A", "B", "C"}, {}}, ReloadCase {"OtherOrder", {"C", "B", "A"}, {}},
+        ReloadCase {"NewFieldsBetween", {"D", "A", "E", "B", "C"}, {}},
+        ReloadCase {"AHandledFieldVanished", {"C", "A"}, {QStringLiteral("B")}},
+        ReloadCase {
+            "EveryHandledFieldVanished", {"D"}, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}}),
+    [](const ::testing::TestParamInfo<ReloadCase> &info) { return info.param.name; });
+
+} // namespace

@@ -385,10 +385,6 @@ TEST_F(IndexTest, ClearIndexesGoesBackToStoredOrderAndClonesKeepWorking)
     EXPECT_EQ(column(clone, QStringLiteral("IDUNICO")), QStringLiteral("2,3,4,5,6,7,8"));
 }
 
-} // namespace
-
-namespace {
-
 // Locating by a one-field integer index keeps finding the first row of a key while rows with that key
 // come and go (loaded tables may repeat ids).
 TEST(IndexLookup, LocateOnARepeatedKeyFollowsInsertsAndDeletes)
@@ -420,10 +416,6 @@ TEST(IndexLookup, LocateOnARepeatedKeyFollowsInsertsAndDeletes)
     ds.setFiltered(true);
     EXPECT_FALSE(ds.locate(QStringLiteral("ID"), {7}));
 }
-
-} // namespace
-
-namespace {
 
 TEST(FilterNames, HyphenatedFieldNamesAreFieldsNotSubtractions)
 {

@@ -49,6 +49,23 @@ protected:
     }
     QStringList names() const { return column(1); }
 
+    // Types a text into a grid cell through its editor and presses Return; returns what the editor showed.
+    static QString typeInCell(QTableView &view, const QModelIndex &cell, const QString &text)
+    {
+        view.setCurrentIndex(cell);
+        view.edit(cell);
+        auto *editor = view.viewport()->findChild<QLineEdit *>();
+        if (!editor) {
+            ADD_FAILURE() << "no cell editor";
+            return QString();
+        }
+        const QString shown = editor->text();
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the delegate commits through a queued call
+        return shown;
+    }
+
     ScopedFormatSettings format;
     ClientDataSet ds;
     std::unique_ptr<DataSetTableModel> model;
@@ -123,11 +140,28 @@ TEST_F(DataSetTableModelTest, AnEditThatMovesTheRowInTheIndexMovesItInTheModel)
     EXPECT_EQ(model->currentRow(), 0);
 }
 
-TEST_F(DataSetTableModelTest, ARefusedValueRaisesAndLeavesTheRowAsItWas)
+TEST_F(DataSetTableModelTest, ARefusedValueIsShownAndLeavesTheRowAsItWas)
 {
-    EXPECT_THROW(model->setData(model->index(1, 0), QStringLiteral("abc")), DataSetError);
+    ScriptedPrompter prompter;
+    EXPECT_FALSE(model->setData(model->index(1, 0), QStringLiteral("abc")));
     EXPECT_EQ(ds.state(), DataSetState::Browse);
     EXPECT_EQ(model->index(1, 0).data().toString(), QStringLiteral("2"));
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(prompter.messages()[0].kind, MessageKind::Error);
+    EXPECT_TRUE(prompter.messageTexts()[0].contains(QStringLiteral("abc"))) << prompter.messageTexts()[0].toStdString();
+}
+
+TEST_F(DataSetTableModelTest, ARefusedValueTypedInAGridCellIsShownAndTheGridGoesOn)
+{
+    ScriptedPrompter prompter;
+    QTableView view;
+    view.setModel(model.get());
+    view.show();
+    const QModelIndex cell = model->index(1, 0);
+    EXPECT_EQ(typeInCell(view, cell, QStringLiteral("abc")), QStringLiteral("2"));
+    EXPECT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(cell.data().toString(), QStringLiteral("2"));
 }
 
 TEST_F(DataSetTableModelTest, AnEditOfTheRowBeingEditedJoinsItAndOtherRowsPostItFirst)
@@ -279,6 +313,53 @@ TEST_F(DataSetTableModelTest, ChangesMadeThroughACloneReachTheModel)
     EXPECT_EQ(names().last(), QStringLiteral("Clone"));
 }
 
+// A clone's posts reach the grid as row changes, inserts and moves, not as resets: the current row and the
+// selection stay where the user put them.
+TEST_F(DataSetTableModelTest, GridKeepsItsCurrentRowAndSelectionThrough1000PostsOfAClone)
+{
+    ds.setIndexFieldNames(QStringLiteral("CODICE"));
+    QTableView view;
+    view.setModel(model.get());
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.show();
+    view.setCurrentIndex(model->index(1, 1));
+    model->setCurrentRow(1);
+    view.selectionModel()->select(model->index(2, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    auto selectedNames = [&] {
+        QStringList names;
+        for (const QModelIndex &i : view.selectionModel()->selectedRows(1))
+            names << i.data().toString();
+        names.sort();
+        return names;
+    };
+    const QStringList selected = selectedNames();
+    ASSERT_EQ(selected, (QStringList {QStringLiteral("Rossi"), QStringLiteral("Verdi")}));
+    QSignalSpy resets(model.get(), &QAbstractItemModel::modelReset);
+
+    ClientDataSet clone;
+    clone.cloneCursor(ds);
+    for (int i = 0; i < 1000; ++i) {
+        if (i % 100 == 99) {
+            // A new row at the top of the order, above the current one.
+            clone.append();
+            clone.fieldByName(QStringLiteral("CODICE")).setAsInteger(-i);
+            clone.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("N%1").arg(i));
+        } else {
+            clone.setRecNo(i % clone.recordCount() + 1);
+            clone.edit();
+            clone.fieldByName(QStringLiteral("IMPORTO")).setAsFloat(i);
+        }
+        clone.post();
+    }
+
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(model->rowCount(), 14);
+    EXPECT_EQ(view.currentIndex().data().toString(), QStringLiteral("Rossi"));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Rossi"));
+    EXPECT_EQ(model->currentRow(), view.currentIndex().row());
+    EXPECT_EQ(selectedNames(), selected);
+}
+
 TEST_F(DataSetTableModelTest, ALoadReplacesTheColumns)
 {
     ClientDataSet other;
@@ -297,15 +378,7 @@ TEST_F(DataSetTableModelTest, AGridEditsThroughItsCellEditor)
     QTableView view;
     view.setModel(model.get());
     view.show();
-    const QModelIndex cell = model->index(3, 1);
-    view.setCurrentIndex(cell);
-    view.edit(cell);
-    auto *editor = view.viewport()->findChild<QLineEdit *>();
-    ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->text(), QStringLiteral("Neri"));
-    editor->setText(QStringLiteral("Nerini"));
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents(); // the delegate commits through a queued call
+    EXPECT_EQ(typeInCell(view, model->index(3, 1), QStringLiteral("Nerini")), QStringLiteral("Neri"));
     EXPECT_EQ(ds.recNo(), 4);
     EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Nerini"));
     EXPECT_EQ(ds.state(), DataSetState::Browse);
@@ -325,10 +398,6 @@ TEST(DataSetTableModel, ADataSetDestroyedFirstLeavesAnEmptyModel)
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.columnCount(), 0);
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(DataSetTableModelTest, ADataSourceDestroyedFirstLeavesAnEmptyModel)
 {

@@ -1,5 +1,6 @@
 #include "platform/core/clock.h"
 #include "platform/core/formatsettings.h"
+#include "platform/dbui/datasettablemodel.h"
 #include "platform/dbui/editorbindings.h"
 #include "testsupport.h"
 
@@ -311,6 +312,35 @@ TEST_F(EditorBindings, ARefusedValueRaisesAndStaysInTheEditor)
     EXPECT_TRUE(ds.fieldByName(QStringLiteral("IMPORTO")).isNull());
 }
 
+// The post reaches the editors directly, not through a signal: with the data source's signals blocked the
+// pending text is still written, and a refused one still raises to the caller of post().
+TEST_F(EditorBindings, APostWritesTheEditorsDirectlyAndARefusalReachesItsCaller)
+{
+    auto *edit = new QLineEdit(&form);
+    NumberEditBinding binding(edit, &source, QStringLiteral("IMPORTO"));
+    typeInto(edit, QStringLiteral("abc"), false);
+    const QSignalBlocker blocker(&source);
+    EXPECT_THROW(ds.post(), DataSetError);
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    EXPECT_EQ(edit->text(), QStringLiteral("abc"));
+    typeInto(edit, QStringLiteral("12"), false);
+    ds.post();
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("IMPORTO")).asFloat(), 12.0);
+}
+
+TEST_F(EditorBindings, ARefusedChoiceOfAComboBoxIsShownNotRaised)
+{
+    ScriptedPrompter prompter;
+    auto *combo = new QComboBox(&form);
+    combo->addItems({QStringLiteral("abc"), QStringLiteral("7")});
+    ComboBoxBinding binding(combo, &source, QStringLiteral("IMPORTO"));
+    combo->setCurrentIndex(0);
+    emit combo->activated(0);
+    EXPECT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(binding.isModified());
+}
+
 TEST_F(EditorBindings, TheFieldsHooksAndWidthShapeWhatIsWritten)
 {
     ds.fieldByName(QStringLiteral("NOME")).setOnSetText([](Field &f, const QString &text) {
@@ -422,6 +452,54 @@ TEST_F(EditorBindings, LookupComboListsTheRowsOfItsListAndMatchesTypedNames)
     EXPECT_EQ(combo->count(), 2);
 }
 
+// The municipalities: some 13,700 rows shown through a model over the list, never copied into the combo.
+TEST(LookupComboOnALargeList, ShowsTheListThroughAModelThatFollowsItsChanges)
+{
+    ClientDataSet comuni;
+    comuni.addField(QStringLiteral("ID"), ftInteger);
+    comuni.addField(QStringLiteral("COMUNE"), ftString, 40);
+    comuni.createDataSet();
+    for (int id = 1; id <= 13700; ++id) {
+        comuni.append();
+        comuni.field(0).setAsInteger(id);
+        comuni.field(1).setAsString(QStringLiteral("COMUNE %1").arg(id, 5, 10, QLatin1Char('0')));
+        comuni.post();
+    }
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("IDCOMUNE"), ftInteger);
+    ds.createDataSet();
+    ds.append();
+    ds.field(0).setAsInteger(9000);
+    ds.post();
+    DataSource source(&ds), listSource(&comuni);
+    QWidget form;
+    auto *combo = new QComboBox(&form);
+    LookupComboBinding binding(
+        combo, &source, QStringLiteral("IDCOMUNE"), &listSource, QStringLiteral("ID"), QStringLiteral("COMUNE"));
+    auto *model = qobject_cast<DataSetTableModel *>(combo->model());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->dataSet(), &comuni);
+    EXPECT_EQ(combo->count(), 13700);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("COMUNE 09000"));
+    EXPECT_EQ(comuni.recNo(), 13700); // the search does not move the list
+
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    comuni.setRecNo(1);
+    comuni.remove();
+    comuni.append();
+    comuni.field(0).setAsInteger(20000);
+    comuni.field(1).setAsString(QStringLiteral("NUOVO COMUNE"));
+    comuni.post();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(combo->count(), 13700);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("COMUNE 09000"));
+    EXPECT_EQ(combo->currentIndex(), 8998);
+
+    combo->setCurrentIndex(combo->count() - 1);
+    emit combo->activated(combo->count() - 1);
+    EXPECT_EQ(ds.field(0).asInteger(), 20000);
+}
+
 TEST_F(EditorBindings, DateEditorClearsToNullAndStartsFromTodayWhenEmpty)
 {
     FixedClock clock(QDateTime(QDate(2026, 5, 20), QTime(9, 0)));
@@ -464,10 +542,6 @@ TEST_F(EditorBindings, EditorsOutliveTheirDataSet)
     EXPECT_EQ(edit->text(), QString());
 }
 
-} // namespace
-
-namespace {
-
 // Focus moved by the window system, through the focus proxies of combo and spin boxes.
 TEST_F(EditorBindings, MovingTheFocusBetweenEditorsWritesThem)
 {
@@ -505,10 +579,6 @@ TEST_F(EditorBindings, MovingTheFocusBetweenEditorsWritesThem)
     EXPECT_EQ(ds.state(), DataSetState::Edit);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(EditorBindings, EnablingControlsAgainKeepsWhatWasTypedIntoTheRecordBeingEdited)
 {
     auto *edit = new QLineEdit(&form);
@@ -535,10 +605,6 @@ TEST_F(EditorBindings, APostWhileControlsAreDisabledStillWritesWhatWasTyped)
     EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Carla"));
     EXPECT_EQ(edit->text(), QStringLiteral("Carla"));
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(EditorBindings, ADataSourceDestroyedFirstLeavesTheEditorsEmpty)
 {

@@ -30,8 +30,6 @@ protected:
 
 const QString kProductKey = QStringLiteral("\\SOFTWARE\\Brontel\\vtrVezor");
 
-} // namespace
-
 TEST_F(RegistryTest, RootsLiveInTheirXdgFolders)
 {
     EXPECT_EQ(Registry::filePath(RegistryRoot::LocalMachine), m_machine.path() + "/a/valtor/registry.ini");
@@ -149,3 +147,5 @@ TEST_F(RegistryTest, DeletingAKeyKeepsItsParent)
     EXPECT_FALSE(user.keyExists(kProductKey + "\\MRU"));
     EXPECT_TRUE(user.keyExists(kProductKey));
 }
+
+} // namespace

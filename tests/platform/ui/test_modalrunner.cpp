@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+namespace {
+
 TEST(ModalRunner, HandlerAcceptsOrCancelsTheForm)
 {
     QDialog dialog;
@@ -37,7 +39,6 @@ TEST(ModalRunner, FormLeftOpenByTheHandlerIsCancelled)
     EXPECT_FALSE(dialog.isVisible());
 }
 
-namespace {
 class ThrowingObject : public QObject {
 public:
     bool event(QEvent *e) override
@@ -49,7 +50,6 @@ public:
         return QObject::event(e);
     }
 };
-} // namespace
 
 TEST(ValtorApplication, EventDispatchShowsTheTextOfAnException)
 {
@@ -76,3 +76,5 @@ TEST(ValtorApplication, ReporterReceivesTheText)
     ValtorApplication::setErrorReporter({});
     EXPECT_EQ(reported, QStringList {QStringLiteral("Campo 'PIPPO' non trovato")});
 }
+
+} // namespace

@@ -1,0 +1,168 @@
+#include "documentovisuratest.h"
+#include "imports/importazioni.h"
+#include "imports/timportavisureform.h"
+#include "righevisuratest.h"
+#include "visurapdftest.h"
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using visuratest::DocumentoVisura;
+using visuratest::TestoPagina;
+
+namespace {
+
+// A survey page of ROMA: a flat with its garage merged, a shop, a land parcel; and one owner.
+std::vector<TestoPagina> paginaRoma()
+{
+    return {{30, 40, "Visura per soggetto"}, {30, 60, "Immobili siti nel Comune di ROMA (Codice H501)"},
+        {30, 80, "Catasto Fabbricati"}, {37, 120, "1"}, {117, 120, "12"}, {165, 120, "345"}, {206, 120, "3"},
+        {306, 120, "A/2"}, {503, 120, "Euro 1.234,56"}, {562.5, 120, "VIA APPIA NUOVA n. 12;"}, {206, 135, "4"},
+        {37, 160, "2"}, {117, 160, "12"}, {165, 160, "350"}, {306, 160, "C/1"}, {503, 160, "Euro 800,00"},
+        {30, 200, "Catasto Terreni"}, {63, 240, "7"}, {100, 240, "45"}, {191, 240, "SEMINATIVO"}, {293, 240, "50"},
+        {386, 240, "Euro 10,00"}, {30, 300, "ROSSI Mario nato a ROMA il 05/03/1960"}, {30, 312, "RSSMRA60C05H501X"}};
+}
+
+class ImportaVisure : public testing::Test {
+protected:
+    DocumentoVisura fixture;
+    ScriptedPrompter prompter;
+
+    QString pdf(const std::vector<TestoPagina> &pagina)
+    {
+        const QString file = fixture.temp.filePath(QStringLiteral("visura.pdf"));
+        visuratest::scriviVisuraPdf(file, {pagina});
+        return file;
+    }
+    static TImportaVisureForm &form(QDialog &d) { return dynamic_cast<TImportaVisureForm &>(d); }
+    static void premi(QDialog &d, const QString &testo)
+    {
+        for (QPushButton *b : d.findChildren<QPushButton *>())
+            if (b->text() == testo) {
+                b->click();
+                return;
+            }
+        ADD_FAILURE() << "pulsante assente: " << testo.toStdString();
+    }
+};
+
+TEST_F(ImportaVisure, ANewDocumentFromASurveyPdf)
+{
+    const QString file = pdf(paginaRoma());
+    ScopedModalHandler handler([&](QDialog &d) {
+        TImportaVisureForm &f = form(d);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Importa dati da visura (formato PDF)"));
+        EXPECT_FALSE(f.grigliaImmobili()->isColumnHidden(2));
+        EXPECT_TRUE(f.checkImmobilePerRiga()->isHidden());
+        EXPECT_EQ(f.grigliaImmobili()->model()->rowCount(), 4);
+        const QAbstractItemModel *m = f.grigliaImmobili()->model();
+        EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Immobile"));
+        EXPECT_EQ(m->index(0, 2).data().toString(), QStringLiteral("1) ROMA (RM)"));
+        EXPECT_EQ(m->index(3, 2).data().toString(), QStringLiteral("2) ROMA (RM)"));
+        EXPECT_EQ(m->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        const QByteArray shot = qgetenv("VALTOR_SCREENSHOT");
+        if (!shot.isEmpty()) {
+            f.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
+            QTest::qWait(200);
+            f.grab().save(QString::fromLocal8Bit(shot));
+        }
+        premi(d, QStringLiteral("OK"));
+    });
+    EXPECT_TRUE(Importazioni().EseguiImportazioneVisura(file, &fixture, false, -1, false, true));
+    EXPECT_EQ(handler.handled(), 1);
+    EXPECT_EQ(fixture.doc->ClientDataSetIMMOBILI.recordCount(), 2);
+    EXPECT_EQ(fixture.doc->ClientDataSetSOGGETTI.recordCount(), 1);
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messageTexts().join(u'|').toStdString();
+}
+
+TEST_F(ImportaVisure, CancellingAnImportIntoAnExistingDocumentChangesNothingAndStillSucceeds)
+{
+    fixture.aggiungiImmobile(1, QStringLiteral("ROMA"));
+    const QString file = pdf(paginaRoma());
+    ScopedModalHandler handler([&](QDialog &d) {
+        TImportaVisureForm &f = form(d);
+        f.show();
+        EXPECT_TRUE(f.grigliaImmobili()->isColumnHidden(2));
+        EXPECT_TRUE(f.gruppoGriglia()->title().startsWith(
+            QStringLiteral("Selezionare i dati catastali da importare per l'immobile sito in ROMA")))
+            << f.gruppoGriglia()->title().toStdString();
+        // the two building rows of ROMA are ticked, the land row is not
+        const QAbstractItemModel *m = f.grigliaImmobili()->model();
+        EXPECT_EQ(m->index(3, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        f.SelezionaSoloComune(QStringLiteral("CT"));
+        EXPECT_EQ(m->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        EXPECT_EQ(m->index(3, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        f.grigliaImmobili()->model()->setData(m->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        EXPECT_EQ(m->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        f.SelezionaTutti(false);
+        EXPECT_EQ(m->index(3, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        premi(d, QStringLiteral("Annulla"));
+    });
+    EXPECT_TRUE(Importazioni().EseguiImportazioneVisura(file, &fixture, false, 1, false, false));
+    EXPECT_EQ(handler.handled(), 1);
+    EXPECT_EQ(fixture.doc->ClientDataSetDATICATASTALI.recordCount(), 0);
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messageTexts().first().startsWith(
+        QStringLiteral("Operazione terminata. Sono stati importati 3 immobili situati nel comune di ROMA.")))
+        << prompter.messageTexts().first().toStdString();
+}
+
+TEST_F(ImportaVisure, AnXmlSurveyIsWrittenIntoTheTargetPropertyOnOk)
+{
+    const int id = fixture.aggiungiImmobile(2, QString());
+    ScopedModalHandler handler([&](QDialog &d) {
+        TImportaVisureForm &f = form(d);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Importa dati da visura per soggetto (formato XML)"));
+        EXPECT_EQ(f.grigliaImmobili()->model()->rowCount(), 7);
+        f.SelezionaTutti(true);
+        premi(d, QStringLiteral("OK"));
+    });
+    EXPECT_TRUE(Importazioni().EseguiImportazioneVisura(
+        sourcePath(QStringLiteral("tests/fixtures/visure/visura-soggetto.xml")), &fixture, false, id, true, false));
+    ClientDataSet &dc = fixture.doc->ClientDataSetDATICATASTALI;
+    dc.cancelRange();
+    // three building rows (two merged into the first) and three land rows
+    EXPECT_EQ(dc.recordCount(), 5);
+}
+
+TEST_F(ImportaVisure, WithoutRightsAndSharesOkAsksAndNoKeepsTheDialogOpen)
+{
+    const int id = fixture.aggiungiImmobile(1, QStringLiteral("ROMA"));
+    const QString file = pdf(paginaRoma());
+    bool lAperto = false;
+    ScopedModalHandler handler([&](QDialog &d) {
+        TImportaVisureForm &f = form(d);
+        f.lDirittiQuoteOK = false;
+        prompter.answerMessage(ModalResult::No);
+        f.show();
+        premi(d, QStringLiteral("OK"));
+        lAperto = f.isVisible() && f.result() == 0;
+        f.reject();
+    });
+    EXPECT_TRUE(Importazioni().EseguiImportazioneVisura(file, &fixture, false, id, true, false));
+    EXPECT_TRUE(lAperto);
+    EXPECT_TRUE(prompter.messageTexts().last().startsWith(QStringLiteral("Non sono stati specificati i diritti")));
+    EXPECT_EQ(fixture.doc->ClientDataSetDATICATASTALI.recordCount(), 0);
+}
+
+TEST_F(ImportaVisure, AFileWithoutRowsOrDamagedShowsWhyAndOpensNoDialog)
+{
+    ScopedModalHandler handler([](QDialog &) { ADD_FAILURE() << "finestra mostrata"; });
+    const QString vuota = pdf({{30, 40, "Nessun immobile"}});
+    EXPECT_FALSE(Importazioni().EseguiImportazioneVisura(vuota, &fixture, false, -1, false, true));
+    const QString rotto = fixture.temp.write(QStringLiteral("rotta.xml"), "<R><VisuraSoggettoAttuale>");
+    EXPECT_FALSE(Importazioni().EseguiImportazioneVisura(rotto, &fixture, false, -1, false, false));
+    ASSERT_EQ(prompter.messages().size(), 2);
+    EXPECT_EQ(prompter.messageTexts()[0], QStringLiteral("Nessun dato disponibile nel file selezionato."));
+    EXPECT_TRUE(prompter.messageTexts()[1].startsWith(QStringLiteral("Il file della visura non è un documento XML")));
+    EXPECT_EQ(prompter.beeps(), 1);
+}
+
+} // namespace
