@@ -235,6 +235,24 @@ TEST_F(Appunti, ARowCarriesItsFilesToAnotherPropertyAndAnotherDocument)
     EXPECT_EQ(selezionate(griglia(b, "cxGridATTI")), 1);
 }
 
+TEST_F(Appunti, PagesWithoutAClipboardIgnoreCopyAndPaste)
+{
+    TPraticaForm &f = nuovaFinestra();
+    const qint64 id = riga(f, "cxTabSheetATTI");
+    f.mostraPagina("cxTabSheetATTI");
+    CopiaSezione(f.documento(), principale.allegatiAppoggio, "ATTI", {0});
+    ASSERT_EQ(principale.allegatiAppoggio.fieldByName("IDUNICO").asLargeInt(), id);
+    for (const char *pagina : {"cxTabSheetGIUDIZI", "cxTabSheetDATI", "cxTabSheetVALORIESTIME"}) {
+        f.mostraPagina(pagina);
+        ASSERT_EQ(f.paginaAttiva(), pagina);
+        comando(f, 2);
+        comando(f, 3);
+    }
+    EXPECT_EQ(principale.allegatiAppoggio.recordCount(), 1) << "the clipboard is left as it was";
+    EXPECT_EQ(f.documento().ClientDataSetATTI.recordCount(), 1);
+    EXPECT_TRUE(prompter.messageTexts().isEmpty());
+}
+
 // A section row with a chosen id, for the current property.
 qint64 rigaConId(TPraticaForm &f, ClientDataSet &t, qint64 id)
 {
