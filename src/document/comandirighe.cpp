@@ -273,3 +273,8 @@ void RegistraComandiRighe(TPraticaForm &f)
     f.ImpostaGestore(6, [&f](AzionePratica &) { ComandoAppendi(f, true); });
     f.ImpostaGestore(7, [&f](AzionePratica &) { ComandoElimina(f); });
 }
+
+int SottoPaginaAttiva(TPraticaForm &f, const QString &cPagina)
+{
+    return sottoPagina(f, cPagina);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class TPraticaForm;
 
 // The row commands of the document window: 4 "Duplica", 5 "Appendi", 6 "Inserisci", 7 "Elimina", 8 "Sposta in
@@ -11,3 +12,6 @@ void ComandoAppendi(TPraticaForm &finestra, bool lInserisci);
 void ComandoElimina(TPraticaForm &finestra);
 void ComandoDuplica(TPraticaForm &finestra);
 void ComandoSposta(TPraticaForm &finestra, bool lSu);
+
+// The open sub-page of the mortgage and cadastral page (its grid's Tag) or of the expenses page; 0 elsewhere.
+int SottoPaginaAttiva(TPraticaForm &finestra, const QString &cPagina);

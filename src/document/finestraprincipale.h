@@ -4,8 +4,15 @@
 
 #include <QString>
 
+class ClientDataSet;
 class TPraticaForm;
 struct Configurazione;
+
+// The main window's clipboards, shared by every document window for the program's lifetime.
+struct AppuntiPrincipale {
+    ClientDataSet &ClientDataSetSOGGETTICOPIA; // subjects
+    ClientDataSet &ClientDataSetALLEGATIAPPOGGIO; // section rows
+};
 
 // What a document window asks of the main window; the main window implements it, tests pass a fake.
 class FinestraPrincipale {
@@ -15,6 +22,7 @@ public:
     virtual const Configurazione &configurazione() const = 0;
     // The folders and lookup tables every document borrows.
     virtual AmbientePratica ambientePratica() = 0;
+    virtual AppuntiPrincipale appunti() = 0;
 
     // nMdiChilds: +1 when a window is created, -1 when its close frees it.
     virtual void CambiaNumeroFinestre(int nDelta) = 0;

@@ -4,6 +4,7 @@
 #include "common/dataset_routines.h"
 #include "common/messaggi.h"
 #include "document/alberopratica.h"
+#include "document/comandiappunti.h"
 #include "document/comandirighe.h"
 #include "document/finestraprincipale.h"
 #include "document/paginepratica.h"
@@ -122,6 +123,7 @@ TPraticaForm::TPraticaForm(FinestraPrincipale &principale, QWidget *parent)
     creaAzioni();
     creaInterfaccia();
     RegistraComandiRighe(*this);
+    RegistraComandiAppunti(*this);
     m_principale.CambiaNumeroFinestre(+1);
 }
 

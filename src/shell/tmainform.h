@@ -94,6 +94,10 @@ public:
     // FinestraPrincipale
     const Configurazione &configurazione() const override { return m_configurazione; }
     AmbientePratica ambientePratica() override;
+    AppuntiPrincipale appunti() override
+    {
+        return {m_tabelleRicerca.ClientDataSetSOGGETTICOPIA, m_tabelleRicerca.ClientDataSetALLEGATIAPPOGGIO};
+    }
     void CambiaNumeroFinestre(int nDelta) override;
     void AggiungiAElencoFinestre(TPraticaForm &finestra) override;
     void RimuoviDaElencoFinestre(TPraticaForm &finestra) override;

@@ -13,6 +13,8 @@ class FinestraPrincipaleFinta : public FinestraPrincipale {
 public:
     Configurazione config;
     ClientDataSet valoriCaratteristiche;
+    ClientDataSet soggettiCopia;
+    ClientDataSet allegatiAppoggio;
     int nMdiChilds = 0;
     QList<TPraticaForm *> elenco;
     QStringList salvataggi;
@@ -25,6 +27,7 @@ public:
 
     const Configurazione &configurazione() const override { return config; }
     AmbientePratica ambientePratica() override { return {config, valoriCaratteristiche}; }
+    AppuntiPrincipale appunti() override { return {soggettiCopia, allegatiAppoggio}; }
     void CambiaNumeroFinestre(int nDelta) override { nMdiChilds += nDelta; }
     void AggiungiAElencoFinestre(TPraticaForm &f) override { elenco.append(&f); }
     void RimuoviDaElencoFinestre(TPraticaForm &f) override { elenco.removeAll(&f); }
