@@ -3,12 +3,14 @@
 #include "common/dataset_routines.h"
 #include "common/griglie.h"
 #include "common/messaggi.h"
+#include "document/elencoallegati.h"
 #include "document/modelloalbero.h"
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
 #include "store/righepratica.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
@@ -135,6 +137,11 @@ void ComandoAppendi(TPraticaForm &f, bool lInserisci)
 
 void ComandoElimina(TPraticaForm &f)
 {
+    // The focused attachment list deletes its focused file.
+    if (auto *allegati = qobject_cast<ElencoAllegati *>(QApplication::focusWidget())) {
+        allegati->EliminaAllegatoSelezionato();
+        return;
+    }
     if (f.cxTreeListIMMOBILI->hasFocus()) {
         eliminaDaAlbero(f);
         return;

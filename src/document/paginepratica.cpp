@@ -4,6 +4,7 @@
 #include "common/messaggi.h"
 #include "document/alberopratica.h"
 #include "document/costruttorepagina.h"
+#include "document/elencoallegati.h"
 #include "document/fogliostimalibera.h"
 #include "document/layoutpratica.h"
 #include "document/legamipagina.h"
@@ -11,6 +12,7 @@
 #include "document/tpraticaform.h"
 #include "platform/dbui/datasource.h"
 #include "platform/dbui/editorbindings.h"
+#include "store/righepratica.h"
 #include "valuation/finestravalutazione.h"
 
 #include <QDoubleSpinBox>
@@ -415,9 +417,10 @@ QWidget *paginaSezione(TPraticaForm &f, const Sezione &s)
             QStringLiteral("Annotazioni dell'immobile"), note));
     }
     if (!s.grigliaAllegati.isEmpty()) {
-        auto *elenco = new QListWidget;
+        auto *elenco = new ElencoAllegati(f.documento());
         elenco->setObjectName(s.grigliaAllegati);
-        elenco->setMaximumHeight(90);
+        elenco->setMaximumHeight(110);
+        elenco->setSezione(f.dataSource(s.suffisso), CodiceAllegatiPagina(s.pagina));
         el.dichiara(s.grigliaAllegati, QString(), elenco);
         const QString nome
             = s.gruppoAllegati.isEmpty() ? QStringLiteral("dxLayoutGroupFILE_") + s.suffisso : s.gruppoAllegati;

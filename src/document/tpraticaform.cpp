@@ -7,6 +7,7 @@
 #include "document/comandiappunti.h"
 #include "document/comandirighe.h"
 #include "document/finestraprincipale.h"
+#include "document/menupagine.h"
 #include "document/paginepratica.h"
 #include "document/registrodocumenti.h"
 #include "document/valutazionefinestra.h"
@@ -124,6 +125,8 @@ TPraticaForm::TPraticaForm(FinestraPrincipale &principale, QWidget *parent)
     creaInterfaccia();
     RegistraComandiRighe(*this);
     RegistraComandiAppunti(*this);
+    RegistraComandiImportazione(*this);
+    InstallaMenuPagine(*this);
     m_principale.CambiaNumeroFinestre(+1);
 }
 
