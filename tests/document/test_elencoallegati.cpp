@@ -1,6 +1,7 @@
 #include "common/configurazione.h"
 #include "document/elencoallegati.h"
 #include "document/menuimmagine.h"
+#include "importazionifinte.h"
 #include "imports/importazioni.h"
 #include "platform/core/shellopener.h"
 #include "platform/dbui/datasettablemodel.h"
@@ -36,30 +37,6 @@ public:
         return true;
     }
     QStringList aperti;
-};
-
-class ImportazioniFinte : public ServiziImportazione {
-public:
-    bool EseguiImportazioneVisura(
-        const QString &cFile, FinestraDocumento *, bool lFoglio, int nIdImmobile, bool lDaAlbero, bool lNuova) override
-    {
-        chiamate << QStringLiteral("%1 %2 %3 %4 %5")
-                        .arg(QFileInfo(cFile).fileName())
-                        .arg(lFoglio)
-                        .arg(nIdImmobile)
-                        .arg(lDaAlbero)
-                        .arg(lNuova);
-        return lRiuscita;
-    }
-    bool EseguiImportazioneRuno(FinestraDocumento *, const QString &, int, int) override { return false; }
-    void ImportaDocumentoQV1(FinestraDocumento &, const QString &) override { }
-    void ImportaDocumentoQV6(FinestraDocumento &, const QString &) override { }
-    void ImportaDatiDaZavoVerediTecnico(ClientDataSet &, bool, const QString &) override { }
-    bool EstraiImmaginiDaPDF(Field *, const QString &) override { return false; }
-    bool ImportaDisegnoCAD(Field *, const QString &) override { return false; }
-
-    QStringList chiamate;
-    bool lRiuscita = true;
 };
 
 // Sends a drag enter and a drop of the files onto the widget, as the file manager does.

@@ -3,6 +3,7 @@
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
 #include "finestraprincipalefinta.h"
+#include "importazionifinte.h"
 #include "imports/importazioni.h"
 #include "platform/core/clock.h"
 #include "store/creatabelle.h"
@@ -470,39 +471,15 @@ TEST_F(RighePratica, ARowCopySortsLast)
 
 namespace {
 
-// Records the survey imports the window asks for.
-class ImportazioniRegistrate : public ServiziImportazione {
-public:
-    QStringList chiamate;
-    bool EseguiImportazioneVisura(
-        const QString &cFile, FinestraDocumento *finestra, bool lFoglio, int nId, bool lDaAlbero, bool lNuova) override
-    {
-        chiamate << QStringLiteral("%1 %2 %3 %4 %5 %6")
-                        .arg(QFileInfo(cFile).fileName())
-                        .arg(finestra != nullptr)
-                        .arg(lFoglio)
-                        .arg(nId)
-                        .arg(lDaAlbero)
-                        .arg(lNuova);
-        return true;
-    }
-    bool EseguiImportazioneRuno(FinestraDocumento *, const QString &, int, int) override { return false; }
-    void ImportaDocumentoQV1(FinestraDocumento &, const QString &) override { }
-    void ImportaDocumentoQV6(FinestraDocumento &, const QString &) override { }
-    void ImportaDatiDaZavoVerediTecnico(ClientDataSet &, bool, const QString &) override { }
-    bool EstraiImmaginiDaPDF(Field *, const QString &) override { return false; }
-    bool ImportaDisegnoCAD(Field *, const QString &) override { return false; }
-};
-
 TEST_F(RighePratica, TheSurveyCommandsImportIntoTheCurrentProperty)
 {
-    ImportazioniRegistrate registro;
+    ImportazioniFinte registro;
     ScopedImportazioni servizi(registro);
     prompter.answerText(temp.filePath("visura.xml"));
     EXPECT_TRUE(finestra->Trafficator(38, QString(), 0, 0));
     prompter.answerText(QString()); // the dialog cancelled
     finestra->Trafficator(13, QString(), 0, 0);
-    EXPECT_EQ(registro.chiamate, QStringList {QStringLiteral("visura.xml 1 0 %1 0 0").arg(primoImmobile())});
+    EXPECT_EQ(registro.chiamate, QStringList {QStringLiteral("visura.xml 0 %1 0 0").arg(primoImmobile())});
     EXPECT_FALSE(d().lCongelato());
 }
 

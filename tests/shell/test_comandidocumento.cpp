@@ -298,7 +298,7 @@ TEST_P(AperturaFallita, ShowsTheItalianErrorLeavesNoFolderAndLeavesTheRecentList
 }
 
 INSTANTIATE_TEST_SUITE_P(Documenti, AperturaFallita,
-    ::testing::Values(CasoApertureFallite {"DamagedArchive", QByteArray("PK\x03\x04 non un archivio", 22), {},
+    ::testing::Values(CasoApertureFallite {"DamagedArchive", QByteArray("PK\x03\x04 non un archivio", 20), {},
                           "Impossibile leggere l'archivio", MessageKind::Error},
         CasoApertureFallite {
             "NoGeneralDataTable", {}, {}, "Impossibile aprire il documento ", MessageKind::Information},
