@@ -65,6 +65,15 @@ int sottoPagina(TPraticaForm &f, const QString &cPagina)
     return 0;
 }
 
+// Comparable mode: the comparables' grid of the values page has the focus.
+bool modoComparabili(TPraticaForm &f)
+{
+    const ElementoLayout *griglia = f.elementi().trova(QStringLiteral("cxDBVerticalGridMCA"));
+    QWidget *w = griglia ? griglia->widget() : nullptr;
+    QWidget *focalizzato = QApplication::focusWidget();
+    return w && focalizzato && (focalizzato == w || w->isAncestorOf(focalizzato));
+}
+
 // The property of the focused node (its column 1), else the current property.
 int immobileFocalizzato(TPraticaForm &f)
 {
@@ -158,6 +167,21 @@ void ComandoAppendi(TPraticaForm &f, bool lInserisci)
         foto->CaricaFotoCorrente();
         return;
     }
+    if (modoComparabili(f)) {
+        // A new comparable; "Inserisci" adds none.
+        if (lInserisci || d.ClientDataSetIMMOBILI.isEmpty()
+            || !ConfermaSiNo(QStringLiteral("Inserire un nuovo comparabile?"), MessageButton::No))
+            return;
+        ValutazioneFinestra &valutazione = f.valutazione();
+        valutazione.SetEventiTabelle(false);
+        struct Riattiva {
+            ValutazioneFinestra &v;
+            ~Riattiva() { v.SetEventiTabelle(true); }
+        } riattiva {valutazione};
+        AppendiComparabile(
+            d.ClientDataSetMCA, d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asInteger());
+        return;
+    }
     if (f.paginaAttiva() == QLatin1String("cxTabSheetPERIZIA")) {
         if (lInserisci)
             InserisciNodoPerizia(d.ClientDataSetPERIZIA);
@@ -192,6 +216,27 @@ void ComandoElimina(TPraticaForm &f)
     }
     DocumentoPratica &d = f.documento();
     const QString pagina = f.paginaAttiva();
+    if (modoComparabili(f)) {
+        // Only a comparable goes, never the subject row; the others are numbered again.
+        ClientDataSet &mca = d.ClientDataSetMCA;
+        if (mca.isEmpty() || mca.fieldByName(QStringLiteral("SUBJECT")).asInteger() != 0)
+            return;
+        if (!ConfermaSiNo(QStringLiteral("Eliminare il comparabile \"")
+                    + mca.fieldByName(QStringLiteral("DESCRIZIONE")).asString() + QStringLiteral("\"?"),
+                MessageButton::No))
+            return;
+        ValutazioneFinestra &valutazione = f.valutazione();
+        valutazione.SetEventiTabelle(false);
+        struct Riattiva {
+            ValutazioneFinestra &v;
+            ~Riattiva() { v.SetEventiTabelle(true); }
+        } riattiva {valutazione};
+        EliminaFileDellaRiga(
+            d.cArchivioPath, QStringLiteral("$MCA$"), mca.fieldByName(QStringLiteral("IDUNICO")).asLargeInt());
+        mca.remove();
+        RinumeraComparabili(mca);
+        return;
+    }
     if (pagina == QLatin1String("cxTabSheetPERIZIA")) {
         ClientDataSet &perizia = d.ClientDataSetPERIZIA;
         if (perizia.isEmpty() || perizia.fieldByName(QStringLiteral("PADRE")).asLargeInt() <= 0)

@@ -602,3 +602,38 @@ TEST_F(RighePratica, ASchemeAppendsItsSurfacesWithTheirCoefficients)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RighePratica, WithTheComparablesFocusedAppendAndDeleteWorkOnComparables)
+{
+    finestra->show();
+    finestra->mostraPagina("cxTabSheetVALORIESTIME");
+    QWidget *griglia = finestra->elementi()["cxDBVerticalGridMCA"].widget();
+    ASSERT_TRUE(griglia);
+    griglia->setFocus();
+    QCoreApplication::processEvents();
+    if (!griglia->hasFocus())
+        GTEST_SKIP() << "no keyboard focus on this platform";
+    ClientDataSet &mca = d().ClientDataSetMCA;
+    finestra->valutazione().SetEventiTabelle(false);
+    for (int i = 0; i < 3; ++i)
+        AppendiComparabile(mca, primoImmobile());
+    finestra->valutazione().SetEventiTabelle(true);
+
+    prompter.answerMessage(6);
+    finestra->Trafficator(5, QString(), 0, 0);
+    EXPECT_EQ(mca.fieldByName("DESCRIZIONE").asString(), "COMPARABLE 3");
+    ASSERT_TRUE(mca.locate("DESCRIZIONE", {"COMPARABLE 0"}));
+    prompter.answerMessage(6);
+    finestra->Trafficator(7, QString(), 0, 0);
+    QStringList righe;
+    for (mca.first(); !mca.eof(); mca.next())
+        righe << mca.fieldByName("DESCRIZIONE").asString();
+    righe.sort();
+    EXPECT_EQ(righe, (QStringList {"COMPARABLE 1", "COMPARABLE 2", "COMPARABLE 3"}));
+    EXPECT_EQ(prompter.messageTexts(),
+        (QStringList {"Inserire un nuovo comparabile?", "Eliminare il comparabile \"COMPARABLE 0\"?"}));
+}
+
+} // namespace
