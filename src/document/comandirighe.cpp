@@ -1,16 +1,24 @@
 #include "document/comandirighe.h"
 
+#include "common/configurazione.h"
 #include "common/dataset_routines.h"
 #include "common/griglie.h"
 #include "common/messaggi.h"
+#include "common/tstringlistselectionform.h"
 #include "document/elencoallegati.h"
+#include "document/finestraprincipale.h"
+#include "document/formarchivi.h"
 #include "document/modelloalbero.h"
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
+#include "platform/dbui/datasource.h"
+#include "platform/ui/prompter.h"
+#include "store/allegatipratica.h"
 #include "store/righepratica.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
@@ -55,6 +63,15 @@ int sottoPagina(TPraticaForm &f, const QString &cPagina)
             return barra->currentIndex();
     }
     return 0;
+}
+
+// Comparable mode: the comparables' grid of the values page has the focus.
+bool modoComparabili(TPraticaForm &f)
+{
+    const ElementoLayout *griglia = f.elementi().trova(QStringLiteral("cxDBVerticalGridMCA"));
+    QWidget *w = griglia ? griglia->widget() : nullptr;
+    QWidget *focalizzato = QApplication::focusWidget();
+    return w && focalizzato && (focalizzato == w || w->isAncestorOf(focalizzato));
 }
 
 // The property of the focused node (its column 1), else the current property.
@@ -121,6 +138,57 @@ void eliminaDaAlbero(TPraticaForm &f)
 void ComandoAppendi(TPraticaForm &f, bool lInserisci)
 {
     DocumentoPratica &d = f.documento();
+    QWidget *focalizzato = QApplication::focusWidget();
+    // The focused attachment list takes a file for its current row.
+    if (auto *allegati = qobject_cast<ElencoAllegati *>(focalizzato); allegati && !lInserisci) {
+        ClientDataSet *sezione = allegati->sorgente() ? allegati->sorgente()->dataSet() : nullptr;
+        if (!sezione || sezione->isEmpty())
+            return;
+        const QString cFile = Prompter::current().pictureFileName(
+            QStringLiteral("Seleziona il file da allegare"), f.principale().configurazione().cDocumentiPath);
+        if (cFile.isEmpty())
+            return;
+        NomeFileAllegato(*sezione, d.cArchivioPath, cFile, QString(), allegati->codice());
+        allegati->AggiornaGrigliaAllegati();
+        return;
+    }
+    // The focused photograph takes a picture for its row.
+    if (auto *foto = qobject_cast<VistaFoto *>(focalizzato); foto && !lInserisci) {
+        if (d.ClientDataSetDOCFOTO.isEmpty())
+            return;
+        const QString cFile = Prompter::current().pictureFileName(
+            QStringLiteral("Seleziona la fotografia"), f.principale().configurazione().cDocumentiPath);
+        if (cFile.isEmpty())
+            return;
+        const bool lAdatta = !d.ClientDataSetDOCFOTO.fieldByName(QStringLiteral("PAGINAINTERA")).asBoolean()
+            && ConfermaSiNo(QStringLiteral("Adattare automaticamente la dimensione della foto al formato di stampa?"),
+                MessageButton::Yes);
+        AllegaFoto(d.ClientDataSetDOCFOTO, d.cArchivioPath, cFile, lAdatta);
+        foto->CaricaFotoCorrente();
+        return;
+    }
+    if (modoComparabili(f)) {
+        // A new comparable; "Inserisci" adds none.
+        if (lInserisci || d.ClientDataSetIMMOBILI.isEmpty()
+            || !ConfermaSiNo(QStringLiteral("Inserire un nuovo comparabile?"), MessageButton::No))
+            return;
+        ValutazioneFinestra &valutazione = f.valutazione();
+        valutazione.SetEventiTabelle(false);
+        struct Riattiva {
+            ValutazioneFinestra &v;
+            ~Riattiva() { v.SetEventiTabelle(true); }
+        } riattiva {valutazione};
+        AppendiComparabile(
+            d.ClientDataSetMCA, d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asInteger());
+        return;
+    }
+    if (f.paginaAttiva() == QLatin1String("cxTabSheetPERIZIA")) {
+        if (lInserisci)
+            InserisciNodoPerizia(d.ClientDataSetPERIZIA);
+        else
+            AppendiNodoPerizia(d.ClientDataSetPERIZIA, false);
+        return;
+    }
     ContestoNuovaRiga c;
     c.cPagina = f.paginaAttiva();
     c.nIdImmobile = immobileFocalizzato(f);
@@ -148,6 +216,47 @@ void ComandoElimina(TPraticaForm &f)
     }
     DocumentoPratica &d = f.documento();
     const QString pagina = f.paginaAttiva();
+    if (modoComparabili(f)) {
+        // Only a comparable goes, never the subject row; the others are numbered again.
+        ClientDataSet &mca = d.ClientDataSetMCA;
+        if (mca.isEmpty() || mca.fieldByName(QStringLiteral("SUBJECT")).asInteger() != 0)
+            return;
+        if (!ConfermaSiNo(QStringLiteral("Eliminare il comparabile \"")
+                    + mca.fieldByName(QStringLiteral("DESCRIZIONE")).asString() + QStringLiteral("\"?"),
+                MessageButton::No))
+            return;
+        ValutazioneFinestra &valutazione = f.valutazione();
+        valutazione.SetEventiTabelle(false);
+        struct Riattiva {
+            ValutazioneFinestra &v;
+            ~Riattiva() { v.SetEventiTabelle(true); }
+        } riattiva {valutazione};
+        EliminaFileDellaRiga(
+            d.cArchivioPath, QStringLiteral("$MCA$"), mca.fieldByName(QStringLiteral("IDUNICO")).asLargeInt());
+        mca.remove();
+        RinumeraComparabili(mca);
+        return;
+    }
+    if (pagina == QLatin1String("cxTabSheetPERIZIA")) {
+        ClientDataSet &perizia = d.ClientDataSetPERIZIA;
+        if (perizia.isEmpty() || perizia.fieldByName(QStringLiteral("PADRE")).asLargeInt() <= 0)
+            return;
+        const bool paragrafo = perizia.fieldByName(QStringLiteral("TIPONODO")).asInteger() != 0;
+        if (!ConfermaSiNo(QStringLiteral("Eliminare il ")
+                    + (paragrafo ? QStringLiteral("paragrafo") : QStringLiteral("capitolo"))
+                    + QStringLiteral(" selezionato?"),
+                MessageButton::No))
+            return;
+        QStringList nodi;
+        ElencoIdDiscendenti(perizia, perizia.fieldByName(QStringLiteral("IDUNICO")).asLargeInt(), nodi);
+        DisableControlsGuard controlli(perizia);
+        // Children first, then the node itself.
+        for (auto it = nodi.crbegin(); it != nodi.crend(); ++it) {
+            if (perizia.locate(QStringLiteral("IDUNICO"), {it->toLongLong()}))
+                perizia.remove();
+        }
+        return;
+    }
     ClientDataSet *tabella = TabellaRighePagina(d, pagina);
     if (!tabella || !tabella->isActive() || tabella->isEmpty())
         return;
@@ -229,6 +338,10 @@ void ComandoDuplica(TPraticaForm &f)
         return;
     }
     const QString pagina = f.paginaAttiva();
+    if (pagina == QLatin1String("cxTabSheetPERIZIA")) {
+        DuplicaNodoPerizia(d.ClientDataSetPERIZIA);
+        return;
+    }
     if (DuplicaRigaPagina(d, pagina))
         SelezionaRigaCorrente(vistaPagina(f, pagina));
 }
@@ -256,6 +369,10 @@ void ComandoSposta(TPraticaForm &f, bool lSu)
     }
     const QString pagina = f.paginaAttiva();
     QAbstractItemView *vista = vistaPagina(f, pagina);
+    if (pagina == QLatin1String("cxTabSheetPERIZIA")) {
+        SpostaNodoPerizia(d.ClientDataSetPERIZIA, lSu);
+        return;
+    }
     if (pagina == QLatin1String("cxTabSheetIMMOBILI")) {
         // A block of selected parcels moves by one place and stays selected.
         const QList<int> nuove = SpostaBloccoRighe(d.ClientDataSetDATICATASTALI, RigheSelezionate(vista), lSu);
@@ -271,8 +388,61 @@ void ComandoSposta(TPraticaForm &f, bool lSu)
         SelezionaRigaCorrente(vista);
 }
 
+void ComandoAppendiArchivio(TPraticaForm &f)
+{
+    DocumentoPratica &d = f.documento();
+    const QString pagina = f.paginaAttiva();
+    const AmbienteArchivi ambiente = AmbienteArchiviPratica(f);
+    if (pagina == QLatin1String("cxTabSheetALTRO"))
+        MostraTabellaAltraDocumentazione(ambiente, &f);
+    else if (pagina == QLatin1String("cxTabSheetSERVITU"))
+        MostraTabellaServitu(ambiente, &f);
+    else if (pagina == QLatin1String("cxTabSheetVINCOLI"))
+        ApriTabellaVincoli(ambiente, &f);
+    else if (pagina == QLatin1String("cxTabSheetSUPERFICI") && lFabbricatoCorrente(d))
+        MostraCriteriSuperfici(ambiente, &f, true, QString());
+    else if (pagina == QLatin1String("cxTabSheetPROFESSIONISTA"))
+        ApriTabellaProfessionisti(ambiente, &f, false);
+    else if (pagina == QLatin1String("cxTabSheetSOGGETTI") && d.lPraticaEsecuzioneImmobiliare)
+        ApriTabellaGiudici(ambiente, &f);
+    else if (pagina == QLatin1String("cxTabSheetDATI")) {
+        const QString testo = ApriTabellaMetodoStima(ambiente, &f, 0);
+        if (!testo.isEmpty()) {
+            d.ClientDataSetDATI.edit();
+            d.ClientDataSetDATI.fieldByName(QStringLiteral("METODOLOGIASTIMA")).setAsString(testo);
+            d.ClientDataSetDATI.post();
+        }
+        return;
+    } else {
+        return;
+    }
+    SelezionaRigaCorrente(vistaPagina(f, pagina));
+}
+
+void ComandoAppendiDaSchema(TPraticaForm &f)
+{
+    const QDir cartella(QDir(f.principale().configurazione().cSystemPath).filePath(QStringLiteral("SCHEMISUPERFICI")));
+    QStringList schemi;
+    for (const QString &nome : cartella.entryList(QDir::Files, QDir::Name)) {
+        if (nome.endsWith(QLatin1String(".CDS"), Qt::CaseInsensitive))
+            schemi << nome;
+    }
+    if (schemi.isEmpty())
+        return;
+    QStringList nomi;
+    for (const QString &nome : std::as_const(schemi))
+        nomi << nome.chopped(4);
+    const int scelta = SelezionaDaLista(nomi, QStringLiteral("Seleziona schema"));
+    if (scelta < 0 || scelta >= schemi.size())
+        return;
+    AppendiSchemaSuperfici(f.documento().ClientDataSetSUPERFICI, cartella.filePath(schemi.at(scelta)));
+    SelezionaRigaCorrente(vistaPagina(f, QStringLiteral("cxTabSheetSUPERFICI")));
+}
+
 void RegistraComandiRighe(TPraticaForm &f)
 {
+    f.ImpostaGestore(36, [&f](AzionePratica &) { ComandoAppendiArchivio(f); });
+    f.ImpostaGestore(37, [&f](AzionePratica &) { ComandoAppendiDaSchema(f); });
     f.ImpostaGestore(4, [&f](AzionePratica &) { ComandoDuplica(f); });
     f.ImpostaGestore(8, [&f](AzionePratica &) { ComandoSposta(f, true); });
     f.ImpostaGestore(9, [&f](AzionePratica &) { ComandoSposta(f, false); });

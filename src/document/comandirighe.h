@@ -12,6 +12,9 @@ void ComandoAppendi(TPraticaForm &finestra, bool lInserisci);
 void ComandoElimina(TPraticaForm &finestra);
 void ComandoDuplica(TPraticaForm &finestra);
 void ComandoSposta(TPraticaForm &finestra, bool lSu);
+// 36 "Appendi da archivio ..." and 37 "Appendi da schema ...".
+void ComandoAppendiArchivio(TPraticaForm &finestra);
+void ComandoAppendiDaSchema(TPraticaForm &finestra);
 
 // The open sub-page of the mortgage and cadastral page (its grid's Tag) or of the expenses page; 0 elsewhere.
 int SottoPaginaAttiva(TPraticaForm &finestra, const QString &cPagina);

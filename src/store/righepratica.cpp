@@ -594,3 +594,101 @@ int DuplicaLotto(DocumentoPratica &d, int nIdLotto, const QList<int> &immobili)
     DuplicaImmobili(d, immobili, nuovo);
     return nuovo;
 }
+
+void AppendiNodoPerizia(ClientDataSet &perizia, bool lParagrafo)
+{
+    qint64 padre = 1;
+    if (lParagrafo && !perizia.isEmpty()) {
+        const bool corrente = perizia.fieldByName(QStringLiteral("TIPONODO")).asInteger() == 1;
+        padre = corrente ? perizia.fieldByName(QStringLiteral("PADRE")).asLargeInt()
+                         : perizia.fieldByName(QStringLiteral("IDUNICO")).asLargeInt();
+    }
+    DisableControlsGuard controlli(perizia);
+    perizia.append();
+    scrivi(perizia, "PADRE", padre);
+    scrivi(perizia, "TIPONODO", lParagrafo ? 1 : 0);
+    scrivi(perizia, "DESCRIZIONE", lParagrafo ? testo("Nuovo paragrafo") : testo("NUOVO CAPITOLO"));
+    scrivi(perizia, "DASTAMPARE", true);
+    perizia.post();
+    CopiaValoreCampo(perizia, QStringLiteral("IDUNICO"), QStringLiteral("ORDINE"));
+}
+
+void InserisciNodoPerizia(ClientDataSet &perizia)
+{
+    if (perizia.isEmpty())
+        return AppendiNodoPerizia(perizia, false);
+    const qint64 padre = perizia.fieldByName(QStringLiteral("PADRE")).asLargeInt();
+    const bool paragrafo = perizia.fieldByName(QStringLiteral("TIPONODO")).asInteger() != 0;
+    DisableControlsGuard controlli(perizia);
+    const qint64 ordine = SpostaOrdine(perizia, QStringLiteral("ORDINE"), 1);
+    perizia.append();
+    scrivi(perizia, "PADRE", padre);
+    scrivi(perizia, "TIPONODO", paragrafo ? 1 : 0);
+    scrivi(perizia, "DESCRIZIONE", paragrafo ? testo("Nuovo paragrafo") : testo("NUOVO CAPITOLO"));
+    scrivi(perizia, "DASTAMPARE", true);
+    scrivi(perizia, "ORDINE", ordine);
+    perizia.post();
+}
+
+bool DuplicaNodoPerizia(ClientDataSet &perizia)
+{
+    if (perizia.isEmpty() || perizia.fieldByName(QStringLiteral("PADRE")).asLargeInt() <= 0)
+        return false;
+    QStringList elenco;
+    ElencoIdDiscendenti(perizia, perizia.fieldByName(QStringLiteral("IDUNICO")).asLargeInt(), elenco);
+    DisableControlsGuard controlli(perizia);
+    QHash<qint64, qint64> copie;
+    qint64 prima = 0;
+    for (const QString &voce : std::as_const(elenco)) {
+        const qint64 id = voce.toLongLong();
+        if (!perizia.locate(QStringLiteral("IDUNICO"), {id}))
+            continue;
+        DuplicaRecord(perizia);
+        const qint64 copia = perizia.fieldByName(QStringLiteral("IDUNICO")).asLargeInt();
+        copie.insert(id, copia);
+        if (!prima) {
+            prima = copia;
+            continue;
+        }
+        const qint64 padre = perizia.fieldByName(QStringLiteral("PADRE")).asLargeInt();
+        if (copie.contains(padre)) {
+            perizia.edit();
+            scrivi(perizia, "PADRE", copie.value(padre));
+            perizia.post();
+        }
+    }
+    perizia.locate(QStringLiteral("IDUNICO"), {prima});
+    return true;
+}
+
+bool SpostaNodoPerizia(ClientDataSet &perizia, bool lSu)
+{
+    if (perizia.isEmpty())
+        return false;
+    const qint64 prima = perizia.fieldByName(QStringLiteral("ORDINE")).asLargeInt();
+    SpostaRecord(perizia, lSu, QStringLiteral("IDUNICO"), QStringLiteral("ORDINE"), QStringLiteral("PADRE"), 0);
+    return perizia.fieldByName(QStringLiteral("ORDINE")).asLargeInt() != prima;
+}
+
+int AppendiSchemaSuperfici(ClientDataSet &superfici, const QString &cFileSchema)
+{
+    ClientDataSet schema;
+    schema.loadFromFile(cFileSchema);
+    int n = 0;
+    DisableControlsGuard controlli(superfici);
+    for (schema.first(); !schema.eof(); schema.next()) {
+        superfici.append();
+        for (int i = 0; i < schema.fieldCount(); ++i) {
+            const Field &campo = schema.field(i);
+            Field *destinazione = superfici.findField(campo.name());
+            if (destinazione && campo.dataType() != ftAutoInc && destinazione->dataType() != ftAutoInc
+                && campo.name() != QLatin1String("IDIMMOBILE") && campo.name() != QLatin1String("ORDINE"))
+                destinazione->setValue(campo.value());
+        }
+        if (const Field *valore = schema.findField(QStringLiteral("VALORE")))
+            superfici.fieldByName(QStringLiteral("COEFFICIENTE")).setValue(valore->value());
+        superfici.post();
+        ++n;
+    }
+    return n;
+}

@@ -71,3 +71,16 @@ bool DuplicaRigaPagina(DocumentoPratica &documento, const QString &cPagina);
 int DuplicaImmobili(DocumentoPratica &documento, const QList<int> &immobili, int nIdLottoNuovo);
 // Copies a lot as "Lotto n" (n after the last lot's number) with its properties; returns the new lot's id.
 int DuplicaLotto(DocumentoPratica &documento, int nIdLotto, const QList<int> &immobili);
+
+// Report tree nodes (PERIZIA): a chapter (under node 1) or a paragraph (under the current chapter, or beside the
+// current paragraph) appended with DASTAMPARE set and ORDINE = IDUNICO; inserted before the current node with
+// the current node's parent and order; a node copied with its subtree, the copies re-parented to the copies;
+// moved among the children of its parent.
+void AppendiNodoPerizia(ClientDataSet &perizia, bool lParagrafo);
+void InserisciNodoPerizia(ClientDataSet &perizia);
+bool DuplicaNodoPerizia(ClientDataSet &perizia);
+bool SpostaNodoPerizia(ClientDataSet &perizia, bool lSu);
+
+// "Appendi da schema ...": the surface rows of a scheme file appended to SUPERFICI, COEFFICIENTE from the
+// scheme's VALORE; the table's insert handlers give property and order. The rows appended.
+int AppendiSchemaSuperfici(ClientDataSet &superfici, const QString &cFileSchema);

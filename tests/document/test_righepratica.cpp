@@ -484,3 +484,156 @@ TEST_F(RighePratica, TheSurveyCommandsImportIntoTheCurrentProperty)
 }
 
 } // namespace
+
+namespace {
+
+// A report tree: root 1, chapter 2 with paragraphs 3 and 4, chapter 5.
+class AlberoRelazione : public ::testing::Test {
+protected:
+    ClientDataSet perizia;
+
+    AlberoRelazione()
+    {
+        perizia.addField("IDUNICO", FieldType::ftAutoInc);
+        perizia.addField("PADRE", FieldType::ftInteger);
+        perizia.addField("ORDINE", FieldType::ftInteger);
+        perizia.addField("TIPONODO", FieldType::ftInteger);
+        perizia.addField("DESCRIZIONE", FieldType::ftWideString, 100);
+        perizia.addField("DASTAMPARE", FieldType::ftBoolean);
+        perizia.createDataSet();
+        perizia.addIndex("PrimaryIndex", "PADRE;ORDINE;IDUNICO");
+        perizia.setIndexName("PrimaryIndex");
+        for (auto [padre, tipo, descrizione] : {std::tuple {0, 0, "RADICE"}, std::tuple {1, 0, "PREMESSA"},
+                 std::tuple {2, 1, "Incarico"}, std::tuple {2, 1, "Sopralluogo"}, std::tuple {1, 0, "STIMA"}}) {
+            perizia.append();
+            perizia.fieldByName("PADRE").setAsInteger(padre);
+            perizia.fieldByName("TIPONODO").setAsInteger(tipo);
+            perizia.fieldByName("DESCRIZIONE").setAsString(descrizione);
+            perizia.post();
+            perizia.edit();
+            perizia.fieldByName("ORDINE").setAsInteger(perizia.fieldByName("IDUNICO").asInteger());
+            perizia.post();
+        }
+    }
+
+    void vai(int id) { ASSERT_TRUE(perizia.locate("IDUNICO", {id})); }
+    QStringList figli(int padre)
+    {
+        ClientDataSet c;
+        c.cloneCursor(perizia);
+        c.setFilter(QStringLiteral("PADRE=%1").arg(padre));
+        c.setFiltered(true);
+        QStringList nomi;
+        for (c.first(); !c.eof(); c.next())
+            nomi << c.fieldByName("DESCRIZIONE").asString();
+        return nomi;
+    }
+};
+
+TEST_F(AlberoRelazione, AChapterAppendedAfterAParagraphGoesUnderTheRoot)
+{
+    vai(3);
+    AppendiNodoPerizia(perizia, false);
+    EXPECT_EQ(perizia.fieldByName("PADRE").asInteger(), 1);
+    EXPECT_EQ(perizia.fieldByName("DESCRIZIONE").asString(), "NUOVO CAPITOLO");
+    EXPECT_TRUE(perizia.fieldByName("DASTAMPARE").asBoolean());
+    vai(3);
+    AppendiNodoPerizia(perizia, true); // a paragraph beside the current paragraph
+    EXPECT_EQ(perizia.fieldByName("PADRE").asInteger(), 2);
+    vai(5);
+    AppendiNodoPerizia(perizia, true); // under the current chapter
+    EXPECT_EQ(perizia.fieldByName("PADRE").asInteger(), 5);
+    EXPECT_EQ(figli(2), (QStringList {"Incarico", "Sopralluogo", "Nuovo paragrafo"}));
+}
+
+TEST_F(AlberoRelazione, ACopiedChapterTakesItsParagraphsWithIt)
+{
+    vai(2);
+    ASSERT_TRUE(DuplicaNodoPerizia(perizia));
+    const int copia = perizia.fieldByName("IDUNICO").asInteger();
+    EXPECT_EQ(perizia.fieldByName("PADRE").asInteger(), 1);
+    EXPECT_EQ(figli(copia), (QStringList {"Incarico", "Sopralluogo"}));
+    EXPECT_EQ(figli(2), (QStringList {"Incarico", "Sopralluogo"}));
+    EXPECT_EQ(perizia.recordCount(), 8);
+    vai(1);
+    EXPECT_FALSE(DuplicaNodoPerizia(perizia)); // the root is never copied
+}
+
+TEST_F(AlberoRelazione, NodesMoveWithinTheirParentAndStopAtItsEnds)
+{
+    vai(3);
+    EXPECT_FALSE(SpostaNodoPerizia(perizia, true)); // the first paragraph of its chapter
+    EXPECT_TRUE(SpostaNodoPerizia(perizia, false));
+    EXPECT_EQ(figli(2), (QStringList {"Sopralluogo", "Incarico"}));
+    vai(3);
+    EXPECT_FALSE(SpostaNodoPerizia(perizia, false)); // now the last one
+    vai(4);
+    InserisciNodoPerizia(perizia);
+    EXPECT_EQ(figli(2), (QStringList {"Nuovo paragrafo", "Sopralluogo", "Incarico"}));
+}
+
+TEST_F(RighePratica, ASchemeAppendsItsSurfacesWithTheirCoefficients)
+{
+    ClientDataSet schema;
+    schema.addField("IDUNICO", FieldType::ftAutoInc);
+    schema.addField("DESCRIZIONE", FieldType::ftWideString, 100);
+    schema.addField("VALORE", FieldType::ftBCD, 2);
+    schema.createDataSet();
+    for (auto [descrizione, valore] : {std::pair {"Abitazione", 100.0}, std::pair {"Balcone", 30.0}}) {
+        schema.append();
+        schema.fieldByName("DESCRIZIONE").setAsString(descrizione);
+        schema.fieldByName("VALORE").setAsFloat(valore);
+        schema.post();
+    }
+    const QString file = temp.filePath("Appartamento.CDS");
+    schema.saveToFile(file);
+    finestra->focalizzaNodo(
+        finestra->albero().index(0, 0, finestra->albero().index(0, 0, finestra->albero().index(0, 0))));
+
+    EXPECT_EQ(AppendiSchemaSuperfici(d().ClientDataSetSUPERFICI, file), 2);
+    ClientDataSet &superfici = d().ClientDataSetSUPERFICI;
+    QStringList righe;
+    for (superfici.first(); !superfici.eof(); superfici.next())
+        righe << QStringLiteral("%1 %2 %3")
+                     .arg(superfici.fieldByName("DESCRIZIONE").asString())
+                     .arg(superfici.fieldByName("COEFFICIENTE").asFloat())
+                     .arg(superfici.fieldByName("IDIMMOBILE").asInteger() == primoImmobile());
+    EXPECT_EQ(righe, (QStringList {"Abitazione 100 1", "Balcone 30 1"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RighePratica, WithTheComparablesFocusedAppendAndDeleteWorkOnComparables)
+{
+    finestra->show();
+    finestra->mostraPagina("cxTabSheetVALORIESTIME");
+    QWidget *griglia = finestra->elementi()["cxDBVerticalGridMCA"].widget();
+    ASSERT_TRUE(griglia);
+    griglia->setFocus();
+    QCoreApplication::processEvents();
+    if (!griglia->hasFocus())
+        GTEST_SKIP() << "no keyboard focus on this platform";
+    ClientDataSet &mca = d().ClientDataSetMCA;
+    finestra->valutazione().SetEventiTabelle(false);
+    for (int i = 0; i < 3; ++i)
+        AppendiComparabile(mca, primoImmobile());
+    finestra->valutazione().SetEventiTabelle(true);
+
+    prompter.answerMessage(6);
+    finestra->Trafficator(5, QString(), 0, 0);
+    EXPECT_EQ(mca.fieldByName("DESCRIZIONE").asString(), "COMPARABLE 3");
+    ASSERT_TRUE(mca.locate("DESCRIZIONE", {"COMPARABLE 0"}));
+    prompter.answerMessage(6);
+    finestra->Trafficator(7, QString(), 0, 0);
+    QStringList righe;
+    for (mca.first(); !mca.eof(); mca.next())
+        righe << mca.fieldByName("DESCRIZIONE").asString();
+    righe.sort();
+    EXPECT_EQ(righe, (QStringList {"COMPARABLE 1", "COMPARABLE 2", "COMPARABLE 3"}));
+    EXPECT_EQ(prompter.messageTexts(),
+        (QStringList {"Inserire un nuovo comparabile?", "Eliminare il comparabile \"COMPARABLE 0\"?"}));
+}
+
+} // namespace
