@@ -91,7 +91,7 @@ void CollegaRigaCorrente(QTableView *vista, DataSetTableModel *modello)
 {
     QObject::connect(modello, &DataSetTableModel::currentRowChanged, vista, [vista, modello](int row) {
         if (row >= 0 && vista->currentIndex().row() != row)
-            vista->setCurrentIndex(modello->index(row, qMax(0, vista->currentIndex().column())));
+            vista->setCurrentIndex(vista->model()->index(row, qMax(0, vista->currentIndex().column())));
     });
     QObject::connect(
         vista->selectionModel(), &QItemSelectionModel::currentRowChanged, vista, [modello](const QModelIndex &current) {

@@ -16,5 +16,6 @@ QList<int> RigheSelezionate(QAbstractItemView *vista);
 QTableView *VistaGrigliaAttiva();
 // True when the keyboard focus is in that grid view (in any grid view when vista is null).
 bool GrigliaAttiva(QAbstractItemView *vista = nullptr);
-// The grid's focused row follows the dataset's current row and moves it (the view shows the model).
+// The grid's focused row follows the dataset's current row and moves it (the view shows the model, or a
+// proxy with the same rows).
 void CollegaRigaCorrente(QTableView *vista, DataSetTableModel *modello);

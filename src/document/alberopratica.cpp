@@ -1,11 +1,9 @@
 #include "document/alberopratica.h"
 
 #include "common/messaggi.h"
-#include "common/numeri_date.h"
 #include "platform/dataset/clientdataset.h"
 #include "store/operazionipratica.h"
-
-#include <cmath>
+#include "store/righepratica.h"
 
 namespace {
 
@@ -112,15 +110,8 @@ EsitoAlbero PopolaAlberoImmobili(ModelloAlberoImmobili &albero, TabelleAlbero ta
     ClientDataSet &immobili = tabelle.IMMOBILI;
     int nLotto = 0;
     if ((lAppendiImmobile || immobili.isEmpty()) && !lChiamanteAppendiLotto) {
-        if (lotti.isEmpty()) {
-            lotti.append();
-            lotti.fieldByName(QStringLiteral("DESCRIZIONE")).setAsString(QStringLiteral("Lotto 1"));
-            lotti.post();
-            lotti.edit();
-            lotti.fieldByName(QStringLiteral("ORDINE"))
-                .setAsInteger(lotti.fieldByName(QStringLiteral("IDUNICO")).asInteger());
-            lotti.post();
-        }
+        if (lotti.isEmpty())
+            AppendiLotto(lotti); // "Lotto 1"
         nLotto = IdLottoNodoFocalizzato(albero, focalizzato, lotti);
         ValoriDefaultImmobile(immobili, nLotto, nTipo == 0 ? 1 : nTipo);
         if (lAppendiImmobile && nIDToExpand == 0)
@@ -192,16 +183,9 @@ void HideNodesByTipologia(ModelloAlberoImmobili &albero, int nMetodologia)
 
 int AppendiLotto(ClientDataSet &lotti)
 {
-    int numero = 0;
-    if (!lotti.isEmpty()) {
-        lotti.last();
-        const QString descrizione = lotti.fieldByName(QStringLiteral("DESCRIZIONE")).asString();
-        const int posizione = descrizione.indexOf(QStringLiteral("Lotto "));
-        const QString resto = posizione >= 0 ? descrizione.mid(posizione + 6) : QString();
-        numero = int(std::trunc(NumeroDaTestoTollerante(resto)));
-    }
+    const int numero = NumeroNuovoLotto(lotti);
     lotti.append();
-    lotti.fieldByName(QStringLiteral("DESCRIZIONE")).setAsString(QStringLiteral("Lotto %1").arg(numero + 1));
+    lotti.fieldByName(QStringLiteral("DESCRIZIONE")).setAsString(QStringLiteral("Lotto %1").arg(numero));
     lotti.post();
     const int id = lotti.fieldByName(QStringLiteral("IDUNICO")).asInteger();
     lotti.edit();

@@ -172,12 +172,7 @@ void ComandoAppendi(TPraticaForm &f, bool lInserisci)
         if (lInserisci || d.ClientDataSetIMMOBILI.isEmpty()
             || !ConfermaSiNo(QStringLiteral("Inserire un nuovo comparabile?"), MessageButton::No))
             return;
-        ValutazioneFinestra &valutazione = f.valutazione();
-        valutazione.SetEventiTabelle(false);
-        struct Riattiva {
-            ValutazioneFinestra &v;
-            ~Riattiva() { v.SetEventiTabelle(true); }
-        } riattiva {valutazione};
+        const EventiComparabiliStaccati staccati(f.valutazione());
         AppendiComparabile(
             d.ClientDataSetMCA, d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asInteger());
         return;
@@ -225,12 +220,7 @@ void ComandoElimina(TPraticaForm &f)
                     + mca.fieldByName(QStringLiteral("DESCRIZIONE")).asString() + QStringLiteral("\"?"),
                 MessageButton::No))
             return;
-        ValutazioneFinestra &valutazione = f.valutazione();
-        valutazione.SetEventiTabelle(false);
-        struct Riattiva {
-            ValutazioneFinestra &v;
-            ~Riattiva() { v.SetEventiTabelle(true); }
-        } riattiva {valutazione};
+        const EventiComparabiliStaccati staccati(f.valutazione());
         EliminaFileDellaRiga(
             d.cArchivioPath, QStringLiteral("$MCA$"), mca.fieldByName(QStringLiteral("IDUNICO")).asLargeInt());
         mca.remove();
@@ -317,13 +307,8 @@ void ComandoDuplica(TPraticaForm &f)
         const QModelIndex nodo = f.nodoFocalizzato();
         if (!nodo.isValid())
             return;
-        ValutazioneFinestra &valutazione = f.valutazione();
         // No valuation is recomputed for each copied row.
-        valutazione.SetEventiTabelle(false);
-        struct Riattiva {
-            ValutazioneFinestra &v;
-            ~Riattiva() { v.SetEventiTabelle(true); }
-        } riattiva {valutazione};
+        const EventiComparabiliStaccati staccati(f.valutazione());
         int ultimo = 0;
         if (albero.livello(nodo) == 0) {
             DuplicaLotto(d, albero.id(nodo), immobiliVisibili(albero, nodo));

@@ -1,5 +1,6 @@
 #include "document/costruttorepagina.h"
 
+#include "common/griglie.h"
 #include "document/legamipagina.h"
 #include "document/registroelementi.h"
 #include "platform/dbui/datasettablemodel.h"
@@ -231,15 +232,7 @@ QTableView *CostruttorePagina::griglia(const QString &cNome, const QList<Colonna
         });
     }
     // The grid's current row follows the dataset and moves it.
-    QObject::connect(modello, &DataSetTableModel::currentRowChanged, vista, [vista, modello](int row) {
-        if (row >= 0 && vista->currentIndex().row() != row)
-            vista->setCurrentIndex(vista->model()->index(row, qMax(0, vista->currentIndex().column())));
-    });
-    QObject::connect(
-        vista->selectionModel(), &QItemSelectionModel::currentRowChanged, vista, [modello](const QModelIndex &current) {
-            if (current.isValid() && modello->currentRow() != current.row())
-                modello->setCurrentRow(current.row());
-        });
+    CollegaRigaCorrente(vista, modello);
     m_elementi.dichiara(cNome, QString(), vista);
     return vista;
 }

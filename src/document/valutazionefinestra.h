@@ -43,3 +43,20 @@ private:
     std::unique_ptr<TabelleMCA> m_tabelleMCA;
     std::unique_ptr<LegamiValutazione> m_legami;
 };
+
+// Detaches the comparables' change handlers for its lifetime (bulk changes, copies); they are attached again on
+// every exit path.
+class EventiComparabiliStaccati {
+public:
+    explicit EventiComparabiliStaccati(ValutazioneFinestra &valutazione)
+        : m_valutazione(valutazione)
+    {
+        m_valutazione.SetEventiTabelle(false);
+    }
+    ~EventiComparabiliStaccati() { m_valutazione.SetEventiTabelle(true); }
+    EventiComparabiliStaccati(const EventiComparabiliStaccati &) = delete;
+    EventiComparabiliStaccati &operator=(const EventiComparabiliStaccati &) = delete;
+
+private:
+    ValutazioneFinestra &m_valutazione;
+};

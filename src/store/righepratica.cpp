@@ -1,6 +1,7 @@
 #include "store/righepratica.h"
 
 #include "common/dataset_routines.h"
+#include "common/numeri_date.h"
 #include "platform/core/clock.h"
 #include "store/documentopratica.h"
 #include "store/operazionipratica.h"
@@ -10,6 +11,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -21,6 +23,22 @@ QString testo(const char *t)
 void scrivi(ClientDataSet &t, const char *campo, const QVariant &valore)
 {
     t.fieldByName(QString::fromLatin1(campo)).setValue(valore);
+}
+
+// A cursor of its own on all of a table's rows, whatever the window's range and filter.
+void cursoreLibero(ClientDataSet &cursore, ClientDataSet &tabella)
+{
+    cursore.cloneCursor(tabella);
+    cursore.cancelRange();
+    cursore.setFiltered(false);
+}
+
+// A cursor of its own on a table's rows of one property.
+void cursoreImmobile(ClientDataSet &cursore, ClientDataSet &tabella, int nIdImmobile)
+{
+    cursoreLibero(cursore, tabella);
+    cursore.setFilter(QStringLiteral("IDIMMOBILE=%1").arg(nIdImmobile));
+    cursore.setFiltered(true);
 }
 
 // The page's table and the defaults of its new rows.
@@ -182,11 +200,7 @@ bool AppendiRigaPagina(DocumentoPratica &d, const ContestoNuovaRiga &c)
 void AppendiComparabile(ClientDataSet &mca, int nIdImmobile)
 {
     ClientDataSet righe;
-    righe.cloneCursor(mca);
-    righe.cancelRange();
-    righe.setFiltered(false);
-    righe.setFilter(QStringLiteral("IDIMMOBILE=%1").arg(nIdImmobile));
-    righe.setFiltered(true);
+    cursoreImmobile(righe, mca, nIdImmobile);
     const int n = righe.recordCount();
     mca.append();
     scrivi(mca, "IDIMMOBILE", nIdImmobile);
@@ -329,11 +343,7 @@ void eliminaRighe(ClientDataSet &tabella, const QString &cArchivioPath, const QS
     if (!tabella.isActive() || !tabella.findField(QStringLiteral("IDIMMOBILE")))
         return;
     ClientDataSet righe;
-    righe.cloneCursor(tabella);
-    righe.cancelRange();
-    righe.setFiltered(false);
-    righe.setFilter(QStringLiteral("IDIMMOBILE=%1").arg(nIdImmobile));
-    righe.setFiltered(true);
+    cursoreImmobile(righe, tabella, nIdImmobile);
     while (!righe.isEmpty()) {
         righe.first();
         if (!cCodice.isEmpty())
@@ -379,16 +389,6 @@ void EliminaImmobileConCascata(DocumentoPratica &d, int nIdImmobile)
 
 namespace {
 
-// A cursor of its own on a table's rows of one property, whatever the window's range.
-void cursoreImmobile(ClientDataSet &cursore, ClientDataSet &tabella, int nIdImmobile)
-{
-    cursore.cloneCursor(tabella);
-    cursore.cancelRange();
-    cursore.setFiltered(false);
-    cursore.setFilter(QStringLiteral("IDIMMOBILE=%1").arg(nIdImmobile));
-    cursore.setFiltered(true);
-}
-
 // Copies the property's rows of one table to the new property; judgements take their costs with them.
 void copiaRighe(DocumentoPratica &d, ClientDataSet &tabella, int nVecchio, int nNuovo, bool lGiudizi)
 {
@@ -404,9 +404,7 @@ void copiaRighe(DocumentoPratica &d, ClientDataSet &tabella, int nVecchio, int n
             continue;
         const qint64 vecchioId = righe.fieldByName(QStringLiteral("IDUNICO")).asLargeInt();
         ClientDataSet copia;
-        copia.cloneCursor(tabella);
-        copia.cancelRange();
-        copia.setFiltered(false);
+        cursoreLibero(copia, tabella);
         copia.locate(QStringLiteral("IDUNICO"), {vecchioId});
         DuplicaRecord(copia);
         copia.edit();
@@ -423,9 +421,7 @@ void copiaRighe(DocumentoPratica &d, ClientDataSet &tabella, int nVecchio, int n
             }
             for (qint64 costo : std::as_const(daCopiare)) {
                 ClientDataSet c;
-                c.cloneCursor(d.ClientDataSetONERIREGOLARIZZAZIONE);
-                c.cancelRange();
-                c.setFiltered(false);
+                cursoreLibero(c, d.ClientDataSetONERIREGOLARIZZAZIONE);
                 c.locate(QStringLiteral("IDUNICO"), {costo});
                 DuplicaRecord(c);
                 c.edit();
@@ -435,22 +431,6 @@ void copiaRighe(DocumentoPratica &d, ClientDataSet &tabella, int nVecchio, int n
             }
         }
     }
-}
-
-int numeroNuovoLotto(ClientDataSet &lotti)
-{
-    ClientDataSet ultimo;
-    ultimo.cloneCursor(lotti);
-    ultimo.last();
-    if (ultimo.isEmpty())
-        return 1;
-    const QString descrizione = ultimo.fieldByName(QStringLiteral("DESCRIZIONE")).asString();
-    const int posizione = descrizione.indexOf(QStringLiteral("Lotto "));
-    if (posizione < 0)
-        return 1;
-    static const QRegularExpression cifre(QStringLiteral("^\\s*(\\d+)"));
-    const QRegularExpressionMatch m = cifre.match(descrizione.mid(posizione + 6));
-    return (m.hasMatch() ? m.captured(1).toInt() : 0) + 1;
 }
 
 } // namespace
@@ -583,7 +563,7 @@ int DuplicaImmobili(DocumentoPratica &d, const QList<int> &immobili, int nIdLott
 int DuplicaLotto(DocumentoPratica &d, int nIdLotto, const QList<int> &immobili)
 {
     ClientDataSet &lotti = d.ClientDataSetLOTTI;
-    const int numero = numeroNuovoLotto(lotti);
+    const int numero = NumeroNuovoLotto(lotti);
     if (!lotti.locate(QStringLiteral("IDUNICO"), {nIdLotto}))
         return 0;
     DuplicaRecord(lotti);
@@ -691,4 +671,17 @@ int AppendiSchemaSuperfici(ClientDataSet &superfici, const QString &cFileSchema)
         ++n;
     }
     return n;
+}
+
+int NumeroNuovoLotto(ClientDataSet &lotti)
+{
+    ClientDataSet ultimo;
+    ultimo.cloneCursor(lotti);
+    ultimo.last();
+    if (ultimo.isEmpty())
+        return 1;
+    const QString descrizione = ultimo.fieldByName(QStringLiteral("DESCRIZIONE")).asString();
+    const int posizione = descrizione.indexOf(QStringLiteral("Lotto "));
+    const QString resto = posizione >= 0 ? descrizione.mid(posizione + 6) : QString();
+    return int(std::trunc(NumeroDaTestoTollerante(resto))) + 1;
 }

@@ -69,6 +69,9 @@ bool DuplicaRigaPagina(DocumentoPratica &documento, const QString &cPagina);
 // ids), their place in their building and their free-valuation workbook; into nIdLottoNuovo when positive.
 // Returns the id of the last copy.
 int DuplicaImmobili(DocumentoPratica &documento, const QList<int> &immobili, int nIdLottoNuovo);
+// The number of a new lot: the number after "Lotto " in the last lot's name (read tolerantly) + 1; 1 when
+// there is no lot or no "Lotto ".
+int NumeroNuovoLotto(ClientDataSet &lotti);
 // Copies a lot as "Lotto n" (n after the last lot's number) with its properties; returns the new lot's id.
 int DuplicaLotto(DocumentoPratica &documento, int nIdLotto, const QList<int> &immobili);
 
