@@ -12,6 +12,7 @@
 #include "platform/core/valtorerror.h"
 #include "platform/dbui/datasource.h"
 #include "platform/dbui/fieldbinding.h"
+#include "platform/ui/scopeguard.h"
 #include "store/operazionipratica.h"
 #include "valuation/mca_modello.h"
 
@@ -80,6 +81,19 @@ int tipoImmobile(const DocumentoPratica &d)
 {
     const ClientDataSet &t = d.ClientDataSetIMMOBILI;
     return t.isActive() && !t.isEmpty() ? int(t.fieldByName(QStringLiteral("TIPO")).asInteger()) : 0;
+}
+
+// TIPO of the property with the id, read without moving the properties' cursor; 0 when there is none.
+int tipoDellImmobile(ClientDataSet &immobili, int nIdImmobile)
+{
+    if (!immobili.isActive())
+        return 0;
+    ClientDataSet c;
+    c.cloneCursor(immobili);
+    c.cancelRange();
+    c.setFiltered(false);
+    return c.locate(QStringLiteral("IDUNICO"), {nIdImmobile}) ? int(c.fieldByName(QStringLiteral("TIPO")).asInteger())
+                                                              : 0;
 }
 
 // A section of a property: its page, table, grids and attachment prefix.
@@ -151,17 +165,26 @@ template <typename F> void appendiConOrdine(ClientDataSet &t, F riempi)
     t.post();
 }
 
-void lasciaNodo(TPraticaForm &f, int tipo)
+// The trailing empty rows are trimmed among the rows of the property being left, whatever range the window's
+// table stands on meanwhile.
+void lasciaNodo(TPraticaForm &f, const QModelIndex &nodo)
 {
     DocumentoPratica &d = f.documento();
+    const int tipo = f.albero().tipo(nodo);
+    // A property's section nodes carry the property's id.
+    const int idImmobile = f.albero().id(nodo);
+    if (idImmobile <= 0)
+        return;
     if ((tipo == NodoValori || tipo == NodoConfrontoDiretto) && d.ClientDataSetCOEFFICIENTI.isActive()) {
         DisableControlsGuard staccati(d.ClientDataSetCOEFFICIENTI);
         EliminaRigheVuoteFinali(
-            d.ClientDataSetCOEFFICIENTI, QStringLiteral("DESCRIZIONE"), QStringLiteral("COEFFICIENTE"));
+            d.ClientDataSetCOEFFICIENTI, QStringLiteral("DESCRIZIONE"), QStringLiteral("COEFFICIENTE"), idImmobile);
     }
-    if (tipo == NodoSuperfici && tipoImmobile(d) == 1 && d.ClientDataSetSUPERFICI.isActive()) {
+    if (tipo == NodoSuperfici && d.ClientDataSetSUPERFICI.isActive()
+        && tipoDellImmobile(d.ClientDataSetIMMOBILI, idImmobile) == 1) {
         DisableControlsGuard staccati(d.ClientDataSetSUPERFICI);
-        EliminaRigheVuoteFinali(d.ClientDataSetSUPERFICI, QStringLiteral("DESCRIZIONE"), QStringLiteral("SUPCOMM"));
+        EliminaRigheVuoteFinali(
+            d.ClientDataSetSUPERFICI, QStringLiteral("DESCRIZIONE"), QStringLiteral("SUPCOMM"), idImmobile);
     }
 }
 
@@ -524,7 +547,7 @@ void CaricaValoriOMI(ClientDataSet &VALORI, const ClientDataSet &IMMOBILI, const
 void ApriNodoPratica(TPraticaForm &f, const QModelIndex &precedente, const QModelIndex &nuovo)
 {
     if (precedente.isValid())
-        lasciaNodo(f, f.albero().tipo(precedente));
+        lasciaNodo(f, precedente);
     if (!nuovo.isValid())
         return;
     DocumentoPratica &d = f.documento();
@@ -707,14 +730,10 @@ void ApriVoceNavigazione(TPraticaForm &f, const QString &cVoce)
         QWidget *elenco = E(f, QStringLiteral("cxShellListViewALLEGATI")).widget();
         if (elenco)
             elenco->setEnabled(false);
-        struct Riabilita {
-            QWidget *w;
-            ~Riabilita()
-            {
-                if (w)
-                    w->setEnabled(true);
-            }
-        } riabilita {elenco};
+        const ScopeGuard riabilita([elenco] {
+            if (elenco)
+                elenco->setEnabled(true);
+        });
         f.AggiornaRegistroDocumenti();
         f.mostraPagina(QStringLiteral("cxTabSheetALLEGATI"));
         return;
@@ -726,10 +745,7 @@ void ApriVoceNavigazione(TPraticaForm &f, const QString &cVoce)
     }
     if (cVoce == QLatin1String("dxNavBarItemRIEPILOGO")) {
         // The summary page is shown and the window unfrozen also when a step fails.
-        struct Mostra {
-            TPraticaForm &f;
-            ~Mostra() { f.mostraPagina(QStringLiteral("cxTabSheetRIEPILOGO")); }
-        } mostraRiepilogo {f};
+        const ScopeGuard mostraRiepilogo([&f] { f.mostraPagina(QStringLiteral("cxTabSheetRIEPILOGO")); });
         f.SalvaTutto();
         CongelamentoGuard congelamento(d, true);
         ServiziValutazioneFinestra &v = f.serviziValutazione();

@@ -4,6 +4,7 @@
 #include "common/griglie.h"
 #include "document/finestraprincipale.h"
 #include "document/tpraticaform.h"
+#include "platform/ui/valtorapplication.h"
 #include "store/appuntipratica.h"
 
 #include <QAbstractItemView>
@@ -87,8 +88,10 @@ public:
     }
     ~DopoIncollaGuard()
     {
-        SelezionaRigaCorrente(m_vista);
-        m_f.ClientDataSetAfterScroll(m_tabella);
+        runReporting([this] {
+            SelezionaRigaCorrente(m_vista);
+            m_f.ClientDataSetAfterScroll(m_tabella);
+        });
     }
     DopoIncollaGuard(const DopoIncollaGuard &) = delete;
     DopoIncollaGuard &operator=(const DopoIncollaGuard &) = delete;

@@ -9,10 +9,9 @@
 #include "common/tqeleditorform.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/dbui/datasource.h"
+#include "platform/ui/scopeguard.h"
 #include "store/documentopratica.h"
 #include "testipagine.h"
-
-#include <QScopeGuard>
 
 namespace {
 
@@ -188,7 +187,7 @@ void CopiaQuoteImmobileNelleRighe(const ClientDataSet &immobili, ClientDataSet &
     postaSeInModifica(datiCatastali);
     const Bookmark corrente = datiCatastali.bookmark();
     const DisableControlsGuard fermi(datiCatastali);
-    const auto torna = qScopeGuard([&] { datiCatastali.gotoBookmark(corrente); });
+    const ScopeGuard torna([&] { datiCatastali.gotoBookmark(corrente); });
     for (datiCatastali.first(); !datiCatastali.eof(); datiCatastali.next()) {
         if (datiCatastali.fieldByName(QStringLiteral("IDIMMOBILE")).asInteger() != nIdImmobile)
             continue;
@@ -229,21 +228,45 @@ int MetodologiaDopoClic(int nMetodologia, int nIndice, bool lSelezionato)
     return nMetodologia | bit;
 }
 
+namespace {
+
+int eliminaUltimeVuote(ClientDataSet &righe, const QString &cCampoTesto, const QString &cCampoNumero)
+{
+    int n = 0;
+    righe.last();
+    while (!righe.isEmpty() && righe.fieldByName(cCampoTesto).asString().isEmpty()
+        && righe.fieldByName(cCampoNumero).asFloat() == 0) {
+        righe.remove();
+        righe.last();
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
 int EliminaRigheVuoteFinali(ClientDataSet &tabella, const QString &cCampoTesto, const QString &cCampoNumero)
 {
     if (!tabella.isActive())
         return 0;
     postaSeInModifica(tabella);
     const DisableControlsGuard fermi(tabella);
-    int n = 0;
-    tabella.last();
-    while (!tabella.isEmpty() && tabella.fieldByName(cCampoTesto).asString().isEmpty()
-        && tabella.fieldByName(cCampoNumero).asFloat() == 0) {
-        tabella.remove();
-        tabella.last();
-        ++n;
-    }
-    return n;
+    return eliminaUltimeVuote(tabella, cCampoTesto, cCampoNumero);
+}
+
+int EliminaRigheVuoteFinali(
+    ClientDataSet &tabella, const QString &cCampoTesto, const QString &cCampoNumero, int nIdImmobile)
+{
+    if (!tabella.isActive())
+        return 0;
+    postaSeInModifica(tabella);
+    const DisableControlsGuard fermi(tabella);
+    ClientDataSet righe;
+    righe.cloneCursor(tabella);
+    righe.cancelRange();
+    righe.setFilter(QStringLiteral("IDIMMOBILE=%1").arg(nIdImmobile));
+    righe.setFiltered(true);
+    return eliminaUltimeVuote(righe, cCampoTesto, cCampoNumero);
 }
 
 int ImmobileRecordOriginario(ClientDataSet &tabella)

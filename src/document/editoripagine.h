@@ -77,6 +77,9 @@ int MetodologiaDopoClic(int nMetodologia, int nIndice, bool lSelezionato);
 // Removes the empty rows at the end of the dataset's range: while the last row's text is empty and its
 // number 0. Returns how many were removed.
 int EliminaRigheVuoteFinali(ClientDataSet &tabella, const QString &cCampoTesto, const QString &cCampoNumero);
+// The same among the rows of one property (IDIMMOBILE), in the table's index order, through a cursor of its own.
+int EliminaRigheVuoteFinali(
+    ClientDataSet &tabella, const QString &cCampoTesto, const QString &cCampoNumero, int nIdImmobile);
 
 // The double click of a section grid on a mirror row (VEDIVOCE > 0): asks "Posizionarsi sul record
 // originario?" and on Yes gives the property of the original row; 0 when the row mirrors nothing (nothing is

@@ -6,6 +6,7 @@
 #include "platform/core/shellopener.h"
 #include "platform/dbui/datasource.h"
 #include "platform/ui/hourglass.h"
+#include "platform/ui/valtorapplication.h"
 #include "store/documentopratica.h"
 
 #include <QAbstractItemView>
@@ -177,8 +178,8 @@ bool BersaglioFile::eventFilter(QObject *oggetto, QEvent *evento)
         }
         rilascio->setDropAction(Qt::CopyAction);
         rilascio->accept();
-        if (m_gestore)
-            m_gestore(aFile);
+        if (m_gestore && !runReporting([&] { m_gestore(aFile); }))
+            return true;
         emit fileRilasciati(aFile);
         return true;
     }
@@ -379,8 +380,10 @@ void ElencoAllegati::dropEvent(QDropEvent *evento)
     }
     evento->setDropAction(Qt::CopyAction);
     evento->accept();
-    const int nCopiati = DropAllegatiSezione(aFile, m_documento, *sezione, m_cCodice, QString());
-    AggiornaGrigliaAllegati();
+    int nCopiati = 0;
+    runReporting([&] { nCopiati = DropAllegatiSezione(aFile, m_documento, *sezione, m_cCodice, QString()); });
+    // The list shows what the folder holds also after a failed copy.
+    runReporting([this] { AggiornaGrigliaAllegati(); });
     if (nCopiati > 0)
         emit allegatiCambiati();
 }
@@ -468,8 +471,9 @@ void VistaFoto::dropEvent(QDropEvent *evento)
     }
     evento->setDropAction(Qt::CopyAction);
     evento->accept();
-    const int nCopiate = DropFotografie(aFile, m_documento);
-    CaricaFotoCorrente();
+    int nCopiate = 0;
+    runReporting([&] { nCopiate = DropFotografie(aFile, m_documento); });
+    runReporting([this] { CaricaFotoCorrente(); });
     if (nCopiate > 0)
         emit fotoCambiata();
 }

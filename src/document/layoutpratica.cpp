@@ -4,6 +4,7 @@
 #include "document/modelloalbero.h"
 #include "document/registroelementi.h"
 #include "platform/dataset/clientdataset.h"
+#include "platform/ui/scopeguard.h"
 
 namespace {
 
@@ -255,15 +256,10 @@ void FieldGIURATAChange(ContestoLayout &c)
         return;
     const QString filtro = perizia->filter();
     perizia->setFiltered(false);
-    struct Ripristina {
-        ClientDataSet *t;
-        QString filtro;
-        ~Ripristina()
-        {
-            t->setFilter(filtro);
-            t->setFiltered(true);
-        }
-    } ripristina {perizia, filtro};
+    const ScopeGuard ripristina([perizia, filtro] {
+        perizia->setFilter(filtro);
+        perizia->setFiltered(true);
+    });
     const bool trovato
         = perizia->locate(QStringLiteral("TIPONODO"), {2}) || perizia->locate(QStringLiteral("TIPONODO"), {-1});
     if (trovato) {

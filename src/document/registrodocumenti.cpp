@@ -5,6 +5,7 @@
 #include "document/tpraticaform.h"
 #include "platform/core/valtorerror.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/valtorapplication.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -216,5 +217,5 @@ void RegistroDocumenti::dropEvent(QDropEvent *event)
         }
     }
     event->acceptProposedAction();
-    aggiorna();
+    runReporting([this] { aggiorna(); });
 }

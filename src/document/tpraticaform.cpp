@@ -13,6 +13,8 @@
 #include "document/valutazionefinestra.h"
 #include "imports/importazioni.h"
 #include "platform/dbui/datasource.h"
+#include "platform/ui/scopeguard.h"
+#include "store/appuntipratica.h"
 #include "store/cartellelavoro.h"
 
 #include <QCloseEvent>
@@ -179,8 +181,10 @@ void TPraticaForm::creaInterfaccia()
     m_albero.spostaImmobile = [this](int nIdImmobile, int nIdLotto) {
         // After the drop has ended: the tree is rebuilt with the property in its new lot.
         QTimer::singleShot(0, this, [this, nIdImmobile, nIdLotto] {
-            if (SpostaImmobileInLotto(m_documento.ClientDataSetIMMOBILI, nIdImmobile, nIdLotto))
-                PopolaAlberoImmobili(nIdImmobile, false, 0, false);
+            runReporting([&] {
+                if (SpostaImmobileInLotto(m_documento.ClientDataSetIMMOBILI, nIdImmobile, nIdLotto))
+                    PopolaAlberoImmobili(nIdImmobile, false, 0, false);
+            });
         });
     };
     cxTreeListIMMOBILI->setUniformRowHeights(true);
@@ -197,9 +201,10 @@ void TPraticaForm::creaInterfaccia()
         [this](const QModelIndex &nuovo, const QModelIndex &) {
             if (m_lInApertura)
                 return;
-            const QModelIndex precedente = m_nodoPrecedente;
+            const QPersistentModelIndex precedente = m_nodoPrecedente;
             m_nodoPrecedente = nuovo.siblingAtColumn(0);
-            cxTreeListIMMOBILIFocusedNodeChanged(precedente, m_nodoPrecedente);
+            if (!runReporting([&] { cxTreeListIMMOBILIFocusedNodeChanged(precedente, m_nodoPrecedente); }))
+                tornaAlNodo(precedente);
         });
 
     splitter->addWidget(creaBarraNavigazione());
@@ -238,7 +243,7 @@ QWidget *TPraticaForm::creaBarraNavigazione()
                                            "QPushButton:hover { text-decoration: underline; }"));
         colonna->addWidget(link);
         m_elementi.dichiara(nome, testo, link);
-        connect(link, &QPushButton::clicked, this, [this, nome] { dxNavBar1LinkClick(nome); });
+        connect(link, &QPushButton::clicked, this, [this, nome] { runReporting([&] { dxNavBar1LinkClick(nome); }); });
     };
     gruppo(QStringLiteral("dxNavBarGroupDETTAGLIO"), QStringLiteral("Dettaglio stima"));
     voce(QStringLiteral("dxNavBarItemDATI"), QStringLiteral("Dati generali"));
@@ -317,7 +322,8 @@ void TPraticaForm::eseguiAzione(AzionePratica &azione)
     const auto gestore = m_gestori.value(azione.numero());
     if (!gestore)
         return;
-    gestore(azione);
+    // Run from a menu, a shortcut or the toolbar: a failure is shown here, never thrown through Qt.
+    runReporting([&] { gestore(azione); });
 }
 
 void TPraticaForm::EseguiInParentesiStampa(AzionePratica &azione, const std::function<void(ParentesiStampa &)> &lavoro)
@@ -348,10 +354,7 @@ void TPraticaForm::InizializzaDocumento()
     m_principale.AggiungiAElencoFinestre(*this);
     {
         AbilitaDataSource(false);
-        struct Riabilita {
-            TPraticaForm *finestra;
-            ~Riabilita() { finestra->AbilitaDataSource(true); }
-        } riabilita {this};
+        const ScopeGuard riabilita([this] { AbilitaDataSource(true); });
         for (const QString &suffisso : suffissiDataSource())
             dataSource(suffisso)->setDataSet(datasetDi(m_documento, m_ambiente, suffisso));
         m_documento.ApriTutto();
@@ -438,6 +441,17 @@ void TPraticaForm::focalizzaNodo(const QModelIndex &nodo)
     cxTreeListIMMOBILI->setCurrentIndex(nodo);
 }
 
+void TPraticaForm::tornaAlNodo(const QModelIndex &nodo)
+{
+    // A failed focus change: the tree goes back to the node the page shows, which is opened again.
+    m_lInApertura = true;
+    cxTreeListIMMOBILI->setCurrentIndex(nodo);
+    m_lInApertura = false;
+    m_nodoPrecedente = nodo;
+    if (nodo.isValid())
+        runReporting([&] { ApriNodoPratica(*this, QModelIndex(), nodo); });
+}
+
 void TPraticaForm::HideNodesByTipologia()
 {
     const ClientDataSet &dati = m_documento.ClientDataSetDATI;
@@ -468,13 +482,17 @@ void TPraticaForm::PopupMenuTREELISTIMMOBILIPopup(const QPoint &punto)
     menu.setObjectName(QStringLiteral("PopupMenuTREELISTIMMOBILI"));
     menu.addAction(QStringLiteral("Appendi lotto"), this,
             [this, &d] {
-                AppendiLotto(d.ClientDataSetLOTTI);
-                PopolaAlberoImmobili(0, false, 0, true);
+                runReporting([&] {
+                    AppendiLotto(d.ClientDataSetLOTTI);
+                    PopolaAlberoImmobili(0, false, 0, true);
+                });
             })
         ->setObjectName(QStringLiteral("MenuItemAPPENDILOTTO"));
-    menu.addAction(QStringLiteral("Appendi fabbricato"), this, [this] { PopolaAlberoImmobili(0, true, 1, false); })
+    menu.addAction(QStringLiteral("Appendi fabbricato"), this,
+            [this] { runReporting([this] { PopolaAlberoImmobili(0, true, 1, false); }); })
         ->setObjectName(QStringLiteral("MenuItemAPPENDIIMMOBILECF"));
-    menu.addAction(QStringLiteral("Appendi terreno"), this, [this] { PopolaAlberoImmobili(0, true, 2, false); })
+    menu.addAction(QStringLiteral("Appendi terreno"), this,
+            [this] { runReporting([this] { PopolaAlberoImmobili(0, true, 2, false); }); })
         ->setObjectName(QStringLiteral("MenuItemAPPENDIIMMOBILECT"));
     if (sottoLotto) {
         const bool fabbricato = d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("TIPO")).asInteger() == 1;
@@ -482,9 +500,12 @@ void TPraticaForm::PopupMenuTREELISTIMMOBILIPopup(const QPoint &punto)
         menu.addAction(fabbricato ? QStringLiteral("Trasforma in terreno") : QStringLiteral("Trasforma in fabbricato"),
                 this,
                 [this, &d] {
-                    if (TrasformaImmobile(d.ClientDataSetIMMOBILI, d.cArchivioPath))
-                        PopolaAlberoImmobili(d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asInteger(),
-                            false, 0, false);
+                    runReporting([&] {
+                        if (TrasformaImmobile(d.ClientDataSetIMMOBILI, d.cArchivioPath))
+                            PopolaAlberoImmobili(
+                                d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asInteger(), false, 0,
+                                false);
+                    });
                 })
             ->setObjectName(QStringLiteral("MenuItemTRASFORMAIMMOBILE"));
     }
@@ -535,7 +556,10 @@ void TPraticaForm::FormShow()
 
 void TPraticaForm::closeEvent(QCloseEvent *event)
 {
-    if (FormClose()) {
+    // A close that fails (a post refused, a save that failed) keeps the window and its folder.
+    bool lChiudi = false;
+    runReporting([&] { lChiudi = FormClose(); });
+    if (lChiudi) {
         event->accept();
         emit chiusa();
     } else {
@@ -568,6 +592,12 @@ void TPraticaForm::FormDestroy()
 {
     // The save question belongs to the close; a window destroyed otherwise keeps its file as it was.
     m_principale.RimuoviDaElencoFinestre(*this);
+    try {
+        // Folder numbers are reused: rows copied from this one must not bring the next document's files.
+        DimenticaCartellaAppunti(m_principale.appunti().ClientDataSetALLEGATIAPPOGGIO, m_documento.cArchivioPath);
+    } catch (const ValtorError &) {
+        // The clipboard keeps its rows; a failure here must not keep the folder.
+    }
     try {
         EliminaCartellaLavoro(m_documento.cArchivioPath, m_principale.configurazione().cTempPath);
     } catch (const ValtorError &) {
@@ -620,15 +650,10 @@ void TPraticaForm::AggiornaRegistroDocumenti()
     auto *pila = qobject_cast<QStackedWidget *>(m_registro->parentWidget());
     if (pila && m_coperturaRegistro)
         pila->setCurrentWidget(m_coperturaRegistro);
-    struct Scopri {
-        QStackedWidget *pila;
-        QWidget *elenco;
-        ~Scopri()
-        {
-            if (pila)
-                pila->setCurrentWidget(elenco);
-        }
-    } scopri {pila, m_registro};
+    const ScopeGuard scopri([pila, elenco = m_registro] {
+        if (pila)
+            pila->setCurrentWidget(elenco);
+    });
     m_registro->aggiorna();
 }
 

@@ -75,6 +75,8 @@ public:
     int IdLottoNodoFocalizzato() const;
     QModelIndex nodoFocalizzato() const;
     void focalizzaNodo(const QModelIndex &nodo);
+    // Back to the node after a failed focus change; the node is opened again.
+    void tornaAlNodo(const QModelIndex &nodo);
     ModelloAlberoImmobili &albero() { return m_albero; }
     // The focus handler of the tree: runs at once for the nodes given (either may be invalid).
     void cxTreeListIMMOBILIFocusedNodeChanged(const QModelIndex &precedente, const QModelIndex &nuovo);

@@ -13,6 +13,7 @@
 #include "platform/ui/hourglass.h"
 #include "platform/ui/keyboardlocks.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/scopeguard.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/valtorapplication.h"
 #include "store/cartellelavoro.h"
@@ -400,10 +401,7 @@ void TMainForm::apriNuovoDaFile(QAction *comando, const QString &cFile)
 
 void TMainForm::btnNuovoDaRUNOClick()
 {
-    struct RipristinaHint {
-        QAction *comando;
-        ~RipristinaHint() { comando->setStatusTip(cHintNuovoDaRUNO); }
-    } ripristina {btnNuovoDaRUNO};
+    const ScopeGuard ripristina([this] { btnNuovoDaRUNO->setStatusTip(cHintNuovoDaRUNO); });
     QString cCartella;
     Registry macchina(RegistryRoot::LocalMachine,
         m_configurazione.lAmministratore ? Registry::Access::ReadWrite : Registry::Access::ReadOnly);
@@ -422,10 +420,7 @@ void TMainForm::btnNuovoDaRUNOClick()
 
 void TMainForm::btnNuovoDaVisuraClick()
 {
-    struct RipristinaHint {
-        QAction *comando;
-        ~RipristinaHint() { comando->setStatusTip(cHintNuovoDaVisura); }
-    } ripristina {btnNuovoDaVisura};
+    const ScopeGuard ripristina([this] { btnNuovoDaVisura->setStatusTip(cHintNuovoDaVisura); });
     const QString cFile = Prompter::current().openFileName(QStringLiteral("Nuovo documento da visura in formato PDF"),
         m_configurazione.cDocumentiPath, QStringLiteral("Documento PDF (*.PDF *.pdf)"));
     if (!cFile.isEmpty() && QFileInfo(cFile).isFile())
@@ -450,10 +445,7 @@ void TMainForm::btnApriClick(QObject *sender)
     if (cFileName.isEmpty())
         return;
 
-    struct Conclusione {
-        TMainForm *form;
-        ~Conclusione() { form->UpdateItems(); }
-    } conclusione {this};
+    const ScopeGuard conclusione([this] { UpdateItems(); });
 
     // A document already open is not unpacked twice: its window comes to the front.
     if (!lNuovo) {

@@ -152,6 +152,22 @@ QList<qint64> IncollaSezione(DocumentoPratica &d, ClientDataSet &appunti, const 
     return nuovi;
 }
 
+void DimenticaCartellaAppunti(ClientDataSet &appunti, const QString &cArchivioPath)
+{
+    if (cArchivioPath.isEmpty() || !appunti.isActive() || !appunti.findField(QStringLiteral("ARCHIVIOPATH")))
+        return;
+    ClientDataSet righe;
+    righe.cloneCursor(appunti);
+    for (righe.first(); !righe.eof(); righe.next()) {
+        Field &cartella = righe.fieldByName(QStringLiteral("ARCHIVIOPATH"));
+        if (cartella.asString() != cArchivioPath)
+            continue;
+        righe.edit();
+        cartella.clear();
+        righe.post();
+    }
+}
+
 bool CopiaSoggetti(ClientDataSet &soggetti, ClientDataSet &copia, const QList<int> &aRighe)
 {
     if (!soggetti.isActive() || soggetti.isEmpty())

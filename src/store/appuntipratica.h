@@ -32,6 +32,10 @@ void CopiaSezione(
 QList<qint64> IncollaSezione(
     DocumentoPratica &documento, ClientDataSet &appunti, const QString &cSezione, int nIdImmobile);
 
+// A working folder that goes away (its window closed): the clipboard rows copied from it forget it, so a later
+// paste brings no files of the next document that gets the same folder number.
+void DimenticaCartellaAppunti(ClientDataSet &appunti, const QString &cArchivioPath);
+
 // Replaces the subjects clipboard's content with the subjects at the given positions (in the grid's selection
 // order), creating it with the subjects' layout the first time. False, and the clipboard untouched, when the
 // subjects table has no current row. The subjects table keeps its current row.

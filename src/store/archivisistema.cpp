@@ -5,6 +5,7 @@
 #include "common/numeri_date.h"
 #include "platform/core/valtorerror.h"
 #include "platform/dataset/clientdataset.h"
+#include "platform/ui/scopeguard.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -260,10 +261,7 @@ std::function<void()> CollegaDefaultQuesito(ClientDataSet &quesiti)
         if (!*attivo)
             return;
         *attivo = false;
-        struct Riattiva {
-            std::shared_ptr<bool> a;
-            ~Riattiva() { *a = true; }
-        } riattiva {attivo};
+        const ScopeGuard riattiva([attivo] { *attivo = true; });
         DisableControlsGuard controlli(quesiti);
         if (f.asBoolean()) {
             quesiti.post();

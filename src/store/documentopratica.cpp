@@ -230,8 +230,12 @@ void DocumentoPratica::ApriTutto()
 
 void DocumentoPratica::caricaTabella(const TableLayout &layout, ClientDataSet &dataSet)
 {
-    const QString cFile = percorsoFile(layout.table);
     scollegaTabella(layout.table);
+    caricaFileTabella(layout, percorsoFile(layout.table), dataSet);
+}
+
+void DocumentoPratica::caricaFileTabella(const TableLayout &layout, const QString &cFile, ClientDataSet &dataSet)
+{
     if (!layout.indexes.empty())
         dataSet.clearIndexes();
     dataSet.loadFromFile(cFile);
@@ -424,20 +428,14 @@ void DocumentoPratica::salvaStimaLibera()
     m_finestra->SalvaStimaLibera(QDir(cArchivioPath).filePath(QStringLiteral("STIMALIBERA") + cHint + ".xlsx"));
 }
 
-ClientDataSet &DocumentoPratica::ApriTabellaLaterale(DocTable t)
+void DocumentoPratica::ModificaTabellaLaterale(DocTable t, const std::function<void(ClientDataSet &)> &modifica)
 {
-    ClientDataSet &dataSet = tabella(t);
-    if (!dataSet.isActive())
-        caricaTabella(layoutOf(t), dataSet);
-    return dataSet;
-}
-
-void DocumentoPratica::SalvaTabellaLaterale(DocTable t)
-{
-    ClientDataSet &dataSet = tabella(t);
-    PostSeInModifica(dataSet);
-    dataSet.mergeChangeLog();
-    dataSet.saveToFile(percorsoFile(t), layoutOf(t).form);
+    const TableLayout &layout = layoutOf(t);
+    ClientDataSet copia;
+    caricaFileTabella(layout, percorsoFile(t), copia);
+    modifica(copia);
+    PostSeInModifica(copia);
+    copia.saveToFile(percorsoFile(t), layout.form);
 }
 
 // ---------------------------------------------------------------- freezing

@@ -78,9 +78,9 @@ public:
     QList<ClientDataSet *> tabelleFinestra();
     QString percorsoFile(DocTable tabella) const;
 
-    // Side tables: opened from the working folder when not open, written back in their form.
-    ClientDataSet &ApriTabellaLaterale(DocTable tabella);
-    void SalvaTabellaLaterale(DocTable tabella);
+    // Side tables: each change loads its own copy from the working folder, runs, and writes it back in its
+    // form, so no stale copy outlives it and the valuation dialogs' writes are never overwritten.
+    void ModificaTabellaLaterale(DocTable tabella, const std::function<void(ClientDataSet &)> &modifica);
 
     // State.
     QString cArchivioPath;
@@ -142,6 +142,7 @@ public:
 private:
     bool presente(Proprietario proprietario) const;
     void caricaTabella(const TableLayout &layout, ClientDataSet &dataSet);
+    static void caricaFileTabella(const TableLayout &layout, const QString &cFile, ClientDataSet &dataSet);
     void collegaTabella(DocTable tabella, ClientDataSet &dataSet);
     void scollegaTabella(DocTable tabella);
     void collegaTesti(DocTable tabella, ClientDataSet &dataSet);

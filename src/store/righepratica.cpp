@@ -368,11 +368,13 @@ void EliminaImmobileConCascata(DocumentoPratica &d, int nIdImmobile)
     CongelamentoGuard congelamento(d, false);
     for (DocTable t : aperte) {
         const TableLayout &layout = layoutOf(t);
-        const bool laterale = !layout.loadedByWindow();
-        ClientDataSet &tabella = laterale ? d.ApriTabellaLaterale(t) : d.tabella(t);
-        eliminaRighe(tabella, d.cArchivioPath, CodiceAllegatiTabella(QString::fromLatin1(layout.name)), nIdImmobile);
-        if (laterale)
-            d.SalvaTabellaLaterale(t);
+        const QString cCodice = CodiceAllegatiTabella(QString::fromLatin1(layout.name));
+        const auto elimina
+            = [&](ClientDataSet &tabella) { eliminaRighe(tabella, d.cArchivioPath, cCodice, nIdImmobile); };
+        if (layout.loadedByWindow())
+            elimina(d.tabella(t));
+        else
+            d.ModificaTabellaLaterale(t, elimina);
     }
     if (!immobili.locate(QStringLiteral("IDUNICO"), {nIdImmobile}))
         return;
@@ -538,12 +540,13 @@ int DuplicaImmobili(DocumentoPratica &d, const QList<int> &immobili, int nIdLott
         const int nuovo = t.fieldByName(QStringLiteral("IDUNICO")).asInteger();
         const int stabile = t.fieldByName(QStringLiteral("IDSTABILE")).asInteger();
         for (DocTable tabella : tabelle) {
-            const TableLayout &layout = layoutOf(tabella);
-            const bool laterale = !layout.loadedByWindow();
-            ClientDataSet &righe = laterale ? d.ApriTabellaLaterale(tabella) : d.tabella(tabella);
-            copiaRighe(d, righe, vecchio, nuovo, tabella == DocTable::GIUDIZICONFORMITA);
-            if (laterale)
-                d.SalvaTabellaLaterale(tabella);
+            const auto copia = [&](ClientDataSet &righe) {
+                copiaRighe(d, righe, vecchio, nuovo, tabella == DocTable::GIUDIZICONFORMITA);
+            };
+            if (layoutOf(tabella).loadedByWindow())
+                copia(d.tabella(tabella));
+            else
+                d.ModificaTabellaLaterale(tabella, copia);
         }
         if (stabile > 0)
             AggiungiImmobileAStabile(d.cArchivioPath, stabile, nuovo);

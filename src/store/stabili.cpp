@@ -1,9 +1,9 @@
 #include "stabili.h"
 
 #include "platform/dataset/clientdataset.h"
+#include "platform/ui/scopeguard.h"
 
 #include <QDir>
-#include <QScopeGuard>
 
 namespace {
 
@@ -114,7 +114,7 @@ int ScollegaImmobiliDaStabile(ClientDataSet &immobili, int nIdStabile)
         immobili.post();
     const Bookmark corrente = immobili.bookmark();
     const DisableControlsGuard fermi(immobili);
-    const auto torna = qScopeGuard([&] { immobili.gotoBookmark(corrente); });
+    const ScopeGuard torna([&] { immobili.gotoBookmark(corrente); });
     int n = 0;
     for (immobili.first(); !immobili.eof(); immobili.next()) {
         Field &stabile = immobili.fieldByName(cIDSTABILE);

@@ -3,6 +3,7 @@
 #include "common/dataset_routines.h"
 #include "common/numeri_date.h"
 #include "common/testicampo.h"
+#include "platform/ui/scopeguard.h"
 #include "store/creatabelle.h"
 
 #include <QDir>
@@ -211,10 +212,7 @@ QString TestoCoefficientiCostApproach(
 double RigaCoefficientiCostApproach(ClientDataSet &immobili, ClientDataSet &costApproach)
 {
     costApproach.disableControls();
-    struct Riattiva {
-        ClientDataSet &d;
-        ~Riattiva() { d.enableControls(); }
-    } riattiva {costApproach};
+    const ScopeGuard riattiva([&costApproach] { costApproach.enableControls(); });
 
     PostSeInModifica(costApproach);
     const qint64 nIdImmobile = intero(immobili, "IDUNICO");

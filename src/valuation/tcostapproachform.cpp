@@ -7,6 +7,7 @@
 #include "modellogrigliavalutazione.h"
 #include "platform/dbui/editorbindings.h"
 #include "platform/ui/modalrunner.h"
+#include "platform/ui/scopeguard.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -305,10 +306,7 @@ void TCostApproachForm::cxDBCheckBoxCA_MANUALINPUTPropertiesChange()
     if (m_cambioImputazione)
         return;
     m_cambioImputazione = true;
-    struct Fine {
-        bool &flag;
-        ~Fine() { flag = false; }
-    } fine {m_cambioImputazione};
+    const ScopeGuard fine([this] { m_cambioImputazione = false; });
 
     ClientDataSet &immobili = fPraticaForm.ClientDataSetIMMOBILI;
     Field &manuale = immobili.fieldByName(QStringLiteral("CA_MANUALINPUT"));

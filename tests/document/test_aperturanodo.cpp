@@ -336,6 +336,24 @@ INSTANTIATE_TEST_SUITE_P(Passi, Guasto,
         CasoGuasto {"LandSurfaces", NodoSuperfici, "AllineaSuperficiParticelle"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A node that fails to open, clicked in the tree: the error is shown and the tree goes back to the node the
+// page shows.
+TEST_F(AperturaNodo, AFailedFocusChangeTakesTheTreeBackToThePage)
+{
+    apri(NodoAtti, fabbricato);
+    ASSERT_EQ(f->paginaAttiva(), "cxTabSheetATTI");
+    servizi.lancia = QStringLiteral("RicalcolaImmobili");
+
+    EXPECT_NO_THROW(apri(NodoValori, fabbricato));
+
+    EXPECT_EQ(
+        prompter.messageTexts(), QStringList {QStringLiteral("guasto in RicalcolaImmobili(%1,1)").arg(fabbricato)});
+    EXPECT_EQ(f->nodoFocalizzato(), nodo(NodoAtti, fabbricato));
+    EXPECT_EQ(f->paginaAttiva(), "cxTabSheetATTI");
+    EXPECT_EQ(f->elementi().aggiornamentiAperti(), 0);
+    EXPECT_FALSE(d().lCongelato());
+}
+
 TEST_F(AperturaNodo, ALandSurfaceNodeAlignsTheParcels)
 {
     apri(NodoSuperfici, terreno);
@@ -355,6 +373,28 @@ TEST_F(AperturaNodo, LeavingTheSurfacesOfABuildingTrimsTheTrailingEmptyRows)
     apri(NodoValori, fabbricato);
     s.setRange({fabbricato}, {fabbricato});
     EXPECT_EQ(s.recordCount(), 2);
+}
+
+// The window's range may stand on another property when a node is left: only the left property is trimmed.
+TEST_F(AperturaNodo, LeavingTheSurfacesTrimsOnlyTheLeftPropertysRows)
+{
+    ValoriDefaultImmobile(d().ClientDataSetIMMOBILI, lotto, 1);
+    const int altro = int(d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger());
+    f->PopolaAlberoImmobili(0, false, 0, false);
+    ClientDataSet &s = d().ClientDataSetSUPERFICI;
+    riga(s, fabbricato, {{"ORDINE", 1}, {"DESCRIZIONE", "Soggiorno"}, {"SUPCOMM", 20.0}});
+    riga(s, fabbricato, {{"ORDINE", 2}});
+    riga(s, altro, {{"ORDINE", 3}, {"DESCRIZIONE", "Cucina"}, {"SUPCOMM", 12.0}});
+    riga(s, altro, {{"ORDINE", 4}});
+    riga(s, altro, {{"ORDINE", 5}});
+    apri(NodoSuperfici, fabbricato);
+    s.setRange({altro}, {altro});
+    apri(NodoValori, fabbricato);
+
+    s.setRange({fabbricato}, {fabbricato});
+    EXPECT_EQ(s.recordCount(), 1);
+    s.setRange({altro}, {altro});
+    EXPECT_EQ(s.recordCount(), 3);
 }
 
 TEST_F(AperturaNodo, LeavingTheCoefficientsTrimsTheirTrailingEmptyRows)

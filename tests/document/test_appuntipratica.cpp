@@ -235,6 +235,32 @@ TEST_F(Appunti, ARowCarriesItsFilesToAnotherPropertyAndAnotherDocument)
     EXPECT_EQ(selezionate(griglia(b, "cxGridATTI")), 1);
 }
 
+// The folder of a closed window is numbered again for the next document: its files must not follow a paste.
+TEST_F(Appunti, RowsCopiedFromAClosedWindowPasteWithoutFiles)
+{
+    TPraticaForm &a = nuovaFinestra();
+    TPraticaForm &b = nuovaFinestra();
+    const qint64 atto = riga(a, "cxTabSheetATTI", "Rogito di compravendita");
+    scrivi(a, chiave("$ATT$", atto) + "-rogito.pdf", "rogito");
+    a.mostraPagina("cxTabSheetATTI");
+    seleziona(a, "cxGridATTI", {0});
+    comando(a, 2);
+    const QString cartellaA = a.documento().cArchivioPath;
+    finestre.erase(finestre.begin());
+
+    TPraticaForm &c = nuovaFinestra();
+    ASSERT_EQ(c.documento().cArchivioPath, cartellaA);
+    scrivi(c, chiave("$ATT$", atto) + "-estraneo.pdf", "di un altro documento");
+    b.mostraPagina("cxTabSheetATTI");
+    comando(b, 3);
+
+    ClientDataSet &attiB = b.documento().ClientDataSetATTI;
+    ASSERT_EQ(attiB.recordCount(), 1);
+    EXPECT_EQ(attiB.fieldByName("DESCRIZIONE").asString(), "Rogito di compravendita");
+    EXPECT_TRUE(allegati(b).isEmpty());
+    EXPECT_EQ(allegati(c), QStringList {chiave("$ATT$", atto) + "-estraneo.pdf"});
+}
+
 TEST_F(Appunti, PagesWithoutAClipboardIgnoreCopyAndPaste)
 {
     TPraticaForm &f = nuovaFinestra();

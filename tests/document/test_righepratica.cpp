@@ -258,6 +258,53 @@ TEST_F(RighePratica, DeletingAPropertyTakesItsRowsAndFilesAndNothingElse)
     EXPECT_FALSE(d().lCongelato());
 }
 
+// A side table written by a valuation dialog between two property operations keeps that write: each
+// operation works on its own copy of the file, and the save writes none.
+TEST_F(RighePratica, PropertyOperationsKeepWhatOthersWroteToASideTable)
+{
+    ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
+    const int lotto = immobili.fieldByName("IDLOTTO").asInteger();
+    const int primo = primoImmobile();
+    ValoriDefaultImmobile(immobili, lotto, 1);
+    const int secondo = immobili.fieldByName("IDUNICO").asInteger();
+    ValoriDefaultImmobile(immobili, lotto, 1);
+    const int terzo = immobili.fieldByName("IDUNICO").asInteger();
+    const QString file = d().percorsoFile(DocTable::VALORIMEDI);
+    const auto scriviValore = [&](int idImmobile, const QString &descrizione) {
+        ClientDataSet t;
+        t.loadFromFile(file);
+        t.append();
+        t.fieldByName("IDIMMOBILE").setAsInteger(idImmobile);
+        t.fieldByName("DESCRIZIONE").setAsString(descrizione);
+        t.post();
+        t.saveToFile(file, layoutOf(DocTable::VALORIMEDI).form);
+    };
+    const auto descrizioni = [&] {
+        ClientDataSet t;
+        t.loadFromFile(file);
+        QStringList righe;
+        for (t.first(); !t.eof(); t.next())
+            righe << QStringLiteral("%1:%2")
+                         .arg(t.fieldByName("IDIMMOBILE").asInteger())
+                         .arg(t.fieldByName("DESCRIZIONE").asString());
+        righe.sort();
+        return righe;
+    };
+    scriviValore(primo, "del primo");
+
+    EliminaImmobileConCascata(d(), primo);
+    scriviValore(secondo, "del secondo");
+    ASSERT_TRUE(immobili.locate("IDUNICO", {terzo}));
+    const int copia = DuplicaImmobili(d(), {terzo}, 0);
+    scriviValore(terzo, "del terzo");
+    d().SalvaTutto();
+
+    EXPECT_NE(copia, 0);
+    EXPECT_EQ(descrizioni(),
+        (QStringList {QStringLiteral("%1:del secondo").arg(secondo), QStringLiteral("%1:del terzo").arg(terzo)}));
+    EXPECT_FALSE(d().ClientDataSetVALORIMEDI.isActive());
+}
+
 TEST_F(RighePratica, TheDeleteCommandAsksAndTakesTheFilesOfEveryDeletedRow)
 {
     finestra->mostraPagina("cxTabSheetATTI");

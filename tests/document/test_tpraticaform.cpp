@@ -1,6 +1,7 @@
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
 #include "finestraprincipalefinta.h"
+#include "platform/core/valtorerror.h"
 #include "store/cartellelavoro.h"
 #include "store/creatabelle.h"
 #include "store/routfile.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -98,6 +100,45 @@ INSTANTIATE_TEST_SUITE_P(Risposte, ChiusuraModificata,
         CasoChiusura {"NoDiscards", 7, true, true, false},
         CasoChiusura {"CancelKeepsEverything", 2, true, false, true}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A post refused at the close keeps the window, its folder and the counter; the error is shown.
+TEST_F(FinestraPratica, AFailedCloseKeepsTheWindowAndSaysWhy)
+{
+    QPointer<TPraticaForm> finestra = apri(QStringLiteral("Perizia 12"));
+    const QString cartella = finestra->documento().cArchivioPath;
+    ClientDataSet &immobili = finestra->documento().ClientDataSetIMMOBILI;
+    immobili.edit();
+    immobili.fieldByName("DESCRIZIONE").setAsString("Appartamento");
+    ClientDataSet altro;
+    altro.cloneCursor(immobili);
+    altro.locate("IDUNICO", {immobili.fieldByName("IDUNICO").asInteger()});
+    altro.remove();
+
+    EXPECT_FALSE(finestra->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_FALSE(finestra.isNull());
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(prompter.messages().first().kind, MessageKind::Error);
+    EXPECT_TRUE(prompter.messages().first().text.contains("non esiste più"));
+    EXPECT_TRUE(QFileInfo::exists(cartella));
+    EXPECT_EQ(principale.nMdiChilds, 1);
+    EXPECT_EQ(principale.elenco.size(), 1);
+    delete finestra.data();
+}
+
+TEST_F(FinestraPratica, AFailingCommandIsShownAndNotThrown)
+{
+    std::unique_ptr<TPraticaForm> finestra(apri(QStringLiteral("Perizia 12")));
+    finestra->setAttribute(Qt::WA_DeleteOnClose, false);
+    finestra->ImpostaGestore(12, [](AzionePratica &) { throw ValtorError(QStringLiteral("Stampa non riuscita")); });
+
+    bool lEseguita = false;
+    EXPECT_NO_THROW(lEseguita = finestra->Trafficator(12, QString(), 0, 0));
+
+    EXPECT_TRUE(lEseguita);
+    EXPECT_EQ(prompter.messageTexts(), QStringList {QStringLiteral("Stampa non riuscita")});
+}
 
 TEST_F(FinestraPratica, TwoWindowsKeepTheirOwnCounterAndListEntries)
 {

@@ -43,15 +43,32 @@ void ValtorApplication::setErrorReporter(ErrorReporter reporter)
     reporterSlot() = std::move(reporter);
 }
 
-void ValtorApplication::reportCurrentException()
+void ValtorApplication::reportCurrentException() noexcept
 {
+    QString text;
     try {
         throw;
     } catch (const ValtorError &e) {
-        report(e.message());
+        text = e.message();
     } catch (const std::exception &e) {
-        report(QString::fromLocal8Bit(e.what()));
+        text = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        report(QStringLiteral("Errore imprevisto"));
+        text = QStringLiteral("Errore imprevisto");
+    }
+    try {
+        report(text);
+    } catch (...) {
+        qWarning("%s", qPrintable(text));
+    }
+}
+
+bool runReporting(const std::function<void()> &work) noexcept
+{
+    try {
+        work();
+        return true;
+    } catch (...) {
+        ValtorApplication::reportCurrentException();
+        return false;
     }
 }

@@ -16,6 +16,10 @@ public:
 
     // Shows a caught failure; the program installs the error message routine.
     static void setErrorReporter(ErrorReporter reporter);
-    // Reports the exception being handled (call from a catch block).
-    static void reportCurrentException();
+    // Reports the exception being handled (call from a catch block); never throws.
+    static void reportCurrentException() noexcept;
 };
+
+// Runs work called from Qt's own frames (signals, menus, item views, event handlers, destructors): a failure
+// is shown, never thrown through them. False when the work failed.
+bool runReporting(const std::function<void()> &work) noexcept;
