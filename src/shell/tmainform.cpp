@@ -209,7 +209,24 @@ TMainForm::TMainForm(QWidget *parent)
 
     collegaComandi();
     creaSottomenuLotti();
+    disabilitaComandiSenzaGestore();
     FormCreate();
+}
+
+void TMainForm::disabilitaComandiSenzaGestore()
+{
+    for (QAction *a : std::as_const(m_comandi)) {
+        if (!m_comandiCollegati.contains(a))
+            a->setEnabled(false);
+    }
+    UpdateItems();
+}
+
+bool TMainForm::comandoDocumentoPronto(int nAzione) const
+{
+    TPraticaForm *f = finestraAttiva();
+    const AzionePratica *azione = f ? f->azione(nAzione) : nullptr;
+    return azione && azione->isEnabled();
 }
 
 TMainForm::~TMainForm()
@@ -229,20 +246,20 @@ void TMainForm::FormDestroy()
 
 void TMainForm::collegaComandi()
 {
-    connect(btnNuovo, &QAction::triggered, this, &TMainForm::btnNuovoClick);
-    connect(btnNuovoDaRUNO, &QAction::triggered, this, &TMainForm::btnNuovoDaRUNOClick);
-    connect(btnNuovoDaVisura, &QAction::triggered, this, &TMainForm::btnNuovoDaVisuraClick);
-    connect(btnApri, &QAction::triggered, this, [this] { btnApriClick(btnApri); });
-    connect(btnSalva, &QAction::triggered, this, [this] { btnSalvaClick(btnSalva); });
-    connect(btnSalvaConNome, &QAction::triggered, this, [this] { btnSalvaClick(btnSalvaConNome); });
-    connect(btnChiudi, &QAction::triggered, this, &TMainForm::btnChiudiClick);
-    connect(BtnFinestreOrizzontali, &QAction::triggered, this, &TMainForm::BtnFinestreOrizzontaliClick);
-    connect(brnFinestreVerticali, &QAction::triggered, this, &TMainForm::brnFinestreVerticaliClick);
-    connect(btnFinestreCascata, &QAction::triggered, this, &TMainForm::btnFinestreCascataClick);
+    collega(btnNuovo, &TMainForm::btnNuovoClick);
+    collega(btnNuovoDaRUNO, &TMainForm::btnNuovoDaRUNOClick);
+    collega(btnNuovoDaVisura, &TMainForm::btnNuovoDaVisuraClick);
+    collega(btnApri, [this] { btnApriClick(btnApri); });
+    collega(btnSalva, [this] { btnSalvaClick(btnSalva); });
+    collega(btnSalvaConNome, [this] { btnSalvaClick(btnSalvaConNome); });
+    collega(btnChiudi, &TMainForm::btnChiudiClick);
+    collega(BtnFinestreOrizzontali, &TMainForm::BtnFinestreOrizzontaliClick);
+    collega(brnFinestreVerticali, &TMainForm::brnFinestreVerticaliClick);
+    collega(btnFinestreCascata, &TMainForm::btnFinestreCascataClick);
     connect(siFINESTRA, &QMenu::aboutToShow, this, &TMainForm::btnWindowsGetData);
     for (const Instradamento &r : instradamenti) {
         QAction *pulsante = this->*r.pulsante;
-        connect(pulsante, &QAction::triggered, this, [this, pulsante] { btnCallTrafficatorClick(pulsante); });
+        collega(pulsante, [this, pulsante] { btnCallTrafficatorClick(pulsante); });
     }
     connect(siSTAMPE, &QMenu::aboutToShow, this, &TMainForm::siSTAMPEPopup);
     connect(qApp, &QApplication::focusChanged, this, &TMainForm::UpdateItems);
@@ -506,6 +523,9 @@ void TMainForm::btnApriClick(QObject *sender)
     QMdiSubWindow *sotto = m_mdiArea->addSubWindow(finestra);
     sotto->setAttribute(Qt::WA_DeleteOnClose);
     connect(finestra, &TPraticaForm::nodoCambiato, this, &TMainForm::UpdateItems);
+    // A command whose handler comes or goes is offered or withdrawn at once.
+    for (AzionePratica *azione : finestra->ActionList1())
+        connect(azione, &QAction::enabledChanged, this, &TMainForm::UpdateItems);
 
     // A window that cannot be completed closes without asking, and its folder goes with it.
     auto chiudiSenzaChiedere = [&] {
@@ -874,6 +894,21 @@ void TMainForm::UpdateItems()
     // Copy and paste also move whole section records; cut only works on text.
     btnTaglia->setEnabled(lDocumento && EditorDiTesto(QApplication::focusWidget()));
     btnImportaComparabiliDaAltraPraticaRI3->setEnabled(lDocumento && MetodologiaConMCA(f->documento()));
+    // A routed command is offered only while the document has its handler.
+    static QAction *TMainForm::*const gestitiSopra[] {&TMainForm::btnSalva, &TMainForm::btnSalvaConNome,
+        &TMainForm::btnChiudi, &TMainForm::btnAppendi, &TMainForm::btnInserisci, &TMainForm::btnElimina,
+        &TMainForm::btnDuplica, &TMainForm::btnSpostaSu, &TMainForm::btnSpostaGiu, &TMainForm::btnCopia,
+        &TMainForm::btnIncolla, &TMainForm::btnTaglia, &TMainForm::btnImportaComparabiliDaAltraPraticaRI3};
+    for (const Instradamento &r : instradamenti) {
+        QAction *a = this->*r.pulsante;
+        const bool lSopra
+            = std::find(std::begin(gestitiSopra), std::end(gestitiSopra), r.pulsante) != std::end(gestitiSopra);
+        const bool lBase = lSopra ? a->isEnabled() : lDocumento;
+        a->setEnabled(lBase && comandoDocumentoPronto(r.nAzione));
+    }
+    for (const SottomenuLotti &r : sottomenuLotti)
+        (this->*r.sottomenu)->menuAction()->setEnabled(lDocumento && comandoDocumentoPronto(r.nAzione));
+    dxBarSubItemCOMPONITESTIBASE->menuAction()->setEnabled(lDocumento && comandoDocumentoPronto(nAzioneTestiBase));
 }
 
 void TMainForm::btnManualeClick()
@@ -1014,6 +1049,7 @@ void TMainForm::creaComandi()
             azione->setShortcutContext(Qt::WindowShortcut);
         }
         this->*c.membro = azione;
+        m_comandi << azione;
     }
     // The new-document commands carry hints of their own.
     btnNuovoDaRUNO->setStatusTip(QStringLiteral("Da pratica RU.N.O."));
@@ -1032,8 +1068,8 @@ void TMainForm::creaComandi()
              btnInserisci, btnElimina, btnSpostaSu, btnSpostaGiu})
         a->setEnabled(false);
 
-    connect(btnEsci, &QAction::triggered, this, &TMainForm::btnEsciClick);
-    connect(btnManuale, &QAction::triggered, this, &TMainForm::btnManualeClick);
+    collega(btnEsci, &TMainForm::btnEsciClick);
+    collega(btnManuale, &TMainForm::btnManualeClick);
 }
 
 void TMainForm::creaMenu()

@@ -7,6 +7,7 @@
 #include "shell/tabellesistema.h"
 
 #include <QMainWindow>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 
@@ -123,6 +124,8 @@ public:
     StiliInterfaccia cxStyleRepositoryMAIN;
     QString cFileNameParametro;
     int nMdiChilds = 0;
+    QSet<QAction *> m_comandiCollegati;
+    QList<QAction *> m_comandi; // every command of the menus and the toolbar
     bool lHideGroupBox = false;
 
     // The command objects: each is both a menu item and, where the toolbar has it, a toolbar button.
@@ -231,6 +234,15 @@ private:
     void creaSottomenuLotti();
     void collegaComandi();
     void creaComandi();
+    // Connects a command to its handler; a command never connected stays disabled (no item is silent).
+    template <typename Gestore> void collega(QAction *comando, Gestore gestore)
+    {
+        connect(comando, &QAction::triggered, this, gestore);
+        m_comandiCollegati.insert(comando);
+    }
+    void disabilitaComandiSenzaGestore();
+    // The main window's command is routed to the active document's command nAzione, which has a handler.
+    bool comandoDocumentoPronto(int nAzione) const;
     void creaMenu();
     void creaToolbar();
     void creaBarraStato();

@@ -187,8 +187,8 @@ void TMainForm::btnUltimeNovitaClick()
 
 void TMainForm::creaMenuTabelleSistema()
 {
-    connect(btnConvertiVisureXLS, &QAction::triggered, this, &TMainForm::btnConvertiVisureXLSClick);
-    connect(btnUltimeNovita, &QAction::triggered, this, &TMainForm::btnUltimeNovitaClick);
+    collega(btnConvertiVisureXLS, &TMainForm::btnConvertiVisureXLSClick);
+    collega(btnUltimeNovita, &TMainForm::btnUltimeNovitaClick);
     QMenu *m = dxBarSubItemTABELLESISTEMA;
     auto voce = [this](QMenu *menu, const char *nome, const QString &didascalia, std::function<void()> azione) {
         QAction *a = menu->addAction(didascalia);

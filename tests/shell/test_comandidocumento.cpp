@@ -145,6 +145,26 @@ TEST_F(ComandiDocumento, NewDocumentsAreNumberedByTheWindowsOpen)
     EXPECT_TRUE(prompter.messages().isEmpty());
 }
 
+// No item is silent: a command is offered only while something handles it.
+TEST_F(ComandiDocumento, CommandsWithoutAHandlerAreNotOffered)
+{
+    EXPECT_FALSE(form->btnStampaRelazione->isEnabled()) << "no document";
+    EXPECT_FALSE(form->btnImpostazioni->isEnabled()) << "no handler in the main window";
+    form->btnNuovo->trigger();
+    TPraticaForm *f = form->finestraAttiva();
+    ASSERT_NE(f, nullptr);
+    f->ImpostaGestore(18, {});
+    EXPECT_FALSE(form->btnStampaRelazione->isEnabled());
+    int nEseguiti = 0;
+    f->ImpostaGestore(18, [&](AzionePratica &) { ++nEseguiti; });
+    EXPECT_TRUE(form->btnStampaRelazione->isEnabled());
+    form->btnStampaRelazione->trigger();
+    EXPECT_EQ(nEseguiti, 1);
+    f->ImpostaGestore(12, {});
+    EXPECT_FALSE(form->dxBarSubItemSTAMPASCHEDEVALUTAZIONE->menuAction()->isEnabled());
+    EXPECT_TRUE(form->btnNuovo->isEnabled());
+}
+
 TEST_F(ComandiDocumento, NewNeverReadsAnExistingFileOfTheProposedName)
 {
     const QString lavoro = CreaCartellaLavoro(temp());
