@@ -41,6 +41,12 @@ QString testoRiga(const QString &cRiga)
     return t;
 }
 
+// The sheet number that starts a land parcel of a survey per subject.
+bool inizioTerrenoPerSoggetto(const QString &cRiga)
+{
+    return inIntervallo(cRiga, 5, 59.5, 71.5) && leggiNumero(testoRiga(cRiga));
+}
+
 // A parcel: a number, or a number once "." and "/" are removed, of at most 8 characters.
 bool particellaValida(const QString &cTesto)
 {
@@ -373,7 +379,10 @@ void Lettore::rigaTerreniPerSoggetto(qsizetype j)
     const bool lPorzioni = m_ctx.lDividiPorzioni;
     auto porzione = [&] { return (!campo("UBICAZIONE2").asString().isEmpty() && lPorzioni) ? 1 : 0; };
 
-    for (qsizetype k = j + 1; k < m_righe.size() && !inIntervallo(m_righe.at(k), 5, 60.5, 71.5); ++k) {
+    // A parcel ends where the next one starts, so every piece is read once.
+    for (qsizetype k = j + 1;
+         k < m_righe.size() && !inIntervallo(m_righe.at(k), 5, 60.5, 71.5) && !inizioTerrenoPerSoggetto(m_righe.at(k));
+         ++k) {
         const QString &r = m_righe.at(k);
         const QString t = testoRiga(r);
         double v = 0;
@@ -459,7 +468,7 @@ EsitoRigheVisura Lettore::leggi()
             if (inIntervallo(r, 6, 114, 122) && leggiNumero(testoRiga(r)))
                 rigaFabbricati(j);
         } else if (m_cCatasto == QLatin1String("CT")) {
-            if (!m_lPerImmobile && inIntervallo(r, 5, 59.5, 71.5) && leggiNumero(testoRiga(r)))
+            if (!m_lPerImmobile && inizioTerrenoPerSoggetto(r))
                 rigaTerreniPerSoggetto(j);
             else if (m_lPerImmobile && inIntervallo(r, 5, 72, 78) && leggiNumero(testoRiga(r)))
                 rigaTerreniPerImmobile(j);

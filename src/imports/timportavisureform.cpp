@@ -9,6 +9,7 @@
 #include "platform/pdf/testopdf.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/modalrunner.h"
+#include "platform/ui/scopeguard.h"
 #include "store/documentopratica.h"
 #include "store/finestradocumento.h"
 #include "store/operazionipratica.h"
@@ -284,7 +285,8 @@ bool TImportaVisureForm::LeggiVisuraPDF()
 {
     int nSpuntate = 0;
     const bool lRighe = leggiFile([&] {
-        const QStringList righe = pdfTextPieces(cFileName);
+        // A survey is a few pages of text: anything far larger is refused before it is read.
+        const QStringList righe = pdfTextPieces(cFileName, {64 * 1024 * 1024, 1000});
         ContestoRigheVisura ctx;
         ctx.lConFinestra = fPraticaForm != nullptr;
         ctx.lNuovaPratica = lNuovaPratica;
@@ -454,24 +456,23 @@ void TImportaVisureForm::Conferma()
         DocumentoPratica &doc = fPraticaForm->documento();
         doc.ClientDataSetDATICATASTALI.disableControls();
         DBISAMTableIMMOBILIVISURA.disableControls();
-        struct Riattiva {
-            DocumentoPratica &doc;
-            ClientDataSet &visura;
-            ~Riattiva()
-            {
-                if (doc.ClientDataSetDATICATASTALI.isActive())
-                    doc.ClientDataSetDATICATASTALI.last();
-                doc.ClientDataSetDATICATASTALI.enableControls();
-                visura.enableControls();
-            }
-        } riattiva {doc, DBISAMTableIMMOBILIVISURA};
+        const ScopeGuard riattiva([&doc, this] {
+            if (doc.ClientDataSetDATICATASTALI.isActive())
+                doc.ClientDataSetDATICATASTALI.last();
+            doc.ClientDataSetDATICATASTALI.enableControls();
+            DBISAMTableIMMOBILIVISURA.enableControls();
+        });
         ScriviRigheVisura(doc, DBISAMTableIMMOBILIVISURA,
             DBISAMTableSOGGETTIVISURA.isActive() ? &DBISAMTableSOGGETTIVISURA : nullptr, m_archivi, opzioni);
-        if (lNuovaPratica)
-            lResult = true;
     } catch (const ValtorError &e) {
+        // The write took back what it wrote: the dialog stays open and the caller learns of the failure.
+        lScritturaFallita = true;
         MessaggioErrore(e.message());
+        return;
     }
+    lScritturaFallita = false;
+    if (lNuovaPratica)
+        lResult = true;
     accept();
 }
 
@@ -496,5 +497,6 @@ bool EseguiImportazioneVisura(
         form.PreparaPerDocumento();
         ModalRunner::exec(form);
     }
-    return lNuovaPratica ? form.lResult : lLetta;
+    // A write that failed and was not done again leaves the document as it was: no success to report.
+    return lNuovaPratica ? form.lResult : lLetta && !form.lScritturaFallita;
 }

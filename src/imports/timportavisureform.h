@@ -31,6 +31,7 @@ public:
     bool lDaTree = false;
     bool lNuovaPratica = false;
     bool lResult = false;
+    bool lScritturaFallita = false; // the last confirmation failed to write its rows
 
     ClientDataSet DBISAMTableIMMOBILIVISURA;
     ClientDataSet DBISAMTableSOGGETTIVISURA;

@@ -162,6 +162,14 @@ const QStringList dueQualita
 
 INSTANTIATE_TEST_SUITE_P(Terreni, RigheVisura,
     testing::Values(
+        // A sheet just left of the usual column starts a row of its own, and ends the row before it.
+        CasoRighe {"ASheetAtTheLeftEdgeEndsThePreviousParcel",
+            testataTerreni()
+                + QStringList {pezzo(60, "7"), pezzo(100, "45"), pezzo(270, "1"), pezzo(60, "8"), pezzo(100, "46"),
+                    pezzo(270, "2")},
+            2,
+            {{1, {{"FOGLIO", "7"}, {"MAPPALE", "45"}, {"SUPCAT", 10000.0}}},
+                {2, {{"FOGLIO", "8"}, {"MAPPALE", "46"}, {"SUPCAT", 20000.0}}}}},
         CasoRighe {"EveryColumnOfALandParcel",
             testataTerreni()
                 + particellaTerreno({pezzo(145, "1"), pezzo(190, "SEMINATIVO"), pezzo(191, "IRRIGUO"), pezzo(270, "1"),

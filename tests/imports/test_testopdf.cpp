@@ -6,6 +6,7 @@
 #include "testsupport.h"
 #include "visurapdftest.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using visuratest::controllaRiga;
@@ -89,6 +90,27 @@ TEST(TestoPdf, AFileThatIsNoPdfGivesAClearError)
         }
     }
     EXPECT_THROW(pdfTextPieces(temp.filePath(QStringLiteral("assente.pdf"))), ValtorError);
+}
+
+TEST(TestoPdf, AFileOverItsLimitsIsRefusedBeforeItsTextIsRead)
+{
+    TempFolder temp;
+    const QString file = temp.filePath(QStringLiteral("visura.pdf"));
+    scriviVisuraPdf(file, {{{30, 40, "Visura per soggetto"}}, {{30, 40, "Pagina 2"}}, {{30, 40, "Pagina 3"}}});
+    const qint64 byte = QFileInfo(file).size();
+    struct Caso {
+        PdfTextLimits limiti;
+        const char *messaggio;
+    };
+    for (const Caso &c : {Caso {{byte - 1, 0}, "troppo grande"}, Caso {{0, 2}, "ha 3 pagine"}}) {
+        try {
+            pdfTextPieces(file, c.limiti);
+            FAIL() << c.messaggio;
+        } catch (const ValtorError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.messaggio))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(pdfTextPieces(file, {byte, 3}).size(), 3);
 }
 
 } // namespace

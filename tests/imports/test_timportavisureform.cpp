@@ -1,6 +1,7 @@
 #include "documentovisuratest.h"
 #include "imports/importazioni.h"
 #include "imports/timportavisureform.h"
+#include "platform/core/valtorerror.h"
 #include "righevisuratest.h"
 #include "visurapdftest.h"
 
@@ -150,6 +151,29 @@ TEST_F(ImportaVisure, WithoutRightsAndSharesOkAsksAndNoKeepsTheDialogOpen)
     EXPECT_TRUE(lAperto);
     EXPECT_TRUE(prompter.messageTexts().last().startsWith(QStringLiteral("Non sono stati specificati i diritti")));
     EXPECT_EQ(fixture.doc->ClientDataSetDATICATASTALI.recordCount(), 0);
+}
+
+// A write that fails (its rows taken back by the writer) keeps the dialog open and is no success for the caller.
+TEST_F(ImportaVisure, AFailedWriteKeepsTheDialogOpenAndReportsNoSuccess)
+{
+    const int id = fixture.aggiungiImmobile(1, QStringLiteral("ROMA"));
+    const QString file = pdf(paginaRoma());
+    bool lAperto = false;
+    ScopedModalHandler handler([&](QDialog &d) {
+        TImportaVisureForm &f = form(d);
+        f.lDirittiQuoteOK = true;
+        f.SelezionaTutti(true);
+        f.show();
+        fixture.doc->ClientDataSetDATICATASTALI.close();
+        premi(d, QStringLiteral("OK"));
+        lAperto = f.isVisible() && f.result() == 0;
+        f.reject();
+    });
+    EXPECT_FALSE(Importazioni().EseguiImportazioneVisura(file, &fixture, false, id, true, false));
+
+    EXPECT_TRUE(lAperto);
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(prompter.messages().first().kind, MessageKind::Error);
 }
 
 TEST_F(ImportaVisure, AFileWithoutRowsOrDamagedShowsWhyAndOpensNoDialog)

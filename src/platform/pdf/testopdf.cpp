@@ -70,9 +70,15 @@ void quiet(const QString &, const QVariant &)
 
 } // namespace
 
-QStringList pdfTextPieces(const QString &path)
+QStringList pdfTextPieces(const QString &path, const PdfTextLimits &limits)
 {
-    const QString name = QFileInfo(path).fileName();
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (limits.maxBytes > 0 && info.size() > limits.maxBytes)
+        throw PdfError(QStringLiteral("Il file PDF \"%1\" è troppo grande (%2 MB, al massimo %3 MB)")
+                           .arg(name)
+                           .arg(info.size() / (1024 * 1024))
+                           .arg(limits.maxBytes / (1024 * 1024)));
     Poppler::setDebugErrorFunction(quiet, QVariant());
     std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
     if (!document)
@@ -80,6 +86,11 @@ QStringList pdfTextPieces(const QString &path)
             QStringLiteral("Impossibile aprire il file PDF \"%1\": il file manca o è danneggiato").arg(name));
     if (document->isLocked())
         throw PdfError(QStringLiteral("Il file PDF \"%1\" è protetto da una password").arg(name));
+    if (limits.maxPages > 0 && document->numPages() > limits.maxPages)
+        throw PdfError(QStringLiteral("Il file PDF \"%1\" ha %2 pagine, al massimo se ne leggono %3")
+                           .arg(name)
+                           .arg(document->numPages())
+                           .arg(limits.maxPages));
 
     QStringList out;
     for (int p = 0; p < document->numPages(); ++p) {

@@ -9,4 +9,10 @@
 // x is the left edge of the piece and y its bottom edge, in points from the page's left and top edges; size is the
 // height of the text in points; a double quote in the text is written \". A file that cannot be opened
 // (missing, damaged, protected by a password) raises PdfError.
-QStringList pdfTextPieces(const QString &path);
+// A file larger than maxBytes or with more than maxPages pages raises PdfError before its text is read
+// (0: no limit).
+struct PdfTextLimits {
+    qint64 maxBytes = 0;
+    int maxPages = 0;
+};
+QStringList pdfTextPieces(const QString &path, const PdfTextLimits &limits = {});
