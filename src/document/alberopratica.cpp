@@ -139,7 +139,7 @@ EsitoAlbero PopolaAlberoImmobili(ModelloAlberoImmobili &albero, TabelleAlbero ta
                     nodoLotto, tipo, CaptionNodoImmobile(posizione, immobili), idImmobile, idImmobile);
                 albero.aggiungi(nodoImmobile, NodoSuperfici, QStringLiteral("Calcolo delle superfici"), idImmobile);
                 const QModelIndex valori = albero.aggiungi(
-                    nodoImmobile, NodoValori, QStringLiteral("Valori, coefficienti e vezor"), idImmobile);
+                    nodoImmobile, NodoValori, QStringLiteral("Valori, coefficienti e stime"), idImmobile);
                 for (const auto &[kind, caption] : MetodiValutazione())
                     albero.aggiungi(valori, kind, caption, idImmobile);
                 for (const auto &[kind, caption] : SezioniImmobile(lEsecuzione))

@@ -1,9 +1,9 @@
 #include "imports/timportavisureform.h"
 
 #include "common/messaggi.h"
-#include "imports/righevisura.h"
+#include "imports/lettori/righevisura.h"
 #include "imports/scritturavisura.h"
-#include "imports/visuraxml.h"
+#include "imports/lettori/visuraxml.h"
 #include "platform/core/valtorerror.h"
 #include "platform/dbui/datasettablemodel.h"
 #include "platform/pdf/testopdf.h"

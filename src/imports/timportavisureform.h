@@ -1,7 +1,7 @@
 #pragma once
 
 #include "imports/archivivisura.h"
-#include "imports/tabellevisura.h"
+#include "imports/lettori/tabellevisura.h"
 #include "platform/dataset/clientdataset.h"
 
 #include <QDialog>

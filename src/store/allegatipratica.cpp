@@ -56,9 +56,14 @@ void ErroreCopia(const QString &cFile)
 
 } // namespace
 
+QString PrefissoAllegati(const QString &cCodice, qint64 nId)
+{
+    return cCodice + idRiempito(nId);
+}
+
 QString ChiaveAllegato(const QString &cCodice, qint64 nId)
 {
-    return cCodice + idRiempito(nId) + u'-';
+    return PrefissoAllegati(cCodice, nId) + u'-';
 }
 
 QString NomeFotografia(qint64 nId)

@@ -11,6 +11,8 @@ class DocumentoPratica;
 // the row id padded to three digits (longer ids in full), "-", an optional stamp-position marker, then the
 // file's own name. A photograph is "$DOC$" + padded id + ".JPG".
 
+// Code + padded id ("$ATT$007", "$ATT$1234"): what every file of the row starts with, its photograph too.
+QString PrefissoAllegati(const QString &cCodice, qint64 nId);
 // Code + padded id + "-" ("$ATT$007-", "$ATT$1234-").
 QString ChiaveAllegato(const QString &cCodice, qint64 nId);
 // "$DOC$012.JPG".

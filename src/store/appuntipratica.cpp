@@ -6,6 +6,7 @@
 #include "store/documentopratica.h"
 #include "store/righepratica.h"
 #include "store/tablelayout.h"
+#include "store/allegatipratica.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,11 +37,6 @@ private:
     Bookmark m_riga;
 };
 
-QString chiaveAllegati(const QString &cCodice, qint64 nId)
-{
-    return cCodice + QStringLiteral("%1").arg(nId, 3, 10, QLatin1Char('0'));
-}
-
 // Copies the attachment files of source row nDa (and its photograph in the photo section) from the folder
 // the row came from into the working folder, renamed to row nA. A file that cannot be copied is skipped.
 void copiaFileDellaRiga(
@@ -48,8 +44,8 @@ void copiaFileDellaRiga(
 {
     if (cDa.isEmpty() || cA.isEmpty())
         return;
-    const QString origine = chiaveAllegati(cCodice, nDa);
-    const QString destinazione = chiaveAllegati(cCodice, nA);
+    const QString origine = PrefissoAllegati(cCodice, nDa);
+    const QString destinazione = PrefissoAllegati(cCodice, nA);
     const QDir cartella(cA);
     for (const QString &percorso : FileDellaRiga(cDa, cCodice, nDa)) {
         const QFileInfo file(percorso);

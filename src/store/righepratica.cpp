@@ -5,6 +5,7 @@
 #include "platform/core/clock.h"
 #include "store/documentopratica.h"
 #include "store/operazionipratica.h"
+#include "store/allegatipratica.h"
 
 #include <QDir>
 #include <QFile>
@@ -261,7 +262,7 @@ QStringList FileDellaRiga(const QString &cArchivioPath, const QString &cCodice, 
     QStringList file;
     if (cArchivioPath.isEmpty() || cCodice.isEmpty())
         return file;
-    const QString prefisso = cCodice + QStringLiteral("%1").arg(nId, 3, 10, QLatin1Char('0'));
+    const QString prefisso = PrefissoAllegati(cCodice, nId);
     const QDir cartella(cArchivioPath);
     for (const QString &nome : cartella.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (!nome.startsWith(prefisso))

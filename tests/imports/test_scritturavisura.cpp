@@ -1,9 +1,9 @@
 #include "common/testi.h"
 #include "documentovisuratest.h"
 #include "imports/archivivisura.h"
-#include "imports/righevisura.h"
+#include "imports/lettori/righevisura.h"
 #include "imports/scritturavisura.h"
-#include "imports/tabellevisura.h"
+#include "imports/lettori/tabellevisura.h"
 #include "platform/core/valtorerror.h"
 #include "righevisuratest.h"
 

@@ -1,5 +1,5 @@
-#include "imports/righevisura.h"
-#include "imports/tabellevisura.h"
+#include "imports/lettori/righevisura.h"
+#include "imports/lettori/tabellevisura.h"
 #include "platform/core/valtorerror.h"
 #include "platform/pdf/testopdf.h"
 #include "righevisuratest.h"

@@ -1,5 +1,5 @@
-#include "imports/tabellevisura.h"
-#include "imports/visuraxml.h"
+#include "imports/lettori/tabellevisura.h"
+#include "imports/lettori/visuraxml.h"
 #include "platform/core/valtorerror.h"
 #include "righevisuratest.h"
 #include "testsupport.h"

@@ -1,4 +1,4 @@
-#include "imports/tabellevisura.h"
+#include "imports/lettori/tabellevisura.h"
 
 #include "platform/dataset/clientdataset.h"
 

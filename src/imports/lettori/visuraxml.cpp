@@ -1,6 +1,6 @@
-#include "imports/visuraxml.h"
+#include "imports/lettori/visuraxml.h"
 
-#include "imports/tabellevisura.h"
+#include "imports/lettori/tabellevisura.h"
 #include "platform/core/valtorerror.h"
 #include "platform/dataset/clientdataset.h"
 

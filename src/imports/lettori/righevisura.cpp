@@ -1,6 +1,6 @@
-#include "imports/righevisura.h"
+#include "imports/lettori/righevisura.h"
 
-#include "imports/tabellevisura.h"
+#include "imports/lettori/tabellevisura.h"
 #include "platform/core/valtorerror.h"
 #include "platform/dataset/clientdataset.h"
 
