@@ -10,7 +10,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev libgl-dev
     qt6-qpa-plugins libqt6svg6
     # tests and benchmarks
-    libgtest-dev libgmock-dev googletest libbenchmark-dev libpugixml-dev libsqlite3-dev clang
+    libgtest-dev libgmock-dev googletest libbenchmark-dev libpugixml-dev libsqlite3-dev clang libclang-rt-14-dev
     # screenshots of the program under a virtual display
     xvfb xauth
     # Italian texts of the Qt dialogs; the keyboard state of the status bar
