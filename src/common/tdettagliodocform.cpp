@@ -4,12 +4,12 @@
 #include "dataset_routines.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/dbui/datasource.h"
+#include "platform/dbui/datelineedit.h"
 #include "platform/dbui/editorbindings.h"
 #include "platform/dbui/formeditors.h"
 #include "platform/ui/modalrunner.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -31,7 +31,7 @@ TDettaglioDocForm::TDettaglioDocForm(ClientDataSet &tabella, QWidget *parent)
     new LineEditBinding(cxDBTextEditNUMDOC, DataSourceTMP, QStringLiteral("NUMDOC"));
     cxDBTextEditAUTDOC = new QLineEdit(this);
     new LineEditBinding(cxDBTextEditAUTDOC, DataSourceTMP, QStringLiteral("AUTDOC"));
-    cxDBDateEditDATADOC = new QDateEdit(this);
+    cxDBDateEditDATADOC = new DateLineEdit(this);
     new DateEditBinding(cxDBDateEditDATADOC, DataSourceTMP, QStringLiteral("DATADOC"));
     cxButtonCHIUDI = new QPushButton(QStringLiteral("Chiudi"), this);
 

@@ -5,7 +5,7 @@
 class ClientDataSet;
 class DataSource;
 class QComboBox;
-class QDateEdit;
+class DateLineEdit;
 class QLineEdit;
 class QPushButton;
 
@@ -19,7 +19,7 @@ public:
     QComboBox *cxDBComboBoxTIPODOC = nullptr;
     QLineEdit *cxDBTextEditNUMDOC = nullptr;
     QLineEdit *cxDBTextEditAUTDOC = nullptr;
-    QDateEdit *cxDBDateEditDATADOC = nullptr;
+    DateLineEdit *cxDBDateEditDATADOC = nullptr;
     QPushButton *cxButtonCHIUDI = nullptr;
 
 protected:

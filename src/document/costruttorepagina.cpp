@@ -4,11 +4,11 @@
 #include "document/legamipagina.h"
 #include "document/registroelementi.h"
 #include "platform/dbui/datasettablemodel.h"
+#include "platform/dbui/datelineedit.h"
 #include "platform/dbui/editorbindings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -76,9 +76,7 @@ QWidget *CostruttorePagina::editore(const DefinizioneEditore &d, QWidget *parent
         break;
     }
     case TipoEditore::Data: {
-        auto *e = new QDateEdit(parent);
-        e->setCalendarPopup(true);
-        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        auto *e = new DateLineEdit(parent);
         e->setMaximumWidth(130);
         new DateEditBinding(e, m_sorgente, d.campo);
         widget = e;

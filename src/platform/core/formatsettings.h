@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QDate>
 #include <QString>
 
 // The program's number and date format: the separators of the user's locale (LC_NUMERIC), or the Italian
@@ -14,6 +15,12 @@ struct FormatSettings {
     static FormatSettings fromSystemLocale();
 
     static FormatSettings &current();
+
+    // A date typed by the user in the order of shortDateFormat: day, month and year separated by any
+    // non-digit ("10/5/1970", "10-05-70", "10.05.1970") or run together ("10051970", "100570"). A two-digit
+    // year falls within twenty years ahead of today's year and the eighty before it. An impossible date
+    // ("31/02/2025") or an unreadable text gives an invalid QDate.
+    QDate parseDate(const QString &text, const QDate &today) const;
 };
 
 // Sets the format for its lifetime (tests), then restores the previous one.

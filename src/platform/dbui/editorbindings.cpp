@@ -1,12 +1,11 @@
 #include "editorbindings.h"
 
 #include "datasettablemodel.h"
-#include "platform/core/clock.h"
+#include "datelineedit.h"
+#include "platform/dataset/dataseterror.h"
 
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -55,6 +54,11 @@ void LineEditBinding::showValue(const Field *field)
 void LineEditBinding::writeValue(Field &field)
 {
     field.setText(lineEdit()->text());
+}
+
+QString LineEditBinding::typedText() const
+{
+    return lineEdit()->text();
 }
 
 NumberEditBinding::NumberEditBinding(QLineEdit *editor, DataSource *source, const QString &fieldName)
@@ -261,62 +265,50 @@ void LookupComboBinding::writeValue(Field &field)
 
 // ---------------------------------------------------------------- date editor
 
-DateEditBinding::DateEditBinding(QDateEdit *editor, DataSource *source, const QString &fieldName)
+DateEditBinding::DateEditBinding(DateLineEdit *editor, DataSource *source, const QString &fieldName)
     : FieldBinding(editor, source, fieldName)
 {
-    editor->setSpecialValueText(QStringLiteral(" "));
-    connect(editor, &QDateEdit::dateChanged, this, [this] {
-        if (isShowing())
-            return;
+    connect(editor, &QLineEdit::textEdited, this, &DateEditBinding::userChanged);
+    connect(editor, &DateLineEdit::dateChosen, this, [this] {
         userChanged();
-        // A date picked in the calendar, or set while the editor is not being typed in, is written at once.
-        if (!hasEditorFocus() || (dateEdit()->calendarWidget() && dateEdit()->calendarWidget()->isVisible()))
-            commitFromSignal();
+        commitFromSignal();
     });
     refresh();
 }
 
-QDateEdit *DateEditBinding::dateEdit() const
+DateLineEdit *DateEditBinding::dateEdit() const
 {
-    return static_cast<QDateEdit *>(editor());
+    return static_cast<DateLineEdit *>(editor());
 }
 
 bool DateEditBinding::isNullShown() const
 {
-    return dateEdit()->date() == dateEdit()->minimumDate();
+    return dateEdit()->text().trimmed().isEmpty();
 }
 
 void DateEditBinding::showValue(const Field *field)
 {
-    QDateEdit *e = dateEdit();
-    const QDate date = field && !field->isNull() ? field->asDate() : QDate();
-    e->setDate(date.isValid() && date > e->minimumDate() ? date : e->minimumDate());
+    dateEdit()->setDate(field && !field->isNull() ? field->asDate() : QDate());
 }
 
 void DateEditBinding::writeValue(Field &field)
 {
-    if (isNullShown())
+    if (isNullShown()) {
         field.clear();
-    else
-        field.setAsDate(dateEdit()->date());
+        return;
+    }
+    const QDate date = dateEdit()->date();
+    if (!date.isValid())
+        throw DataSetError(refusalText());
+    field.setAsDate(date);
 }
 
-bool DateEditBinding::eventFilter(QObject *watched, QEvent *event)
+QString DateEditBinding::typedText() const
 {
-    if (event->type() == QEvent::KeyPress && watched == editor()) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        QDateEdit *e = dateEdit();
-        const QLineEdit *inner = e->findChild<QLineEdit *>();
-        const bool wholeText = inner && !inner->text().isEmpty() && inner->selectedText() == inner->text();
-        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && (wholeText || isNullShown())) {
-            e->setDate(e->minimumDate());
-            return true;
-        }
-        const bool starts = !key->text().isEmpty() && key->text().at(0).isDigit();
-        if (isNullShown() && (starts || key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
-            e->setDate(Clock::current().today());
-            e->setSelectedSection(QDateTimeEdit::DaySection);
-        }
-    }
-    return FieldBinding::eventFilter(watched, event);
+    return dateEdit()->text();
+}
+
+QString DateEditBinding::refusalText() const
+{
+    return QStringLiteral("\"%1\" non è una data valida per \"%2\"").arg(typedText().trimmed(), caption());
 }

@@ -6,9 +6,9 @@
 #include <memory>
 
 class DataSetTableModel;
+class DateLineEdit;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -24,6 +24,7 @@ public:
 protected:
     void showValue(const Field *field) override;
     void writeValue(Field &field) override;
+    QString typedText() const override;
 };
 
 // A number editor: a right-aligned line editor whose display and edit texts come from the field's hooks
@@ -108,18 +109,20 @@ private:
     std::unique_ptr<ClientDataSet> m_finder; // a clone of the list for key searches
 };
 
-// A date editor on a date field. Null shows an empty editor (its lowest date stands for it); Delete or
-// Backspace on the whole text clears the date, and typing into an empty editor starts from today.
+// A date editor on a date field: empty is null; what is typed is read when the editor is left (an impossible
+// date is refused there, naming the field); a date chosen in the calendar or stepped with Up and Down is
+// written at once.
 class DateEditBinding : public FieldBinding {
     Q_OBJECT
 public:
-    DateEditBinding(QDateEdit *editor, DataSource *source, const QString &fieldName);
+    DateEditBinding(DateLineEdit *editor, DataSource *source, const QString &fieldName);
     Kind kind() const override { return Kind::DateEdit; }
-    QDateEdit *dateEdit() const;
+    DateLineEdit *dateEdit() const;
     bool isNullShown() const;
 
 protected:
     void showValue(const Field *field) override;
     void writeValue(Field &field) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    QString typedText() const override;
+    QString refusalText() const override;
 };

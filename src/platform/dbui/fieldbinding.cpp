@@ -1,9 +1,13 @@
 #include "fieldbinding.h"
 
+#include "platform/dataset/dataseterror.h"
 #include "platform/ui/valtorapplication.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QLabel>
+#include <QTimer>
 
 FieldBinding::FieldBinding(QWidget *editor, DataSource *source, const QString &fieldName)
     : QObject(editor)
@@ -132,6 +136,41 @@ void FieldBinding::onReset()
     refresh();
 }
 
+QString FieldBinding::caption() const
+{
+    QString text;
+    if (QWidget *parent = m_editor->parentWidget()) {
+        for (const QLabel *label : parent->findChildren<QLabel *>()) {
+            if (label->buddy() == m_editor) {
+                text = label->text();
+                break;
+            }
+        }
+    }
+    if (text.isEmpty())
+        if (const auto *button = qobject_cast<const QAbstractButton *>(m_editor))
+            text = button->text();
+    text.remove(u'&');
+    text = text.trimmed();
+    if (text.endsWith(u':'))
+        text.chop(1);
+    return text.isEmpty() ? m_fieldName : text;
+}
+
+QString FieldBinding::refusalText() const
+{
+    const QString typed = typedText().trimmed();
+    return typed.isEmpty() ? QStringLiteral("Valore non valido per \"%1\"").arg(caption())
+                           : QStringLiteral("\"%1\" non è un valore valido per \"%2\"").arg(typed, caption());
+}
+
+void FieldBinding::refuseOnExit()
+{
+    refresh();
+    QTimer::singleShot(0, m_editor, [editor = m_editor] { editor->setFocus(Qt::OtherFocusReason); });
+    ValtorApplication::reportCurrentException();
+}
+
 void FieldBinding::onFieldChanged(Field *changed)
 {
     if (!m_writing && changed == field())
@@ -163,6 +202,10 @@ void FieldBinding::commit()
     m_writing = true;
     try {
         writeValue(*f);
+    } catch (const DataSetError &) {
+        m_writing = false;
+        // The engine's text names the internal field: the user is told the editor's caption.
+        throw DataSetError(refusalText());
     } catch (...) {
         m_writing = false;
         throw;
@@ -187,7 +230,12 @@ bool FieldBinding::eventFilter(QObject *watched, QEvent *event)
             // A popup of the editor or another window taking the focus does not leave the editor.
             if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
                 m_focused = false;
-                commit();
+                try {
+                    commit();
+                } catch (...) {
+                    refuseOnExit();
+                    return QObject::eventFilter(watched, event);
+                }
                 if (!m_modified)
                     refresh();
                 emit exited();

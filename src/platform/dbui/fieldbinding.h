@@ -44,6 +44,10 @@ public:
     // The post under way writes what the editor holds (without a post of its own).
     void writeRecord() override;
 
+    // How the user knows the field: the text of the editor's label (its buddy), of a check box, or else the
+    // field's name. Refusals name it.
+    QString caption() const;
+
 signals:
     // The editor was left and its value written (the exit of the forms' shared behaviours).
     void exited();
@@ -55,6 +59,10 @@ protected:
     // Shows the field's value; field is nullptr when there is nothing to show.
     virtual void showValue(const Field *field) = 0;
     virtual void writeValue(Field &field) = 0;
+    // What the user typed, for the message of a refused value; empty for kinds that are not typed into.
+    virtual QString typedText() const { return {}; }
+    // The message of a refused value, naming the caption.
+    virtual QString refusalText() const;
 
     // The user changed the editor: it becomes modified and the dataset goes in edit.
     void userChanged();
@@ -70,6 +78,9 @@ protected:
 
 private:
     void connectSource();
+    // The editor was left with a value the field refuses: the field's value comes back, the editor gets the
+    // focus again and the refusal is shown (call from a catch block).
+    void refuseOnExit();
     void onReset();
     void onFieldChanged(Field *field);
 

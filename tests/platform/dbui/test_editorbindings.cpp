@@ -1,13 +1,14 @@
 #include "platform/core/clock.h"
 #include "platform/core/formatsettings.h"
 #include "platform/dbui/datasettablemodel.h"
+#include "platform/dbui/datelineedit.h"
 #include "platform/dbui/editorbindings.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -184,13 +185,13 @@ const BindingCase bindingCases[] = {
         comboText, "MILANO", "", "", [](FieldBinding &b) { QTest::keyClick(widget<QComboBox>(b), Qt::Key_Down); }, 3},
     {"DateEdit", "DATA",
         [](QWidget &f, DataSource &s, DataSource &) {
-            return new DateEditBinding(new QDateEdit(&f), &s, QStringLiteral("DATA"));
+            return new DateEditBinding(new DateLineEdit(&f), &s, QStringLiteral("DATA"));
         },
         [](FieldBinding &b) {
             auto *d = static_cast<DateEditBinding &>(b).dateEdit();
             return static_cast<DateEditBinding &>(b).isNullShown() ? QString() : d->date().toString(Qt::ISODate);
         },
-        "2024-03-15", "", "", [](FieldBinding &b) { widget<QDateEdit>(b)->setDate(QDate(2025, 1, 31)); },
+        "2024-03-15", "", "", [](FieldBinding &b) { typeInto(widget<DateLineEdit>(b), QStringLiteral("31/1/2025")); },
         QDate(2025, 1, 31)},
 };
 
@@ -504,13 +505,10 @@ TEST_F(EditorBindings, DateEditorClearsToNullAndStartsFromTodayWhenEmpty)
 {
     FixedClock clock(QDateTime(QDate(2026, 5, 20), QTime(9, 0)));
     Clock::setCurrent(&clock);
-    auto *edit = new QDateEdit(&form);
+    auto *edit = new DateLineEdit(&form);
     DateEditBinding binding(edit, &source, QStringLiteral("DATA"));
-    focusIn(edit);
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
+    typeInto(edit, QString());
     EXPECT_TRUE(binding.isNullShown());
-    focusOut(edit);
     EXPECT_TRUE(ds.fieldByName(QStringLiteral("DATA")).isNull());
 
     focusIn(edit);
@@ -518,9 +516,90 @@ TEST_F(EditorBindings, DateEditorClearsToNullAndStartsFromTodayWhenEmpty)
     EXPECT_FALSE(binding.isNullShown());
     focusOut(edit);
     Clock::setCurrent(nullptr);
-    const QDate written = ds.fieldByName(QStringLiteral("DATA")).asDate();
-    EXPECT_TRUE(written.isValid());
-    EXPECT_LE(std::abs(written.daysTo(QDate(2026, 5, 20))), 1);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("DATA")).asDate(), QDate(2026, 5, 20));
+}
+
+struct CasoData {
+    const char *name;
+    const char *digitato;
+    QDate attesa; // invalid: refused, the previous date stays
+};
+
+VALTOR_PRINT_CASE_NAME(CasoData)
+
+class DataDigitata : public BindingFixture, public ::testing::TestWithParam<CasoData> { };
+
+// The date typed is the date stored, into an empty editor or over a date; an impossible one is refused with
+// the field's caption and the previous date stays, the editor getting the focus back.
+TEST_P(DataDigitata, TheTypedDateIsStoredOrRefused)
+{
+    const CasoData &c = GetParam();
+    FixedClock clock(QDateTime(QDate(2026, 12, 26), QTime(9, 0)));
+    Clock::setCurrent(&clock);
+    ScriptedPrompter prompter;
+    auto *layout = new QVBoxLayout(&form);
+    auto *etichetta = new QLabel(QStringLiteral("Data di nascita"), &form);
+    auto *edit = new DateLineEdit(&form);
+    etichetta->setBuddy(edit);
+    layout->addWidget(etichetta);
+    layout->addWidget(edit);
+    DateEditBinding binding(edit, &source, QStringLiteral("DATA"));
+    for (const QDate &prima : {QDate(), QDate(2024, 3, 15)}) {
+        SCOPED_TRACE(prima.toString(Qt::ISODate).toStdString());
+        ds.edit();
+        ds.fieldByName(QStringLiteral("DATA")).setAsDate(prima);
+        ds.post();
+        prompter.clear();
+        typeInto(edit, QString::fromUtf8(c.digitato));
+        QCoreApplication::processEvents();
+        const Field &data = ds.fieldByName(QStringLiteral("DATA"));
+        if (c.attesa.isValid()) {
+            EXPECT_EQ(data.asDate(), c.attesa);
+            EXPECT_EQ(edit->text(), c.attesa.toString(QStringLiteral("dd/MM/yyyy")));
+            EXPECT_TRUE(prompter.messages().isEmpty());
+        } else {
+            EXPECT_EQ(data.asDate(), prima);
+            EXPECT_EQ(edit->date(), prima);
+            ASSERT_EQ(prompter.messages().size(), 1);
+            EXPECT_EQ(prompter.messages().first().kind, MessageKind::Error);
+            EXPECT_EQ(prompter.messages().first().text,
+                QStringLiteral("\"%1\" non è una data valida per \"Data di nascita\"").arg(c.digitato));
+        }
+    }
+    Clock::setCurrent(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Date, DataDigitata,
+    ::testing::Values(CasoData {"FullDate", "10/05/1970", QDate(1970, 5, 10)},
+        CasoData {"WithoutLeadingZeros", "1/2/2025", QDate(2025, 2, 1)},
+        CasoData {"TwoDigitYearInThePast", "10/05/70", QDate(1970, 5, 10)},
+        CasoData {"TwoDigitYearAhead", "01-03-30", QDate(2030, 3, 1)},
+        CasoData {"DigitsOnly", "10051970", QDate(1970, 5, 10)}, CasoData {"ImpossibleDay", "31/02/2025", QDate()},
+        CasoData {"NoMonth", "10/13/2025", QDate()}, CasoData {"Letters", "1o/05/2025", QDate()},
+        CasoData {"TwoParts", "10/05", QDate()}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A number the field refuses does not stay in the editor: the field's value comes back, the message names the
+// caption, and a post afterwards succeeds.
+TEST_F(EditorBindings, ARefusedNumberIsNamedByItsCaptionAndDoesNotLinger)
+{
+    ScriptedPrompter prompter;
+    auto *layout = new QVBoxLayout(&form);
+    auto *etichetta = new QLabel(QStringLiteral("Superficie commerciale m²:"), &form);
+    auto *edit = new QLineEdit(&form);
+    etichetta->setBuddy(edit);
+    layout->addWidget(etichetta);
+    layout->addWidget(edit);
+    NumberEditBinding binding(edit, &source, QStringLiteral("IMPORTO"));
+    const QString prima = edit->text();
+    typeInto(edit, QStringLiteral("12x"));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(prompter.messageTexts(),
+        QStringList {QStringLiteral("\"12x\" non è un valore valido per \"Superficie commerciale m²\"")});
+    EXPECT_FALSE(binding.isModified());
+    EXPECT_EQ(edit->text(), prima);
+    EXPECT_NO_THROW(ds.post());
 }
 
 TEST_F(EditorBindings, EditorsOutliveTheirDataSet)
@@ -548,7 +627,7 @@ TEST_F(EditorBindings, MovingTheFocusBetweenEditorsWritesThem)
     auto *layout = new QVBoxLayout(&form);
     auto *name = new QLineEdit(&form);
     auto *combo = comboWith(form, true);
-    auto *date = new QDateEdit(&form);
+    auto *date = new DateLineEdit(&form);
     auto *memo = new QPlainTextEdit(&form);
     for (QWidget *w : {static_cast<QWidget *>(name), static_cast<QWidget *>(combo), static_cast<QWidget *>(date),
              static_cast<QWidget *>(memo)})
