@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFocusEvent>
+#include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -69,9 +70,14 @@ void fuocoAlSuccessivo(QWidget &controllo)
     }
 }
 
+// The dataset model of a grid, also behind the identity proxies that give the pages their column titles (row
+// for row the same, so positions need no mapping).
 DataSetTableModel *modelloDati(const QAbstractItemView &vista)
 {
-    return qobject_cast<DataSetTableModel *>(vista.model());
+    QAbstractItemModel *modello = vista.model();
+    while (auto *proxy = qobject_cast<QIdentityProxyModel *>(modello))
+        modello = proxy->sourceModel();
+    return qobject_cast<DataSetTableModel *>(modello);
 }
 
 bool modificabile(const QAbstractItemView &vista)

@@ -3,7 +3,10 @@
 #include "platform/dbui/datasettablemodel.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPainter>
+#include <QScrollBar>
 #include <QSet>
 #include <QTableView>
 #include <algorithm>
@@ -98,4 +101,54 @@ void CollegaRigaCorrente(QTableView *vista, DataSetTableModel *modello)
             if (current.isValid() && modello->currentRow() != current.row())
                 modello->setCurrentRow(current.row());
         });
+}
+
+PiedeGriglia::PiedeGriglia(QTableView *vista, QWidget *parent)
+    : QWidget(parent)
+    , m_vista(vista)
+{
+    setObjectName(vista->objectName() + QStringLiteral("Footer"));
+    QHeaderView *intestazione = vista->horizontalHeader();
+    const auto ridisegna = [this] { update(); };
+    connect(intestazione, &QHeaderView::sectionResized, this, ridisegna);
+    connect(intestazione, &QHeaderView::sectionMoved, this, ridisegna);
+    connect(intestazione, &QHeaderView::geometriesChanged, this, ridisegna);
+    connect(vista->horizontalScrollBar(), &QScrollBar::valueChanged, this, ridisegna);
+}
+
+void PiedeGriglia::impostaTesto(int nColonna, const QString &cTesto)
+{
+    if (cTesto.isEmpty())
+        m_testi.remove(nColonna);
+    else
+        m_testi.insert(nColonna, cTesto);
+    update();
+}
+
+QSize PiedeGriglia::sizeHint() const
+{
+    return {m_vista->sizeHint().width(), fontMetrics().height() + 8};
+}
+
+void PiedeGriglia::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Button));
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawLine(0, 0, width(), 0);
+    p.setPen(palette().color(QPalette::ButtonText));
+    QFont grassetto = font();
+    grassetto.setBold(true);
+    p.setFont(grassetto);
+    const QHeaderView *intestazione = m_vista->horizontalHeader();
+    // Columns stand where the header's sections stand in the view, past its frame and row header.
+    const int origine = m_vista->viewport()->mapToGlobal(QPoint(0, 0)).x() - mapToGlobal(QPoint(0, 0)).x();
+    for (auto it = m_testi.cbegin(); it != m_testi.cend(); ++it) {
+        const int colonna = it.key();
+        if (colonna < 0 || colonna >= intestazione->count() || intestazione->isSectionHidden(colonna))
+            continue;
+        const QRect cella(
+            origine + intestazione->sectionViewportPosition(colonna), 0, intestazione->sectionSize(colonna), height());
+        p.drawText(cella.adjusted(4, 1, -6, 0), Qt::AlignRight | Qt::AlignVCenter, it.value());
+    }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QString>
+#include <QWidget>
 
 class DataSetTableModel;
 class QAbstractItemView;
@@ -19,3 +22,23 @@ bool GrigliaAttiva(QAbstractItemView *vista = nullptr);
 // The grid's focused row follows the dataset's current row and moves it (the view shows the model, or a
 // proxy with the same rows).
 void CollegaRigaCorrente(QTableView *vista, DataSetTableModel *modello);
+
+// The footer of a grid: a line under the view with a text under some of its columns (right-aligned, as sums
+// are), following the columns as they are resized, moved, hidden or scrolled.
+class PiedeGriglia : public QWidget {
+    Q_OBJECT
+public:
+    explicit PiedeGriglia(QTableView *vista, QWidget *parent = nullptr);
+
+    // The text under the view's column; empty removes it.
+    void impostaTesto(int nColonna, const QString &cTesto);
+    QString testo(int nColonna) const { return m_testi.value(nColonna); }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QTableView *m_vista;
+    QHash<int, QString> m_testi;
+};

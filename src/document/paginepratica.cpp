@@ -1,6 +1,8 @@
 #include "document/paginepratica.h"
 
+#include "common/automatismicampi.h"
 #include "common/dataset_routines.h"
+#include "common/griglie.h"
 #include "common/messaggi.h"
 #include "document/alberopratica.h"
 #include "document/costruttorepagina.h"
@@ -14,6 +16,7 @@
 #include "platform/dbui/editorbindings.h"
 #include "store/righepratica.h"
 #include "valuation/finestravalutazione.h"
+#include "valuation/superficicoefficienti.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -568,6 +571,51 @@ QWidget *paginaImmobile(TPraticaForm &f)
     return pagina;
 }
 
+// The surfaces grid's footer sums and the hint beside it follow the rows and the focused cell.
+void collegaPiedeESuggerimentoSuperfici(
+    TPraticaForm &f, QTableView *griglia, PiedeGriglia *piede, QLabel *descrizione, QWidget *suggerimento)
+{
+    // The grid's columns: 0 description, 1 parcel, 2 gross, 3 cadastral, 4 real, 5 percentage, 6 commercial.
+    static const std::pair<int, const char *> somme[]
+        = {{2, "SUPLORDA"}, {3, "SUPCATASTALE"}, {4, "SUPREALE"}, {6, "SUPCOMM"}};
+    static const QHash<int, int> colonneSuggerimento {
+        {0, ColonnaDESCRIZIONE}, {2, ColonnaSUPLORDA}, {4, ColonnaSUPREALE}, {5, ColonnaCOEFFICIENTE}};
+    ClientDataSet &superfici = f.documento().ClientDataSetSUPERFICI;
+    auto aggiornaPiede = [&superfici, piede] {
+        for (const auto &[colonna, campo] : somme) {
+            double somma = 0;
+            if (superfici.isActive()) {
+                const Field &valore = superfici.fieldByName(QLatin1String(campo));
+                for (int i = 0; i < superfici.recordCount(); ++i) {
+                    ClientDataSet::Peek riga(superfici, i);
+                    somma += valore.asFloat();
+                }
+            }
+            piede->impostaTesto(colonna, TestoPiedeSuperfici(somma));
+        }
+    };
+    auto aggiornaSuggerimento = [&superfici, griglia, descrizione, suggerimento] {
+        const int colonna = colonneSuggerimento.value(griglia->currentIndex().column(), -1);
+        const SuggerimentoSuperficie s = superfici.isActive() && !superfici.isEmpty() && colonna >= 0
+            ? SuggerimentoSuperfici(superfici, colonna)
+            : SuggerimentoSuperficie {};
+        descrizione->setText(s.cTesto);
+        suggerimento->setVisible(!s.cTesto.isEmpty());
+    };
+    auto aggiorna = [aggiornaPiede, aggiornaSuggerimento] {
+        aggiornaPiede();
+        aggiornaSuggerimento();
+    };
+    QAbstractItemModel *modello = griglia->model();
+    QObject::connect(modello, &QAbstractItemModel::dataChanged, piede, aggiorna);
+    QObject::connect(modello, &QAbstractItemModel::rowsInserted, piede, aggiorna);
+    QObject::connect(modello, &QAbstractItemModel::rowsRemoved, piede, aggiorna);
+    QObject::connect(modello, &QAbstractItemModel::modelReset, piede, aggiorna);
+    QObject::connect(modello, &QAbstractItemModel::layoutChanged, piede, aggiorna);
+    QObject::connect(griglia->selectionModel(), &QItemSelectionModel::currentChanged, piede, aggiornaSuggerimento);
+    aggiorna();
+}
+
 QWidget *paginaSuperfici(TPraticaForm &f)
 {
     RegistroElementi &el = f.elementi();
@@ -600,7 +648,11 @@ QWidget *paginaSuperfici(TPraticaForm &f)
     el.dichiara(lampadina->objectName(), QString(), lampadina);
     el.dichiara(descrizione->objectName(), QString(), descrizione);
     el.dichiara(suggerimento->objectName(), QString(), suggerimento);
+    auto *piede = new PiedeGriglia(griglia);
+    el.dichiara(piede->objectName(), QString(), piede);
+    l->addWidget(piede);
     l->addWidget(suggerimento);
+    collegaPiedeESuggerimentoSuperfici(f, griglia, piede, descrizione, suggerimento);
     corpo->addWidget(
         gruppoCon(el, QStringLiteral("dxLayoutControlSUPERFICIGroupGRID"), QStringLiteral("Superfici"), contenuto), 1);
     corpo->addWidget(c.gruppo(QStringLiteral("dxLayoutControlSUPERFICIGroupDETTAGLIO"), QStringLiteral("Dettaglio"),
@@ -859,12 +911,19 @@ QWidget *paginaPersona(TPraticaForm &f, const QString &suffisso, const QString &
         corpo->addWidget(gruppoCon(f.elementi(), QStringLiteral("dxLayoutControlSOGGETTIGroupELENCO"),
             QStringLiteral("Elenco committenti e proprietari"), gruppoGriglia));
     }
+    // The places are picked from the main window's municipalities.
+    DataSource *comuni = f.dataSource(QStringLiteral("COMUNIFORLOOKUP"));
+    const auto luogo = [comuni](const char *campo, const char *etichetta) {
+        return E {QString::fromLatin1(campo), QString::fromUtf8(etichetta), T::Lookup, {}, 1, {}, comuni,
+            QStringLiteral("COMUNE"), QStringLiteral("COMUNE")};
+    };
     QList<E> anagrafica {{"COGNOME-RAGSOC", "Cognome / Ragione sociale:"}, {"NOME", "Nome:"},
         {"SESSO", "Sesso:", T::Elenco, {QStringLiteral("MASCHILE"), QStringLiteral("FEMMINILE")}},
-        {"LDINAS", "Luogo di nascita:"}, {"PDINAS", "Provincia:"}, {"DDINAS", "Data di nascita:", T::Data},
+        luogo("LDINAS", "Luogo di nascita:"), {"PDINAS", "Provincia:"}, {"DDINAS", "Data di nascita:", T::Data},
         {"CALCCODICE", "Calcola il codice fiscale", T::Spunta}, {"CODFIS", "Codice fiscale:"}, {"PIVA", "Partita IVA:"},
-        {"IDIRES", "Indirizzo di residenza:"}, {"NCIVICODIRES", "Numero civico:"}, {"LDIRES", "Comune di residenza:"},
-        {"PDIRES", "Provincia:"}, {"CAPDIRES", "C.A.P.:"}, {"TELEFONO", "Telefono:"}, {"EMAIL", "E-mail:"}};
+        {"IDIRES", "Indirizzo di residenza:"}, {"NCIVICODIRES", "Numero civico:"},
+        luogo("LDIRES", "Comune di residenza:"), {"PDIRES", "Provincia:"}, {"CAPDIRES", "C.A.P.:"},
+        {"TELEFONO", "Telefono:"}, {"EMAIL", "E-mail:"}};
     if (suffisso == QLatin1String("SOGGETTI")) {
         anagrafica.prepend(
             {"NATURA", "Natura:", T::Elenco, {QStringLiteral("PERSONA FISICA"), QStringLiteral("PERSONA GIURIDICA")}});
@@ -880,6 +939,16 @@ QWidget *paginaPersona(TPraticaForm &f, const QString &suffisso, const QString &
     corpo->addWidget(c.gruppo(soggetti ? QStringLiteral("dxLayoutControlSOGGETTIGroupDETTAGLIO")
                                        : QStringLiteral("dxLayoutControlPROFESSIONISTIGroupDATI"),
         soggetti ? QStringLiteral("Dati anagrafici") : QStringLiteral("Dati consulente tecnico"), anagrafica));
+    // The exit commands of the shared field behaviours: the fiscal code, the provinces of the places and the
+    // postal code when the province is left.
+    const std::pair<const char *, const char *> comandi[]
+        = {{"CODFIS", "CALCOLACF;COGNOME-RAGSOC;NOME;LDINAS;SESSO;DDINAS;CODFIS;CALCCODICE"},
+            {"LDINAS", "TROVAPROVINCIA;LDINAS;PDINAS"}, {"LDIRES", "TROVAPROVINCIA;LDIRES;PDIRES"},
+            {"PDIRES", "TROVACAP;LDIRES;CAPDIRES"}};
+    for (const auto &[campo, comando] : comandi) {
+        if (QWidget *e = pagina->findChild<QWidget *>(QStringLiteral("cxDB") + suffisso + QLatin1String(campo)))
+            ImpostaHint(*e, QString::fromLatin1(comando), false);
+    }
     corpo->addStretch();
     return pagina;
 }

@@ -1,5 +1,6 @@
 #include "document/tpraticaform.h"
 
+#include "common/comportamenticampi.h"
 #include "common/configurazione.h"
 #include "common/dataset_routines.h"
 #include "common/messaggi.h"
@@ -549,6 +550,11 @@ void TPraticaForm::showEvent(QShowEvent *event)
 
 void TPraticaForm::FormShow()
 {
+    // The shared field behaviours: keys, exit commands (fiscal code, provinces, postal codes), grids.
+    ContestoAutomatismi automatismi;
+    automatismi.pComuni = m_ambiente.ClientDataSetCOMUNIFORLOOKUP;
+    automatismi.pUffici = m_ambiente.ClientDataSetUFFICI;
+    AssegnaComportamentiCampi(*this, automatismi);
     mostraPagina(QStringLiteral("cxTabSheetDATI"));
     if (m_principale.NascondiPannelloDopoApertura())
         TimerNASCONDI->start();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/configurazione.h"
+#include "common/tabellericerca.h"
 #include "document/finestraprincipale.h"
 #include "document/tpraticaform.h"
 #include "platform/dataset/clientdataset.h"
@@ -13,6 +14,8 @@ class FinestraPrincipaleFinta : public FinestraPrincipale {
 public:
     Configurazione config;
     ClientDataSet valoriCaratteristiche;
+    // The municipalities, offices and land qualities, loaded by the tests that pick from them.
+    TabelleRicerca tabelle;
     ClientDataSet soggettiCopia;
     ClientDataSet allegatiAppoggio;
     int nMdiChilds = 0;
@@ -26,7 +29,16 @@ public:
     FinestraPrincipaleFinta() { config.cSystemPath = QStringLiteral(VALTOR_SHIPPED_DIR "/Sistema"); }
 
     const Configurazione &configurazione() const override { return config; }
-    AmbientePratica ambientePratica() override { return {config, valoriCaratteristiche}; }
+    AmbientePratica ambientePratica() override
+    {
+        AmbientePratica a {config, valoriCaratteristiche};
+        if (tabelle.ClientDataSetCOMUNIFORLOOKUP.isActive())
+            a.ClientDataSetCOMUNIFORLOOKUP = &tabelle.ClientDataSetCOMUNIFORLOOKUP;
+        if (tabelle.ClientDataSetUFFICI.isActive())
+            a.ClientDataSetUFFICI = &tabelle.ClientDataSetUFFICI;
+        return a;
+    }
+    void caricaTabelleRicerca() { CaricaTabelleRicerca(tabelle, config.cSystemPath); }
     AppuntiPrincipale appunti() override { return {soggettiCopia, allegatiAppoggio}; }
     void CambiaNumeroFinestre(int nDelta) override { nMdiChilds += nDelta; }
     void AggiungiAElencoFinestre(TPraticaForm &f) override { elenco.append(&f); }

@@ -272,9 +272,15 @@ QVariant DataSetTableModel::data(const QModelIndex &index, int role) const
         return QVariant::fromValue((isNumeric(field->dataType()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     if (role == FieldNameRole)
         return field->name();
-    if (role != Qt::DisplayRole && role != Qt::EditRole && role != ValueRole)
+    // A tick field shows a tick box, never "True" or "False".
+    const bool tick = field->dataType() == ftBoolean;
+    if (tick && role == Qt::DisplayRole)
+        return QVariant();
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != ValueRole && !(tick && role == Qt::CheckStateRole))
         return QVariant();
     ClientDataSet::Peek peek(*m_source->dataSet(), position);
+    if (role == Qt::CheckStateRole)
+        return field->asBoolean() ? Qt::Checked : Qt::Unchecked;
     if (role == ValueRole)
         return field->value();
     if (isBinary(field->dataType()))
@@ -284,7 +290,10 @@ QVariant DataSetTableModel::data(const QModelIndex &index, int role) const
 
 bool DataSetTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if ((role != Qt::EditRole && role != ValueRole) || !(flags(index) & Qt::ItemIsEditable))
+    // A tick field is written by its tick box, or by value.
+    const bool writable = flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+    const bool tick = role == Qt::CheckStateRole && (flags(index) & Qt::ItemIsUserCheckable);
+    if (!writable || (!tick && role != Qt::EditRole && role != ValueRole))
         return false;
     // Called from the grid's editor: a refusal is shown through the application's error handler, not raised.
     ClientDataSet &ds = *dataSet();
@@ -303,7 +312,9 @@ bool DataSetTableModel::setData(const QModelIndex &index, const QVariant &value,
             started = true;
         }
         Field &field = *fieldAt(target.column());
-        if (role == ValueRole || (value.isValid() && value.typeId() != QMetaType::QString))
+        if (tick)
+            field.setAsBoolean(value.toInt() == Qt::Checked);
+        else if (role == ValueRole || (value.isValid() && value.typeId() != QMetaType::QString))
             field.setValue(value);
         else
             field.setText(value.toString());
@@ -326,7 +337,9 @@ Qt::ItemFlags DataSetTableModel::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
     const Field *field = fieldAt(index.column());
-    if (!m_readOnly && field && !isBinary(field->dataType()))
+    if (!m_readOnly && field && field->dataType() == ftBoolean)
+        f |= Qt::ItemIsUserCheckable;
+    else if (!m_readOnly && field && !isBinary(field->dataType()))
         f |= Qt::ItemIsEditable;
     return f;
 }

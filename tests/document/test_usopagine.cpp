@@ -1,0 +1,146 @@
+#include "document/alberopratica.h"
+#include "document/tpraticaform.h"
+#include "finestraprincipalefinta.h"
+#include "common/griglie.h"
+#include "store/creatabelle.h"
+#include "store/righepratica.h"
+#include "store/routfile.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A shown window on a new document, its pages driven with the keyboard as a user does.
+class UsoPagine : public ::testing::Test {
+protected:
+    TempFolder temp;
+    FinestraPrincipaleFinta principale;
+    ScriptedPrompter prompter;
+    std::unique_ptr<TPraticaForm> finestra;
+
+    UsoPagine()
+    {
+        principale.config.cTempPath = temp.path();
+        principale.caricaTabelleRicerca();
+        finestra = std::make_unique<TPraticaForm>(principale);
+        finestra->setAttribute(Qt::WA_DeleteOnClose, false);
+        finestra->documento().cArchivioPath = CreaCartellaLavoro(temp.path());
+        finestra->documento().cNomeFilePraticaQV = QStringLiteral("/documenti/Prova.RI3");
+        CreaTabelleDocumento(finestra->documento().cArchivioPath, 1, principale.config);
+        finestra->InizializzaDocumento();
+        finestra->resize(1200, 900);
+        finestra->show();
+        QApplication::setActiveWindow(finestra.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(finestra.get()));
+    }
+
+    DocumentoPratica &d() { return finestra->documento(); }
+
+    template <typename W = QWidget> W *editore(const QString &nome)
+    {
+        W *w = finestra->findChild<W *>(nome);
+        EXPECT_NE(w, nullptr) << nome.toStdString();
+        return w;
+    }
+
+    // Focus on the editor, its text replaced by what is typed, then Tab.
+    void digita(QWidget *e, const QString &testo)
+    {
+        ASSERT_NE(e, nullptr);
+        e->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QWidget *bersaglio = QApplication::focusWidget();
+        ASSERT_NE(bersaglio, nullptr);
+        if (auto *linea = qobject_cast<QLineEdit *>(bersaglio))
+            linea->selectAll();
+        QTest::keyClicks(bersaglio, testo);
+        QTest::keyClick(bersaglio, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+
+    void nuovoSoggetto()
+    {
+        finestra->mostraPagina(QStringLiteral("cxTabSheetSOGGETTI"));
+        ContestoNuovaRiga c;
+        c.cPagina = QStringLiteral("cxTabSheetSOGGETTI");
+        ASSERT_TRUE(AppendiRigaPagina(d(), c));
+        finestra->ClientDataSetAfterScroll(d().ClientDataSetSOGGETTI);
+        QApplication::processEvents();
+    }
+
+    QString campo(ClientDataSet &t, const char *nome) { return t.fieldByName(QString::fromLatin1(nome)).asString(); }
+};
+
+TEST_F(UsoPagine, ASubjectTypedInGetsItsFiscalCodeProvincesAndPostalCode)
+{
+    nuovoSoggetto();
+    ClientDataSet &s = d().ClientDataSetSOGGETTI;
+    ASSERT_TRUE(s.fieldByName("CALCCODICE").asBoolean());
+    digita(editore("cxDBSOGGETTICOGNOME-RAGSOC"), QStringLiteral("Rossi"));
+    digita(editore("cxDBSOGGETTINOME"), QStringLiteral("Mario"));
+    auto *sesso = editore<QComboBox>("cxDBSOGGETTISESSO");
+    sesso->setCurrentIndex(sesso->findText(QStringLiteral("MASCHILE")));
+    emit sesso->activated(sesso->currentIndex());
+    digita(editore("cxDBSOGGETTILDINAS"), QStringLiteral("ROMA"));
+    EXPECT_EQ(campo(s, "PDINAS"), "RM");
+    digita(editore("cxDBSOGGETTIDDINAS"), QStringLiteral("05/03/1960"));
+    EXPECT_EQ(s.fieldByName("DDINAS").asDate(), QDate(1960, 3, 5));
+    digita(editore("cxDBSOGGETTICODFIS"), QString());
+    EXPECT_EQ(campo(s, "CODFIS").size(), 16) << campo(s, "CODFIS").toStdString();
+    EXPECT_TRUE(campo(s, "CODFIS").startsWith("RSSMRA60C05H501")) << campo(s, "CODFIS").toStdString();
+
+    digita(editore("cxDBSOGGETTILDIRES"), QStringLiteral("MILANO"));
+    EXPECT_EQ(campo(s, "PDIRES"), "MI");
+    digita(editore("cxDBSOGGETTIPDIRES"), QString());
+    EXPECT_FALSE(campo(s, "CAPDIRES").isEmpty());
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messageTexts().join(u'|').toStdString();
+}
+
+TEST_F(UsoPagine, ADateTypedIntoAnEmptyEditorIsTheDateStored)
+{
+    nuovoSoggetto();
+    digita(editore("cxDBSOGGETTIDDINAS"), QStringLiteral("10/05/1970"));
+    EXPECT_EQ(d().ClientDataSetSOGGETTI.fieldByName("DDINAS").asDate(), QDate(1970, 5, 10));
+    digita(editore("cxDBSOGGETTIDDINAS"), QStringLiteral("31/02/2025"));
+    EXPECT_EQ(d().ClientDataSetSOGGETTI.fieldByName("DDINAS").asDate(), QDate(1970, 5, 10));
+    EXPECT_EQ(prompter.messageTexts(),
+        QStringList {QStringLiteral("\"31/02/2025\" non è una data valida per \"Data di nascita\"")});
+}
+
+TEST_F(UsoPagine, TheSurfacesFooterSumsTheRowsAsTheyChange)
+{
+    const QModelIndex nodo = [&] {
+        for (const QModelIndex &n : finestra->albero().tuttiINodi())
+            if (finestra->albero().tipo(n) == NodoSuperfici)
+                return n;
+        return QModelIndex();
+    }();
+    ASSERT_TRUE(nodo.isValid());
+    finestra->focalizzaNodo(nodo);
+    auto *griglia = editore<QTableView>("cxGridSUPERFICI");
+    auto *piede = editore<PiedeGriglia>("cxGridSUPERFICIFooter");
+    ASSERT_TRUE(griglia && piede);
+    EXPECT_EQ(piede->testo(6), QString());
+    ContestoNuovaRiga c;
+    c.cPagina = QStringLiteral("cxTabSheetSUPERFICI");
+    c.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
+    for (const auto &[lorda, percentuale] : {std::pair {"80", "100"}, std::pair {"10", "30"}}) {
+        ASSERT_TRUE(AppendiRigaPagina(d(), c));
+        QAbstractItemModel *m = griglia->model();
+        const int riga = m->rowCount() - 1;
+        ASSERT_TRUE(m->setData(m->index(riga, 2), QString::fromLatin1(lorda), Qt::EditRole));
+        ASSERT_TRUE(m->setData(m->index(riga, 5), QString::fromLatin1(percentuale), Qt::EditRole));
+    }
+    EXPECT_EQ(piede->testo(2), QStringLiteral("m² 90,00"));
+    EXPECT_EQ(piede->testo(6), QStringLiteral("m² 83,00"));
+    EXPECT_EQ(piede->testo(3), QString());
+}
+
+} // namespace
