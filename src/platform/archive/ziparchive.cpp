@@ -4,15 +4,82 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <cerrno>
 #include <vector>
 #include <zip.h>
 #include <zlib.h>
 
 namespace {
 
+// The reason of the system error behind a libzip error, in Italian for the usual ones.
+QString systemReason(int code)
+{
+    switch (code) {
+    case ENOENT:
+        return QStringLiteral("il file non esiste");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("accesso negato");
+    case ENOSPC:
+        return QStringLiteral("spazio su disco esaurito");
+    case EROFS:
+        return QStringLiteral("il disco è in sola lettura");
+    case EISDIR:
+        return QStringLiteral("è una cartella");
+    default:
+        return QStringLiteral("errore di sistema %1").arg(code);
+    }
+}
+
+// libzip's texts are English: the user reads the reason in Italian.
 QString libzipMessage(zip_error_t *error)
 {
-    return QString::fromLocal8Bit(zip_error_strerror(error));
+    const int system = zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
+    const QString withSystem = system ? QStringLiteral(" (%1)").arg(systemReason(system)) : QString();
+    switch (zip_error_code_zip(error)) {
+    case ZIP_ER_NOZIP:
+        return QStringLiteral("il file non è un archivio ZIP");
+    case ZIP_ER_INCONS:
+        return QStringLiteral("l'archivio è danneggiato");
+    case ZIP_ER_CRC:
+        return QStringLiteral("il controllo di integrità non è riuscito: l'archivio è danneggiato");
+    case ZIP_ER_ZLIB:
+        return QStringLiteral("i dati compressi sono danneggiati");
+    case ZIP_ER_EOF:
+        return QStringLiteral("l'archivio è incompleto");
+    case ZIP_ER_COMPNOTSUPP:
+        return QStringLiteral("il metodo di compressione non è supportato");
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+        return QStringLiteral("l'archivio è protetto da una password");
+    case ZIP_ER_MEMORY:
+        return QStringLiteral("memoria insufficiente");
+    case ZIP_ER_NOENT:
+        return QStringLiteral("il file non esiste");
+    case ZIP_ER_EXISTS:
+        return QStringLiteral("il file esiste già");
+    case ZIP_ER_OPEN:
+        return QStringLiteral("impossibile aprire il file") + withSystem;
+    case ZIP_ER_READ:
+        return QStringLiteral("errore di lettura") + withSystem;
+    case ZIP_ER_WRITE:
+        return QStringLiteral("errore di scrittura") + withSystem;
+    case ZIP_ER_SEEK:
+        return QStringLiteral("errore di posizionamento nel file") + withSystem;
+    case ZIP_ER_CLOSE:
+        return QStringLiteral("errore nella chiusura del file") + withSystem;
+    case ZIP_ER_TMPOPEN:
+        return QStringLiteral("impossibile creare il file temporaneo") + withSystem;
+    case ZIP_ER_RENAME:
+        return QStringLiteral("impossibile sostituire il file") + withSystem;
+    case ZIP_ER_REMOVE:
+        return QStringLiteral("impossibile eliminare il file") + withSystem;
+    case ZIP_ER_RDONLY:
+        return QStringLiteral("l'archivio è in sola lettura");
+    default:
+        return QStringLiteral("errore dell'archivio ZIP n. %1").arg(zip_error_code_zip(error)) + withSystem;
+    }
 }
 
 QString archiveMessage(struct zip *archive)

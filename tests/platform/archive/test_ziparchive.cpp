@@ -238,6 +238,9 @@ TEST(ZipArchive, NotAnArchiveFailsOnOpening)
     } catch (const ArchiveError &e) {
         EXPECT_TRUE(e.message().startsWith("Impossibile leggere l'archivio")) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains("a.RI3"));
+        // The reason in Italian, not the library's English.
+        EXPECT_TRUE(e.message().contains("non è un archivio ZIP")) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains("Not a zip")) << e.message().toStdString();
     }
 }
 
