@@ -137,8 +137,12 @@ TTabellaArchivioForm::TTabellaArchivioForm(const QString &cTitolo, const Ambient
     addActions({btnAppendi, btnElimina});
     connect(btnAppendi, &QAction::triggered, this, [this] { AppendiClick(); });
     connect(btnElimina, &QAction::triggered, this, [this] { EliminaClick(); });
+    // The detail is enabled as soon as there is a row: the first one appended too.
     connect(m_sorgente, &DataSource::currentChanged, this, [this] { aggiornaDettaglio(); });
     connect(m_sorgente, &DataSource::reset, this, [this] { aggiornaDettaglio(); });
+    connect(m_sorgente, &DataSource::rowInserted, this, [this] { aggiornaDettaglio(); });
+    connect(m_sorgente, &DataSource::rowRemoved, this, [this] { aggiornaDettaglio(); });
+    connect(m_sorgente, &DataSource::stateChanged, this, [this] { aggiornaDettaglio(); });
 }
 
 TTabellaArchivioForm::~TTabellaArchivioForm()

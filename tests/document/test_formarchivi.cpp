@@ -9,6 +9,7 @@
 #include "store/routfile.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -296,6 +297,26 @@ TEST_F(Archivi, CriteriSceltiInPiuRigheDiSuperficieEInUnaSola)
     }
     EXPECT_EQ(Colonna(calcolatore, "DESCRIZIONE"), QVariantList({"Box auto"}));
     EXPECT_EQ(Colonna(calcolatore, "COEFFICIENTE").at(0).toDouble(), 50);
+}
+
+// What the user appends can be edited at once, also in an archive that was empty.
+TEST_F(Archivi, UnProfessionistaAppesoSiModificaSubito)
+{
+    Guida<TTabellaProfessionistiForm> g([&](TTabellaProfessionistiForm &form) {
+        form.show();
+        while (!form.tabella().isEmpty())
+            form.tabella().remove();
+        QApplication::processEvents();
+        form.btnAppendi->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(form.tabella().fieldByName(QStringLiteral("COGNOME-RAGSOC")).asString(), "Nuovo soggetto");
+        auto *nome = form.findChild<QWidget *>(QStringLiteral("cxDBNOME"));
+        ASSERT_NE(nome, nullptr);
+        EXPECT_TRUE(nome->isEnabled());
+        EXPECT_TRUE(nome->isVisibleTo(&form));
+        form.btnChiudi->click();
+    });
+    ApriTabellaProfessionisti(ambiente, nullptr, true);
 }
 
 TEST_F(Archivi, ProfessionistaAppesoInModificaEScelto)
