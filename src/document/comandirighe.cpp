@@ -84,6 +84,20 @@ int immobileFocalizzato(TPraticaForm &f)
     return immobili.isEmpty() ? 0 : immobili.fieldByName(QStringLiteral("IDUNICO")).asInteger();
 }
 
+// A property appended to the lot of the focused node: of the focused property's kind, a building on a lot.
+void appendiDaAlbero(TPraticaForm &f)
+{
+    ModelloAlberoImmobili &albero = f.albero();
+    const QModelIndex nodo = f.nodoFocalizzato();
+    if (!nodo.isValid())
+        return;
+    QModelIndex immobile = nodo;
+    while (albero.livello(immobile) > 1)
+        immobile = immobile.parent();
+    const int tipo = albero.livello(immobile) == 1 && albero.tipo(immobile) == NodoTerreno ? 2 : 1;
+    f.PopolaAlberoImmobili(0, true, tipo, false);
+}
+
 void eliminaDaAlbero(TPraticaForm &f)
 {
     DocumentoPratica &d = f.documento();
@@ -139,6 +153,12 @@ void ComandoAppendi(TPraticaForm &f, bool lInserisci)
 {
     DocumentoPratica &d = f.documento();
     QWidget *focalizzato = QApplication::focusWidget();
+    // The tree focused: "+" works on the tree as "-" does, a new property in the focused node's lot.
+    if (f.cxTreeListIMMOBILI->hasFocus()) {
+        if (!lInserisci)
+            appendiDaAlbero(f);
+        return;
+    }
     // The focused attachment list takes a file for its current row.
     if (auto *allegati = qobject_cast<ElencoAllegati *>(focalizzato); allegati && !lInserisci) {
         ClientDataSet *sezione = allegati->sorgente() ? allegati->sorgente()->dataSet() : nullptr;

@@ -13,6 +13,7 @@
 #include "testsupport.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -348,6 +349,38 @@ TEST_F(RighePratica, TheOnlyLotIsNeverDeleted)
     finestra->Trafficator(7, QString(), 0, 0);
     EXPECT_EQ(prompter.messageTexts(), QStringList {"Impossibile eliminare il nodo selezionato."});
     EXPECT_EQ(d().ClientDataSetLOTTI.recordCount(), 1);
+}
+
+// "+" and "-" follow one rule with the tree focused: both act on the tree, never on the page below it.
+TEST_F(RighePratica, PlusAndMinusOnTheTreeWorkOnItsNodes)
+{
+    finestra->show();
+    QApplication::setActiveWindow(finestra.get());
+    ModelloAlberoImmobili &albero = finestra->albero();
+    const QModelIndex lotto = albero.index(0, 0);
+    const QModelIndex immobile = albero.index(0, 0, lotto);
+    finestra->focalizzaNodo(immobile);
+    finestra->cxTreeListIMMOBILI->setFocus();
+    QCoreApplication::processEvents();
+    if (!finestra->cxTreeListIMMOBILI->hasFocus())
+        GTEST_SKIP() << "no keyboard focus on this platform";
+    const int catastaliPrima = d().ClientDataSetDATICATASTALI.recordCount();
+
+    finestra->Trafficator(5, QString(), 0, 0);
+    EXPECT_EQ(d().ClientDataSetIMMOBILI.recordCount(), 2);
+    EXPECT_EQ(albero.rowCount(albero.index(0, 0)), 2);
+    finestra->focalizzaNodo(albero.index(0, 0));
+    finestra->cxTreeListIMMOBILI->setFocus();
+    finestra->Trafficator(5, QString(), 0, 0);
+    EXPECT_EQ(albero.rowCount(albero.index(0, 0)), 3) << "a property appended to the focused lot";
+    EXPECT_EQ(d().ClientDataSetDATICATASTALI.recordCount(), catastaliPrima);
+
+    finestra->focalizzaNodo(albero.index(0, 0, albero.index(0, 0)));
+    finestra->cxTreeListIMMOBILI->setFocus();
+    prompter.answerMessage(ModalResult::Yes);
+    finestra->Trafficator(7, QString(), 0, 0);
+    EXPECT_EQ(prompter.messageTexts().last(), "Eliminare l'immobile selezionato e tutti i relativi dati?");
+    EXPECT_EQ(d().ClientDataSetIMMOBILI.recordCount(), 2);
 }
 
 } // namespace
