@@ -458,6 +458,11 @@ QWidget *listaMetodologia(TPraticaForm &f)
     lista->setMaximumHeight(lista->sizeHintForRow(0) * voci.size() + 8);
     new CheckListBinding(lista, f.dataSource(QStringLiteral("DATI")), QStringLiteral("METODOLOGIA"));
     f.elementi().dichiara(lista->objectName(), QString(), lista);
+    // The tree shows the nodes of the methods chosen as soon as they change.
+    QObject::connect(f.dataSource(QStringLiteral("DATI")), &DataSource::fieldChanged, lista, [&f](Field *campo) {
+        if (campo && campo->name() == QLatin1String("METODOLOGIA"))
+            f.HideNodesByTipologia();
+    });
     return lista;
 }
 

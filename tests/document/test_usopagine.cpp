@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -141,6 +143,28 @@ TEST_F(UsoPagine, TheSurfacesFooterSumsTheRowsAsTheyChange)
     EXPECT_EQ(piede->testo(2), QStringLiteral("m² 90,00"));
     EXPECT_EQ(piede->testo(6), QStringLiteral("m² 83,00"));
     EXPECT_EQ(piede->testo(3), QString());
+}
+
+TEST_F(UsoPagine, TickingAMethodShowsItsNodeAtOnce)
+{
+    finestra->mostraPagina(QStringLiteral("cxTabSheetDATI"));
+    auto *lista = editore<QListWidget>("cxDBCheckListBoxMETODOLOGIA");
+    ASSERT_NE(lista, nullptr);
+    const auto nascosto = [&](int tipo) {
+        for (const QModelIndex &n : finestra->albero().tuttiINodi())
+            if (finestra->albero().tipo(n) == tipo)
+                return finestra->cxTreeListIMMOBILI->isRowHidden(n.row(), n.parent());
+        ADD_FAILURE() << "no node of kind " << tipo;
+        return true;
+    };
+    lista->item(0)->setCheckState(Qt::Unchecked);
+    lista->item(2)->setCheckState(Qt::Unchecked);
+    ASSERT_TRUE(nascosto(NodoCapitalizzazione));
+
+    lista->item(2)->setCheckState(Qt::Checked);
+
+    EXPECT_EQ(d().ClientDataSetDATI.fieldByName("METODOLOGIA").asInteger() & 4, 4);
+    EXPECT_FALSE(nascosto(NodoCapitalizzazione));
 }
 
 } // namespace
