@@ -1,6 +1,8 @@
 #include "document/valutazionefinestra.h"
 
 #include "document/tpraticaform.h"
+#include "platform/dbui/datasource.h"
+#include "platform/ui/valtorapplication.h"
 #include "valuation/catenavalutazione.h"
 #include "valuation/legamivalutazione.h"
 #include "valuation/testimca.h"
@@ -12,7 +14,12 @@ ValutazioneFinestra::ValutazioneFinestra(TPraticaForm &finestra)
 {
 }
 
-ValutazioneFinestra::~ValutazioneFinestra() = default;
+ValutazioneFinestra::~ValutazioneFinestra()
+{
+    // The window's data sources outlive this object by a little: they must not reach it any more.
+    for (const QMetaObject::Connection &c : std::as_const(m_testi))
+        QObject::disconnect(c);
+}
 
 void ValutazioneFinestra::Lega()
 {
@@ -34,6 +41,40 @@ void ValutazioneFinestra::Lega()
         ImpostaVisibile(ElementiValutazione::AvvisoValoreStimato, testo.lAvviso);
     };
     m_legami->LegaTabelle();
+
+    for (const QMetaObject::Connection &c : std::as_const(m_testi))
+        QObject::disconnect(c);
+    m_testi.clear();
+    DataSource *immobili = m_finestra.dataSource(QStringLiteral("IMMOBILI"));
+    if (!immobili)
+        return;
+    static const QStringList ingressi {QStringLiteral("VALORESTIMATOTOT"), QStringLiteral("VALORESTIMATOUNI"),
+        QStringLiteral("VALOREMEDIOTOT"), QStringLiteral("VALOREMEDIOUNI"), QStringLiteral("COEFFGLOBALE"),
+        QStringLiteral("SUPCOMM"), QStringLiteral("IMPORTOADEGUAMENTI"), QStringLiteral("IMPORTOMIGLIORAMENTI"),
+        QStringLiteral("QUOTASTIMATADIVENDO"), QStringLiteral("QUOTASTIMATADIVORE"),
+        QStringLiteral("VALOREUNISINGOLAPARTICELLA")};
+    const auto aggiorna = [this] { runReporting([this] { AggiornaTestiCalcolo(); }); };
+    m_testi << QObject::connect(immobili, &DataSource::fieldChanged, &m_finestra, [aggiorna](Field *campo) {
+        if (campo && ingressi.contains(campo->name()))
+            aggiorna();
+    });
+    for (auto segnale : {&DataSource::currentChanged, &DataSource::reset})
+        m_testi << QObject::connect(immobili, segnale, &m_finestra, aggiorna);
+    m_testi << QObject::connect(immobili, &DataSource::rowRemoved, &m_finestra, aggiorna);
+    AggiornaTestiCalcolo();
+}
+
+void ValutazioneFinestra::AggiornaTestiCalcolo()
+{
+    DocumentoPratica &doc = m_finestra.documento();
+    ClientDataSet &immobili = doc.ClientDataSetIMMOBILI;
+    if (!m_legami || !immobili.isActive() || immobili.isEmpty() || !doc.ClientDataSetDATI.isActive()) {
+        ImpostaDidascalia(ElementiValutazione::TestoValoreStimato, QString());
+        ImpostaDidascalia(ElementiValutazione::TestoValoreMedio, QString());
+        return;
+    }
+    m_legami->Metodi.FieldVALORESTIMATOTOTChange(immobili.fieldByName(QStringLiteral("VALORESTIMATOTOT")));
+    ImpostaDidascalia(ElementiValutazione::TestoValoreMedio, TestoCalcoloValoreMedio(immobili));
 }
 
 void ValutazioneFinestra::ImpostaDidascalia(const QString &cElemento, const QString &cTesto)

@@ -4,6 +4,8 @@
 #include "valuation/finestravalutazione.h"
 #include "valuation/mca_modello.h"
 
+#include <QList>
+#include <QMetaObject>
 #include <memory>
 
 class LegamiValutazione;
@@ -22,6 +24,9 @@ public:
     // Binds every open table (once; a later call binds again, replacing the bindings).
     void Lega();
     LegamiValutazione *legami() const { return m_legami.get(); }
+    // The calculation texts beside the estimated and the average value, from the current property's figures
+    // (empty with no property); rebuilt whenever one of their inputs changes or another property comes.
+    void AggiornaTestiCalcolo();
     StatoMCA &stato() { return m_stato; }
 
     // FinestraValutazione
@@ -42,6 +47,7 @@ private:
     StatoMCA m_stato;
     std::unique_ptr<TabelleMCA> m_tabelleMCA;
     std::unique_ptr<LegamiValutazione> m_legami;
+    QList<QMetaObject::Connection> m_testi;
 };
 
 // Detaches the comparables' change handlers for its lifetime (bulk changes, copies); they are attached again on

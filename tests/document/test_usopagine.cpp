@@ -2,7 +2,9 @@
 #include "document/tpraticaform.h"
 #include "finestraprincipalefinta.h"
 #include "common/griglie.h"
+#include "valuation/finestravalutazione.h"
 #include "store/creatabelle.h"
+#include "store/operazionipratica.h"
 #include "store/righepratica.h"
 #include "store/routfile.h"
 #include "testsupport.h"
@@ -165,6 +167,37 @@ TEST_F(UsoPagine, TickingAMethodShowsItsNodeAtOnce)
 
     EXPECT_EQ(d().ClientDataSetDATI.fieldByName("METODOLOGIA").asInteger() & 4, 4);
     EXPECT_FALSE(nascosto(NodoCapitalizzazione));
+}
+
+// The calculation text beside the estimated value is that of the figures shown, also after a delete.
+TEST_F(UsoPagine, TheCalculationTextFollowsItsFigures)
+{
+    ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
+    d().ClientDataSetDATI.edit();
+    d().ClientDataSetDATI.fieldByName("METODOLOGIA").setAsInteger(1);
+    d().ClientDataSetDATI.post();
+    const auto didascalia = [&] {
+        return finestra->elementi()[ElementiValutazione::TestoValoreStimato].caption();
+    };
+    const auto valori = [&](double unitario, double superficie) {
+        immobili.edit();
+        immobili.fieldByName("SUPCOMM").setAsFloat(superficie);
+        immobili.fieldByName("VALORESTIMATOUNI").setAsFloat(unitario);
+        immobili.post();
+    };
+    valori(2400, 83);
+    EXPECT_EQ(immobili.fieldByName("VALORESTIMATOTOT").asFloat(), 199200.0);
+    EXPECT_EQ(didascalia(), QStringLiteral("= € 2.400,00 x 1,00 x m² 83,00"));
+    valori(2500, 83);
+    EXPECT_EQ(didascalia(), QStringLiteral("= € 2.500,00 x 1,00 x m² 83,00"));
+
+    const int primo = immobili.fieldByName("IDUNICO").asInteger();
+    ValoriDefaultImmobile(immobili, immobili.fieldByName("IDLOTTO").asInteger(), 1);
+    valori(1000, 50);
+    EXPECT_EQ(didascalia(), QStringLiteral("= € 1.000,00 x 1,00 x m² 50,00"));
+    EliminaImmobileConCascata(d(), immobili.fieldByName("IDUNICO").asInteger());
+    ASSERT_EQ(immobili.fieldByName("IDUNICO").asInteger(), primo);
+    EXPECT_EQ(didascalia(), QStringLiteral("= € 2.500,00 x 1,00 x m² 83,00"));
 }
 
 } // namespace
