@@ -16,6 +16,7 @@
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -191,6 +192,17 @@ protected:
             if (m_tipo == Tipo::GrigliaDatiModificabile)
                 ClicGriglia(m_vista, static_cast<QMouseEvent *>(evento)->modifiers());
             return false;
+        case QEvent::MouseButtonRelease: {
+            // A click on a cell opens its editor at once, not at a second click.
+            const auto &clic = *static_cast<QMouseEvent *>(evento);
+            if (m_tipo == Tipo::GrigliaDatiModificabile && clic.button() == Qt::LeftButton
+                && clic.modifiers() == Qt::NoModifier) {
+                const QModelIndex cella = m_vista.indexAt(clic.position().toPoint());
+                if (cella.isValid() && (cella.flags() & Qt::ItemIsEditable) && cella == m_vista.currentIndex())
+                    m_vista.edit(cella);
+            }
+            return false;
+        }
         case QEvent::ChildAdded: {
             auto *figlio = qobject_cast<QWidget *>(static_cast<QChildEvent *>(evento)->child());
             if (figlio && m_tipo == Tipo::GrigliaDatiModificabile)

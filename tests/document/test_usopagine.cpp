@@ -1,13 +1,13 @@
+#include "common/griglie.h"
 #include "document/alberopratica.h"
 #include "document/tpraticaform.h"
 #include "finestraprincipalefinta.h"
-#include "common/griglie.h"
-#include "valuation/finestravalutazione.h"
 #include "store/creatabelle.h"
 #include "store/operazionipratica.h"
 #include "store/righepratica.h"
 #include "store/routfile.h"
 #include "testsupport.h"
+#include "valuation/finestravalutazione.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -176,9 +176,7 @@ TEST_F(UsoPagine, TheCalculationTextFollowsItsFigures)
     d().ClientDataSetDATI.edit();
     d().ClientDataSetDATI.fieldByName("METODOLOGIA").setAsInteger(1);
     d().ClientDataSetDATI.post();
-    const auto didascalia = [&] {
-        return finestra->elementi()[ElementiValutazione::TestoValoreStimato].caption();
-    };
+    const auto didascalia = [&] { return finestra->elementi()[ElementiValutazione::TestoValoreStimato].caption(); };
     const auto valori = [&](double unitario, double superficie) {
         immobili.edit();
         immobili.fieldByName("SUPCOMM").setAsFloat(superficie);
@@ -198,6 +196,83 @@ TEST_F(UsoPagine, TheCalculationTextFollowsItsFigures)
     EliminaImmobileConCascata(d(), immobili.fieldByName("IDUNICO").asInteger());
     ASSERT_EQ(immobili.fieldByName("IDUNICO").asInteger(), primo);
     EXPECT_EQ(didascalia(), QStringLiteral("= € 2.500,00 x 1,00 x m² 83,00"));
+}
+
+QStringList avvisiQt;
+void registraAvviso(QtMsgType tipo, const QMessageLogContext &, const QString &testo)
+{
+    if (tipo == QtWarningMsg)
+        avvisiQt << testo;
+}
+
+// A cell of a section grid: the first click opens its editor, what is typed is written, and Qt has nothing
+// to complain of.
+TEST_F(UsoPagine, AGridCellIsEditedAtTheFirstClick)
+{
+    finestra->mostraPagina(QStringLiteral("cxTabSheetATTI"));
+    ContestoNuovaRiga c;
+    c.cPagina = QStringLiteral("cxTabSheetATTI");
+    c.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
+    ASSERT_TRUE(AppendiRigaPagina(d(), c));
+    ASSERT_TRUE(AppendiRigaPagina(d(), c));
+    auto *griglia = editore<QTableView>("cxGridATTI");
+    ASSERT_NE(griglia, nullptr);
+    QApplication::processEvents();
+    avvisiQt.clear();
+    const QtMessageHandler precedente = qInstallMessageHandler(registraAvviso);
+    for (int riga : {0, 1}) {
+        const QModelIndex cella = griglia->model()->index(riga, 0);
+        const QPoint punto = griglia->visualRect(cella).center();
+        QTest::mouseClick(griglia->viewport(), Qt::LeftButton, {}, punto);
+        QApplication::processEvents();
+        auto *cellaEditor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(cellaEditor, nullptr) << "no editor at the first click on row " << riga;
+        cellaEditor->selectAll();
+        QTest::keyClicks(cellaEditor, QStringLiteral("Atto %1").arg(riga));
+        QTest::keyClick(cellaEditor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    // The surfaces grid, whose cells recompute the commercial surface as they are written.
+    for (const QModelIndex &n : finestra->albero().tuttiINodi())
+        if (finestra->albero().tipo(n) == NodoSuperfici)
+            finestra->focalizzaNodo(n);
+    ContestoNuovaRiga s;
+    s.cPagina = QStringLiteral("cxTabSheetSUPERFICI");
+    s.nIdImmobile = c.nIdImmobile;
+    ASSERT_TRUE(AppendiRigaPagina(d(), s));
+    ASSERT_TRUE(AppendiRigaPagina(d(), s));
+    auto *superfici = editore<QTableView>("cxGridSUPERFICI");
+    QApplication::processEvents();
+    for (int riga : {0, 1}) {
+        for (const auto &[colonna, testo] : {std::pair {2, "50"}, std::pair {5, "50"}}) {
+            const QPoint punto = superfici->visualRect(superfici->model()->index(riga, colonna)).center();
+            QTest::mouseClick(superfici->viewport(), Qt::LeftButton, {}, punto);
+            QApplication::processEvents();
+            auto *cellaEditor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            ASSERT_NE(cellaEditor, nullptr) << "no surface editor on row " << riga << " column " << colonna;
+            cellaEditor->selectAll();
+            QTest::keyClicks(cellaEditor, QString::fromLatin1(testo));
+            QTest::keyClick(cellaEditor, Qt::Key_Tab);
+            QApplication::processEvents();
+        }
+    }
+    qInstallMessageHandler(precedente);
+    EXPECT_TRUE(avvisiQt.isEmpty()) << avvisiQt.join(u'\n').toStdString();
+    ClientDataSet &sup = d().ClientDataSetSUPERFICI;
+    if (sup.state() != DataSetState::Browse)
+        sup.post();
+    double totale = 0;
+    for (sup.first(); !sup.eof(); sup.next())
+        totale += sup.fieldByName("SUPCOMM").asFloat();
+    EXPECT_EQ(totale, 50.0);
+    QStringList descrizioni;
+    ClientDataSet &atti = d().ClientDataSetATTI;
+    if (atti.state() != DataSetState::Browse)
+        atti.post();
+    for (atti.first(); !atti.eof(); atti.next())
+        descrizioni << atti.fieldByName("TIPOLOGIA").asString();
+    EXPECT_EQ(descrizioni, (QStringList {"Atto 0", "Atto 1"}));
 }
 
 } // namespace

@@ -295,6 +295,10 @@ bool DataSetTableModel::setData(const QModelIndex &index, const QVariant &value,
     const bool tick = role == Qt::CheckStateRole && (flags(index) & Qt::ItemIsUserCheckable);
     if (!writable || (!tick && role != Qt::EditRole && role != ValueRole))
         return false;
+    // An editor closed without a change (the view commits every editor it closes, also when the cursor moves
+    // under it) writes nothing and leaves the cursor where it is.
+    if (role == Qt::EditRole && value.typeId() == QMetaType::QString && data(index, Qt::EditRole) == value)
+        return true;
     // Called from the grid's editor: a refusal is shown through the application's error handler, not raised.
     ClientDataSet &ds = *dataSet();
     bool started = false;
