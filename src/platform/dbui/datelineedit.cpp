@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -71,6 +72,10 @@ void DateLineEdit::showCalendar()
         m_calendar = new QCalendarWidget(popup);
         m_calendar->setObjectName(QStringLiteral("calendarioData"));
         m_calendar->setGridVisible(true);
+        // Italian day and month names, weeks from Monday, whatever the system's locale.
+        m_calendar->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+        m_calendar->setFirstDayOfWeek(Qt::Monday);
+        m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         layout->addWidget(m_calendar);
         connect(m_calendar, &QCalendarWidget::clicked, this, [this, popup](const QDate &d) {
             popup->hide();
