@@ -19,7 +19,8 @@ seeds() {
     fuzz_rtfreader) echo fuzz/corpus/rtf tests/fixtures/richtext/fuzz ;;
     fuzz_packet) echo fuzz/corpus/packet tests/fixtures/packets ;;
     fuzz_zip) echo fuzz/corpus/zip ;;
-    fuzz_visuraxml) echo tests/fixtures/visure/fuzz-xml tests/fixtures/visure/visura-soggetto.xml ;;
+    fuzz_visuraxml) echo tests/fixtures/visure/fuzz-xml tests/fixtures/visure/visura-soggetto.xml \
+        tests/fixtures/visure/visura-soggetto-catasto.xml ;;
     fuzz_righevisura) echo fuzz/corpus/righevisura tests/fixtures/visure/fuzz-righe ;;
     esac
 }

@@ -310,6 +310,27 @@ TEST(RigheVisuraSoggetti, OwnersWithTheirBirthDataOnceEach)
             {"CODICEFISCALE", "RSSMRA60C05H501X"}});
 }
 
+// The header of a survey per subject prints the code on the name's line and the totals on the next: the subject
+// is read once with its code, and the owner row that repeats it is the same person.
+TEST(RigheVisuraSoggetti, TheCodeOnTheHeaderLineIdentifiesTheSubject)
+{
+    const QStringList righe = QStringList {pezzo(30, "Visura per soggetto"),
+                                  pezzo(40, "ROSSI Mario nato a ROMA il 05/03/1960 (CF: RSSMRA60C05H501X)"),
+                                  pezzo(40, "Totali immobili: di catasto fabbricati 1")}
+        + testataFabbricati() + voceFabbricato("1", {})
+        + QStringList {pezzo(40, "ROSSI Mario nato a ROMA il 05/03/1960"), pezzo(40, "RSSMRA60C05H501X"),
+            pezzo(40, "BIANCHI Anna nata a MILANO il 12/07/1970"), pezzo(40, "BNCNNA70L52F205Y")};
+    ClientDataSet tab, soggetti;
+    CreaTabellaImmobiliVisura(tab);
+    CreaTabellaSoggettiVisura(soggetti);
+    LeggiRigheVisura(righe, contestoBase(), tab, &soggetti);
+    ASSERT_EQ(soggetti.recordCount(), 2);
+    controllaRiga(soggetti, 1, {{"COGNOME", "BIANCHI"}, {"CODICEFISCALE", "BNCNNA70L52F205Y"}});
+    controllaRiga(soggetti, 2,
+        {{"COGNOME", "ROSSI"}, {"NOME", "MARIO"}, {"LDINAS", "ROMA"}, {"DDINAS", QDate(1960, 3, 5)},
+            {"CODICEFISCALE", "RSSMRA60C05H501X"}});
+}
+
 TEST(RigheVisuraDanneggiata, AHugeLineOrAFractionalSurfaceStopsTheRead)
 {
     ClientDataSet tab;

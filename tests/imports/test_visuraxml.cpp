@@ -26,6 +26,40 @@ QString comuneDaCodice(const QString &cCodice)
     return cCodice == QLatin1String("H501") ? QStringLiteral("ROMA") : QString();
 }
 
+// The land registry's own shape: groups of units, values as attributes, land classes with their surface in
+// square metres. It reads to the rows the same survey gives as a PDF.
+TEST(VisuraXML, ReadsTheLandRegistrysShape)
+{
+    ClientDataSet tab;
+    CreaTabellaImmobiliVisura(tab);
+    const auto comuni = [](const QString &c) {
+        return c == QLatin1String("H501") ? QStringLiteral("ROMA")
+            : c == QLatin1String("L182")  ? QStringLiteral("TIVOLI")
+                                          : QString();
+    };
+    const int n
+        = LeggiRigheVisuraXML(leggi(QStringLiteral("tests/fixtures/visure/visura-soggetto-catasto.xml")), tab, comuni);
+    ASSERT_EQ(n, 5);
+    controllaRiga(tab, 1,
+        {{"CATASTO", "CF"}, {"COMUNE", "ROMA"}, {"SEZIONE", "A"}, {"FOGLIO", "12"}, {"MAPPALE", "345"}, {"SUB", "3"},
+            {"ZONA", "1"}, {"CATEGORIA", "A/2"}, {"CLASSE", "2"}, {"CONSISTENZA", "vani 5,5"}, {"RENDITA", 1234.56},
+            {"UBICAZIONE", "VIA APPIA NUOVA n. 12, piano 2"}, {"PIANO", "2"}, {"GRAFFATO", nullo}, {"IMPORT", nullo},
+            {"PROVINCIA", nullo}});
+    controllaRiga(tab, 2,
+        {{"FOGLIO", "12"}, {"MAPPALE", "345"}, {"SUB", "4"}, {"SEZIONE", "A"}, {"GRAFFATO", 1},
+            {"OSSERVAZIONI", "Graffato al precedente progressivo"}});
+    controllaRiga(tab, 3,
+        {{"MAPPALE", "350"}, {"SUB", ""}, {"CATEGORIA", "C/1"}, {"CONSISTENZA", "mq 40"}, {"RENDITA", 800.0},
+            {"UBICAZIONE", nullo}});
+    controllaRiga(tab, 4,
+        {{"CATASTO", "CT"}, {"COMUNE", "TIVOLI"}, {"FOGLIO", "7"}, {"MAPPALE", "45 (AA)"}, {"UBICAZIONE", "Seminativo"},
+            {"CLASSE", "2"}, {"CONSISTENZA", "000.50.00"}, {"SUPCAT", 5000.0}, {"RENDITA", 10.0}, {"RAL", 4.0}});
+    // A single point is the decimal mark, the format holds no grouping: "1.234" is 1.234, kept to the cent.
+    controllaRiga(tab, 5,
+        {{"MAPPALE", "45 (AB)"}, {"UBICAZIONE", "Uliveto"}, {"CONSISTENZA", "000.30.00"}, {"SUPCAT", 3000.0},
+            {"RENDITA", 3.0}, {"RAL", 1.23}});
+}
+
 TEST(VisuraXML, ReadsEveryElementOfASurveyPerSubject)
 {
     ClientDataSet tab;

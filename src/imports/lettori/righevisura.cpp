@@ -496,13 +496,24 @@ void Lettore::leggiSoggetti(ClientDataSet &soggetti)
                 || up.contains(QLatin1String("NATO IN")) || up.contains(QLatin1String("NATA IN")))
             || up.contains(QLatin1String("C.F.")))
             continue;
-        QString cCodice = testoRiga(riga(j + 1)).left(16);
+        // The header of a survey per subject prints the code on the name's line, "(CF: ...)"; owner rows print
+        // it on the next line.
+        QString t = testoRiga(m_righe.at(j));
+        QString cCodice;
+        if (const qsizetype pCf = t.toUpper().indexOf(QLatin1String("(CF:")); pCf >= 0) {
+            const qsizetype fine = t.indexOf(u')', pCf);
+            cCodice = t.mid(pCf + 4, fine < 0 ? -1 : fine - pCf - 4).trimmed().toUpper();
+            t = (t.left(pCf) + (fine < 0 ? QString() : t.mid(fine + 1))).trimmed();
+        } else {
+            cCodice = testoRiga(riga(j + 1)).trimmed();
+        }
+        cCodice = cCodice.left(16);
         if (cCodice.contains(u' '))
             cCodice.clear();
+        // One person once: an owner row is the same person as the subject when both carry the code.
         if (!cCodice.isEmpty() && soggetti.locate(QStringLiteral("CODICEFISCALE"), {cCodice}))
             continue;
 
-        const QString t = testoRiga(m_righe.at(j));
         qsizetype n = 0;
         while (n < t.size() && ((t[n] >= u'A' && t[n] <= u'Z') || t[n] == u' ' || t[n] == u'\''))
             ++n;
