@@ -6,6 +6,7 @@
 #include "valuation/catenavalutazione.h"
 #include "valuation/legamivalutazione.h"
 #include "valuation/testimca.h"
+#include "valuation/tsalform.h"
 
 #include <QLineEdit>
 
@@ -40,6 +41,7 @@ void ValutazioneFinestra::Lega()
         ImpostaDidascalia(ElementiValutazione::TestoValoreStimato, testo.cTesto);
         ImpostaVisibile(ElementiValutazione::AvvisoValoreStimato, testo.lAvviso);
     };
+    m_legami->Metodi.CalcolaSAL = [tabelle](bool lMostra) { return CalcolaSAL(tabelle, lMostra); };
     m_legami->LegaTabelle();
 
     for (const QMetaObject::Connection &c : std::as_const(m_testi))
