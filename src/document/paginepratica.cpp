@@ -12,23 +12,28 @@
 #include "document/legamipagina.h"
 #include "document/registrodocumenti.h"
 #include "document/tpraticaform.h"
+#include "document/valutazionefinestra.h"
 #include "platform/dbui/datasource.h"
 #include "platform/dbui/editorbindings.h"
+#include "platform/ui/valtorapplication.h"
 #include "store/righepratica.h"
 #include "valuation/finestravalutazione.h"
 #include "valuation/superficicoefficienti.h"
 
+#include <QAction>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableView>
 #include <QTreeWidget>
@@ -734,6 +739,20 @@ QWidget *paginaValori(TPraticaForm &f)
                 {"REDDITONETTOANNUALE", "Reddito netto annuo:", T::Numero},
                 {"SAGGIOCAPITALIZZAZIONE", "Saggio di capitalizzazione %:", T::Numero, {}, 1, {}, nullptr, {}, {},
                     QStringLiteral("cxDBButtonEditSAGGIOCAPITALIZZAZIONE")}});
+    // The rate editor's button: the capitalisation rate wizard.
+    if (auto *saggio
+        = capitalizzazione->findChild<QLineEdit *>(QStringLiteral("cxDBButtonEditSAGGIOCAPITALIZZAZIONE"))) {
+        QAction *ricerca = saggio->addAction(
+            saggio->style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+        ricerca->setObjectName(QStringLiteral("cxDBButtonEditSAGGIOCAPITALIZZAZIONEButton"));
+        ricerca->setToolTip(QStringLiteral("Ricerca del saggio di capitalizzazione"));
+        QObject::connect(ricerca, &QAction::triggered, saggio, [&f] {
+            runReporting([&f] {
+                if (f.valutazione().RicercaSaggio())
+                    f.RiattivaNodoFocalizzato();
+            });
+        });
+    }
     corpo->addWidget(capitalizzazione);
     QGroupBox *reddito = c.gruppo(v + QStringLiteral("GroupVALORERED"), QStringLiteral("Valore di capitalizzazione"),
         {{"VALORESTIMATORED", "Valore di capitalizzazione:", T::Numero}});

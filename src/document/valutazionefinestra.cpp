@@ -1,5 +1,6 @@
 #include "document/valutazionefinestra.h"
 
+#include "common/dataset_routines.h"
 #include "document/tpraticaform.h"
 #include "platform/dbui/datasource.h"
 #include "platform/ui/valtorapplication.h"
@@ -7,6 +8,7 @@
 #include "valuation/legamivalutazione.h"
 #include "valuation/testimca.h"
 #include "valuation/tsalform.h"
+#include "valuation/twizardsaggioform.h"
 
 #include <QLineEdit>
 
@@ -42,6 +44,7 @@ void ValutazioneFinestra::Lega()
         ImpostaVisibile(ElementiValutazione::AvvisoValoreStimato, testo.lAvviso);
     };
     m_legami->Metodi.CalcolaSAL = [tabelle](bool lMostra) { return CalcolaSAL(tabelle, lMostra); };
+    m_tabelle.emplace(tabelle);
     m_legami->LegaTabelle();
 
     for (const QMetaObject::Connection &c : std::as_const(m_testi))
@@ -64,6 +67,24 @@ void ValutazioneFinestra::Lega()
         m_testi << QObject::connect(immobili, segnale, &m_finestra, aggiorna);
     m_testi << QObject::connect(immobili, &DataSource::rowRemoved, &m_finestra, aggiorna);
     AggiornaTestiCalcolo();
+}
+
+bool ValutazioneFinestra::RicercaSaggio()
+{
+    ClientDataSet &immobili = m_finestra.documento().ClientDataSetIMMOBILI;
+    if (!m_tabelle || !immobili.isActive() || immobili.isEmpty())
+        return false;
+    PostSeInModifica(immobili);
+    Field &saggio = immobili.fieldByName(QStringLiteral("SAGGIOCAPITALIZZAZIONE"));
+    double nSaggio = saggio.asFloat();
+    const qint64 nIdImmobile = immobili.fieldByName(QStringLiteral("IDUNICO")).asLargeInt();
+    if (RicercaSaggioCapitalizzazione(*m_tabelle, nIdImmobile, nSaggio)
+        && immobili.locate(QStringLiteral("IDUNICO"), {nIdImmobile}) && nSaggio != saggio.asFloat()) {
+        InModifica(immobili);
+        saggio.setAsFloat(nSaggio);
+        immobili.post();
+    }
+    return true;
 }
 
 void ValutazioneFinestra::AggiornaTestiCalcolo()

@@ -3,10 +3,12 @@
 #include "valuation/calcolomca.h"
 #include "valuation/finestravalutazione.h"
 #include "valuation/mca_modello.h"
+#include "valuation/tabellevalutazione.h"
 
 #include <QList>
 #include <QMetaObject>
 #include <memory>
+#include <optional>
 
 class LegamiValutazione;
 class TPraticaForm;
@@ -27,6 +29,9 @@ public:
     // The calculation texts beside the estimated and the average value, from the current property's figures
     // (empty with no property); rebuilt whenever one of their inputs changes or another property comes.
     void AggiornaTestiCalcolo();
+    // The rate editor's button: the wizard on the current property; its rate written and posted when it was
+    // closed with OK and differs. True when the wizard was shown.
+    bool RicercaSaggio();
     StatoMCA &stato() { return m_stato; }
 
     // FinestraValutazione
@@ -48,6 +53,7 @@ private:
     std::unique_ptr<TabelleMCA> m_tabelleMCA;
     std::unique_ptr<LegamiValutazione> m_legami;
     QList<QMetaObject::Connection> m_testi;
+    std::optional<TabelleValutazione> m_tabelle;
 };
 
 // Detaches the comparables' change handlers for its lifetime (bulk changes, copies); they are attached again on

@@ -35,15 +35,15 @@ const QString cAggiorna = QStringLiteral("Aggiorna importi");
 qint64 idImmobile(const TabelleValutazione &t)
 {
     const ClientDataSet &immobili = t.ClientDataSetIMMOBILI;
-    return immobili.isActive() && !immobili.isEmpty()
-        ? immobili.fieldByName(QStringLiteral("IDUNICO")).asLargeInt()
-        : 0;
+    return immobili.isActive() && !immobili.isEmpty() ? immobili.fieldByName(QStringLiteral("IDUNICO")).asLargeInt()
+                                                      : 0;
 }
 
 QLineEdit *importo(QWidget *padre, DataSource *sorgente, const char *campo)
 {
     auto *e = new QLineEdit(padre);
     e->setObjectName(QStringLiteral("cxDBCurrencyEdit") + QLatin1String(campo));
+    e->setMaximumWidth(160);
     new NumberEditBinding(e, sorgente, QLatin1String(campo));
     return e;
 }
@@ -82,11 +82,13 @@ TSALForm::TSALForm(const TabelleValutazione &tabelle, QWidget *parent)
     auto *testata = new QFormLayout;
     auto *data = new DateLineEdit(dettaglio);
     data->setObjectName(QStringLiteral("cxDBDateEditDATASAL"));
+    data->setMaximumWidth(130);
     new DateEditBinding(data, m_stati.get(), QStringLiteral("DATASAL"));
     testata->addRow(QStringLiteral("Data:"), data);
     auto *numero = new QLineEdit(dettaglio);
     numero->setObjectName(QStringLiteral("cxDBTextEditNUMEROSAL"));
     numero->setReadOnly(true);
+    numero->setMaximumWidth(80);
     new NumberEditBinding(numero, m_stati.get(), QStringLiteral("NUMEROSAL"));
     testata->addRow(QStringLiteral("Numero:"), numero);
     ld->addLayout(testata);
@@ -200,9 +202,8 @@ void TSALForm::showEvent(QShowEvent *event)
 
 void TSALForm::FormShow()
 {
-    cxGridSALVOCIModel->setFieldNames(
-        {QStringLiteral("DESCRIZIONE"), QStringLiteral("CONTRATTO"), QStringLiteral("PERCENTUALE"),
-            QStringLiteral("IMPORTO")});
+    cxGridSALVOCIModel->setFieldNames({QStringLiteral("DESCRIZIONE"), QStringLiteral("CONTRATTO"),
+        QStringLiteral("PERCENTUALE"), QStringLiteral("IMPORTO")});
     cxGridSALVOCIModel->ImpostaDidascalia(QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione"));
     cxGridSALVOCIModel->ImpostaDidascalia(QStringLiteral("CONTRATTO"), QStringLiteral("Importi da contratto"));
     cxGridSALVOCIModel->ImpostaDidascalia(QStringLiteral("PERCENTUALE"), QStringLiteral("Percentuale realizzata"));
@@ -210,6 +211,8 @@ void TSALForm::FormShow()
     cxGridSALVOCIModel->ImpostaSolaLettura(QStringLiteral("IMPORTO"), true);
     cxGridSALVOCI->setModel(cxGridSALVOCIModel);
     cxGridSALVOCI->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int colonna = 1; colonna <= 3; ++colonna)
+        cxGridSALVOCI->setColumnWidth(colonna, 150);
     AssegnaComportamentiVista(*cxGridSALVOCI);
     elencoSAL();
     aggiornaTotale();
@@ -250,8 +253,8 @@ void TSALForm::dopoComando()
 void TSALForm::dxNavBarSALLinkClick(const QString &cVoce, int nNumero)
 {
     if (cVoce == cNuovo) {
-        if (!ConfermaSiNo(
-                QStringLiteral("Inserire il SAL n. ") + QString::number(Stati.NumeroSAL() + 1) + u'?', MessageButton::No))
+        if (!ConfermaSiNo(QStringLiteral("Inserire il SAL n. ") + QString::number(Stati.NumeroSAL() + 1) + u'?',
+                MessageButton::No))
             return;
         Stati.NuovoSAL(Clock::current().today());
         elencoSAL();
@@ -301,8 +304,12 @@ double CalcolaSAL(const TabelleValutazione &tabelle, bool lMostra)
     ClientDataSet costi;
     if (lMostra)
         CaricaCostApproach(costi, tabelle.cArchivioPath);
-    form.nResult = form.Stati.Carica(lMostra, Clock::current().today(),
-        [] { return ConfermaSiNo(QStringLiteral("Prelevare le lavorazioni dal costo di costruzione?"), MessageButton::No); },
+    form.nResult = form.Stati.Carica(
+        lMostra, Clock::current().today(),
+        [] {
+            return ConfermaSiNo(
+                QStringLiteral("Prelevare le lavorazioni dal costo di costruzione?"), MessageButton::No);
+        },
         &costi);
     if (lMostra)
         ModalRunner::exec(form);

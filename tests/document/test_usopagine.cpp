@@ -8,11 +8,15 @@
 #include "store/routfile.h"
 #include "testsupport.h"
 #include "valuation/finestravalutazione.h"
+#include "valuation/saggiocapitalizzazione.h"
+#include "valuation/twizardsaggioform.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
@@ -273,6 +277,38 @@ TEST_F(UsoPagine, AGridCellIsEditedAtTheFirstClick)
     for (atti.first(); !atti.eof(); atti.next())
         descrizioni << atti.fieldByName("TIPOLOGIA").asString();
     EXPECT_EQ(descrizioni, (QStringList {"Atto 0", "Atto 1"}));
+}
+
+// The rate editor's button opens the wizard; its rate is written into the property and the editor is then
+// read-only.
+TEST_F(UsoPagine, TheRateButtonOpensTheWizardAndWritesItsRate)
+{
+    d().ClientDataSetDATI.edit();
+    d().ClientDataSetDATI.fieldByName("METODOLOGIA").setAsInteger(4);
+    d().ClientDataSetDATI.post();
+    for (const QModelIndex &n : finestra->albero().tuttiINodi())
+        if (finestra->albero().tipo(n) == NodoCapitalizzazione)
+            finestra->focalizzaNodo(n);
+    auto *editoreSaggio = editore<QLineEdit>("cxDBButtonEditSAGGIOCAPITALIZZAZIONE");
+    ASSERT_NE(editoreSaggio, nullptr);
+    auto *pulsante = editoreSaggio->findChild<QAction *>("cxDBButtonEditSAGGIOCAPITALIZZAZIONEButton");
+    ASSERT_NE(pulsante, nullptr);
+    ScopedModalHandler handler([&](QDialog &d) {
+        auto &w = dynamic_cast<TWizardSaggioForm &>(d);
+        w.show();
+        w.dxNavBar1LinkClick(SaggioComparabili);
+        ClientDataSet &imm = w.ClientDataSetIMMOBILI;
+        for (const auto &[campo, valore] : {std::pair {"REDDITIANNUICOMPG", 8000.0}, std::pair {"SUPCOMMCOMPG", 100.0},
+                 std::pair {"PREZZIMERCATOCOMPH", 240000.0}, std::pair {"SUPCOMMCOMPH", 120.0}})
+            imm.fieldByName(campo).setAsFloat(valore);
+        w.cxButtonOK->click();
+    });
+    pulsante->trigger();
+    EXPECT_EQ(handler.handled(), 1);
+    EXPECT_DOUBLE_EQ(d().ClientDataSetIMMOBILI.fieldByName("SAGGIOCAPITALIZZAZIONE").asFloat(), 4.0);
+    EXPECT_EQ(d().ClientDataSetIMMOBILI.fieldByName("CALCOLOSAGGIO").asInteger(), SaggioComparabili);
+    EXPECT_TRUE(editoreSaggio->property("readOnly").toBool());
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messageTexts().join(u'|').toStdString();
 }
 
 } // namespace
