@@ -27,6 +27,10 @@ namespace {
 
 enum Pagina { PaginaIntroduzione = 0, PaginaAggiustamenti = 1, PaginaMetodi = 2 };
 
+// The inputs of the formula ways, in the property's record.
+const char *const campiIngresso[] = {"PREZZORIF", "IMPORTOMUTUORIF", "SAGGIOMUTUORIF", "ANNIMUTUORIF", "REDDITORIF",
+    "RAPPORTOTERRENORIF", "PERCAMMRIF", "REDDITIANNUICOMPG", "SUPCOMMCOMPG", "PREZZIMERCATOCOMPH", "SUPCOMMCOMPH"};
+
 // The layout's formatting tags of a caption as rich text.
 QString etichetta(const char *cTesto)
 {
@@ -219,6 +223,9 @@ bool TWizardSaggioForm::Prepara(qint64 nIdImmobile, double nSaggioIniziale)
         return false;
     nSaggio = nSaggioIniziale;
     nCalcoloSaggioOld = modo();
+    m_ingressi.clear();
+    for (const char *campo : campiIngresso)
+        m_ingressi << ClientDataSetIMMOBILI.fieldByName(QLatin1String(campo)).value();
     return true;
 }
 
@@ -314,6 +321,9 @@ void TWizardSaggioForm::cxButtonANNULLAClick(bool lManuale)
 {
     if (ClientDataSetIMMOBILI.state() == DataSetState::Browse)
         ClientDataSetIMMOBILI.edit();
+    // What was typed into the inputs goes: the wizard commits only on OK.
+    for (qsizetype i = 0; i < m_ingressi.size(); ++i)
+        ClientDataSetIMMOBILI.fieldByName(QLatin1String(campiIngresso[i])).setValue(m_ingressi.at(i));
     Field &calcolo = ClientDataSetIMMOBILI.fieldByName(QStringLiteral("CALCOLOSAGGIO"));
     if (lManuale)
         calcolo.clear();

@@ -71,6 +71,7 @@ private:
     std::unique_ptr<DataSource> m_aggiustamenti;
     bool m_mostrata = false;
     bool m_ricalcolo = false;
+    QList<QVariant> m_ingressi; // the inputs at opening: only OK keeps what was typed
 };
 
 // Opens the wizard on the property with the rate given; true (and the rate found in nSaggio) when it was

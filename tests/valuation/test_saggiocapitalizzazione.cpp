@@ -149,10 +149,12 @@ TEST_P(ChiusuraWizard, WithoutOkTheRateStays)
         auto &w = dynamic_cast<TWizardSaggioForm &>(d);
         w.show();
         w.dxNavBar1LinkClick(SaggioMortgageEquity);
+        w.ClientDataSetIMMOBILI.fieldByName("PREZZORIF").setAsFloat(999);
         (GetParam().lManuale ? w.cxButtonMANUALE : w.cxButtonANNULLA)->click();
     });
     EXPECT_FALSE(RicercaSaggioCapitalizzazione(tabelle, id(), nSaggio));
     EXPECT_EQ(doc.IMMOBILI.fieldByName("CALCOLOSAGGIO").asInteger(), GetParam().calcolo);
+    EXPECT_TRUE(doc.IMMOBILI.fieldByName("PREZZORIF").isNull()) << "what was typed goes";
     EXPECT_EQ(doc.IMMOBILI.state(), DataSetState::Browse);
 }
 

@@ -3,6 +3,7 @@
 #include "store/tablelayout.h"
 #include "testsupport.h"
 #include "valuation/componenticostapproach.h"
+#include "valuation/costapproach.h"
 #include "valuation/statiavanzamento.h"
 #include "valuation/tsalform.h"
 
@@ -26,9 +27,8 @@ protected:
     {
         ClientDataSet costi;
         CreaTabellaCostApproach(&costi, QString());
-        for (const auto &[tipo, ordine, descrizione, parziale] :
-            {std::tuple {1, 1, "Strutture", 50000.0}, std::tuple {1, 2, "Impianti", 20000.0},
-                std::tuple {2, 1, "Progetto", 9000.0}}) {
+        for (const auto &[tipo, ordine, descrizione, parziale] : {std::tuple {1, 1, "Strutture", 50000.0},
+                 std::tuple {1, 2, "Impianti", 20000.0}, std::tuple {2, 1, "Progetto", 9000.0}}) {
             costi.append();
             costi.fieldByName("IDIMMOBILE").setAsInteger(7);
             costi.fieldByName("TIPO").setAsInteger(tipo);
@@ -75,7 +75,9 @@ TEST_F(StatiAvanzamentoTest, AStatementTotalsItsItemsWithFeesChargesAndRevenues)
     ClientDataSet costi;
     CaricaCostApproach(costi, cartella.path());
     bool chiesto = false;
-    EXPECT_EQ(s.Carica(true, oggi, [&] { return chiesto = true; }, &costi), 0);
+    EXPECT_EQ(s.Carica(
+                  true, oggi, [&] { return chiesto = true; }, &costi),
+        0);
     EXPECT_TRUE(chiesto);
     ASSERT_EQ(s.NumeroSAL(), 1);
     EXPECT_EQ(s.ClientDataSetSALELENCO.fieldByName("DATASAL").asDate(), oggi);
@@ -96,7 +98,9 @@ TEST_F(StatiAvanzamentoTest, AStatementTotalsItsItemsWithFeesChargesAndRevenues)
 
     EXPECT_EQ(salvati(), (QStringList {"SAL 1: 17500", "  Strutture 50000 30% 15000", "  Impianti 20000 0% 0"}));
     StatiAvanzamento riaperto(cartella.path(), 7);
-    EXPECT_EQ(riaperto.Carica(true, oggi, [] { return false; }, nullptr), 17500.0);
+    EXPECT_EQ(riaperto.Carica(
+                  true, oggi, [] { return false; }, nullptr),
+        17500.0);
 }
 
 TEST_F(StatiAvanzamentoTest, ANewStatementCarriesTheItemsAndOnlyTheLastGoes)
@@ -104,7 +108,8 @@ TEST_F(StatiAvanzamentoTest, ANewStatementCarriesTheItemsAndOnlyTheLastGoes)
     StatiAvanzamento s(cartella.path(), 7);
     ClientDataSet costi;
     CaricaCostApproach(costi, cartella.path());
-    s.Carica(true, oggi, [] { return true; }, &costi);
+    s.Carica(
+        true, oggi, [] { return true; }, &costi);
     percentuale(s, "Strutture", 30);
     s.NuovoSAL(oggi.addDays(30));
     ASSERT_EQ(s.NumeroSAL(), 2);
@@ -138,7 +143,8 @@ TEST_F(StatiAvanzamentoTest, BlankItemsGoAndAmountsFollowTheCostRows)
     StatiAvanzamento s(cartella.path(), 7);
     ClientDataSet costi;
     CaricaCostApproach(costi, cartella.path());
-    s.Carica(true, oggi, [] { return true; }, &costi);
+    s.Carica(
+        true, oggi, [] { return true; }, &costi);
     percentuale(s, "Impianti", 50);
     s.Appendi();
     s.Appendi();
@@ -152,8 +158,8 @@ TEST_F(StatiAvanzamentoTest, BlankItemsGoAndAmountsFollowTheCostRows)
     costi.post();
     s.AggiornaImporti(costi);
     EXPECT_EQ(s.Conferma(), 15000.0);
-    EXPECT_EQ(salvati(),
-        (QStringList {"SAL 1: 15000", "  Strutture 50000 0% 0", "  Impianti elettrici 30000 50% 15000"}));
+    EXPECT_EQ(
+        salvati(), (QStringList {"SAL 1: 15000", "  Strutture 50000 0% 0", "  Impianti elettrici 30000 50% 15000"}));
 }
 
 // The dialog as the cost approach's button opens it on a property without statements: the first statement
@@ -190,6 +196,45 @@ TEST(TSALForm, TheDialogMakesTheStatementsAndGivesTheLastTotal)
     EXPECT_EQ(prompter.messageTexts(),
         (QStringList {"Prelevare le lavorazioni dal costo di costruzione?", "Inserire il SAL n. 2?"}));
     EXPECT_EQ(CalcolaSAL(tabelle, false), 15000.0);
+}
+
+// The cost approach's button takes the last statement's total into CA_TOTALESAL; deleting the only statement
+// in the dialog gives 0.
+TEST(TSALForm, TheCostChainTakesTheLastTotalAndNoStatementGivesZero)
+{
+    DocumentoValutazione doc(8);
+    TempFolder cartella;
+    ScriptedPrompter prompter;
+    doc.cartella = cartella.path();
+    doc.lega();
+    const TabelleValutazione tabelle {doc.IMMOBILI, doc.DATI, doc.SUPERFICI, doc.COEFFICIENTI, &doc.LOTTI,
+        &doc.DATICATASTALI, &doc.MCA, cartella.path()};
+    doc.valutazione->Metodi.CalcolaSAL = [tabelle](bool lMostra) { return CalcolaSAL(tabelle, lMostra); };
+    prompter.answerMessage(ModalResult::No);
+    {
+        ScopedModalHandler handler([&](QDialog &d) {
+            auto &f = dynamic_cast<TSALForm &>(d);
+            f.Stati.Appendi();
+            ClientDataSet &v = f.Stati.ClientDataSetSALVOCI;
+            v.edit();
+            v.fieldByName("CONTRATTO").setAsFloat(50000);
+            v.fieldByName("PERCENTUALE").setAsFloat(30);
+            v.post();
+            f.cxButtonOK->click();
+        });
+        doc.valutazione->Costi().cxDBButtonEditCA_TOTALESALPropertiesButtonClick();
+    }
+    EXPECT_EQ(doc.IMMOBILI.fieldByName("CA_TOTALESAL").asFloat(), 15000.0);
+
+    prompter.answerMessage(ModalResult::Yes); // "Eliminare il SAL selezionato?"
+    ScopedModalHandler handler([&](QDialog &d) {
+        auto &f = dynamic_cast<TSALForm &>(d);
+        f.show();
+        f.dxNavBarSALLinkClick(QStringLiteral("Elimina SAL"));
+        EXPECT_FALSE(f.isVisible()) << "the dialog closes with no statement left";
+    });
+    doc.valutazione->Costi().cxDBButtonEditCA_TOTALESALPropertiesButtonClick();
+    EXPECT_EQ(doc.IMMOBILI.fieldByName("CA_TOTALESAL").asFloat(), 0.0);
 }
 
 } // namespace
