@@ -18,6 +18,7 @@
 #include "platform/ui/valtorapplication.h"
 #include "store/righepratica.h"
 #include "valuation/finestravalutazione.h"
+#include "valuation/listeimmobile.h"
 #include "valuation/superficicoefficienti.h"
 
 #include <QAction>
@@ -676,6 +677,19 @@ QWidget *paginaSuperfici(TPraticaForm &f)
     return pagina;
 }
 
+// The ellipsis button of an editor of the values page, which opens the editor's dialog.
+void pulsanteEditore(QWidget *gruppo, const QString &cEditore, const QString &cSuggerimento, std::function<void()> apri)
+{
+    auto *editore = gruppo->findChild<QLineEdit *>(cEditore);
+    if (!editore)
+        return;
+    QAction *pulsante = editore->addAction(
+        editore->style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    pulsante->setObjectName(cEditore + QStringLiteral("Button"));
+    pulsante->setToolTip(cSuggerimento);
+    QObject::connect(pulsante, &QAction::triggered, editore, [apri = std::move(apri)] { runReporting(apri); });
+}
+
 QWidget *paginaValori(TPraticaForm &f)
 {
     RegistroElementi &el = f.elementi();
@@ -719,6 +733,9 @@ QWidget *paginaValori(TPraticaForm &f)
             {"COEFFGLOBALE", "Coefficiente globale:", T::Numero, {}, 1, v + QStringLiteral("ItemCOEFFGLOBALE")},
             {"VALORESTIMATOUNICOEFF", "Valore unitario corretto €/m²:", T::Numero},
             {"SUPCOMM", "Superficie commerciale m²:", T::Numero}});
+    pulsanteEditore(confronto, QStringLiteral("cxDBButtonEditVALORESTIMATOUNI"),
+        QStringLiteral("Calcolo del valore medio di mercato unitario"),
+        [&f] { f.valutazione().ApriLista(TipoListaImmobile::ValoriMedi); });
     corpo->addWidget(confronto);
     QGroupBox *mcaGruppo = c.gruppo(v + QStringLiteral("GroupMCA"), QStringLiteral("Market comparison approach"),
         {{"MODALITAVERIFICAMCA", "Verifica:"}});
@@ -740,19 +757,11 @@ QWidget *paginaValori(TPraticaForm &f)
                 {"SAGGIOCAPITALIZZAZIONE", "Saggio di capitalizzazione %:", T::Numero, {}, 1, {}, nullptr, {}, {},
                     QStringLiteral("cxDBButtonEditSAGGIOCAPITALIZZAZIONE")}});
     // The rate editor's button: the capitalisation rate wizard.
-    if (auto *saggio
-        = capitalizzazione->findChild<QLineEdit *>(QStringLiteral("cxDBButtonEditSAGGIOCAPITALIZZAZIONE"))) {
-        QAction *ricerca = saggio->addAction(
-            saggio->style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
-        ricerca->setObjectName(QStringLiteral("cxDBButtonEditSAGGIOCAPITALIZZAZIONEButton"));
-        ricerca->setToolTip(QStringLiteral("Ricerca del saggio di capitalizzazione"));
-        QObject::connect(ricerca, &QAction::triggered, saggio, [&f] {
-            runReporting([&f] {
-                if (f.valutazione().RicercaSaggio())
-                    f.RiattivaNodoFocalizzato();
-            });
+    pulsanteEditore(capitalizzazione, QStringLiteral("cxDBButtonEditSAGGIOCAPITALIZZAZIONE"),
+        QStringLiteral("Ricerca del saggio di capitalizzazione"), [&f] {
+            if (f.valutazione().RicercaSaggio())
+                f.RiattivaNodoFocalizzato();
         });
-    }
     corpo->addWidget(capitalizzazione);
     QGroupBox *reddito = c.gruppo(v + QStringLiteral("GroupVALORERED"), QStringLiteral("Valore di capitalizzazione"),
         {{"VALORESTIMATORED", "Valore di capitalizzazione:", T::Numero}});
@@ -801,12 +810,20 @@ QWidget *paginaValori(TPraticaForm &f)
     static_cast<QGridLayout *>(costo->layout())
         ->addWidget(etichettaCalcolo(el, v + QStringLiteral("LabeledItemVALORESTIMATOCOS")), 10, 0, 1, 2);
     corpo->addWidget(costo);
-    corpo->addWidget(c.gruppo(v + QStringLiteral("GroupADEGUAMENTI"), QStringLiteral("Adeguamenti e correzioni"),
-        {{"IMPORTOADEGUAMENTI", "Spese per adeguamenti:", T::Numero, {}, 1, {}, nullptr, {}, {},
-            QStringLiteral("cxDBButtonEditIMPORTOADEGUAMENTI")}}));
-    corpo->addWidget(c.gruppo(v + QStringLiteral("GroupMIGLIORAMENTI"), QStringLiteral("Miglioramenti"),
+    QGroupBox *adeguamenti
+        = c.gruppo(v + QStringLiteral("GroupADEGUAMENTI"), QStringLiteral("Adeguamenti e correzioni"),
+            {{"IMPORTOADEGUAMENTI", "Spese per adeguamenti:", T::Numero, {}, 1, {}, nullptr, {}, {},
+                QStringLiteral("cxDBButtonEditIMPORTOADEGUAMENTI")}});
+    pulsanteEditore(adeguamenti, QStringLiteral("cxDBButtonEditIMPORTOADEGUAMENTI"),
+        QStringLiteral("Spese per adeguamenti"), [&f] { f.valutazione().ApriLista(TipoListaImmobile::Adeguamenti); });
+    corpo->addWidget(adeguamenti);
+    QGroupBox *miglioramenti = c.gruppo(v + QStringLiteral("GroupMIGLIORAMENTI"), QStringLiteral("Miglioramenti"),
         {{"IMPORTOMIGLIORAMENTI", "Importi incrementativi:", T::Numero, {}, 1, {}, nullptr, {}, {},
-            QStringLiteral("cxDBButtonEditIMPORTOMIGLIORAMENTI")}}));
+            QStringLiteral("cxDBButtonEditIMPORTOMIGLIORAMENTI")}});
+    pulsanteEditore(miglioramenti, QStringLiteral("cxDBButtonEditIMPORTOMIGLIORAMENTI"),
+        QStringLiteral("Importi incrementativi"),
+        [&f] { f.valutazione().ApriLista(TipoListaImmobile::Miglioramenti); });
+    corpo->addWidget(miglioramenti);
     QGroupBox *risultato = c.gruppo(v + QStringLiteral("GroupRISULTATO"), QStringLiteral("Valore di stima"),
         {{"VALOREMEDIOTOT", "Valore medio totale:", T::Numero},
             {"VALOREOMITOT", "Valore OMI totale:", T::Numero, {}, 1, QStringLiteral("dxLayoutLabeledItemOMI")},

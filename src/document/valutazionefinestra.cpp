@@ -87,6 +87,26 @@ bool ValutazioneFinestra::RicercaSaggio()
     return true;
 }
 
+void ValutazioneFinestra::ApriLista(TipoListaImmobile tipo)
+{
+    ClientDataSet &immobili = m_finestra.documento().ClientDataSetIMMOBILI;
+    if (!m_tabelle || !immobili.isActive() || immobili.isEmpty())
+        return;
+    PostSeInModifica(immobili);
+    const qint64 nIdImmobile = immobili.fieldByName(QStringLiteral("IDUNICO")).asLargeInt();
+    switch (tipo) {
+    case TipoListaImmobile::ValoriMedi:
+        CalcolaValoriMedi(*m_tabelle, nIdImmobile);
+        break;
+    case TipoListaImmobile::Adeguamenti:
+        ApriAdeguamenti(*m_tabelle, nIdImmobile);
+        break;
+    case TipoListaImmobile::Miglioramenti:
+        ApriMiglioramenti(*m_tabelle, nIdImmobile);
+        break;
+    }
+}
+
 void ValutazioneFinestra::AggiornaTestiCalcolo()
 {
     DocumentoPratica &doc = m_finestra.documento();

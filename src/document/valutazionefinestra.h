@@ -2,6 +2,7 @@
 
 #include "valuation/calcolomca.h"
 #include "valuation/finestravalutazione.h"
+#include "valuation/listeimmobile.h"
 #include "valuation/mca_modello.h"
 #include "valuation/tabellevalutazione.h"
 
@@ -32,6 +33,9 @@ public:
     // The rate editor's button: the wizard on the current property; its rate written and posted when it was
     // closed with OK and differs. True when the wizard was shown.
     bool RicercaSaggio();
+    // The buttons of the average market value, the adjustments and the improvements: the list's dialog on the
+    // current property.
+    void ApriLista(TipoListaImmobile tipo);
     StatoMCA &stato() { return m_stato; }
 
     // FinestraValutazione
