@@ -406,6 +406,8 @@ void ComandoAppendiArchivio(TPraticaForm &f)
         ApriTabellaVincoli(ambiente, &f);
     else if (pagina == QLatin1String("cxTabSheetSUPERFICI") && lFabbricatoCorrente(d))
         MostraCriteriSuperfici(ambiente, &f, true, QString());
+    else if (pagina == QLatin1String("cxTabSheetVALORIESTIME") && !modoComparabili(f))
+        f.valutazione().ApriArchivioCoefficienti(true);
     else if (pagina == QLatin1String("cxTabSheetPROFESSIONISTA"))
         ApriTabellaProfessionisti(ambiente, &f, false);
     else if (pagina == QLatin1String("cxTabSheetSOGGETTI") && d.lPraticaEsecuzioneImmobiliare)

@@ -26,6 +26,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -706,6 +707,11 @@ QWidget *paginaValori(TPraticaForm &f)
         QStringLiteral("cxGridCOEFFICIENTI"), {{"DESCRIZIONE", "Descrizione", 360}, {"COEFFICIENTE", "Coefficiente"}});
     griglia->setMinimumHeight(140);
     el.dichiara(QStringLiteral("cxGridCOEFFICIENTIDBTableView1"), QString(), griglia);
+    // The description's header picks one coefficient from the archive into the current row.
+    QObject::connect(griglia->horizontalHeader(), &QHeaderView::sectionClicked, griglia, [&f](int colonna) {
+        if (colonna == 0)
+            runReporting([&f] { f.valutazione().ApriArchivioCoefficienti(false); });
+    });
     lg->addWidget(griglia);
     CostruttorePagina mca(el, f.dataSource(QStringLiteral("MCA")), QStringLiteral("MCA"));
     QTableView *comparabili = mca.griglia(QStringLiteral("cxDBVerticalGridMCA"),

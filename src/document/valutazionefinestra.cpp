@@ -1,13 +1,19 @@
 #include "document/valutazionefinestra.h"
 
+#include "common/configurazione.h"
 #include "common/dataset_routines.h"
+#include "common/selezioneimmobili.h"
+#include "document/finestraprincipale.h"
 #include "document/tpraticaform.h"
 #include "platform/dbui/datasource.h"
 #include "platform/ui/valtorapplication.h"
 #include "valuation/catenavalutazione.h"
 #include "valuation/legamivalutazione.h"
+#include "valuation/superficicoefficienti.h"
+#include "valuation/tcoefficientiform.h"
 #include "valuation/testimca.h"
 #include "valuation/tsalform.h"
+#include "valuation/ttabellacoeffdiffform.h"
 #include "valuation/twizardsaggioform.h"
 
 #include <QLineEdit>
@@ -45,6 +51,19 @@ void ValutazioneFinestra::Lega()
     };
     m_legami->Metodi.CalcolaSAL = [tabelle](bool lMostra) { return CalcolaSAL(tabelle, lMostra); };
     m_tabelle.emplace(tabelle);
+    m_legami->Metodi.ApriCoefficienti = [this] {
+        DocumentoPratica &doc = m_finestra.documento();
+        if (!m_tabelle || !doc.ClientDataSetIMMOBILI.isActive() || doc.ClientDataSetIMMOBILI.isEmpty())
+            return;
+        TCoefficientiForm::Servizi servizi;
+        servizi.ApriArchivio = [this](bool lMultipla) { ApriArchivioCoefficienti(lMultipla); };
+        servizi.CalcolaCoeffGlobale = [this] { m_legami->Superfici().CalcolaCoeffGlobale(); };
+        servizi.SelezionaImmobile = [&doc] {
+            return SelezionaImmobile(doc.ClientDataSetIMMOBILI, doc.ClientDataSetLOTTI, false, TestiImmobile {});
+        };
+        ApriCoefficienti(
+            *m_tabelle, doc.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asLargeInt(), servizi);
+    };
     m_legami->LegaTabelle();
 
     for (const QMetaObject::Connection &c : std::as_const(m_testi))
@@ -105,6 +124,18 @@ void ValutazioneFinestra::ApriLista(TipoListaImmobile tipo)
         ApriMiglioramenti(*m_tabelle, nIdImmobile);
         break;
     }
+}
+
+void ValutazioneFinestra::ApriArchivioCoefficienti(bool lMultipla)
+{
+    DocumentoPratica &doc = m_finestra.documento();
+    ClientDataSet &immobili = doc.ClientDataSetIMMOBILI;
+    if (!m_legami || !immobili.isActive() || immobili.isEmpty())
+        return;
+    const bool lFabbricato = immobili.fieldByName(QStringLiteral("TIPO")).asInteger() == 1;
+    ApriTabellaCoeffDiff(m_finestra.principale().configurazione().cSystemPath,
+        lFabbricato ? QStringLiteral("COEFFICIENTIFABBRICATI.CDS") : QStringLiteral("COEFFICIENTITERRENI.CDS"),
+        &doc.ClientDataSetCOEFFICIENTI, lMultipla, [this] { m_legami->Superfici().CalcolaCoeffGlobale(); });
 }
 
 void ValutazioneFinestra::AggiornaTestiCalcolo()

@@ -36,6 +36,9 @@ public:
     // The buttons of the average market value, the adjustments and the improvements: the list's dialog on the
     // current property.
     void ApriLista(TipoListaImmobile tipo);
+    // The archive of differentiation coefficients of the property's kind as a picker for its coefficient rows:
+    // several appended, or one into the current row; the global coefficient follows.
+    void ApriArchivioCoefficienti(bool lMultipla);
     StatoMCA &stato() { return m_stato; }
 
     // FinestraValutazione

@@ -8,6 +8,7 @@
 #include "platform/ui/prompter.h"
 #include "shell/tmainform.h"
 #include "store/archivisistema.h"
+#include "valuation/ttabellacoeffdiffform.h"
 
 #include <QAction>
 #include <QDir>
@@ -187,6 +188,9 @@ void TMainForm::btnUltimeNovitaClick()
 
 void TMainForm::creaMenuTabelleSistema()
 {
+    m_serviziStrumenti.ApriTabellaCoeffDiff = [this](const QString &cFile) {
+        ApriTabellaCoeffDiff(m_configurazione.cSystemPath, cFile, nullptr, false, {});
+    };
     collega(btnConvertiVisureXLS, &TMainForm::btnConvertiVisureXLSClick);
     collega(btnUltimeNovita, &TMainForm::btnUltimeNovitaClick);
     QMenu *m = dxBarSubItemTABELLESISTEMA;
