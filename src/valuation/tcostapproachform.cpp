@@ -4,6 +4,7 @@
 #include "common/dataset_routines.h"
 #include "common/griglie.h"
 #include "common/messaggi.h"
+#include "menurighe.h"
 #include "modellogrigliavalutazione.h"
 #include "platform/dbui/editorbindings.h"
 #include "platform/ui/modalrunner.h"
@@ -94,31 +95,15 @@ TCostApproachForm::TCostApproachForm(
     pulsanti->addWidget(cxButtonANNULLA);
     layout->addLayout(pulsanti);
 
-    PopupMenu = new QMenu(this);
-    auto voce = [this](const QString &testo, const QKeySequence &tasto) {
-        QAction *a = PopupMenu->addAction(testo);
-        a->setShortcut(tasto);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        cxGridCOSTAPPROACH->addAction(a);
-        return a;
-    };
-    MenuItemAPPENDI = voce(QStringLiteral("Appendi"), QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    MenuItemINSERISCI = voce(QStringLiteral("Inserisci"), QKeySequence(Qt::SHIFT | Qt::Key_Insert));
-    MenuItemDUPLICA = voce(QStringLiteral("Duplica"), QKeySequence(Qt::Key_F7));
-    MenuItemELIMINA = voce(QStringLiteral("Elimina "), QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    PopupMenu->addSeparator();
-    MenuItemSPOSTASU = voce(QStringLiteral("Sposta su"), {});
-    MenuItemSPOSTAGIU = voce(QStringLiteral("Sposta giù"), {});
+    Menu = CreaMenuRighe(cxGridCOSTAPPROACH, this);
 
-    connect(MenuItemAPPENDI, &QAction::triggered, this, [this] { MenuItemAPPENDIClick(); });
-    connect(MenuItemINSERISCI, &QAction::triggered, this, [this] { MenuItemINSERISCIClick(); });
-    connect(MenuItemDUPLICA, &QAction::triggered, this, [this] { MenuItemDUPLICAClick(); });
-    connect(MenuItemELIMINA, &QAction::triggered, this, [this] { MenuItemELIMINAClick(); });
-    connect(MenuItemSPOSTASU, &QAction::triggered, this, [this] { MenuItemSPOSTASUClick(MenuItemSPOSTASU); });
-    connect(MenuItemSPOSTAGIU, &QAction::triggered, this, [this] { MenuItemSPOSTASUClick(MenuItemSPOSTAGIU); });
-    cxGridCOSTAPPROACH->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cxGridCOSTAPPROACH, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint &punto) { PopupMenu->popup(cxGridCOSTAPPROACH->viewport()->mapToGlobal(punto)); });
+    connect(Menu.MenuItemAPPENDI, &QAction::triggered, this, [this] { MenuItemAPPENDIClick(); });
+    connect(Menu.MenuItemINSERISCI, &QAction::triggered, this, [this] { MenuItemINSERISCIClick(); });
+    connect(Menu.MenuItemDUPLICA, &QAction::triggered, this, [this] { MenuItemDUPLICAClick(); });
+    connect(Menu.MenuItemELIMINA, &QAction::triggered, this, [this] { MenuItemELIMINAClick(); });
+    connect(Menu.MenuItemSPOSTASU, &QAction::triggered, this, [this] { MenuItemSPOSTASUClick(Menu.MenuItemSPOSTASU); });
+    connect(
+        Menu.MenuItemSPOSTAGIU, &QAction::triggered, this, [this] { MenuItemSPOSTASUClick(Menu.MenuItemSPOSTAGIU); });
     connect(cxButtonOK, &QPushButton::clicked, this, [this] { cxButtonOKClick(); });
     connect(cxButtonANNULLA, &QPushButton::clicked, this, [this] { cxButtonANNULLAClick(); });
     connect(cxDBButtonEditCOEFFGLOBALEButton, &QToolButton::clicked, this,
@@ -202,8 +187,8 @@ void TCostApproachForm::FormShow()
 void TCostApproachForm::ImpostaModifiche(bool lModifiche)
 {
     cxGridCOSTAPPROACH->setContextMenuPolicy(lModifiche ? Qt::CustomContextMenu : Qt::NoContextMenu);
-    for (QAction *a :
-        {MenuItemAPPENDI, MenuItemINSERISCI, MenuItemDUPLICA, MenuItemELIMINA, MenuItemSPOSTASU, MenuItemSPOSTAGIU})
+    for (QAction *a : {Menu.MenuItemAPPENDI, Menu.MenuItemINSERISCI, Menu.MenuItemDUPLICA, Menu.MenuItemELIMINA,
+             Menu.MenuItemSPOSTASU, Menu.MenuItemSPOSTAGIU})
         a->setEnabled(lModifiche);
 }
 
@@ -272,7 +257,7 @@ void TCostApproachForm::MenuItemELIMINAClick()
 
 void TCostApproachForm::MenuItemSPOSTASUClick(QAction *Sender)
 {
-    SpostaRecord(Lista.ClientDataSetCOSTAPPROACH, Sender == MenuItemSPOSTASU, QStringLiteral("IDUNICO"),
+    SpostaRecord(Lista.ClientDataSetCOSTAPPROACH, Sender == Menu.MenuItemSPOSTASU, QStringLiteral("IDUNICO"),
         QStringLiteral("ORDINE"), QString(), 0);
     dopoComando();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "componenticostapproach.h"
+#include "menurighe.h"
 #include "platform/dbui/datasource.h"
 #include "tabellevalutazione.h"
 
@@ -40,13 +41,7 @@ public:
     QLabel *cxDBButtonEditCOEFFGLOBALELabel = nullptr;
     QPushButton *cxButtonOK = nullptr;
     QPushButton *cxButtonANNULLA = nullptr;
-    QMenu *PopupMenu = nullptr;
-    QAction *MenuItemAPPENDI = nullptr;
-    QAction *MenuItemINSERISCI = nullptr;
-    QAction *MenuItemDUPLICA = nullptr;
-    QAction *MenuItemELIMINA = nullptr;
-    QAction *MenuItemSPOSTASU = nullptr;
-    QAction *MenuItemSPOSTAGIU = nullptr;
+    MenuRighe Menu;
 
     void FormShow();
     void cxButtonOKClick();

@@ -3,6 +3,7 @@
 #include "common/comportamenticampi.h"
 #include "common/dataset_routines.h"
 #include "common/griglie.h"
+#include "menurighe.h"
 #include "modellogrigliavalutazione.h"
 #include "platform/dbui/editorbindings.h"
 #include "platform/ui/modalrunner.h"
@@ -52,39 +53,22 @@ TListaImmobileForm::TListaImmobileForm(
     pulsanti->addWidget(cxButtonANNULLA);
     layout->addLayout(pulsanti);
 
-    PopupMenu = new QMenu(this);
-    auto voce = [this](const QString &testo, const QKeySequence &tasto) {
-        QAction *a = PopupMenu->addAction(testo);
-        a->setShortcut(tasto);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        cxGrid->addAction(a);
-        return a;
-    };
-    MenuItemAPPENDI = voce(QStringLiteral("Appendi"), QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    MenuItemINSERISCI = voce(QStringLiteral("Inserisci"), QKeySequence(Qt::SHIFT | Qt::Key_Insert));
-    MenuItemDUPLICA = voce(QStringLiteral("Duplica"), QKeySequence(Qt::Key_F7));
-    MenuItemELIMINA = voce(QStringLiteral("Elimina "), QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    PopupMenu->addSeparator();
-    MenuItemSPOSTASU = voce(QStringLiteral("Sposta su"), {});
-    MenuItemSPOSTAGIU = voce(QStringLiteral("Sposta giù"), {});
+    Menu = CreaMenuRighe(cxGrid, this);
     const auto comando = [this](QAction *a, std::function<void()> lavoro) {
         connect(a, &QAction::triggered, this, [this, lavoro] {
             runReporting(lavoro);
             dopoComando();
         });
     };
-    comando(MenuItemAPPENDI, [this] { Lista.Appendi(); });
-    comando(MenuItemINSERISCI, [this] { Lista.Inserisci(); });
-    comando(MenuItemDUPLICA, [this] { Lista.Duplica(); });
-    comando(MenuItemELIMINA, [this, domanda = d.cDomandaElimina] {
+    comando(Menu.MenuItemAPPENDI, [this] { Lista.Appendi(); });
+    comando(Menu.MenuItemINSERISCI, [this] { Lista.Inserisci(); });
+    comando(Menu.MenuItemDUPLICA, [this] { Lista.Duplica(); });
+    comando(Menu.MenuItemELIMINA, [this, domanda = d.cDomandaElimina] {
         // One row asks; several go without asking.
         EliminaRigheSelezionate(Lista.ClientDataSetLISTA, cxGrid, domanda, QString());
     });
-    comando(MenuItemSPOSTASU, [this] { Lista.Sposta(true); });
-    comando(MenuItemSPOSTAGIU, [this] { Lista.Sposta(false); });
-    cxGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cxGrid, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint &punto) { PopupMenu->popup(cxGrid->viewport()->mapToGlobal(punto)); });
+    comando(Menu.MenuItemSPOSTASU, [this] { Lista.Sposta(true); });
+    comando(Menu.MenuItemSPOSTAGIU, [this] { Lista.Sposta(false); });
     connect(cxButtonOK, &QPushButton::clicked, this, [this] { runReporting([this] { cxButtonOKClick(); }); });
     connect(cxButtonANNULLA, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_lista.get(), &DataSource::rowInserted, this, [this] { cxGridVuota->setVisible(false); });

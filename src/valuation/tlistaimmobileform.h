@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listeimmobile.h"
+#include "menurighe.h"
 #include "platform/dbui/datasource.h"
 
 #include <QDialog>
@@ -31,13 +32,7 @@ public:
     QCheckBox *cxDBCheckBoxNONINSERIREVALORIOMI = nullptr;
     QPushButton *cxButtonOK = nullptr;
     QPushButton *cxButtonANNULLA = nullptr;
-    QMenu *PopupMenu = nullptr;
-    QAction *MenuItemAPPENDI = nullptr;
-    QAction *MenuItemINSERISCI = nullptr;
-    QAction *MenuItemDUPLICA = nullptr;
-    QAction *MenuItemELIMINA = nullptr;
-    QAction *MenuItemSPOSTASU = nullptr;
-    QAction *MenuItemSPOSTAGIU = nullptr;
+    MenuRighe Menu;
 
     void FormShow();
     void cxButtonOKClick();

@@ -6,6 +6,7 @@
 #include "common/messaggi.h"
 #include "common/numeri_date.h"
 #include "componenticostapproach.h"
+#include "menurighe.h"
 #include "modellogrigliavalutazione.h"
 #include "platform/core/clock.h"
 #include "platform/dbui/datelineedit.h"
@@ -125,51 +126,34 @@ TSALForm::TSALForm(const TabelleValutazione &tabelle, QWidget *parent)
     destra->addLayout(pulsanti);
     layout->addLayout(destra, 1);
 
-    PopupMenu = new QMenu(this);
-    auto voce = [this](const QString &testo, const QKeySequence &tasto) {
-        QAction *a = PopupMenu->addAction(testo);
-        a->setShortcut(tasto);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        cxGridSALVOCI->addAction(a);
-        return a;
-    };
-    MenuItemAPPENDI = voce(QStringLiteral("Appendi"), QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    MenuItemINSERISCI = voce(QStringLiteral("Inserisci"), QKeySequence(Qt::SHIFT | Qt::Key_Insert));
-    MenuItemDUPLICA = voce(QStringLiteral("Duplica"), QKeySequence(Qt::Key_F7));
-    MenuItemELIMINA = voce(QStringLiteral("Elimina "), QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    PopupMenu->addSeparator();
-    MenuItemSPOSTASU = voce(QStringLiteral("Sposta su"), {});
-    MenuItemSPOSTAGIU = voce(QStringLiteral("Sposta giù"), {});
+    Menu = CreaMenuRighe(cxGridSALVOCI, this);
     ClientDataSet &voci = Stati.ClientDataSetSALVOCI;
-    connect(MenuItemAPPENDI, &QAction::triggered, this, [this] {
+    connect(Menu.MenuItemAPPENDI, &QAction::triggered, this, [this] {
         runReporting([this] { Stati.Appendi(); });
         dopoComando();
     });
-    connect(MenuItemINSERISCI, &QAction::triggered, this, [this] {
+    connect(Menu.MenuItemINSERISCI, &QAction::triggered, this, [this] {
         runReporting([this] { Stati.Inserisci(); });
         dopoComando();
     });
-    connect(MenuItemDUPLICA, &QAction::triggered, this, [this, &voci] {
+    connect(Menu.MenuItemDUPLICA, &QAction::triggered, this, [this, &voci] {
         runReporting([&voci] { DuplicaRecord(voci); });
         dopoComando();
     });
-    connect(MenuItemELIMINA, &QAction::triggered, this, [this, &voci] {
+    connect(Menu.MenuItemELIMINA, &QAction::triggered, this, [this, &voci] {
         const QString domanda = QStringLiteral("Eliminare il record selezionato?");
         runReporting([&] { EliminaRigheSelezionate(voci, cxGridSALVOCI, domanda, domanda); });
         dopoComando();
     });
-    for (QAction *sposta : {MenuItemSPOSTASU, MenuItemSPOSTAGIU}) {
+    for (QAction *sposta : {Menu.MenuItemSPOSTASU, Menu.MenuItemSPOSTAGIU}) {
         connect(sposta, &QAction::triggered, this, [this, sposta, &voci] {
             runReporting([&] {
-                SpostaRecord(voci, sposta == MenuItemSPOSTASU, QStringLiteral("IDUNICO"), QStringLiteral("ORDINE"),
+                SpostaRecord(voci, sposta == Menu.MenuItemSPOSTASU, QStringLiteral("IDUNICO"), QStringLiteral("ORDINE"),
                     QStringLiteral("PADRE"), voci.fieldByName(QStringLiteral("PADRE")).asLargeInt());
             });
             dopoComando();
         });
     }
-    cxGridSALVOCI->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cxGridSALVOCI, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint &punto) { PopupMenu->popup(cxGridSALVOCI->viewport()->mapToGlobal(punto)); });
     connect(dxNavBarOPERAZIONI, &QListWidget::itemClicked, this,
         [this](QListWidgetItem *item) { runReporting([&] { dxNavBarSALLinkClick(item->text()); }); });
     connect(dxNavBarSAL, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {

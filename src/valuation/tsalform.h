@@ -1,5 +1,6 @@
 #pragma once
 
+#include "menurighe.h"
 #include "platform/dbui/datasource.h"
 #include "statiavanzamento.h"
 #include "tabellevalutazione.h"
@@ -35,13 +36,7 @@ public:
     QLabel *cxLabelTOTALE = nullptr;
     QPushButton *cxButtonOK = nullptr;
     QPushButton *cxButtonANNULLA = nullptr;
-    QMenu *PopupMenu = nullptr;
-    QAction *MenuItemAPPENDI = nullptr;
-    QAction *MenuItemINSERISCI = nullptr;
-    QAction *MenuItemDUPLICA = nullptr;
-    QAction *MenuItemELIMINA = nullptr;
-    QAction *MenuItemSPOSTASU = nullptr;
-    QAction *MenuItemSPOSTAGIU = nullptr;
+    MenuRighe Menu;
 
     void FormShow();
     void cxButtonOKClick();

@@ -391,7 +391,7 @@ TEST_F(ListaTest, UtilePromotoreSulleSueBasi)
         EXPECT_EQ(lista.recordCount(), 4);
         EXPECT_EQ(f.cxGridCOSTAPPROACHModel->headerData(2, Qt::Horizontal).toString(), QStringLiteral("€"));
         EXPECT_TRUE(f.cxGridCOSTAPPROACHModel->SolaLettura(QStringLiteral("PARZIALE")));
-        EXPECT_FALSE(f.MenuItemAPPENDI->isEnabled());
+        EXPECT_FALSE(f.Menu.MenuItemAPPENDI->isEnabled());
         lista.first();
         lista.edit();
         lista.fieldByName("INCIDENZA").setAsFloat(10);
