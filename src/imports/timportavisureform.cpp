@@ -2,8 +2,8 @@
 
 #include "common/messaggi.h"
 #include "imports/lettori/righevisura.h"
-#include "imports/scritturavisura.h"
 #include "imports/lettori/visuraxml.h"
+#include "imports/scritturavisura.h"
 #include "platform/core/valtorerror.h"
 #include "platform/dbui/datasettablemodel.h"
 #include "platform/pdf/testopdf.h"

@@ -2,11 +2,11 @@
 
 #include "common/dataset_routines.h"
 #include "common/messaggi.h"
+#include "store/allegatipratica.h"
 #include "store/creatabelle.h"
 #include "store/documentopratica.h"
 #include "store/righepratica.h"
 #include "store/tablelayout.h"
-#include "store/allegatipratica.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 #include "common/dataset_routines.h"
 #include "common/numeri_date.h"
 #include "platform/core/clock.h"
+#include "store/allegatipratica.h"
 #include "store/documentopratica.h"
 #include "store/operazionipratica.h"
-#include "store/allegatipratica.h"
 
 #include <QDir>
 #include <QFile>

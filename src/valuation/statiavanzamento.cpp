@@ -328,7 +328,8 @@ void StatiAvanzamento::ImportoVoce(Field &)
         m_legami, {&voci.fieldByName(QStringLiteral("CONTRATTO")), &voci.fieldByName(QStringLiteral("PERCENTUALE"))});
     if (voci.state() == DataSetState::Browse)
         voci.edit();
-    voci.fieldByName(QStringLiteral("IMPORTO")).setAsFloat(numero(voci, "PERCENTUALE") * numero(voci, "CONTRATTO") / 100);
+    voci.fieldByName(QStringLiteral("IMPORTO"))
+        .setAsFloat(numero(voci, "PERCENTUALE") * numero(voci, "CONTRATTO") / 100);
 }
 
 void StatiAvanzamento::salva()

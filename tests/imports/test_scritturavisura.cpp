@@ -2,8 +2,8 @@
 #include "documentovisuratest.h"
 #include "imports/archivivisura.h"
 #include "imports/lettori/righevisura.h"
-#include "imports/scritturavisura.h"
 #include "imports/lettori/tabellevisura.h"
+#include "imports/scritturavisura.h"
 #include "platform/core/valtorerror.h"
 #include "righevisuratest.h"
 
