@@ -36,44 +36,17 @@ SuperficiCoefficienti::SuperficiCoefficienti(
 
 void SuperficiCoefficienti::ClientDataSetSUPERFICIOnChange(Field &Sender)
 {
-    ClientDataSet &superfici = Sender.dataSet();
-    Field &lorda = superfici.fieldByName(QStringLiteral("SUPLORDA"));
-    Field &coefficiente = superfici.fieldByName(QStringLiteral("COEFFICIENTE"));
-    GestoriStaccati staccati(m_legami, {&lorda, &coefficiente});
-    InModifica(superfici);
-    superfici.fieldByName(QStringLiteral("SUPCOMM")).setAsFloat(lorda.asFloat() * coefficiente.asFloat() / 100);
+    AggiornaSupComm(m_legami, Sender);
 }
 
 QString SuperficiCoefficienti::ClientDataSetSUPERFICIGetText(const Field &Sender, bool DisplayText) const
 {
-    const QString formula = Sender.dataSet().fieldByName(Formula + Sender.name()).asString();
-    const double valore = Sender.asFloat();
-    if (!DisplayText) {
-        // A value stored without its formula is edited as its number, so that confirming the cell keeps it.
-        if (formula.isEmpty() && valore != 0)
-            return Sender.asString();
-        return formula;
-    }
-    if (valore != 0)
-        return FormattaNumero(valore, decimali(Sender));
-    if (formula.isEmpty())
-        return {};
-    return CalcolaEspressione(formula).lErrore ? QStringLiteral("Errore: ") + formula : QString();
+    return TestoSuperficieFormula(Sender, DisplayText);
 }
 
 void SuperficiCoefficienti::ClientDataSetSUPERFICISetText(Field &Sender, const QString &Text)
 {
-    ClientDataSet &superfici = Sender.dataSet();
-    {
-        GestoriStaccati staccati(m_legami, {&Sender});
-        InModifica(superfici);
-        superfici.fieldByName(Formula + Sender.name()).setAsString(Text);
-        const RisultatoFormula risultato = CalcolaEspressione(Text);
-        if (risultato.lErrore)
-            Sender.setAsFloat(0);
-        Sender.setAsFloat(risultato.nValore);
-    }
-    ClientDataSetSUPERFICIOnChange(Sender);
+    ImpostaSuperficieFormula(m_legami, Sender, Text);
 }
 
 void SuperficiCoefficienti::ClientDataSetSUPERFICIBeforeInsert(ClientDataSet &DataSet)
@@ -214,4 +187,46 @@ QString SenzaSeparatori(const QString &cTesto)
             c = u' ';
     }
     return testo;
+}
+
+void AggiornaSupComm(LegamiCampi &legami, Field &Sender)
+{
+    ClientDataSet &superfici = Sender.dataSet();
+    Field &lorda = superfici.fieldByName(QStringLiteral("SUPLORDA"));
+    Field &coefficiente = superfici.fieldByName(QStringLiteral("COEFFICIENTE"));
+    GestoriStaccati staccati(legami, {&lorda, &coefficiente});
+    InModifica(superfici);
+    superfici.fieldByName(QStringLiteral("SUPCOMM")).setAsFloat(lorda.asFloat() * coefficiente.asFloat() / 100);
+}
+
+QString TestoSuperficieFormula(const Field &Sender, bool DisplayText)
+{
+    const QString formula = Sender.dataSet().fieldByName(Formula + Sender.name()).asString();
+    const double valore = Sender.asFloat();
+    if (!DisplayText) {
+        // A value stored without its formula is edited as its number, so that confirming the cell keeps it.
+        if (formula.isEmpty() && valore != 0)
+            return Sender.asString();
+        return formula;
+    }
+    if (valore != 0)
+        return FormattaNumero(valore, decimali(Sender));
+    if (formula.isEmpty())
+        return {};
+    return CalcolaEspressione(formula).lErrore ? QStringLiteral("Errore: ") + formula : QString();
+}
+
+void ImpostaSuperficieFormula(LegamiCampi &legami, Field &Sender, const QString &Text)
+{
+    ClientDataSet &superfici = Sender.dataSet();
+    {
+        GestoriStaccati staccati(legami, {&Sender});
+        InModifica(superfici);
+        superfici.fieldByName(Formula + Sender.name()).setAsString(Text);
+        const RisultatoFormula risultato = CalcolaEspressione(Text);
+        if (risultato.lErrore)
+            Sender.setAsFloat(0);
+        Sender.setAsFloat(risultato.nValore);
+    }
+    AggiornaSupComm(legami, Sender);
 }

@@ -86,3 +86,9 @@ QString TestoPiedeSuperfici(double nSomma);
 
 // Tabs and line breaks as blanks (a CR LF pair is one blank).
 QString SenzaSeparatori(const QString &cTesto);
+
+// The handlers of a surface table, for any table of the surface fields: SUPCOMM := SUPLORDA x COEFFICIENTE
+// / 100; a gross or real surface edited as its formula and shown as the number or "Errore: " + formula.
+void AggiornaSupComm(LegamiCampi &legami, Field &Sender);
+QString TestoSuperficieFormula(const Field &Sender, bool DisplayText);
+void ImpostaSuperficieFormula(LegamiCampi &legami, Field &Sender, const QString &Text);
