@@ -6,6 +6,9 @@
 #include "common/testicampo.h"
 #include "superficicoefficienti.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 const QString RigaFine = QStringLiteral("\r\n");
@@ -102,6 +105,13 @@ void CalcoloSuperficie::AppendiDa(ClientDataSet &origine, const QString &cCampoC
         origine.gotoBookmark(segno);
 }
 
+void CalcoloSuperficie::AppendiDaSchema(const QString &cFile)
+{
+    ClientDataSet schema;
+    schema.loadFromFile(cFile);
+    AppendiDa(schema, QStringLiteral("VALORE"), false);
+}
+
 void CalcoloSuperficie::ImpostaFormula(const QString &cFormula)
 {
     ImpostaSuperficieFormula(m_legami, ClientDataSetSUPERFICI.fieldByName(QStringLiteral("SUPLORDA")), cFormula);
@@ -127,4 +137,21 @@ CalcoloSuperficie::Risultato CalcoloSuperficie::Conferma()
             r.nSuperficiePrincipale += supComm;
     }
     return r;
+}
+
+QStringList SchemiSuperfici(const QString &cCartella)
+{
+    if (cCartella.isEmpty())
+        return {};
+    const QDir cartella(cCartella);
+    QStringList file;
+    for (const QString &nome : cartella.entryList({QStringLiteral("*.CDS")}, QDir::Files, QDir::Name))
+        file << cartella.filePath(nome);
+    return file;
+}
+
+QString NomeSchema(const QString &cFile)
+{
+    const QString nome = QFileInfo(cFile).fileName();
+    return nome.left(qMax(0, nome.size() - 4));
 }

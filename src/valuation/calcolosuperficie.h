@@ -24,6 +24,8 @@ public:
     // Rows from the records of a scheme or of the subject's surfaces: their same-named fields, the
     // percentage from cCampoCoefficiente; with lSenzaLorda the gross surface is left for the user.
     void AppendiDa(ClientDataSet &origine, const QString &cCampoCoefficiente, bool lSenzaLorda);
+    // The records of a scheme file: their same-named fields, the percentage from VALORE.
+    void AppendiDaSchema(const QString &cFile);
     // The gross surface typed as a formula: kept, evaluated, SUPCOMM recomputed.
     void ImpostaFormula(const QString &cFormula);
 
@@ -39,3 +41,7 @@ private:
     void CalcolaSupComm(Field &Sender);
     LegamiCampi m_legami;
 };
+
+// The scheme files ("*.CDS") of the folder, by name; the names shown drop the folder and the extension.
+QStringList SchemiSuperfici(const QString &cCartella);
+QString NomeSchema(const QString &cFile);

@@ -112,14 +112,7 @@ void SuperficiCoefficienti::CalcolaCoeffGlobale()
 
 void SuperficiCoefficienti::ModificaFormulaSuperficie(const QString &cCampo)
 {
-    ClientDataSet &superfici = m_tabelle.ClientDataSetSUPERFICI;
-    Field &campo = superfici.fieldByName(cCampo);
-    const double vecchio = campo.asFloat();
-    const double nuovo = ModificaFormula(cCampo, superfici, vecchio);
-    if (nuovo != vecchio) {
-        InModifica(superfici);
-        campo.setAsFloat(nuovo);
-    }
+    ModificaFormulaCampo(m_tabelle.ClientDataSetSUPERFICI, cCampo);
 }
 
 void SuperficiCoefficienti::FieldUSASUPREALIChange(Field &Sender)
@@ -229,4 +222,15 @@ void ImpostaSuperficieFormula(LegamiCampi &legami, Field &Sender, const QString 
         Sender.setAsFloat(risultato.nValore);
     }
     AggiornaSupComm(legami, Sender);
+}
+
+void ModificaFormulaCampo(ClientDataSet &superfici, const QString &cCampo)
+{
+    Field &campo = superfici.fieldByName(cCampo);
+    const double vecchio = campo.asFloat();
+    const double nuovo = ModificaFormula(cCampo, superfici, vecchio);
+    if (nuovo != vecchio) {
+        InModifica(superfici);
+        campo.setAsFloat(nuovo);
+    }
 }

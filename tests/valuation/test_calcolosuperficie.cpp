@@ -1,8 +1,14 @@
+#include "common/tstringlistselectionform.h"
+#include "documentovalutazione.h"
 #include "platform/core/formatsettings.h"
 #include "store/tablelayout.h"
 #include "testsupport.h"
 #include "valuation/calcolosuperficie.h"
+#include "valuation/tcalcolasuperficiform.h"
 
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,6 +130,99 @@ TEST(CalcoloSuperficie, SubjectRowsCopiedWithoutTheirSurface)
         EXPECT_DOUBLE_EQ(campo(c, i + 1, "SUPCOMM"), 0);
     }
     EXPECT_DOUBLE_EQ(c.Conferma().nSuperficie, 7.5);
+}
+
+// The dialog on a document whose subject has two surface rows and another property one.
+class CalcolaSuperficiForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        id = doc.immobile("IDUNICO").asLargeInt();
+        riga(id, "Appartamento", 95, 100);
+        riga(id, "Balcone", 8.5, 30);
+        riga(id + 1, "Magazzino", 300, 100);
+    }
+
+    void riga(qint64 nId, const char *descrizione, double lorda, double coefficiente)
+    {
+        ClientDataSet &s = doc.SUPERFICI;
+        s.append();
+        s.fieldByName("IDIMMOBILE").setAsInteger(nId);
+        s.fieldByName("ORDINE").setAsInteger(s.recordCount() + 1);
+        s.fieldByName("DESCRIZIONE").setAsString(QLatin1String(descrizione));
+        s.fieldByName("SUPLORDA").setAsFloat(lorda);
+        s.fieldByName("COEFFICIENTE").setAsFloat(coefficiente);
+        s.post();
+    }
+
+    ScopedFormatSettings formato {u',', u'.'};
+    ScriptedPrompter prompter;
+    DocumentoValutazione doc;
+    qint64 id = 0;
+    QString testo = QStringLiteral("Box\t15\t50");
+    double superficie = 7.5, principale = 0;
+};
+
+TEST_F(CalcolaSuperficiForm, OkGivesTheTextAndSurfacesOfTheRowsCancelKeepsThem)
+{
+    ScopedModalHandler handler([&](QDialog &d) {
+        auto &f = dynamic_cast<TCalcolaSuperficiForm &>(d);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Calcolo superficie commerciale"));
+        f.CopiaDaSubject();
+        ClientDataSet &t = f.Calcolo.ClientDataSetSUPERFICI;
+        ASSERT_EQ(t.recordCount(), 3) << "only the subject's rows";
+        t.last();
+        t.fieldByName("SUPLORDA").setText(QStringLiteral("10"));
+        t.post();
+        f.cxButtonOK->click();
+    });
+    ASSERT_TRUE(CalcolaSuperficieCommerciale(testo, superficie, principale, id, doc.SUPERFICI, {}));
+    EXPECT_EQ(testo, QStringLiteral("Box\t15\t50\r\nAppartamento\t\t100\r\nBalcone\t10\t30"));
+    EXPECT_DOUBLE_EQ(superficie, 10.5);
+    EXPECT_DOUBLE_EQ(principale, 0);
+
+    ScopedModalHandler annulla([&](QDialog &d) {
+        auto &f = dynamic_cast<TCalcolaSuperficiForm &>(d);
+        f.Calcolo.Appendi();
+        f.cxButtonANNULLA->click();
+    });
+    const QString prima = testo;
+    EXPECT_FALSE(CalcolaSuperficieCommerciale(testo, superficie, principale, id, doc.SUPERFICI, {}));
+    EXPECT_EQ(testo, prima);
+    EXPECT_DOUBLE_EQ(superficie, 10.5);
+    EXPECT_EQ(doc.SUPERFICI.recordCount(), 3) << "the document's rows are untouched";
+}
+
+// A scheme of the folder, chosen by its name, adds its rows with their percentages.
+TEST_F(CalcolaSuperficiForm, RowsOfAChosenScheme)
+{
+    TempFolder cartella;
+    ClientDataSet schema;
+    schema.setFieldDefs({{QStringLiteral("DESCRIZIONE"), ftWideString, 100}, {QStringLiteral("VALORE"), ftBCD, 2}});
+    schema.createDataSet();
+    for (const auto &[descrizione, valore] : {std::pair {"Cantina", 25.0}, std::pair {"Soffitta", 33.0}}) {
+        schema.append();
+        schema.fieldByName("DESCRIZIONE").setAsString(QLatin1String(descrizione));
+        schema.fieldByName("VALORE").setAsFloat(valore);
+        schema.post();
+    }
+    schema.saveToFile(QDir(cartella.path()).filePath(QStringLiteral("Villetta.CDS")), PacketFormat::Binary);
+    QStringList nomi;
+    ScopedModalHandler handler([&](QDialog &d) {
+        if (auto *scelta = dynamic_cast<TStringListSelectionForm *>(&d)) {
+            for (int i = 0; i < scelta->ListBoxSELEZIONE->count(); ++i)
+                nomi << scelta->ListBoxSELEZIONE->item(i)->text();
+            scelta->cxButtonOKClick();
+            return;
+        }
+        auto &f = dynamic_cast<TCalcolaSuperficiForm &>(d);
+        f.AppendiDaSchema();
+        f.cxButtonOK->click();
+    });
+    ASSERT_TRUE(CalcolaSuperficieCommerciale(
+        testo, superficie, principale, id, doc.SUPERFICI, {.MostraCriteri = {}, .cCartellaSchemi = cartella.path()}));
+    EXPECT_EQ(nomi, QStringList {QStringLiteral("Villetta")});
+    EXPECT_EQ(testo, QStringLiteral("Box\t15\t50\r\nCantina\t\t25\r\nSoffitta\t\t33"));
 }
 
 } // namespace
