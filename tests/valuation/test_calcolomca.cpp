@@ -3,6 +3,7 @@
 #include "testsupport.h"
 #include "valuation/matricemca.h"
 #include "valuation/sistemastima.h"
+#include "valuation/superficisecondarie.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -547,6 +548,59 @@ TEST(SuperficiMCA, SecondaryGroupsUseThisRunsSurfacePrice)
     EXPECT_EQ(p.numero(c, "PREZZOCORRETTO"), 204000);
     p.ricalcola(finestra);
     EXPECT_EQ(p.numero(c, "PREZZOCORRETTO"), 204000) << "a second run has nothing left to catch up";
+}
+
+// Two secondary groups and an external area: the subject's sizes from its surface rows, the comparables'
+// from their surface texts, the percentages proposed from the chosen surfaces unless typed.
+//              balcony (30 %)  cellar (25 %)  garden (external, 50 a m²)  price    unit price
+//   subject    10              8              50
+//   C1         4*2 = 8         -              20                          220000   220000 / 110 = 2000
+//   C2         -               12             -                           180000   180000 / 90 = 2000
+// Marginal prices from the lowest unit price 2000: C1 balcony 30 % = 600, cellar 25 % = 500; C2's balcony
+// percentage was typed as 20 %: 400.
+//   C1: 220000 + 2 x 600 + 8 x 500 + 30 x 50 = 226700
+//   C2: 180000 + 10 x 400 - 4 x 500 + 50 x 50 = 184500
+TEST(SuperficiMCA, TwoSecondaryGroupsAndTheExternalAreaInOneRun)
+{
+    ScopedFormatSettings formato(u',', u'.');
+    PraticaMCA p;
+    p.impostaImmobile({{"SUPCOMM", 110}, {"DIFFERENZIASUPERFICI", true}, {"TIPOCALCOLOSUPSEC1", "6"},
+        {"GRUPPOSUPSEC1", "Balcone"}, {"TIPOCALCOLOSUPSEC2", "6"}, {"GRUPPOSUPSEC2", "Cantina"},
+        {"TIPOCALCOLOSUPEXT", "5"}, {"GRUPPOSUPEXT", "Giardino"}, {"TIPODETRAZIONESUPEXT", 1}, {"PREZZOMQSUPEXT", 0}});
+    for (const auto &[descrizione, lorda, coefficiente] :
+        {std::tuple {"Appartamento", 100.0, 100.0}, std::tuple {"Balcone", 10.0, 30.0},
+            std::tuple {"Cantina", 8.0, 25.0}, std::tuple {"Giardino", 50.0, 10.0}}) {
+        p.SUPERFICI.append();
+        p.SUPERFICI.fieldByName("IDIMMOBILE").setAsInteger(p.nIdImmobile);
+        p.SUPERFICI.fieldByName("DESCRIZIONE").setAsString(QLatin1String(descrizione));
+        p.SUPERFICI.fieldByName("SUPLORDA").setAsFloat(lorda);
+        p.SUPERFICI.fieldByName("COEFFICIENTE").setAsFloat(coefficiente);
+        p.SUPERFICI.fieldByName("SUPCOMM").setAsFloat(lorda * coefficiente / 100);
+        p.SUPERFICI.post();
+    }
+    const int c1 = p.comparabile(1,
+        {{"PREZZO", 220000}, {"SUPERFICIE", 110}, {"SUPERFICIEPRINCIPALE", 100}, {"PREZZOMARGINALESUPEXT", 50},
+            {"FORMULASUPERFICIE", "Appartamento\t100\t100\r\nBALCONE\t4*2\t30\r\nGiardino\t20\t10"}});
+    const int c2 = p.comparabile(2,
+        {{"PREZZO", 180000}, {"SUPERFICIE", 90}, {"SUPERFICIEPRINCIPALE", 100}, {"PREZZOMARGINALESUPEXT", 50},
+            {"PERCENTUALESUPSEC1", 20}, {"FORMULASUPERFICIE", "Appartamento\t100\t100\r\nCantina\t12\t25"}});
+    p.subject({});
+    const auto superficie
+        = [&p](const QString &g, qint64 nId) { return SuperficieGruppo(g, nId, p.SUPERFICI, p.nIdImmobile, p.MCA); };
+    AssegnaGruppoComparabili(p.MCA, "SEC1", "Balcone", 30, superficie);
+    AssegnaGruppoComparabili(p.MCA, "SEC2", "Cantina", 25, superficie);
+    AssegnaGruppoComparabili(p.MCA, "EXT", "Giardino", 0, superficie);
+    FinestraRegistrata finestra;
+    finestra.superfici = superficie;
+    p.ricalcola(finestra);
+
+    EXPECT_EQ(p.numero(c1, "SUPSEC1"), 8);
+    EXPECT_EQ(p.numero(c1, "PREZZOMARGINALESUPSEC1"), 600);
+    EXPECT_EQ(p.numero(c2, "PREZZOMARGINALESUPSEC1"), 400) << "the typed percentage stays";
+    EXPECT_EQ(p.numero(c2, "PREZZOSUPSEC2"), -2000);
+    EXPECT_EQ(p.numero(c1, "PREZZOSUPEXT"), 1500);
+    EXPECT_EQ(p.numero(c1, "PREZZOCORRETTO"), 226700);
+    EXPECT_EQ(p.numero(c2, "PREZZOCORRETTO"), 184500);
 }
 
 TEST(SuperficiMCA, MainSurfacesAreComparedApart)
