@@ -10,11 +10,13 @@
 #include "valuation/catenavalutazione.h"
 #include "valuation/legamivalutazione.h"
 #include "valuation/superficicoefficienti.h"
+#include "valuation/superficisecondarie.h"
 #include "valuation/tcoefficientiform.h"
 #include "valuation/testimca.h"
 #include "valuation/tsalform.h"
 #include "valuation/ttabellacoeffdiffform.h"
 #include "valuation/twizardsaggioform.h"
+#include "valuation/twizardsuperficiaccessorieform.h"
 
 #include <QLineEdit>
 
@@ -196,6 +198,27 @@ void ValutazioneFinestra::SetEventiTabelle(bool lAttiva)
 {
     if (m_legami)
         m_legami->SetEventiTabelle(m_finestra.documento().ClientDataSetMCA, lAttiva);
+}
+
+double ValutazioneFinestra::GetSuperficiSecondarie(const QString &cGruppoSupSec, int nIdComparabile)
+{
+    DocumentoPratica &doc = m_finestra.documento();
+    return SuperficieGruppo(cGruppoSupSec, nIdComparabile, doc.ClientDataSetSUPERFICI,
+        doc.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asLargeInt(), doc.ClientDataSetMCA);
+}
+
+void ValutazioneFinestra::ApriWizardSuperficiAccessorie()
+{
+    DocumentoPratica &doc = m_finestra.documento();
+    if (!m_tabelleMCA || !doc.ClientDataSetIMMOBILI.isActive() || doc.ClientDataSetIMMOBILI.isEmpty())
+        return;
+    TWizardSuperficiAccessorieForm::Servizi servizi;
+    servizi.SetEventiTabelle = [this](bool lAttiva) { SetEventiTabelle(lAttiva); };
+    servizi.Ricalcola = [this](Field *campo) { ClientDataSetMCAOnChange(*m_tabelleMCA, m_stato, *this, campo); };
+    servizi.Superficie
+        = [this](const QString &cGruppo, qint64 nId) { return GetSuperficiSecondarie(cGruppo, int(nId)); };
+    ::ApriWizardSuperficiAccessorie(
+        {doc.ClientDataSetIMMOBILI, doc.ClientDataSetSUPERFICI, doc.ClientDataSetMCA}, std::move(servizi));
 }
 
 void ValutazioneFinestra::FieldVALOREUNICOEFFChange(Field &campo)

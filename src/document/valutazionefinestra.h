@@ -39,6 +39,8 @@ public:
     // The archive of differentiation coefficients of the property's kind as a picker for its coefficient rows:
     // several appended, or one into the current row; the global coefficient follows.
     void ApriArchivioCoefficienti(bool lMultipla);
+    // The secondary surface groups of the current property and their comparables' sizes.
+    void ApriWizardSuperficiAccessorie();
     StatoMCA &stato() { return m_stato; }
 
     // FinestraValutazione
@@ -52,6 +54,7 @@ public:
 
     // FinestraMCA
     void SetEventiTabelle(bool lAttiva) override;
+    double GetSuperficiSecondarie(const QString &cGruppoSupSec, int nIdComparabile) override;
     void FieldVALOREUNICOEFFChange(Field &campo) override;
 
 private:

@@ -2,7 +2,13 @@
 #include "platform/core/formatsettings.h"
 #include "testsupport.h"
 #include "valuation/superficisecondarie.h"
+#include "valuation/tselezionesuperficiform.h"
+#include "valuation/twizardsuperficiaccessorieform.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -143,6 +149,96 @@ TEST_F(SuperficiSecondarieTest, GroupAssignedToTheComparables)
     EXPECT_DOUBLE_EQ(riga(c1, "SUPSEC1"), 11);
     EXPECT_DOUBLE_EQ(riga(c1, "PERCENTUALESUPSEC1"), 30);
     EXPECT_DOUBLE_EQ(riga(c2, "PERCENTUALESUPSEC1"), 20);
+}
+
+// Ticks the list items whose text starts with one of the descriptions, then confirms.
+void spuntaEConferma(TSelezioneSuperficiForm &f, const QStringList &descrizioni)
+{
+    for (int i = 0; i < f.cxCheckListBoxSUPERFICI->count(); ++i) {
+        QListWidgetItem *voce = f.cxCheckListBoxSUPERFICI->item(i);
+        const bool lSpunta = std::any_of(descrizioni.begin(), descrizioni.end(),
+            [&](const QString &d) { return voce->text().startsWith(d + " ["); });
+        voce->setCheckState(lSpunta ? Qt::Checked : Qt::Unchecked);
+    }
+    f.cxButtonCONFERMA->click();
+}
+
+// One surface chosen for an unlabelled group: the label follows it, the comparables get their sizes and the
+// proposed percentage where none was typed, and one recalculation runs on SUPSEC1. A group ticked without a
+// label keeps the dialog open.
+TEST_F(SuperficiSecondarieTest, TheGroupDialogFromChoiceToOk)
+{
+    doc.SUPERFICI.setRange({id}, {id});
+    doc.MCA.locate("IDUNICO", {c2});
+    doc.MCA.edit();
+    doc.MCA.fieldByName("PERCENTUALESUPSEC1").setAsFloat(20);
+    doc.MCA.post();
+    ScriptedPrompter prompter;
+    QStringList chiamate;
+    TWizardSuperficiAccessorieForm::Servizi servizi;
+    servizi.SetEventiTabelle = [&](bool l) { chiamate << (l ? "eventi on" : "eventi off"); };
+    servizi.Ricalcola = [&](Field *f) { chiamate << "ricalcola " + f->name(); };
+    servizi.Superficie = [&](const QString &g, qint64 n) { return SuperficieGruppo(g, n, doc.SUPERFICI, id, doc.MCA); };
+    ScopedModalHandler handler([&](QDialog &d) {
+        if (auto *scelta = dynamic_cast<TSelezioneSuperficiForm *>(&d)) {
+            EXPECT_EQ(scelta->windowTitle(), QStringLiteral("Selezione superfici da associare"));
+            spuntaEConferma(*scelta, {"balcone"});
+            return;
+        }
+        auto &f = dynamic_cast<TWizardSuperficiAccessorieForm &>(d);
+        EXPECT_FALSE(f.cxButtonSELEZIONE[0]->isEnabled());
+        EXPECT_EQ(f.cxTextEditETICHETTA[5]->text(), QStringLiteral("Superficie esterna"));
+        f.cxCheckBoxGRUPPO[0]->click();
+        EXPECT_TRUE(f.cxButtonSELEZIONE[0]->isEnabled());
+        f.cxButtonSELEZIONE[0]->click();
+        EXPECT_EQ(f.cxTextEditETICHETTA[0]->text(), QStringLiteral("balcone"));
+        f.cxCheckBoxGRUPPO[1]->click();
+        f.cxButtonOK->click();
+        EXPECT_EQ(prompter.messageTexts().value(0),
+            QStringLiteral("Attenzione inserire la descrizione per:\r\n\r\n- 2ª superficie secondaria:."));
+        EXPECT_TRUE(f.isVisible()) << "the dialog stays open";
+        f.cxTextEditETICHETTA[1]->setText(QStringLiteral("Cantine"));
+        f.cxButtonOK->click();
+    });
+    ApriWizardSuperficiAccessorie({doc.IMMOBILI, doc.SUPERFICI, doc.MCA}, servizi);
+    EXPECT_EQ(chiamate, (QStringList {"eventi off", "eventi on", "ricalcola SUPSEC1"}));
+    EXPECT_EQ(doc.immobile("GRUPPOSUPSEC1").asString(), QStringLiteral("balcone"));
+    EXPECT_EQ(doc.immobile("ETICHETTASUPSEC1").asString(), QStringLiteral("balcone"));
+    EXPECT_EQ(doc.immobile("TIPOCALCOLOSUPSEC2").asString(), QStringLiteral("6"));
+    const auto riga = [&](qint64 n, const char *campo) {
+        doc.MCA.locate("IDUNICO", {n});
+        return doc.MCA.fieldByName(campo).asFloat();
+    };
+    EXPECT_DOUBLE_EQ(riga(subject, "SUPSEC1"), 12);
+    EXPECT_DOUBLE_EQ(riga(c1, "SUPSEC1"), 11);
+    EXPECT_DOUBLE_EQ(riga(c1, "PERCENTUALESUPSEC1"), 30);
+    EXPECT_DOUBLE_EQ(riga(c2, "PERCENTUALESUPSEC1"), 20);
+}
+
+// Mixed percentages ask first: No keeps the choice open, Yes stores both without a percentage or a label.
+TEST_F(SuperficiSecondarieTest, AMixedChoiceAsksFirst)
+{
+    doc.SUPERFICI.setRange({id}, {id});
+    ScriptedPrompter prompter;
+    prompter.answerMessage(ModalResult::No);
+    prompter.answerMessage(ModalResult::Yes);
+    ScopedModalHandler handler([&](QDialog &d) {
+        auto &f = dynamic_cast<TSelezioneSuperficiForm &>(d);
+        EXPECT_EQ(f.cxCheckListBoxSUPERFICI->item(1)->checkState(), Qt::Checked) << "ticked from the stored group";
+        spuntaEConferma(f, {"balcone", "Cantina"});
+        EXPECT_FALSE(f.lResult);
+        f.cxButtonCONFERMA->click();
+    });
+    doc.IMMOBILI.edit();
+    doc.immobile("GRUPPOSUPSEC2").setAsString(QStringLiteral("CANTINA"));
+    doc.IMMOBILI.post();
+    QString descrizione = QStringLiteral("x");
+    double rapporto = -1;
+    ASSERT_TRUE(SelezionaSuperfici("GRUPPOSUPSEC2", doc.IMMOBILI, doc.SUPERFICI, doc.MCA, descrizione, rapporto));
+    EXPECT_EQ(prompter.messageTexts().size(), 2);
+    EXPECT_EQ(doc.immobile("GRUPPOSUPSEC2").asString(), QStringLiteral("balcone\r\nCantina"));
+    EXPECT_TRUE(descrizione.isEmpty());
+    EXPECT_DOUBLE_EQ(rapporto, 0);
 }
 
 } // namespace
