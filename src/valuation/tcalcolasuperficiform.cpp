@@ -3,6 +3,7 @@
 #include "common/comportamenticampi.h"
 #include "common/dataset_routines.h"
 #include "common/griglie.h"
+#include "common/pulsantidialogo.h"
 #include "common/tstringlistselectionform.h"
 #include "modellogrigliavalutazione.h"
 #include "platform/ui/modalrunner.h"
@@ -115,7 +116,8 @@ TCalcolaSuperficiForm::TCalcolaSuperficiForm(
     connect(cxGrid, &QWidget::customContextMenuRequested, this,
         [this](const QPoint &p) { PopupMenu->popup(cxGrid->viewport()->mapToGlobal(p)); });
 
-    auto *pulsanti = new QHBoxLayout;
+    const PulsantiDialogo chiusura = CreaPulsantiOkAnnulla(this);
+    QHBoxLayout *pulsanti = chiusura.riga;
     cxButtonAPPENDI = new QToolButton(this);
     cxButtonAPPENDI->setObjectName(QStringLiteral("cxButtonAPPENDI"));
     cxButtonAPPENDI->setText(QStringLiteral("Appendi [+]"));
@@ -127,13 +129,10 @@ TCalcolaSuperficiForm::TCalcolaSuperficiForm(
     cxButtonELIMINA = new QPushButton(QStringLiteral("Elimina"), this);
     cxButtonELIMINA->setObjectName(QStringLiteral("cxButtonELIMINA"));
     connect(cxButtonELIMINA, &QPushButton::clicked, elimina, &QAction::trigger);
-    pulsanti->addWidget(cxButtonAPPENDI);
-    pulsanti->addWidget(cxButtonELIMINA);
-    pulsanti->addStretch();
-    cxButtonOK = new QPushButton(QStringLiteral("OK"), this);
-    cxButtonANNULLA = new QPushButton(QStringLiteral("Annulla"), this);
-    pulsanti->addWidget(cxButtonOK);
-    pulsanti->addWidget(cxButtonANNULLA);
+    pulsanti->insertWidget(0, cxButtonAPPENDI);
+    pulsanti->insertWidget(1, cxButtonELIMINA);
+    cxButtonOK = chiusura.ok;
+    cxButtonANNULLA = chiusura.annulla;
     layout->addLayout(pulsanti);
     connect(cxButtonOK, &QPushButton::clicked, this, [this] { runReporting([this] { cxButtonOKClick(); }); });
     connect(cxButtonANNULLA, &QPushButton::clicked, this, &QDialog::reject);

@@ -4,6 +4,7 @@
 #include "common/dataset_routines.h"
 #include "common/griglie.h"
 #include "common/messaggi.h"
+#include "common/pulsantidialogo.h"
 #include "menurighe.h"
 #include "modellogrigliavalutazione.h"
 #include "platform/dbui/editorbindings.h"
@@ -87,13 +88,10 @@ TCostApproachForm::TCostApproachForm(
     cxGridCOSTAPPROACHFooter->setAlignment(Qt::AlignRight);
     layout->addWidget(cxGridCOSTAPPROACHFooter);
 
-    auto *pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    cxButtonOK = new QPushButton(QStringLiteral("OK"), this);
-    cxButtonANNULLA = new QPushButton(QStringLiteral("Annulla"), this);
-    pulsanti->addWidget(cxButtonOK);
-    pulsanti->addWidget(cxButtonANNULLA);
-    layout->addLayout(pulsanti);
+    const PulsantiDialogo pulsanti = CreaPulsantiOkAnnulla(this);
+    cxButtonOK = pulsanti.ok;
+    cxButtonANNULLA = pulsanti.annulla;
+    layout->addLayout(pulsanti.riga);
 
     Menu = CreaMenuRighe(cxGridCOSTAPPROACH, this);
 

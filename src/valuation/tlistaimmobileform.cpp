@@ -3,6 +3,7 @@
 #include "common/comportamenticampi.h"
 #include "common/dataset_routines.h"
 #include "common/griglie.h"
+#include "common/pulsantidialogo.h"
 #include "menurighe.h"
 #include "modellogrigliavalutazione.h"
 #include "platform/dbui/editorbindings.h"
@@ -45,13 +46,10 @@ TListaImmobileForm::TListaImmobileForm(
         new CheckBoxBinding(cxDBCheckBoxNONINSERIREVALORIOMI, m_immobili.get(), QStringLiteral("NONINSERIREVALORIOMI"));
         layout->addWidget(cxDBCheckBoxNONINSERIREVALORIOMI);
     }
-    auto *pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    cxButtonOK = new QPushButton(QStringLiteral("OK"), this);
-    cxButtonANNULLA = new QPushButton(QStringLiteral("Annulla"), this);
-    pulsanti->addWidget(cxButtonOK);
-    pulsanti->addWidget(cxButtonANNULLA);
-    layout->addLayout(pulsanti);
+    const PulsantiDialogo pulsanti = CreaPulsantiOkAnnulla(this);
+    cxButtonOK = pulsanti.ok;
+    cxButtonANNULLA = pulsanti.annulla;
+    layout->addLayout(pulsanti.riga);
 
     Menu = CreaMenuRighe(cxGrid, this);
     const auto comando = [this](QAction *a, std::function<void()> lavoro) {

@@ -5,6 +5,7 @@
 #include "common/griglie.h"
 #include "common/messaggi.h"
 #include "common/numeri_date.h"
+#include "common/pulsantidialogo.h"
 #include "componenticostapproach.h"
 #include "menurighe.h"
 #include "modellogrigliavalutazione.h"
@@ -117,13 +118,10 @@ TSALForm::TSALForm(const TabelleValutazione &tabelle, QWidget *parent)
     ld->addLayout(importi);
     destra->addWidget(dettaglio, 1);
 
-    auto *pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    cxButtonOK = new QPushButton(QStringLiteral("OK"), this);
-    cxButtonANNULLA = new QPushButton(QStringLiteral("Annulla"), this);
-    pulsanti->addWidget(cxButtonOK);
-    pulsanti->addWidget(cxButtonANNULLA);
-    destra->addLayout(pulsanti);
+    const PulsantiDialogo pulsanti = CreaPulsantiOkAnnulla(this);
+    cxButtonOK = pulsanti.ok;
+    cxButtonANNULLA = pulsanti.annulla;
+    destra->addLayout(pulsanti.riga);
     layout->addLayout(destra, 1);
 
     Menu = CreaMenuRighe(cxGridSALVOCI, this);

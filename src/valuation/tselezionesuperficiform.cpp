@@ -2,6 +2,7 @@
 
 #include "common/dataset_routines.h"
 #include "common/messaggi.h"
+#include "common/pulsantidialogo.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/ui/modalrunner.h"
 #include "platform/ui/valtorapplication.h"
@@ -22,13 +23,10 @@ TSelezioneSuperficiForm::TSelezioneSuperficiForm(
     cxCheckListBoxSUPERFICI = new QListWidget(this);
     cxCheckListBoxSUPERFICI->setObjectName(QStringLiteral("cxCheckListBoxSUPERFICI"));
     layout->addWidget(cxCheckListBoxSUPERFICI, 1);
-    auto *pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    cxButtonCONFERMA = new QPushButton(QStringLiteral("Conferma"), this);
-    cxButtonANNULLA = new QPushButton(QStringLiteral("Annulla"), this);
-    pulsanti->addWidget(cxButtonCONFERMA);
-    pulsanti->addWidget(cxButtonANNULLA);
-    layout->addLayout(pulsanti);
+    const PulsantiDialogo pulsanti = CreaPulsantiOkAnnulla(this, QStringLiteral("Conferma"));
+    cxButtonCONFERMA = pulsanti.ok;
+    cxButtonANNULLA = pulsanti.annulla;
+    layout->addLayout(pulsanti.riga);
     connect(
         cxButtonCONFERMA, &QPushButton::clicked, this, [this] { runReporting([this] { cxButtonCONFERMAClick(); }); });
     connect(cxButtonANNULLA, &QPushButton::clicked, this, &QDialog::reject);

@@ -3,6 +3,7 @@
 #include "common/comportamenticampi.h"
 #include "common/dataset_routines.h"
 #include "common/numeri_date.h"
+#include "common/pulsantidialogo.h"
 #include "common/testicampo.h"
 #include "platform/dbui/editorbindings.h"
 #include "platform/ui/modalrunner.h"
@@ -168,13 +169,10 @@ TWizardSaggioForm::TWizardSaggioForm(const TabelleValutazione &tabelle, QWidget 
     cxPageControl->addWidget(metodi);
     destra->addWidget(cxPageControl, 1);
 
-    auto *pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    cxButtonOK = new QPushButton(QStringLiteral("OK"));
-    cxButtonANNULLA = new QPushButton(QStringLiteral("Annulla"));
-    pulsanti->addWidget(cxButtonOK);
-    pulsanti->addWidget(cxButtonANNULLA);
-    destra->addLayout(pulsanti);
+    const PulsantiDialogo pulsanti = CreaPulsantiOkAnnulla(nullptr);
+    cxButtonOK = pulsanti.ok;
+    cxButtonANNULLA = pulsanti.annulla;
+    destra->addLayout(pulsanti.riga);
     layout->addLayout(destra, 1);
 
     connect(dxNavBar1, &QListWidget::itemClicked, this,

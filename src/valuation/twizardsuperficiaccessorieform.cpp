@@ -2,6 +2,7 @@
 
 #include "common/comportamenticampi.h"
 #include "common/messaggi.h"
+#include "common/pulsantidialogo.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/ui/modalrunner.h"
 #include "platform/ui/scopeguard.h"
@@ -60,13 +61,10 @@ TWizardSuperficiAccessorieForm::TWizardSuperficiAccessorieForm(Tabelle tabelle, 
     griglia->setColumnStretch(1, 1);
     layout->addLayout(griglia);
     layout->addStretch();
-    auto *pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    cxButtonOK = new QPushButton(QStringLiteral("OK"), this);
-    cxButtonANNULLA = new QPushButton(QStringLiteral("Annulla"), this);
-    pulsanti->addWidget(cxButtonOK);
-    pulsanti->addWidget(cxButtonANNULLA);
-    layout->addLayout(pulsanti);
+    const PulsantiDialogo pulsanti = CreaPulsantiOkAnnulla(this);
+    cxButtonOK = pulsanti.ok;
+    cxButtonANNULLA = pulsanti.annulla;
+    layout->addLayout(pulsanti.riga);
     connect(cxButtonOK, &QPushButton::clicked, this, [this] { runReporting([this] { cxButtonOKClick(); }); });
     connect(cxButtonANNULLA, &QPushButton::clicked, this, &QDialog::reject);
     resize(620, 300);

@@ -115,6 +115,17 @@ public:
         DATI.fieldByName("METODOLOGIA").setAsInteger(n);
         DATI.post();
     }
+    // A surface row of the property with that id, after the existing ones.
+    void superficie(qint64 nId, const char *descrizione, double lorda, double coefficiente)
+    {
+        SUPERFICI.append();
+        SUPERFICI.fieldByName("IDIMMOBILE").setAsInteger(nId);
+        SUPERFICI.fieldByName("ORDINE").setAsInteger(SUPERFICI.recordCount() + 1);
+        SUPERFICI.fieldByName("DESCRIZIONE").setAsString(QLatin1String(descrizione));
+        SUPERFICI.fieldByName("SUPLORDA").setAsFloat(lorda);
+        SUPERFICI.fieldByName("COEFFICIENTE").setAsFloat(coefficiente);
+        SUPERFICI.post();
+    }
     QString testoValoreStimato() const { return finestra.didascalie.value(ElementiValutazione::TestoValoreStimato); }
     QString testoValoreMedio() const { return finestra.didascalie.value(ElementiValutazione::TestoValoreMedio); }
 

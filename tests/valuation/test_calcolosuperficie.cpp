@@ -138,21 +138,9 @@ protected:
     void SetUp() override
     {
         id = doc.immobile("IDUNICO").asLargeInt();
-        riga(id, "Appartamento", 95, 100);
-        riga(id, "Balcone", 8.5, 30);
-        riga(id + 1, "Magazzino", 300, 100);
-    }
-
-    void riga(qint64 nId, const char *descrizione, double lorda, double coefficiente)
-    {
-        ClientDataSet &s = doc.SUPERFICI;
-        s.append();
-        s.fieldByName("IDIMMOBILE").setAsInteger(nId);
-        s.fieldByName("ORDINE").setAsInteger(s.recordCount() + 1);
-        s.fieldByName("DESCRIZIONE").setAsString(QLatin1String(descrizione));
-        s.fieldByName("SUPLORDA").setAsFloat(lorda);
-        s.fieldByName("COEFFICIENTE").setAsFloat(coefficiente);
-        s.post();
+        doc.superficie(id, "Appartamento", 95, 100);
+        doc.superficie(id, "Balcone", 8.5, 30);
+        doc.superficie(id + 1, "Magazzino", 300, 100);
     }
 
     ScopedFormatSettings formato {u',', u'.'};

@@ -20,26 +20,14 @@ protected:
     void SetUp() override
     {
         id = doc.immobile("IDUNICO").asLargeInt();
-        superficie(id, "Appartamento", 95, 100);
-        superficie(id, "balcone", 8, 30);
-        superficie(id, "Cantina", 6, 25);
-        superficie(id, "Balcone", 4, 30);
-        superficie(id + 1, "Balcone", 50, 30);
+        doc.superficie(id, "Appartamento", 95, 100);
+        doc.superficie(id, "balcone", 8, 30);
+        doc.superficie(id, "Cantina", 6, 25);
+        doc.superficie(id, "Balcone", 4, 30);
+        doc.superficie(id + 1, "Balcone", 50, 30);
         subject = comparabile(1, QString());
         c1 = comparabile(0, QStringLiteral("Appartamento\t90\t100\r\nBALCONE\t4*2\t25\r\n balcone \t3\t25"));
         c2 = comparabile(0, QStringLiteral("Box\t15\t50\r\nBalcone\t4*\t30\r\nBalcone"));
-    }
-
-    void superficie(qint64 nId, const char *descrizione, double lorda, double coefficiente)
-    {
-        ClientDataSet &s = doc.SUPERFICI;
-        s.append();
-        s.fieldByName("IDIMMOBILE").setAsInteger(nId);
-        s.fieldByName("ORDINE").setAsInteger(s.recordCount() + 1);
-        s.fieldByName("DESCRIZIONE").setAsString(QLatin1String(descrizione));
-        s.fieldByName("SUPLORDA").setAsFloat(lorda);
-        s.fieldByName("COEFFICIENTE").setAsFloat(coefficiente);
-        s.post();
     }
 
     qint64 comparabile(int nSubject, const QString &formula, double percentuale = 0)
