@@ -48,6 +48,7 @@ TWizardSuperficiAccessorieForm::TWizardSuperficiAccessorieForm(Tabelle tabelle, 
             etichetta->setPlaceholderText(QStringLiteral("Es. \"Superficie balconi\""));
         auto *selezione = new QPushButton(QStringLiteral("Selezione superfici"), this);
         selezione->setObjectName(QStringLiteral("cxButtonSELEZIONESUP") + s);
+        selezione->setMinimumWidth(selezione->fontMetrics().horizontalAdvance(selezione->text()) + 24);
         griglia->addWidget(spunta, g, 0);
         griglia->addWidget(etichetta, g, 1);
         griglia->addWidget(selezione, g, 2);
