@@ -38,20 +38,10 @@ CalcoloSuperficie::CalcoloSuperficie()
     t.fieldByName(QStringLiteral("COEFFICIENTE")).setOnGetText(TestoCampoPercentualeNonZero);
     t.fieldByName(QStringLiteral("SUPCOMM")).setOnGetText(TestoCampoNumero);
     t.fieldByName(QStringLiteral("FORMULASUPLORDA")).setOnGetText(TestoCampoMemo);
+    m_legami.Lega(t, {QStringLiteral("SUPLORDA"), QStringLiteral("COEFFICIENTE")},
+        [this](Field &f) { AggiornaSupComm(m_legami, f); });
     m_legami.Lega(
-        t, {QStringLiteral("SUPLORDA"), QStringLiteral("COEFFICIENTE")}, [this](Field &f) { CalcolaSupComm(f); });
-    m_legami.Lega(t.fieldByName(QStringLiteral("DESCRIZIONE")), [this](Field &f) {
-        const QString pulito = SenzaSeparatori(f.asString());
-        if (pulito == f.asString())
-            return;
-        GestoriStaccati staccati(m_legami, {&f});
-        f.setAsString(pulito);
-    });
-}
-
-void CalcoloSuperficie::CalcolaSupComm(Field &Sender)
-{
-    AggiornaSupComm(m_legami, Sender);
+        t.fieldByName(QStringLiteral("DESCRIZIONE")), [this](Field &f) { TogliSeparatoriDescrizione(m_legami, f); });
 }
 
 void CalcoloSuperficie::Apri(const QString &cFormulaSuperficie)

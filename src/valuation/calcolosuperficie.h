@@ -38,7 +38,6 @@ public:
     Risultato Conferma();
 
 private:
-    void CalcolaSupComm(Field &Sender);
     LegamiCampi m_legami;
 };
 

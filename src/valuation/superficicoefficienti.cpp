@@ -123,12 +123,7 @@ void SuperficiCoefficienti::FieldUSASUPREALIChange(Field &Sender)
 
 void SuperficiCoefficienti::DescrizioneSenzaSeparatori(Field &Sender)
 {
-    const QString testo = Sender.asString();
-    const QString pulito = SenzaSeparatori(testo);
-    if (pulito == testo)
-        return;
-    GestoriStaccati staccati(m_legami, {&Sender});
-    Sender.setAsString(pulito);
+    TogliSeparatoriDescrizione(m_legami, Sender);
 }
 
 SuggerimentoSuperficie SuggerimentoSuperfici(const ClientDataSet &ClientDataSetSUPERFICI, int nColonna)
@@ -233,4 +228,14 @@ void ModificaFormulaCampo(ClientDataSet &superfici, const QString &cCampo)
         InModifica(superfici);
         campo.setAsFloat(nuovo);
     }
+}
+
+void TogliSeparatoriDescrizione(LegamiCampi &legami, Field &Sender)
+{
+    const QString testo = Sender.asString();
+    const QString pulito = SenzaSeparatori(testo);
+    if (pulito == testo)
+        return;
+    GestoriStaccati staccati(legami, {&Sender});
+    Sender.setAsString(pulito);
 }

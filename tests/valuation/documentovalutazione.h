@@ -91,10 +91,14 @@ public:
     // Binds as the loader does, after the stored values are in place.
     void lega()
     {
-        valutazione = std::make_unique<LegamiValutazione>(
-            TabelleValutazione {IMMOBILI, DATI, SUPERFICI, COEFFICIENTI, &LOTTI, &DATICATASTALI, &MCA, cartella},
-            finestra);
+        valutazione = std::make_unique<LegamiValutazione>(tabelle(cartella), finestra);
         valutazione->LegaTabelle();
+    }
+
+    // The tables as the valuation's dialogs take them, with that working folder.
+    TabelleValutazione tabelle(const QString &cCartella)
+    {
+        return {IMMOBILI, DATI, SUPERFICI, COEFFICIENTI, &LOTTI, &DATICATASTALI, &MCA, cCartella};
     }
 
     Field &immobile(const char *nome) { return IMMOBILI.fieldByName(nome); }

@@ -151,8 +151,7 @@ TEST_F(ArchivioCoefficientiTest, RowsCopiedFromAnotherPropertyTakeTheirOwnOrders
         doc.COEFFICIENTI.post();
     }
     doc.IMMOBILI.locate("IDUNICO", {primo});
-    const TabelleValutazione tabelle {
-        doc.IMMOBILI, doc.DATI, doc.SUPERFICI, doc.COEFFICIENTI, &doc.LOTTI, &doc.DATICATASTALI, &doc.MCA, QString()};
+    const TabelleValutazione tabelle = doc.tabelle(QString());
     int ricalcoli = 0;
     TCoefficientiForm::Servizi servizi;
     servizi.SelezionaImmobile = [&] { return secondo; };

@@ -84,8 +84,7 @@ protected:
     DocumentoValutazione doc;
     TempFolder cartella;
     ScriptedPrompter prompter;
-    TabelleValutazione tabelle {doc.IMMOBILI, doc.DATI, doc.SUPERFICI, doc.COEFFICIENTI, &doc.LOTTI, &doc.DATICATASTALI,
-        &doc.MCA, cartella.path()};
+    TabelleValutazione tabelle = doc.tabelle(cartella.path());
     qint64 id() { return doc.IMMOBILI.fieldByName("IDUNICO").asLargeInt(); }
 };
 

@@ -169,8 +169,7 @@ TEST(TSALForm, TheDialogMakesTheStatementsAndGivesTheLastTotal)
     DocumentoValutazione doc;
     TempFolder cartella;
     ScriptedPrompter prompter;
-    const TabelleValutazione tabelle {doc.IMMOBILI, doc.DATI, doc.SUPERFICI, doc.COEFFICIENTI, &doc.LOTTI,
-        &doc.DATICATASTALI, &doc.MCA, cartella.path()};
+    const TabelleValutazione tabelle = doc.tabelle(cartella.path());
     prompter.answerMessage(ModalResult::No); // no items from the construction cost
     prompter.answerMessage(ModalResult::Yes); // "Inserire il SAL n. 2?"
     ScopedModalHandler handler([&](QDialog &d) {
@@ -207,8 +206,7 @@ TEST(TSALForm, TheCostChainTakesTheLastTotalAndNoStatementGivesZero)
     ScriptedPrompter prompter;
     doc.cartella = cartella.path();
     doc.lega();
-    const TabelleValutazione tabelle {doc.IMMOBILI, doc.DATI, doc.SUPERFICI, doc.COEFFICIENTI, &doc.LOTTI,
-        &doc.DATICATASTALI, &doc.MCA, cartella.path()};
+    const TabelleValutazione tabelle = doc.tabelle(cartella.path());
     doc.valutazione->Metodi.CalcolaSAL = [tabelle](bool lMostra) { return CalcolaSAL(tabelle, lMostra); };
     prompter.answerMessage(ModalResult::No);
     {

@@ -42,6 +42,13 @@ protected:
         return m.fieldByName("IDUNICO").asLargeInt();
     }
 
+    // A field of the MCA row with that id.
+    double riga(qint64 n, const char *campo)
+    {
+        doc.MCA.locate("IDUNICO", {n});
+        return doc.MCA.fieldByName(campo).asFloat();
+    }
+
     ScopedFormatSettings formato {u',', u'.'};
     DocumentoValutazione doc;
     qint64 id = 0, subject = 0, c1 = 0, c2 = 0;
@@ -128,10 +135,6 @@ TEST_F(SuperficiSecondarieTest, GroupAssignedToTheComparables)
     AssegnaGruppoComparabili(doc.MCA, QStringLiteral("SEC1"), QStringLiteral("Balcone"), 30,
         [&](const QString &g, qint64 n) { return SuperficieGruppo(g, n, doc.SUPERFICI, id, doc.MCA); });
     EXPECT_EQ(doc.MCA.fieldByName("IDUNICO").asLargeInt(), c2) << "the current row stays";
-    const auto riga = [&](qint64 n, const char *campo) {
-        doc.MCA.locate("IDUNICO", {n});
-        return doc.MCA.fieldByName(campo).asFloat();
-    };
     EXPECT_DOUBLE_EQ(riga(subject, "SUPSEC1"), 12);
     EXPECT_DOUBLE_EQ(riga(subject, "PERCENTUALESUPSEC1"), 0);
     EXPECT_DOUBLE_EQ(riga(c1, "SUPSEC1"), 11);
@@ -193,10 +196,6 @@ TEST_F(SuperficiSecondarieTest, TheGroupDialogFromChoiceToOk)
     EXPECT_EQ(doc.immobile("GRUPPOSUPSEC1").asString(), QStringLiteral("balcone"));
     EXPECT_EQ(doc.immobile("ETICHETTASUPSEC1").asString(), QStringLiteral("balcone"));
     EXPECT_EQ(doc.immobile("TIPOCALCOLOSUPSEC2").asString(), QStringLiteral("6"));
-    const auto riga = [&](qint64 n, const char *campo) {
-        doc.MCA.locate("IDUNICO", {n});
-        return doc.MCA.fieldByName(campo).asFloat();
-    };
     EXPECT_DOUBLE_EQ(riga(subject, "SUPSEC1"), 12);
     EXPECT_DOUBLE_EQ(riga(c1, "SUPSEC1"), 11);
     EXPECT_DOUBLE_EQ(riga(c1, "PERCENTUALESUPSEC1"), 30);
