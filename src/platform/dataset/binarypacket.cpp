@@ -27,6 +27,36 @@ public:
         std::memcpy(b, &v, sizeof(T)); // the targets we build for are little-endian
         bytes(b, sizeof(T));
     }
+    // u32 length and the UTF-8 bytes of a text.
+    void utf8(const TextRef &t)
+    {
+        if (t.wide) {
+            const QByteArray u = QStringView(t.utf16(), t.size).toUtf8();
+            le<quint32>(quint32(u.size()));
+            bytes(u.constData(), size_t(u.size()));
+            return;
+        }
+        const auto *p = reinterpret_cast<const unsigned char *>(t.latin1());
+        qsizetype high = 0;
+        for (qsizetype i = 0; i < t.size; ++i)
+            high += p[i] >> 7;
+        le<quint32>(quint32(t.size + high));
+        if (!high) {
+            bytes(p, size_t(t.size));
+            return;
+        }
+        const qsizetype at = m_out.size();
+        m_out.resize(at + t.size + high);
+        char *o = m_out.data() + at;
+        for (qsizetype i = 0; i < t.size; ++i) {
+            if (p[i] < 0x80) {
+                *o++ = char(p[i]);
+            } else {
+                *o++ = char(0xC0 | (p[i] >> 6));
+                *o++ = char(0x80 | (p[i] & 0x3F));
+            }
+        }
+    }
     QByteArray &out() { return m_out; }
 
 private:
@@ -90,45 +120,42 @@ QByteArray writeBinary(const TableData &table)
     std::vector<unsigned char> bitmap(size_t((fields + 7) / 8));
     const quint32 count = table.stored.count();
     for (quint32 p = 0; p < count; ++p) {
-        const std::vector<Cell> &row = table.rows[table.stored.select(p)];
+        const RecordRef row = table.record(table.stored.select(p));
         std::fill(bitmap.begin(), bitmap.end(), 0);
         for (qsizetype i = 0; i < fields; ++i) {
-            if (!isNullCell(row[i]))
+            if (!row[int(i)].isNull())
                 bitmap[size_t(i / 8)] |= (1u << (i % 8));
         }
         w.bytes(bitmap.data(), bitmap.size());
         for (qsizetype i = 0; i < fields; ++i) {
-            const Cell &c = row[i];
-            if (isNullCell(c))
+            const CellView c = row[int(i)];
+            if (c.isNull())
                 continue;
             switch (table.defs[i].type) {
             case ftInteger:
             case ftAutoInc:
             case ftDate:
-                w.le<qint32>(qint32(std::get<qint64>(c)));
+                w.le<qint32>(qint32(c.integer()));
                 break;
             case ftBoolean:
-                w.le<quint8>(std::get<qint64>(c) ? 1 : 0);
+                w.le<quint8>(c.integer() ? 1 : 0);
                 break;
             case ftBCD:
-                w.le<qint64>(std::get<qint64>(c));
+                w.le<qint64>(c.integer());
                 break;
             case ftFloat:
-                w.le<double>(std::get<double>(c));
+                w.le<double>(c.real());
                 break;
             case ftBlob:
             case ftGraphic: {
-                const QByteArray &b = std::get<QByteArray>(c);
+                const QByteArrayView b = c.byteView();
                 w.le<quint32>(quint32(b.size()));
-                w.bytes(b.constData(), size_t(b.size()));
+                w.bytes(b.data(), size_t(b.size()));
                 break;
             }
-            default: {
-                const QByteArray u = std::get<QString>(c).toUtf8();
-                w.le<quint32>(quint32(u.size()));
-                w.bytes(u.constData(), size_t(u.size()));
+            default:
+                w.utf8(c.textRef());
                 break;
-            }
             }
         }
     }
@@ -176,67 +203,62 @@ std::shared_ptr<TableData> readBinary(const QByteArray &data)
         throw DataSetError(QStringLiteral("La tabella binaria è troncata."));
     table->rows.reserve(rowCount);
     std::vector<FieldType> types;
-    std::vector<quint32> autoIncFields;
-    for (quint32 i = 0; i < fieldCount; ++i) {
+    for (quint32 i = 0; i < fieldCount; ++i)
         types.push_back(defs.at(int(i)).type);
-        if (types.back() == ftAutoInc)
-            autoIncFields.push_back(i);
-    }
+    RowBuilder &b = table->builder;
     for (quint32 n = 0; n < rowCount; ++n) {
         const unsigned char *bitmap = reinterpret_cast<const unsigned char *>(r.take(bitmapSize));
-        std::vector<Cell> row;
-        row.resize(fieldCount);
+        b.start(int(fieldCount));
         for (quint32 i = 0; i < fieldCount; ++i) {
             if (!(bitmap[i / 8] & (1u << (i % 8))))
                 continue;
             switch (types[i]) {
             case ftInteger:
-            case ftAutoInc:
-                row[i].emplace<qint64>(r.le<qint32>());
+                b.setInteger(int(i), r.le<qint32>());
                 break;
+            case ftAutoInc: {
+                const qint64 id = r.le<qint32>();
+                b.setInteger(int(i), id);
+                table->raiseAutoInc(id);
+                break;
+            }
             case ftDate: {
                 const qint64 jd = r.le<qint32>();
-                const QDate date = QDate::fromJulianDay(jd);
-                if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+                // Julian days of 1 January 1 and 31 December 9999.
+                if (jd < 1721426 || jd > 5373484)
                     throw DataSetError(QStringLiteral("La tabella binaria ha una data non valida."));
-                row[i] = jd;
+                b.setInteger(int(i), jd);
                 break;
             }
             case ftBoolean:
-                row[i] = qint64(r.le<quint8>() != 0);
+                b.setInteger(int(i), r.le<quint8>() != 0);
                 break;
             case ftBCD:
-                row[i].emplace<qint64>(r.le<qint64>());
+                b.setInteger(int(i), r.le<qint64>());
                 break;
             case ftFloat: {
                 const double d = r.le<double>();
                 if (!std::isfinite(d))
                     throw DataSetError(QStringLiteral("La tabella binaria ha un numero non valido."));
-                row[i] = d;
+                b.setFloat(int(i), d);
                 break;
             }
             case ftBlob:
             case ftGraphic: {
                 const quint32 len = r.le<quint32>();
-                row[i] = QByteArray(r.take(len), qsizetype(len));
+                b.setBytes(int(i), QByteArrayView(r.take(len), qsizetype(len)));
                 break;
             }
             default: {
                 const quint32 len = r.le<quint32>();
-                QString text = QString::fromUtf8(r.take(len), qsizetype(len));
                 const FieldDef &d = defs.at(int(i));
-                if ((d.type == ftString || d.type == ftWideString) && d.size > 0 && text.size() > d.size)
-                    text.truncate(d.size);
-                row[i] = std::move(text);
+                const bool sized = (d.type == ftString || d.type == ftWideString) && d.size > 0;
+                b.setTextUtf8(int(i), r.take(len), qsizetype(len), sized ? d.size : 0);
                 break;
             }
             }
         }
-        for (quint32 i : autoIncFields) {
-            if (!isNullCell(row[i]))
-                table->raiseAutoInc(std::get<qint64>(row[i]));
-        }
-        table->addRow(std::move(row));
+        table->addRow(b.finish());
     }
     if (!r.atEnd())
         throw DataSetError(QStringLiteral("La tabella binaria ha dati in più dopo l'ultima riga."));

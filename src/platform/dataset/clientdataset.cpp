@@ -26,11 +26,12 @@ const FieldDef &Field::def() const
     return m_index < 0 ? m_retiredDef : m_dataSet->m_defs[m_index];
 }
 
-const Cell &Field::cell() const
+CellView Field::cell() const
 {
-    static const Cell null;
-    const std::vector<Cell> *record = m_index < 0 ? nullptr : m_dataSet->activeRecord();
-    return record ? (*record)[m_index] : null;
+    if (m_index < 0)
+        return CellView();
+    const RecordRef record = m_dataSet->activeRecord();
+    return record ? record[m_index] : CellView();
 }
 
 void Field::setCell(Cell value)
@@ -44,7 +45,7 @@ void Field::setCell(Cell value)
 
 bool Field::isNull() const
 {
-    return isNullCell(cell());
+    return cell().isNull();
 }
 
 void Field::clear()
@@ -221,22 +222,33 @@ void ClientDataSet::rebuildFieldLookup()
         m_fieldLookup.insert(upperName(m_defs[i].name), i);
 }
 
+Field &ClientDataSet::fieldAt(int index) const
+{
+    std::unique_ptr<Field> &f = m_fields[size_t(index)];
+    if (!f)
+        f.reset(new Field(const_cast<ClientDataSet *>(this), index));
+    return *f;
+}
+
 Field &ClientDataSet::field(int index) const
 {
     if (index < 0 || index >= int(m_fields.size()))
         throw DataSetError(QStringLiteral("Campo numero %1 inesistente.").arg(index));
-    return *m_fields[index];
+    return fieldAt(index);
 }
 
 int ClientDataSet::fieldIndex(const QString &name) const
 {
+    // Names are mostly written as defined, in upper case: that costs no new text.
+    if (const auto it = m_fieldLookup.constFind(name); it != m_fieldLookup.cend())
+        return *it;
     return m_fieldLookup.value(upperName(name), -1);
 }
 
 Field *ClientDataSet::findField(const QString &name) const
 {
     const int i = fieldIndex(name);
-    return i < 0 ? nullptr : m_fields[i].get();
+    return i < 0 ? nullptr : &fieldAt(i);
 }
 
 Field &ClientDataSet::fieldByName(const QString &name) const
@@ -405,9 +417,10 @@ void ClientDataSet::loadFromBytes(const QByteArray &data)
                 m_fields.push_back(std::move(*retired));
                 m_retiredFields.erase(retired);
             } else {
-                m_fields.push_back(std::unique_ptr<Field>(new Field(this, i)));
+                m_fields.emplace_back(); // made when first asked for
             }
-            m_fields.back()->m_index = i;
+            if (m_fields.back())
+                m_fields.back()->m_index = i;
         }
         // Fields the file lacks read as null and refuse writes: whoever still holds one (a scoped handler) is
         // safe until the dataset goes.
@@ -467,7 +480,7 @@ const OrderedIndex &ClientDataSet::currentOrder() const
 
 bool ClientDataSet::passesFilter(quint32 row) const
 {
-    return !m_filter || m_filter->matches(m_table->rows[row]);
+    return !m_filter || m_filter->matches(m_table->record(row));
 }
 
 void ClientDataSet::syncView() const
@@ -574,20 +587,20 @@ int ClientDataSet::currentPosition() const
     return m_pos;
 }
 
-const std::vector<Cell> *ClientDataSet::activeRecord() const
+RecordRef ClientDataSet::activeRecord() const
 {
     if (!m_table)
-        return nullptr;
+        return RecordRef();
     if (m_peekRow >= 0) {
         if (m_state == DataSetState::Edit && m_peekRow == m_row)
-            return &m_buffer;
-        return m_table->isLive(quint32(m_peekRow)) ? &m_table->rows[m_peekRow] : nullptr;
+            return RecordRef(m_buffer);
+        return m_table->isLive(quint32(m_peekRow)) ? m_table->record(quint32(m_peekRow)) : RecordRef();
     }
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
-        return &m_buffer;
+        return RecordRef(m_buffer);
     if (m_row >= 0 && m_table->isLive(quint32(m_row)))
-        return &m_table->rows[m_row];
-    return nullptr;
+        return m_table->record(quint32(m_row));
+    return RecordRef();
 }
 
 std::vector<Cell> &ClientDataSet::editBuffer()
@@ -871,7 +884,7 @@ void ClientDataSet::edit()
         append();
         return;
     }
-    m_buffer = m_table->rows[m_row];
+    m_buffer = m_table->cells(quint32(m_row));
     m_editRowGone = false;
     m_lostPosition = -1;
     m_state = DataSetState::Edit;
@@ -879,12 +892,16 @@ void ClientDataSet::edit()
     notify([this](DataSetObserver *o) { o->stateChanged(*this); });
 }
 
-void ClientDataSet::checkUnique(const std::vector<Cell> &cells, qint64 exceptRow) const
+void ClientDataSet::checkUnique(const std::vector<Cell> &cells, qint64 exceptRow, const std::vector<int> &newIds) const
 {
     for (const IndexEntry &e : m_table->indexes) {
         if (!(e.options & int(IndexOption::Unique)))
             continue;
         const OrderedIndex &o = *e.order;
+        // A counter value just given is above every value held: a key that holds it is new.
+        if (std::any_of(newIds.begin(), newIds.end(),
+                [&](int f) { return std::find(o.fields().begin(), o.fields().end(), f) != o.fields().end(); }))
+            continue;
         std::vector<Cell> key;
         key.reserve(o.fields().size());
         for (int f : o.fields())
@@ -912,27 +929,33 @@ void ClientDataSet::post()
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
     TableData &t = *m_table;
-    std::vector<Cell> cells = m_buffer; // kept until the row is stored: a refused post leaves the edit as it was
+    std::vector<Cell> &cells = m_buffer;
     if (m_state == DataSetState::Insert) {
-        bool assigned = false;
+        // Counters are given to the buffer and taken back if the post is refused: the edit stays as it was.
+        std::vector<int> assignedFields;
         for (int i = 0; i < m_defs.size(); ++i) {
-            if (m_defs[i].type != ftAutoInc)
-                continue;
-            if (isNullCell(cells[i])) {
+            if (m_defs[i].type == ftAutoInc && isNullCell(cells[i])) {
                 cells[i] = t.autoIncNext;
-                assigned = true;
+                assignedFields.push_back(i);
             }
         }
-        if (assigned && t.autoIncNext > std::numeric_limits<qint32>::max())
-            throw DataSetError(QStringLiteral("Il contatore della tabella ha raggiunto il valore massimo."));
-        checkUnique(cells, -1);
+        const bool assigned = !assignedFields.empty();
+        try {
+            if (assigned && t.autoIncNext > std::numeric_limits<qint32>::max())
+                throw DataSetError(QStringLiteral("Il contatore della tabella ha raggiunto il valore massimo."));
+            checkUnique(cells, -1, assignedFields);
+        } catch (...) {
+            for (int i : assignedFields)
+                cells[i] = Cell();
+            throw;
+        }
         if (assigned)
             ++t.autoIncNext;
         for (int i = 0; i < m_defs.size(); ++i) {
             if (m_defs[i].type == ftAutoInc && !isNullCell(cells[i]))
                 t.raiseAutoInc(std::get<qint64>(cells[i]));
         }
-        const quint32 row = t.addRow(std::move(cells));
+        const quint32 row = t.addRow(cells);
         m_state = DataSetState::Browse;
         m_buffer.clear();
         m_modified = false;
@@ -961,7 +984,7 @@ void ClientDataSet::post()
         cancel();
         throw DataSetError(QStringLiteral("La riga in modifica non esiste più: le modifiche sono annullate."));
     }
-    checkUnique(cells, m_row);
+    checkUnique(cells, m_row, {});
     for (int i = 0; i < m_defs.size(); ++i) {
         if (m_defs[i].type == ftAutoInc && !isNullCell(cells[i]))
             t.raiseAutoInc(std::get<qint64>(cells[i]));
@@ -971,7 +994,7 @@ void ClientDataSet::post()
     const bool wasVisible = isVisible(row);
     const int from = wasVisible && (hasListeningObservers() || m_hasRange || m_filter) ? currentPosition() : -1;
     otherCursorsRowChanging(row);
-    t.updateRow(row, std::move(cells));
+    t.updateRow(row, cells);
     m_state = DataSetState::Browse;
     m_buffer.clear();
     m_modified = false;
@@ -1295,14 +1318,13 @@ bool ClientDataSet::locate(const QString &fields, const QVariantList &values, Lo
         = options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const bool partial = options.testFlag(LocateOption::PartialKey);
     auto matches = [&](quint32 row) {
-        const std::vector<Cell> &r = m_table->rows[row];
         for (size_t i = 0; i < list.size(); ++i) {
-            const Cell &c = r[list[i]];
+            const CellView c = m_table->cell(row, list[i]);
             if (textMatch[i]) {
-                const QString *s = std::get_if<QString>(&c);
-                if (!s)
+                if (!c.isText())
                     return false;
-                if (partial ? !s->startsWith(texts[i], cs) : s->compare(texts[i], cs) != 0)
+                const TextRef s = c.textRef();
+                if (partial ? !s.startsWith(texts[i], cs) : s.compare(texts[i], cs) != 0)
                     return false;
             } else if (compareCells(c, key[i]) != 0) {
                 return false;
@@ -1469,9 +1491,9 @@ void ClientDataSet::cloneCursor(ClientDataSet &source)
     close();
     m_fields.clear();
     m_defs = source.m_defs;
-    for (int i = 0; i < m_defs.size(); ++i)
-        m_fields.push_back(std::unique_ptr<Field>(new Field(this, i)));
-    rebuildFieldLookup();
+    m_fields.resize(size_t(m_defs.size())); // made when first asked for
+    m_fieldLookup = source.m_fieldLookup; // same fields: the lookup is shared, not rebuilt
+    m_lastFieldList.clear();
     m_indexDefs = source.m_indexDefs;
     attachTable(source.m_table);
     m_order = source.m_order;

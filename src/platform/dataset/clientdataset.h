@@ -5,6 +5,7 @@
 #include "event.h"
 #include "fielddef.h"
 #include "fieldtype.h"
+#include "storedrow.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -88,7 +89,7 @@ public:
     bool hasHandlers() const { return !m_onChange.isEmpty() || m_getText || m_setText; }
 
     // The stored form of the value (tests and packet code).
-    const Cell &cell() const;
+    CellView cell() const;
     void setCell(Cell value);
 
 private:
@@ -297,7 +298,7 @@ private:
     friend class PacketAccess;
 
     // Record the fields read: the edit buffer, a peeked row or the current row.
-    const std::vector<Cell> *activeRecord() const;
+    RecordRef activeRecord() const;
     std::vector<Cell> &editBuffer();
     void checkActive() const;
     void checkInactive() const;
@@ -326,7 +327,8 @@ private:
     void parseFilterIfNeeded();
     std::vector<Cell> keyFromValues(const QVariantList &values, const std::vector<int> &fields) const;
     std::vector<int> parseFieldList(const QString &fields) const;
-    void checkUnique(const std::vector<Cell> &cells, qint64 exceptRow) const;
+    // newIds: auto-increment fields just given their counter value.
+    void checkUnique(const std::vector<Cell> &cells, qint64 exceptRow, const std::vector<int> &newIds) const;
     void selectOrder(std::shared_ptr<OrderedIndex> order);
 
     // Notifications.
@@ -340,7 +342,8 @@ private:
     void changedElsewhere(ElsewhereChange change, quint32 row);
     void replaceLostRow();
 
-    std::vector<std::unique_ptr<Field>> m_fields;
+    mutable std::vector<std::unique_ptr<Field>> m_fields; // a field object is made when first asked for
+    Field &fieldAt(int index) const;
     std::vector<std::unique_ptr<Field>> m_retiredFields; // removed by a load, kept for those that hold them
     QList<FieldDef> m_defs;
     QHash<QString, int> m_fieldLookup; // upper-case name -> index

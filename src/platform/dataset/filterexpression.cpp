@@ -36,7 +36,7 @@ struct FilterExpression::Node {
     const QList<FieldDef> *defs = nullptr;
     Cell dateKey; // a text constant compared with a date field, read as a date
 
-    bool eval(const std::vector<Cell> &row) const;
+    bool eval(const RecordRef &row) const;
 };
 
 namespace {
@@ -292,7 +292,7 @@ struct Value {
     qint64 date = 0;
 };
 
-Value valueOf(const Operand &o, const std::vector<Cell> &row, const QList<FieldDef> &defs)
+Value valueOf(const Operand &o, const RecordRef &row, const QList<FieldDef> &defs)
 {
     Value v;
     switch (o.kind) {
@@ -312,16 +312,16 @@ Value valueOf(const Operand &o, const std::vector<Cell> &row, const QList<FieldD
         v.text = o.text;
         return v;
     case Operand::FieldRef: {
-        const Cell &c = row[o.field];
-        if (isNullCell(c))
+        const CellView c = row[o.field];
+        if (c.isNull())
             return v;
         const FieldDef &d = defs[o.field];
         if (d.type == ftDate) {
             v.kind = Value::Date;
-            v.date = std::get<qint64>(c);
-        } else if (const QString *s = std::get_if<QString>(&c)) {
+            v.date = c.integer();
+        } else if (c.isText()) {
             v.kind = Value::Text;
-            v.text = *s;
+            v.text = c.text();
         } else {
             v.kind = Value::Number;
             v.number = ValueConversion::toFloat(d, c);
@@ -353,7 +353,7 @@ bool apply(Op op, int c)
 
 } // namespace
 
-bool FilterExpression::Node::eval(const std::vector<Cell> &row) const
+bool FilterExpression::Node::eval(const RecordRef &row) const
 {
     switch (kind) {
     case Or:
@@ -365,7 +365,7 @@ bool FilterExpression::Node::eval(const std::vector<Cell> &row) const
     case Truth:
         if (a.kind == Operand::Boolean)
             return a.boolean;
-        return std::get_if<qint64>(&row[a.field]) && std::get<qint64>(row[a.field]) != 0;
+        return row[a.field].isInteger() && row[a.field].integer() != 0;
     case Compare:
         break;
     }
@@ -411,7 +411,7 @@ std::shared_ptr<FilterExpression> FilterExpression::parse(const QString &text, c
     return e;
 }
 
-bool FilterExpression::matches(const std::vector<Cell> &row) const
+bool FilterExpression::matches(const RecordRef &row) const
 {
     return m_root->eval(row);
 }

@@ -18,7 +18,7 @@ public:
     static std::shared_ptr<FilterExpression> parse(const QString &text, const QList<FieldDef> &defs);
     ~FilterExpression();
 
-    bool matches(const std::vector<Cell> &row) const;
+    bool matches(const RecordRef &row) const;
 
     struct Node;
 

@@ -18,7 +18,10 @@ OrderedIndex::OrderedIndex(const TableData &table, std::vector<int> fields)
     : m_table(table)
     , m_fields(std::move(fields))
 {
+    for (int f : m_fields)
+        m_kinds.push_back(cellKind(m_table.defs[f].type));
     m_key0 = !m_fields.empty() && cellKind(m_table.defs[m_fields[0]].type) == CellKind::Integer;
+    m_textKey0 = !m_fields.empty() && cellKind(m_table.defs[m_fields[0]].type) == CellKind::Text;
     m_key1 = m_key0 && m_fields.size() > 1 && cellKind(m_table.defs[m_fields[1]].type) == CellKind::Integer;
     if (m_fields.size() == 1) {
         // 32-bit values only, so that the smallest 64-bit integer stands for null without ambiguity.
@@ -29,17 +32,18 @@ OrderedIndex::OrderedIndex(const TableData &table, std::vector<int> fields)
 
 int OrderedIndex::compareRows(quint32 a, quint32 b) const
 {
-    if (m_key0) {
+    if (m_key0 || m_textKey0) {
         const Node &na = m_nodes[a], &nb = m_nodes[b];
         if (na.key0 != nb.key0)
             return na.key0 < nb.key0 ? -1 : 1;
         if (m_key1 && na.key1 != nb.key1)
             return na.key1 < nb.key1 ? -1 : 1;
     }
-    const std::vector<Cell> &ra = m_table.rows[a];
-    const std::vector<Cell> &rb = m_table.rows[b];
-    for (int f : m_fields) {
-        const int c = compareCells(ra[f], rb[f]);
+    const StoredRow &ra = *m_table.rows[a];
+    const StoredRow &rb = *m_table.rows[b];
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        const int f = m_fields[i];
+        const int c = compareCells(ra.at(f, m_kinds[i]), rb.at(f, m_kinds[i]));
         if (c != 0)
             return c;
     }
@@ -48,7 +52,11 @@ int OrderedIndex::compareRows(quint32 a, quint32 b) const
 
 int OrderedIndex::compareKey(quint32 row, const std::vector<Cell> &key) const
 {
-    if (m_key0 && !key.empty() && key[0].index() <= 1) {
+    if (m_textKey0 && !key.empty() && (key[0].index() == 0 || key[0].index() == 3)) {
+        const qint64 kr = m_nodes[row].key0, kk = textKeyOf(key[0]);
+        if (kr != kk)
+            return kr < kk ? -1 : 1;
+    } else if (m_key0 && !key.empty() && key[0].index() <= 1) {
         const qint64 kr = m_nodes[row].key0, kk = key0Of(key[0]);
         if (kr != kk)
             return kr < kk ? -1 : 1;
@@ -58,10 +66,10 @@ int OrderedIndex::compareKey(quint32 row, const std::vector<Cell> &key) const
                 return kr1 < kk1 ? -1 : 1;
         }
     }
-    const std::vector<Cell> &r = m_table.rows[row];
+    const StoredRow &r = *m_table.rows[row];
     const size_t n = std::min(key.size(), m_fields.size());
     for (size_t i = 0; i < n; ++i) {
-        const int c = compareCells(r[m_fields[i]], key[i]);
+        const int c = compareCells(r.at(m_fields[i], m_kinds[i]), CellView(key[i]));
         if (c != 0)
             return c;
     }
@@ -115,9 +123,11 @@ void OrderedIndex::insert(quint32 row)
     n.size = 1;
     n.priority = priorityOf(row);
     if (m_key0)
-        n.key0 = key0Of(m_table.rows[row][m_fields[0]]);
+        n.key0 = key0Of(m_table.cell(row, m_fields[0]));
+    else if (m_textKey0)
+        n.key0 = textKeyOf(m_table.cell(row, m_fields[0]));
     if (m_key1)
-        n.key1 = key0Of(m_table.rows[row][m_fields[1]]);
+        n.key1 = key0Of(m_table.cell(row, m_fields[1]));
     // Every node passed on the way down gains one row below it.
     quint32 *link = &m_root;
     while (*link != npos && m_nodes[*link].priority > n.priority) {
@@ -251,7 +261,6 @@ OrderedIndex::Walker OrderedIndex::seek(const std::vector<Cell> &key) const
 {
     Walker w;
     w.m_index = this;
-    w.m_stack.reserve(64);
     quint32 t = m_root;
     while (t != npos) {
         if (compareKey(t, key) < 0) {

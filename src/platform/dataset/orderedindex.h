@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -50,7 +51,7 @@ public:
     private:
         friend class OrderedIndex;
         const OrderedIndex *m_index = nullptr;
-        std::vector<quint32> m_stack;
+        QVarLengthArray<quint32, 64> m_stack;
     };
     Walker seek(const std::vector<Cell> &key) const;
 
@@ -69,7 +70,7 @@ private:
         quint32 right = npos;
         quint32 size = 0;
         quint32 priority = 0;
-        qint64 key0 = 0; // the first key field when it is held as an integer (see m_key0)
+        qint64 key0 = 0; // the first key field held as an integer (m_key0), or a text's prefix (m_textKey0)
         qint64 key1 = 0; // the second, likewise
     };
 
@@ -83,12 +84,20 @@ private:
 
     // When the first key field is held as an integer, each node keeps it: most comparisons are decided
     // without reading the row. Null is kept as the smallest integer, and equal values fall back to the rows.
-    static qint64 key0Of(const Cell &c) { return c.index() == 1 ? std::get<1>(c) : std::numeric_limits<qint64>::min(); }
+    static qint64 key0Of(const CellView &c) { return c.isInteger() ? c.integer() : std::numeric_limits<qint64>::min(); }
+
+    // When the first key field is a text, key0 holds its sort prefix (null and empty alike the smallest).
+    static qint64 textKeyOf(const CellView &c)
+    {
+        return c.isText() ? qint64(textSortPrefix(c.textRef()) ^ (1ull << 63)) : std::numeric_limits<qint64>::min();
+    }
 
     const TableData &m_table;
     std::vector<int> m_fields;
+    std::vector<CellKind> m_kinds; // of each key field
     bool m_key0 = false;
     bool m_key1 = false;
+    bool m_textKey0 = false;
     struct KeyEntry {
         quint32 first = 0;
         quint32 count = 0;

@@ -3,6 +3,7 @@
 #include "cell.h"
 #include "fielddef.h"
 #include "orderedindex.h"
+#include "storedrow.h"
 
 #include <QHash>
 #include <QList>
@@ -27,8 +28,9 @@ struct TableData {
     TableData &operator=(const TableData &) = delete;
 
     QList<FieldDef> defs;
+    std::vector<CellKind> kinds; // of each field
     quint64 serial; // identity of this table for bookmarks
-    std::vector<std::vector<Cell>> rows; // by row id; a removed row is empty and not live
+    std::vector<RowPtr> rows; // by row id; a removed row is null and not live
     std::vector<char> live;
     quint32 liveCount = 0;
     qint64 autoIncNext = 1;
@@ -40,13 +42,21 @@ struct TableData {
     std::vector<ClientDataSet *> cursors;
 
     bool isLive(quint32 row) const { return row < live.size() && live[row]; }
+    // One value of a live row, read in place.
+    CellView cell(quint32 row, int field) const { return rows[row]->at(field, kinds[size_t(field)]); }
+    RecordRef record(quint32 row) const { return RecordRef(*rows[row], kinds); }
+    // The values of a live row as cells, for an edit.
+    std::vector<Cell> cells(quint32 row) const;
     // Adds a row to every order; returns its id.
-    quint32 addRow(std::vector<Cell> cells);
+    quint32 addRow(const std::vector<Cell> &cells);
+    quint32 addRow(RowPtr row);
     void removeRow(quint32 row);
-    // Removes every row; ids start again from 0 under a new serial.
+    // Removes every row and frees it; ids start again from 0 under a new serial.
     void clearRows();
     // Replaces a row's values, moving it in every order.
-    void updateRow(quint32 row, std::vector<Cell> cells);
+    void updateRow(quint32 row, const std::vector<Cell> &cells);
+    // Builds rows for this table (its buffers are reused from row to row).
+    RowBuilder builder;
     // Every maintained order (stored, named and ad-hoc), for updates.
     template <typename F> void forEachOrder(F f)
     {

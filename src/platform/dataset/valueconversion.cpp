@@ -316,53 +316,52 @@ Cell fromVariant(const FieldDef &def, const QVariant &value)
     }
 }
 
-QString toString(const FieldDef &def, const Cell &cell)
+QString toString(const FieldDef &def, const CellView &cell)
 {
-    if (isNullCell(cell))
+    if (cell.isNull())
         return QString();
     switch (def.type) {
     case ftInteger:
     case ftAutoInc:
-        return QString::number(std::get<qint64>(cell));
+        return QString::number(cell.integer());
     case ftBCD:
-        return Decimal::toText(
-            std::get<qint64>(cell), bcdScale(def.size), FormatSettings::current().decimalSeparator, true);
+        return Decimal::toText(cell.integer(), bcdScale(def.size), FormatSettings::current().decimalSeparator, true);
     case ftFloat:
-        return floatText(std::get<double>(cell));
+        return floatText(cell.real());
     case ftBoolean:
-        return std::get<qint64>(cell) ? QStringLiteral("True") : QStringLiteral("False");
+        return cell.integer() ? QStringLiteral("True") : QStringLiteral("False");
     case ftDate:
-        return QDate::fromJulianDay(std::get<qint64>(cell)).toString(FormatSettings::current().shortDateFormat);
+        return QDate::fromJulianDay(cell.integer()).toString(FormatSettings::current().shortDateFormat);
     case ftBlob:
     case ftGraphic:
-        return QString::fromLatin1(std::get<QByteArray>(cell));
+        return QString::fromLatin1(cell.byteView());
     default:
-        return std::get<QString>(cell);
+        return cell.text();
     }
 }
 
-qint64 toInteger(const FieldDef &def, const Cell &cell)
+qint64 toInteger(const FieldDef &def, const CellView &cell)
 {
-    if (isNullCell(cell))
+    if (cell.isNull())
         return 0;
     switch (def.type) {
     case ftInteger:
     case ftAutoInc:
     case ftBoolean:
-        return std::get<qint64>(cell);
+        return cell.integer();
     case ftBCD:
-        return Decimal::toInteger(std::get<qint64>(cell), bcdScale(def.size));
+        return Decimal::toInteger(cell.integer(), bcdScale(def.size));
     case ftFloat: {
-        const double r = std::nearbyint(std::get<double>(cell));
+        const double r = std::nearbyint(cell.real());
         if (!(r >= double(std::numeric_limits<qint64>::min()) && r < double(std::numeric_limits<qint64>::max())))
-            invalidValue(def, floatText(std::get<double>(cell)));
+            invalidValue(def, floatText(cell.real()));
         return qint64(r);
     }
     case ftWideString:
     case ftString:
     case ftMemo:
     case ftWideMemo: {
-        const QString &s = std::get<QString>(cell);
+        const QString &s = cell.text();
         qint64 v = 0;
         if (s.trimmed().isEmpty())
             return 0;
@@ -375,26 +374,26 @@ qint64 toInteger(const FieldDef &def, const Cell &cell)
     }
 }
 
-double toFloat(const FieldDef &def, const Cell &cell)
+double toFloat(const FieldDef &def, const CellView &cell)
 {
-    if (isNullCell(cell))
+    if (cell.isNull())
         return 0;
     switch (def.type) {
     case ftInteger:
     case ftAutoInc:
     case ftBoolean:
-        return double(std::get<qint64>(cell));
+        return double(cell.integer());
     case ftBCD:
-        return Decimal::toDouble(std::get<qint64>(cell), bcdScale(def.size));
+        return Decimal::toDouble(cell.integer(), bcdScale(def.size));
     case ftFloat:
-        return std::get<double>(cell);
+        return cell.real();
     case ftDate:
-        return double(std::get<qint64>(cell) - dateTimeEpoch);
+        return double(cell.integer() - dateTimeEpoch);
     case ftWideString:
     case ftString:
     case ftMemo:
     case ftWideMemo: {
-        const QString &s = std::get<QString>(cell);
+        const QString &s = cell.text();
         double v = 0;
         if (s.trimmed().isEmpty())
             return 0;
@@ -407,23 +406,23 @@ double toFloat(const FieldDef &def, const Cell &cell)
     }
 }
 
-bool toBoolean(const FieldDef &def, const Cell &cell)
+bool toBoolean(const FieldDef &def, const CellView &cell)
 {
-    if (isNullCell(cell))
+    if (cell.isNull())
         return false;
     switch (def.type) {
     case ftBoolean:
     case ftInteger:
     case ftAutoInc:
     case ftBCD:
-        return std::get<qint64>(cell) != 0;
+        return cell.integer() != 0;
     case ftFloat:
-        return std::get<double>(cell) != 0;
+        return cell.real() != 0;
     case ftWideString:
     case ftString:
     case ftMemo:
     case ftWideMemo: {
-        const QString t = std::get<QString>(cell).trimmed();
+        const QString t = cell.text().trimmed();
         if (t.compare(u"true", Qt::CaseInsensitive) == 0)
             return true;
         if (t.isEmpty() || t.compare(u"false", Qt::CaseInsensitive) == 0)
@@ -435,20 +434,20 @@ bool toBoolean(const FieldDef &def, const Cell &cell)
     }
 }
 
-QDate toDate(const FieldDef &def, const Cell &cell)
+QDate toDate(const FieldDef &def, const CellView &cell)
 {
-    if (isNullCell(cell))
+    if (cell.isNull())
         return QDate();
     switch (def.type) {
     case ftDate:
-        return QDate::fromJulianDay(std::get<qint64>(cell));
+        return QDate::fromJulianDay(cell.integer());
     case ftFloat:
-        return QDate::fromJulianDay(qint64(std::floor(std::get<double>(cell))) + dateTimeEpoch);
+        return QDate::fromJulianDay(qint64(std::floor(cell.real())) + dateTimeEpoch);
     case ftWideString:
     case ftString:
     case ftMemo:
     case ftWideMemo: {
-        const QString &s = std::get<QString>(cell);
+        const QString &s = cell.text();
         if (s.trimmed().isEmpty())
             return QDate();
         return QDate::fromJulianDay(std::get<qint64>(fromString(FieldDef {def.name, ftDate, 0}, s)));
@@ -458,38 +457,38 @@ QDate toDate(const FieldDef &def, const Cell &cell)
     }
 }
 
-QByteArray toBytes(const FieldDef &def, const Cell &cell)
+QByteArray toBytes(const FieldDef &def, const CellView &cell)
 {
-    if (isNullCell(cell))
+    if (cell.isNull())
         return QByteArray();
-    if (const QByteArray *b = std::get_if<QByteArray>(&cell))
-        return *b;
-    if (const QString *s = std::get_if<QString>(&cell))
-        return s->toUtf8();
+    if (cell.isBytes())
+        return cell.bytes();
+    if (cell.isText())
+        return cell.text().toUtf8();
     return toString(def, cell).toUtf8();
 }
 
-QVariant toVariant(const FieldDef &def, const Cell &cell)
+QVariant toVariant(const FieldDef &def, const CellView &cell)
 {
-    if (isNullCell(cell))
+    if (cell.isNull())
         return QVariant();
     switch (def.type) {
     case ftInteger:
     case ftAutoInc:
-        return int(std::get<qint64>(cell));
+        return int(cell.integer());
     case ftBCD:
-        return Decimal::toDouble(std::get<qint64>(cell), bcdScale(def.size));
+        return Decimal::toDouble(cell.integer(), bcdScale(def.size));
     case ftFloat:
-        return std::get<double>(cell);
+        return cell.real();
     case ftBoolean:
-        return std::get<qint64>(cell) != 0;
+        return cell.integer() != 0;
     case ftDate:
-        return QDate::fromJulianDay(std::get<qint64>(cell));
+        return QDate::fromJulianDay(cell.integer());
     case ftBlob:
     case ftGraphic:
-        return std::get<QByteArray>(cell);
+        return cell.bytes();
     default:
-        return std::get<QString>(cell);
+        return cell.text();
     }
 }
 

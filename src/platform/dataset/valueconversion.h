@@ -21,13 +21,13 @@ Cell fromVariant(const FieldDef &def, const QVariant &value);
 // Cuts a text to the field's width.
 Cell fitted(const FieldDef &def, Cell value);
 
-QString toString(const FieldDef &def, const Cell &cell);
-qint64 toInteger(const FieldDef &def, const Cell &cell);
-double toFloat(const FieldDef &def, const Cell &cell);
-bool toBoolean(const FieldDef &def, const Cell &cell);
-QDate toDate(const FieldDef &def, const Cell &cell);
-QByteArray toBytes(const FieldDef &def, const Cell &cell);
-QVariant toVariant(const FieldDef &def, const Cell &cell);
+QString toString(const FieldDef &def, const CellView &cell);
+qint64 toInteger(const FieldDef &def, const CellView &cell);
+double toFloat(const FieldDef &def, const CellView &cell);
+bool toBoolean(const FieldDef &def, const CellView &cell);
+QDate toDate(const FieldDef &def, const CellView &cell);
+QByteArray toBytes(const FieldDef &def, const CellView &cell);
+QVariant toVariant(const FieldDef &def, const CellView &cell);
 
 QString typeName(FieldType type);
 

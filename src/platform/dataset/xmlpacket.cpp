@@ -117,16 +117,16 @@ QByteArray memoBytes(const QString &text, bool wide)
     return b;
 }
 
-void appendValue(QByteArray &out, const FieldDef &def, const Cell &c, bool ascii)
+void appendValue(QByteArray &out, const FieldDef &def, const CellView &c, bool ascii)
 {
     switch (def.type) {
     case ftInteger:
     case ftAutoInc:
-        appendNumber(out, std::get<qint64>(c));
+        appendNumber(out, c.integer());
         break;
     case ftBCD: {
         // Digits of the scaled value with the point put back and the trailing zeros of the fraction dropped.
-        const qint64 v = std::get<qint64>(c);
+        const qint64 v = c.integer();
         const int scale = bcdScale(def.size);
         quint64 magnitude = v < 0 ? quint64(0) - quint64(v) : quint64(v);
         char digits[32];
@@ -154,15 +154,15 @@ void appendValue(QByteArray &out, const FieldDef &def, const Cell &c, bool ascii
     }
     case ftFloat: {
         char buffer[40];
-        const auto r = std::to_chars(buffer, buffer + sizeof buffer, std::get<double>(c));
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, c.real());
         out.append(buffer, r.ptr - buffer);
         break;
     }
     case ftBoolean:
-        out.append(std::get<qint64>(c) ? "TRUE" : "FALSE");
+        out.append(c.integer() ? "TRUE" : "FALSE");
         break;
     case ftDate: {
-        const QDate d = QDate::fromJulianDay(std::get<qint64>(c));
+        const QDate d = QDate::fromJulianDay(c.integer());
         char buffer[16];
         const int n = snprintf(buffer, sizeof buffer, "%04d%02d%02d", d.year(), d.month(), d.day());
         out.append(buffer, n);
@@ -170,14 +170,14 @@ void appendValue(QByteArray &out, const FieldDef &def, const Cell &c, bool ascii
     }
     case ftMemo:
     case ftWideMemo:
-        out.append(memoBytes(std::get<QString>(c), def.type == ftWideMemo).toBase64());
+        out.append(memoBytes(c.text(), def.type == ftWideMemo).toBase64());
         break;
     case ftBlob:
     case ftGraphic:
-        out.append(std::get<QByteArray>(c).toBase64());
+        out.append(c.bytes().toBase64());
         break;
     default:
-        appendEscaped(out, std::get<QString>(c), ascii);
+        appendEscaped(out, c.text(), ascii);
         break;
     }
 }
@@ -261,15 +261,16 @@ QByteArray writeXml(const TableData &table, bool utf8)
     }
     const quint32 count = table.stored.count();
     for (quint32 p = 0; p < count; ++p) {
-        const std::vector<Cell> &row = table.rows[table.stored.select(p)];
+        const RecordRef row = table.record(table.stored.select(p));
         out.append("<ROW");
         for (int i = 0; i < table.defs.size(); ++i) {
-            if (isNullCell(row[i]))
+            const CellView c = row[i];
+            if (c.isNull())
                 continue;
             out.append(' ');
             out.append(names[i]);
             out.append("=\"");
-            appendValue(out, table.defs[i], row[i], ascii);
+            appendValue(out, table.defs[i], c, ascii);
             out.append('"');
         }
         out.append("/>");
