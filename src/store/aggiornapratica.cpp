@@ -9,6 +9,7 @@
 #include "platform/dataset/clientdataset.h"
 #include "ricostruzionetabella.h"
 #include "righecostapproach.h"
+#include "tabellelette.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sys/stat.h>
 
 namespace {
 
@@ -59,36 +59,22 @@ const QString cDescrizioneSaggioMedio = QStringLiteral(
     "Saggio ordinario medio (centro di grandi dimensioni 0,50%-4,50% | centro di medie dimensioni 1,50%-5,50% | "
     "centro di limitate dimensioni 2,00%-6,00%)");
 
-// The working folder. Most steps inspect tables that are already up to date, so each table is parsed once
-// per run: later loads get a copy from the binary form kept here, as long as the file is the same one
-// (device, inode, size, modification time), whoever wrote it.
+// The working folder. Most steps inspect tables that are already up to date: each table is parsed once and
+// shared by the steps (and by the load that follows, when the caller keeps the tables read).
 class Cartella {
 public:
-    explicit Cartella(const QString &cCartella)
+    Cartella(const QString &cCartella, TabelleLette &lette)
         : m_cartella(cCartella)
+        , m_lette(lette)
     {
     }
     const QString &percorso() const { return m_cartella; }
     QString file(const QString &cNome) const { return QDir(m_cartella).filePath(cNome); }
     bool esiste(const QString &cNome) const { return EsisteFileSicuro(file(cNome)); }
-    Tabella carica(const QString &cNome) const
-    {
-        const QString cFile = file(cNome);
-        const std::optional<Identita> identita = identitaDi(cFile);
-        auto it = m_caricate.find(cNome);
-        if (identita && it != m_caricate.end() && it->identita == *identita) {
-            auto tabella = std::make_unique<ClientDataSet>();
-            tabella->loadFromBytes(it->dati);
-            return tabella;
-        }
-        Tabella tabella = CaricaTabella(cFile);
-        if (identita)
-            m_caricate.insert(cNome, {*identita, tabella->saveToBytes(PacketFormat::Binary)});
-        return tabella;
-    }
+    Tabella carica(const QString &cNome) const { return m_lette.carica(file(cNome)); }
     void scrivi(const ClientDataSet &tabella, const QString &cNome) const
     {
-        m_caricate.remove(cNome);
+        m_lette.dimentica(file(cNome));
         ScriviTabella(tabella, file(cNome));
     }
     void scrivi(const Tabella &tabella, const QString &cNome) const
@@ -99,34 +85,14 @@ public:
     // A table made by its creator.
     void crea(const QString &cNome, const std::function<void(const QString &)> &creatore) const
     {
-        m_caricate.remove(cNome);
+        m_lette.dimentica(file(cNome));
         runUpgradeWriteHook(file(cNome));
         creatore(m_cartella);
     }
 
 private:
-    struct Identita {
-        dev_t dispositivo;
-        ino_t inode;
-        off_t dimensione;
-        qint64 secondi;
-        qint64 nanosecondi;
-        bool operator==(const Identita &) const = default;
-    };
-    struct Caricata {
-        Identita identita;
-        QByteArray dati;
-    };
-    static std::optional<Identita> identitaDi(const QString &cFile)
-    {
-        struct stat st;
-        if (::stat(QFile::encodeName(cFile).constData(), &st) != 0)
-            return std::nullopt;
-        return Identita {st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)};
-    }
-
     QString m_cartella;
-    mutable QHash<QString, Caricata> m_caricate;
+    TabelleLette &m_lette;
 };
 
 bool manca(const ClientDataSet &tabella, const QString &cCampo)
@@ -919,12 +885,8 @@ void passo31(const Cartella &c)
     }
 }
 
-} // namespace
-
-void AggiornaTabelleEsecuzione(const QString &cCartella)
+void tabelleEsecuzione(const Cartella &c)
 {
-    const Cartella c(cCartella);
-
     // Only the court tables that are missing are made (the others hold the user's rows); the possession
     // table, the mark of the set, last.
     if (!c.esiste(fFORMALITA))
@@ -1021,9 +983,18 @@ void AggiornaTabelleEsecuzione(const QString &cCartella)
     }
 }
 
+} // namespace
+
+void AggiornaTabelleEsecuzione(const QString &cCartella)
+{
+    TabelleLette lette;
+    tabelleEsecuzione(Cartella(cCartella, lette));
+}
+
 void AggiornaPratica(const QString &cCartella, AmbienteAggiornamento &ambiente)
 {
-    const Cartella c(cCartella);
+    TabelleLette proprie;
+    const Cartella c(cCartella, ambiente.tabelleLette ? *ambiente.tabelleLette : proprie);
     passo01(c);
     passo02(c);
     passo03(c);
@@ -1047,7 +1018,7 @@ void AggiornaPratica(const QString &cCartella, AmbienteAggiornamento &ambiente)
     passo21(c, ambiente);
     passo22(c);
     passo23(c);
-    AggiornaTabelleEsecuzione(cCartella);
+    tabelleEsecuzione(c);
     AggiornaPraticaEsecuzione301A(cCartella);
     passo26(c);
     passo27(c);

@@ -4,6 +4,7 @@
 
 class ClientDataSet;
 class RigheCostApproach;
+class TabelleLette;
 struct Configurazione;
 
 // What the schema upgrades use beyond the working folder.
@@ -15,6 +16,8 @@ struct AmbienteAggiornamento {
     // The valuation methods' row builders; without them the cost-approach conversion adds its fields and
     // first values but writes no cost rows.
     RigheCostApproach *righeCostApproach = nullptr;
+    // Tables read by the steps, kept for the load that follows; without it they are dropped at the end.
+    TabelleLette *tabelleLette = nullptr;
 };
 
 // Brings the tables of a working folder to the current layout: 31 steps, always all of them and in their

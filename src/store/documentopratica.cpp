@@ -4,6 +4,7 @@
 #include "common/dataset_routines.h"
 #include "common/testicampo.h"
 #include "gestoripratica.h"
+#include "tabellelette.h"
 
 #include <QDir>
 #include <exception>
@@ -201,14 +202,16 @@ QString DocumentoPratica::percorsoFile(DocTable tabella) const
 
 void DocumentoPratica::ApriTutto()
 {
-    AmbienteAggiornamento aggiornamento {
-        m_ambiente.configurazione, m_ambiente.ClientDataSetVALORICARATTERISTICHESYS, m_ambiente.righeCostApproach};
+    // The steps' reads of the files are the load's too.
+    TabelleLette lette;
+    AmbienteAggiornamento aggiornamento {m_ambiente.configurazione, m_ambiente.ClientDataSetVALORICARATTERISTICHESYS,
+        m_ambiente.righeCostApproach, &lette};
     AggiornaPratica(cArchivioPath, aggiornamento);
 
     for (const TableLayout *layout : windowLayouts()) {
         ClientDataSet &dataSet = tabella(layout->table);
         if (!dataSet.isActive()) {
-            caricaTabella(*layout, dataSet);
+            caricaTabella(*layout, dataSet, &lette);
             try {
                 collegaTabella(layout->table, dataSet);
             } catch (const DataSetError &e) {
@@ -228,17 +231,21 @@ void DocumentoPratica::ApriTutto()
     }
 }
 
-void DocumentoPratica::caricaTabella(const TableLayout &layout, ClientDataSet &dataSet)
+void DocumentoPratica::caricaTabella(const TableLayout &layout, ClientDataSet &dataSet, TabelleLette *lette)
 {
     scollegaTabella(layout.table);
-    caricaFileTabella(layout, percorsoFile(layout.table), dataSet);
+    caricaFileTabella(layout, percorsoFile(layout.table), dataSet, lette);
 }
 
-void DocumentoPratica::caricaFileTabella(const TableLayout &layout, const QString &cFile, ClientDataSet &dataSet)
+void DocumentoPratica::caricaFileTabella(
+    const TableLayout &layout, const QString &cFile, ClientDataSet &dataSet, TabelleLette *lette)
 {
     if (!layout.indexes.empty())
         dataSet.clearIndexes();
-    dataSet.loadFromFile(cFile);
+    if (lette)
+        lette->apri(cFile, dataSet);
+    else
+        dataSet.loadFromFile(cFile);
     try {
         for (const IndexLayout &index : layout.indexes)
             dataSet.addIndex(QString::fromLatin1(index.name), QString::fromLatin1(index.fields), opzioni(index));

@@ -13,6 +13,7 @@
 class GestoriFinestra;
 class GestoriValutazione;
 class RigheCostApproach;
+class TabelleLette;
 struct Configurazione;
 
 // What an open document borrows from the main window.
@@ -141,8 +142,10 @@ public:
 
 private:
     bool presente(Proprietario proprietario) const;
-    void caricaTabella(const TableLayout &layout, ClientDataSet &dataSet);
-    static void caricaFileTabella(const TableLayout &layout, const QString &cFile, ClientDataSet &dataSet);
+    // lette: the tables the upgrade steps read, taken instead of reading the file again.
+    void caricaTabella(const TableLayout &layout, ClientDataSet &dataSet, TabelleLette *lette = nullptr);
+    static void caricaFileTabella(
+        const TableLayout &layout, const QString &cFile, ClientDataSet &dataSet, TabelleLette *lette = nullptr);
     void collegaTabella(DocTable tabella, ClientDataSet &dataSet);
     void scollegaTabella(DocTable tabella);
     void collegaTesti(DocTable tabella, ClientDataSet &dataSet);

@@ -308,6 +308,8 @@ void ClientDataSet::installTable(std::shared_ptr<TableData> table)
     const QString indexFields = m_indexFieldNames;
     detachTable();
     attachTable(std::move(table));
+    if (!m_indexDefs.empty() || !m_table->indexes.empty())
+        ownTable();
     applyIndexDefs();
     m_indexName.clear();
     m_indexFieldNames.clear();
@@ -371,6 +373,7 @@ void ClientDataSet::emptyDataSet()
     checkActive();
     if (m_state != DataSetState::Browse)
         cancel();
+    ownTable();
     m_table->clearRows();
     m_row = -1;
     m_eof = m_bof = true;
@@ -393,7 +396,82 @@ PacketFormat ClientDataSet::defaultFormatFor(const QString &path)
 
 void ClientDataSet::loadFromBytes(const QByteArray &data)
 {
-    std::shared_ptr<TableData> table = Packet::read(data);
+    openTable(Packet::read(data));
+}
+
+void ClientDataSet::openShared(const SharedTable &table)
+{
+    if (table.m_table)
+        openTable(table.m_table);
+}
+
+void ClientDataSet::openShared(SharedTable &&table)
+{
+    if (table.m_table)
+        openTable(std::move(table.m_table));
+}
+
+namespace {
+
+// The rows and indexes of a table in a table of their own (same row ids).
+std::shared_ptr<TableData> copyOf(const TableData &from)
+{
+    auto copy = std::make_shared<TableData>(from.defs);
+    copy->rows.reserve(from.rows.size());
+    for (const RowPtr &r : from.rows)
+        copy->rows.push_back(r ? r->copy() : RowPtr());
+    copy->live = from.live;
+    copy->liveCount = from.liveCount;
+    copy->autoIncNext = from.autoIncNext;
+    copy->version = from.version + 1;
+    copy->stored.rebuild();
+    for (const IndexEntry &e : from.indexes) {
+        IndexEntry c {e.name, e.fieldNames, e.options, std::make_shared<OrderedIndex>(*copy, e.order->fields())};
+        c.order->rebuild();
+        copy->indexes.push_back(std::move(c));
+    }
+    return copy;
+}
+
+} // namespace
+
+SharedTable ClientDataSet::share()
+{
+    checkBrowseMode();
+    SharedTable t;
+    // Clones see each other's changes, which the readers of a shared table must not: they get a copy.
+    t.m_table = m_table->cursors.size() > 1 ? copyOf(*m_table) : m_table;
+    t.m_table->shared = true;
+    return t;
+}
+
+void ClientDataSet::ownTable()
+{
+    if (!m_table || !m_table->shared)
+        return;
+    if (m_table.use_count() == 1) {
+        m_table->shared = false;
+        return;
+    }
+    std::shared_ptr<TableData> copy = copyOf(*m_table);
+    std::shared_ptr<OrderedIndex> order;
+    if (m_order) {
+        for (const IndexEntry &e : copy->indexes) {
+            if (!m_indexName.isEmpty() && e.name.compare(m_indexName, Qt::CaseInsensitive) == 0)
+                order = e.order;
+        }
+        if (!order)
+            order = copy->orderFor(m_order->fields());
+    }
+    detachTable();
+    attachTable(std::move(copy));
+    m_order = std::move(order);
+    ++m_settingsVersion;
+    invalidateView();
+}
+
+void ClientDataSet::openTable(std::shared_ptr<TableData> table)
+{
     if (m_state != DataSetState::Browse && m_table)
         cancel();
     m_lostHandlers.clear();
@@ -405,7 +483,12 @@ void ClientDataSet::loadFromBytes(const QByteArray &data)
         const QList<FieldDef> previousDefs = m_defs;
         m_fields.clear();
         m_defs = table->defs;
-        for (int i = 0; i < m_defs.size(); ++i) {
+        // No field object made yet: nothing to keep, every field is made when first asked for.
+        const bool anyMade = std::any_of(previous.begin(), previous.end(), [](const auto &f) { return bool(f); })
+            || !m_retiredFields.empty();
+        if (!anyMade)
+            m_fields.resize(size_t(m_defs.size()));
+        for (int i = 0; anyMade && i < m_defs.size(); ++i) {
             const QString name = upperName(m_defs[i].name);
             const int p = previousLookup.value(name, -1);
             const auto retired = std::find_if(m_retiredFields.begin(), m_retiredFields.end(),
@@ -433,7 +516,8 @@ void ClientDataSet::loadFromBytes(const QByteArray &data)
                 m_lostHandlers << f->m_retiredDef.name;
             m_retiredFields.push_back(std::move(f));
         }
-        rebuildFieldLookup();
+        m_fieldLookup = table->fieldLookup();
+        m_lastFieldList.clear();
     }
     installTable(std::move(table));
 }
@@ -928,6 +1012,7 @@ void ClientDataSet::post()
     updateRecord();
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
+    ownTable();
     TableData &t = *m_table;
     std::vector<Cell> &cells = m_buffer;
     if (m_state == DataSetState::Insert) {
@@ -1063,6 +1148,7 @@ void ClientDataSet::remove()
     const int p = currentPosition();
     if (p < 0)
         throw DataSetError(QStringLiteral("Impossibile eliminare: la tabella non ha righe."));
+    ownTable();
     const quint32 row = quint32(m_row);
     otherCursorsRowChanging(row);
     m_table->removeRow(row);
@@ -1108,17 +1194,13 @@ void ClientDataSet::addIndex(const QString &name, const QString &fields, IndexOp
         throw DataSetError(QStringLiteral("L'indice %1 non ha campi.").arg(trimmed));
     IndexEntry def {trimmed, fields, int(options), nullptr};
     if (m_table) {
+        ownTable();
         IndexEntry e = def;
         e.order = std::make_shared<OrderedIndex>(*m_table, list);
         e.order->rebuild();
-        if (e.options & int(IndexOption::Unique)) {
-            for (quint32 p = 1; p < e.order->count(); ++p) {
-                if (e.order->compareRows(e.order->select(p - 1), e.order->select(p)) == 0)
-                    throw DataSetError(
-                        QStringLiteral("Impossibile creare l'indice univoco %1: la tabella ha chiavi ripetute.")
-                            .arg(trimmed));
-            }
-        }
+        if ((e.options & int(IndexOption::Unique)) && e.order->hasRepeatedKeys())
+            throw DataSetError(
+                QStringLiteral("Impossibile creare l'indice univoco %1: la tabella ha chiavi ripetute.").arg(trimmed));
         m_table->indexes.push_back(std::move(e));
         for (ClientDataSet *c : m_table->cursors) {
             if (c != this)
@@ -1132,6 +1214,7 @@ void ClientDataSet::clearIndexes()
 {
     if (m_table) {
         checkBrowseMode();
+        ownTable();
         // Cursors that still use a cleared order keep it, maintained as an ad-hoc order.
         for (IndexEntry &e : m_table->indexes)
             m_table->adHoc.push_back(e.order);
@@ -1488,6 +1571,8 @@ void ClientDataSet::cloneCursor(ClientDataSet &source)
     source.checkActive();
     if (&source == this)
         return;
+    // Clones see each other's changes: a shared table becomes the source's own first.
+    source.ownTable();
     close();
     m_fields.clear();
     m_defs = source.m_defs;

@@ -110,6 +110,18 @@ private:
     SetTextHandler m_setText;
 };
 
+// A table read once and opened by several datasets that mostly only read it: each sees it as it was shared,
+// and the first change a dataset makes (a row, an index) goes to a copy of its own. The last dataset holding
+// it changes it in place.
+class SharedTable {
+public:
+    bool isNull() const { return !m_table; }
+
+private:
+    friend class ClientDataSet;
+    std::shared_ptr<TableData> m_table;
+};
+
 // A remembered row. It stays valid while the row exists, through edits, inserts and deletes of other rows
 // and changes of index, range and filter.
 class Bookmark {
@@ -200,6 +212,11 @@ public:
     // had handlers are named by lostHandlers() until the next load.
     void loadFromFile(const QString &path);
     void loadFromBytes(const QByteArray &data);
+    // Opens a shared table as a load would (fields kept by name); taking it gives the caller's hold up.
+    void openShared(const SharedTable &table);
+    void openShared(SharedTable &&table);
+    // Shares this dataset's table: it goes on reading it, and copies it at its first change.
+    SharedTable share();
     QStringList lostHandlers() const { return m_lostHandlers; }
     void saveToFile(const QString &path, PacketFormat format = PacketFormat::Default) const;
     QByteArray saveToBytes(PacketFormat format) const;
@@ -308,6 +325,9 @@ private:
     void attachTable(std::shared_ptr<TableData> table);
     void detachTable();
     void installTable(std::shared_ptr<TableData> table);
+    void openTable(std::shared_ptr<TableData> table);
+    // Before a change of rows or indexes: a shared table becomes this dataset's own.
+    void ownTable();
 
     // View within index, range and filter.
     void syncView() const;

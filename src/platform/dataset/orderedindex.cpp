@@ -2,6 +2,8 @@
 
 #include "tabledata.h"
 
+#include <algorithm>
+
 namespace {
 
 quint32 priorityOf(quint32 row)
@@ -193,11 +195,78 @@ void OrderedIndex::clear()
 void OrderedIndex::rebuild()
 {
     clear();
-    m_nodes.resize(m_table.rows.size());
-    for (quint32 r = 0; r < m_table.rows.size(); ++r) {
-        if (m_table.isLive(r))
-            insert(r);
+    const quint32 n = quint32(m_table.rows.size());
+    m_nodes.resize(n);
+    std::vector<quint32> order;
+    order.reserve(m_table.liveCount);
+    for (quint32 r = 0; r < n; ++r) {
+        if (!m_table.isLive(r))
+            continue;
+        Node &node = m_nodes[r];
+        node.priority = priorityOf(r);
+        if (m_key0)
+            node.key0 = key0Of(m_table.cell(r, m_fields[0]));
+        else if (m_textKey0)
+            node.key0 = textKeyOf(m_table.cell(r, m_fields[0]));
+        if (m_key1)
+            node.key1 = key0Of(m_table.cell(r, m_fields[1]));
+        order.push_back(r);
     }
+    // Sorted once, then built in one pass: a treap on the sorted rows is a Cartesian tree of their priorities,
+    // made with a stack of its right spine.
+    if (!m_fields.empty())
+        std::sort(order.begin(), order.end(), [this](quint32 a, quint32 b) { return less(a, b); });
+    std::vector<quint32> spine;
+    for (quint32 r : order) {
+        quint32 below = npos;
+        while (!spine.empty() && m_nodes[spine.back()].priority < m_nodes[r].priority) {
+            below = spine.back();
+            spine.pop_back();
+        }
+        m_nodes[r].left = below;
+        if (!spine.empty())
+            m_nodes[spine.back()].right = r;
+        spine.push_back(r);
+    }
+    m_root = spine.empty() ? npos : spine.front();
+    // Sizes, children before parents: the reverse of a pre-order walk.
+    std::vector<quint32> preorder;
+    preorder.reserve(order.size());
+    if (m_root != npos)
+        spine.assign(1, m_root);
+    else
+        spine.clear();
+    while (!spine.empty()) {
+        const quint32 t = spine.back();
+        spine.pop_back();
+        preorder.push_back(t);
+        if (m_nodes[t].left != npos)
+            spine.push_back(m_nodes[t].left);
+        if (m_nodes[t].right != npos)
+            spine.push_back(m_nodes[t].right);
+    }
+    for (auto it = preorder.rbegin(); it != preorder.rend(); ++it)
+        update(*it);
+    if (m_hashed) {
+        for (quint32 r : order) {
+            KeyEntry &e = m_byKey[m_nodes[r].key0];
+            if (e.count == 0 || r < e.first)
+                e.first = r;
+            ++e.count;
+        }
+    }
+}
+
+bool OrderedIndex::hasRepeatedKeys() const
+{
+    Walker w = seek({});
+    if (w.atEnd())
+        return false;
+    for (quint32 previous = w.row(); w.next(), !w.atEnd(); previous = w.row()) {
+        if (compareRows(previous, w.row()) == 0)
+            return true;
+    }
+    return false;
 }
 
 quint32 OrderedIndex::rank(quint32 row) const

@@ -61,6 +61,8 @@ public:
 
     // Compares the first key.size() fields of a row with a key.
     int compareKey(quint32 row, const std::vector<Cell> &key) const;
+    // True when two rows have the same key.
+    bool hasRepeatedKeys() const;
     // Compares the whole key of two rows (without the row id).
     int compareRows(quint32 a, quint32 b) const;
 

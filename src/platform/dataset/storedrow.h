@@ -5,18 +5,23 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 // One stored row in one heap block: a header, an 8-byte slot per field (integers, booleans, dates and fixed
 // decimals as qint64, floats as double, texts and blobs as the offset and length of their bytes in the
 // block), a bit per field set when the value is present, then the texts (Latin-1 when every character fits
 // in it, otherwise UTF-16) and the blobs. A stored row is never changed in place: an update builds a new one.
+struct StoredRowDeleter;
+
 class StoredRow {
 public:
     StoredRow(const StoredRow &) = delete;
     StoredRow &operator=(const StoredRow &) = delete;
 
     quint32 fieldCount() const { return m_fields; }
+    // A copy in a block of its own.
+    std::unique_ptr<StoredRow, StoredRowDeleter> copy() const;
     quint32 byteSize() const { return m_size; }
     bool isNull(int f) const { return !(presentBits()[f >> 3] & (1u << (f & 7))); }
     CellView at(int f, CellKind kind) const
@@ -57,6 +62,14 @@ struct StoredRowDeleter {
     void operator()(StoredRow *row) const { ::operator delete(static_cast<void *>(row)); }
 };
 using RowPtr = std::unique_ptr<StoredRow, StoredRowDeleter>;
+
+inline RowPtr StoredRow::copy() const
+{
+    void *block = ::operator new(m_size);
+    auto *row = new (block) StoredRow();
+    std::memcpy(static_cast<void *>(row), static_cast<const void *>(this), m_size);
+    return RowPtr(row);
+}
 
 // Builds stored rows one value at a time; its buffers are reused from row to row.
 class RowBuilder {

@@ -47,6 +47,15 @@ void TableData::clearRows()
     ++version;
 }
 
+const QHash<QString, int> &TableData::fieldLookup() const
+{
+    if (m_fieldLookup.isEmpty()) {
+        for (int i = 0; i < defs.size(); ++i)
+            m_fieldLookup.insert(defs[i].name.trimmed().toUpper(), i);
+    }
+    return m_fieldLookup;
+}
+
 std::vector<Cell> TableData::cells(quint32 row) const
 {
     std::vector<Cell> out(size_t(defs.size()));

@@ -40,6 +40,8 @@ struct TableData {
     std::vector<IndexEntry> indexes;
     std::vector<std::weak_ptr<OrderedIndex>> adHoc; // orders made for index field names
     std::vector<ClientDataSet *> cursors;
+    // Held by datasets that only read it (see SharedTable): a change goes to a copy.
+    bool shared = false;
 
     bool isLive(quint32 row) const { return row < live.size() && live[row]; }
     // One value of a live row, read in place.
@@ -55,6 +57,8 @@ struct TableData {
     void clearRows();
     // Replaces a row's values, moving it in every order.
     void updateRow(quint32 row, const std::vector<Cell> &cells);
+    // Upper-case field name -> index, made once and shared by the datasets that open the table.
+    const QHash<QString, int> &fieldLookup() const;
     // Builds rows for this table (its buffers are reused from row to row).
     RowBuilder builder;
     // Every maintained order (stored, named and ad-hoc), for updates.
@@ -80,4 +84,7 @@ struct TableData {
         if (id >= autoIncNext)
             autoIncNext = id + 1;
     }
+
+private:
+    mutable QHash<QString, int> m_fieldLookup;
 };

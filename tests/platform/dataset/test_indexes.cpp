@@ -433,3 +433,58 @@ TEST(FilterNames, HyphenatedFieldNamesAreFieldsNotSubtractions)
 }
 
 } // namespace
+
+namespace {
+
+// The same rows with an index defined before them (kept row by row) and one added over them (built at once):
+// every walk, range and later change must agree.
+TEST(IndexBuild, AnIndexBuiltOverExistingRowsBehavesLikeOneKeptRowByRow)
+{
+    auto define = [](ClientDataSet &ds) {
+        ds.addField(QStringLiteral("IDUNICO"), ftAutoInc);
+        ds.addField(QStringLiteral("GRUPPO"), ftInteger);
+        ds.addField(QStringLiteral("NOME"), ftWideString, 20);
+        ds.createDataSet();
+    };
+    auto fill = [](ClientDataSet &ds, int from, int count) {
+        for (int i = from; i < from + count; ++i) {
+            const QVariant gruppo = i % 11 == 0 ? QVariant() : QVariant((i * 7) % 13);
+            addRow(ds, {{"GRUPPO", gruppo}, {"NOME", QStringLiteral("Nome %1 è").arg((i * 31) % 17)}});
+        }
+    };
+    const QString fields = QStringLiteral("GRUPPO;NOME");
+    ClientDataSet kept;
+    define(kept);
+    kept.addIndex(QStringLiteral("Idx"), fields);
+    fill(kept, 0, 500);
+    ClientDataSet built;
+    define(built);
+    fill(built, 0, 500);
+    built.addIndex(QStringLiteral("Idx"), fields);
+
+    auto same = [&](const char *stage) {
+        kept.setIndexName(QStringLiteral("Idx"));
+        built.setIndexName(QStringLiteral("Idx"));
+        EXPECT_EQ(column(built, QStringLiteral("IDUNICO")), column(kept, QStringLiteral("IDUNICO"))) << stage;
+        kept.setRange({4}, {6});
+        built.setRange({4}, {6});
+        EXPECT_EQ(column(built, QStringLiteral("IDUNICO")), column(kept, QStringLiteral("IDUNICO"))) << stage;
+        EXPECT_EQ(built.recordCount(), kept.recordCount()) << stage;
+        kept.cancelRange();
+        built.cancelRange();
+    };
+    same("built");
+    // Deletes and inserts on the tree built at once.
+    for (ClientDataSet *ds : {&kept, &built}) {
+        ds->setIndexName(QString());
+        for (int id = 3; id <= 500; id += 7) {
+            ASSERT_TRUE(ds->locate(QStringLiteral("IDUNICO"), {id}));
+            ds->remove();
+        }
+        fill(*ds, 500, 100);
+    }
+    same("changed");
+    EXPECT_THROW(built.addIndex(QStringLiteral("Unico"), fields, IndexOption::Unique), DataSetError);
+}
+
+} // namespace
