@@ -273,5 +273,3 @@ void BM_Clone_SqliteCompiledEachTime(benchmark::State &state)
 BENCHMARK(BM_Clone_SqliteCompiledEachTime)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

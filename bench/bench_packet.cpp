@@ -204,5 +204,3 @@ BENCHMARK(BM_Memory_Engine)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Memory_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-BENCHMARK_MAIN();

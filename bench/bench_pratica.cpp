@@ -204,5 +204,3 @@ BENCHMARK(BM_SalvaTutto)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorSave)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -116,5 +116,3 @@ void BM_RicalcoloImmobili(benchmark::State &state)
 BENCHMARK(BM_RicalcoloImmobili)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 #include "common/messaggi.h"
 #include "common/tprogressbarform.h"
+#include "platform/core/heap.h"
 #include "platform/ui/valtorapplication.h"
 #include "shell/splash.h"
 #include "shell/tmainform.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char **argv)
 {
+    keepFreedHeapForReuse();
     ValtorApplication app(argc, argv);
     ValtorApplication::setApplicationName(QStringLiteral("Valtor"));
     ValtorApplication::setOrganizationName(QStringLiteral("Valtor"));
@@ -19,7 +21,8 @@ int main(int argc, char **argv)
     TMainForm mainForm;
     mainForm.setParametri(ValtorApplication::arguments().mid(1));
     // The system tables are brought up to date before the main window loads them.
-    mainForm.setAggiornamentiAvvio([](const Configurazione &configurazione) { AggiornaTabelleSistema(configurazione); });
+    mainForm.setAggiornamentiAvvio(
+        [](const Configurazione &configurazione) { AggiornaTabelleSistema(configurazione); });
     // The shared progress window exists hidden from the start; the main window owns it.
     ProgressBarForm = new TProgressBarForm(&mainForm);
 

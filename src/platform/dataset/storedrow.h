@@ -2,6 +2,7 @@
 
 #include "cell.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -73,6 +74,38 @@ inline RowPtr StoredRow::copy() const
 
 // Builds stored rows one value at a time; its buffers are reused from row to row.
 class RowBuilder {
+    // Bytes that grow without being cleared first.
+    class Bytes {
+    public:
+        size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        char *data() { return m_data.get(); }
+        const char *data() const { return m_data.get(); }
+        void clear() { m_size = 0; }
+        void resize(size_t n)
+        {
+            if (n > m_capacity) {
+                const size_t capacity = std::max(n, m_capacity * 2 + 256);
+                auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+                if (m_size)
+                    std::memcpy(grown.get(), m_data.get(), m_size);
+                m_data = std::move(grown);
+                m_capacity = capacity;
+            }
+            m_size = n;
+        }
+        void push_back(char c)
+        {
+            resize(m_size + 1);
+            m_data[m_size - 1] = c;
+        }
+
+    private:
+        std::unique_ptr<char[]> m_data;
+        size_t m_size = 0;
+        size_t m_capacity = 0;
+    };
+
 public:
     void start(int fieldCount);
     void setInteger(int f, qint64 v)
@@ -102,7 +135,7 @@ private:
     quint32 m_dataStart = 0;
     std::vector<quint64> m_slots;
     std::vector<quint8> m_bits;
-    std::vector<char> m_data;
+    Bytes m_data;
     std::vector<char16_t> m_wide;
 };
 
