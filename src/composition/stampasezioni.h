@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class Field;
+class QImage;
+class Report;
+
+// The drawing routines shared by the PDF reports (the appraisal report, the sheets, books and dossiers): a
+// titled text section, plain or rich, boxed or plain, that breaks over pages with a continuation title; the
+// title and closing bands of a section; a picture fitted into a box; a one-line text shrunk to a width. Pages
+// are A4 portrait with 15 mm margins; positions are millimetres from the page's left edge.
+
+// Alignment of a plain-text section.
+enum AllineamentoSezione { SezioneCentrata = 0, SezioneSinistra = 1, SezioneDestra = 2, SezioneGiustificata = 3 };
+
+// A text section; the text comes from the field when one is given (its content read as plain text), else from
+// cTesto. An empty text prints nothing, not even the title.
+void StampaSezioneTesto(Report &report, const QString &cTitolo, bool lBordo, int nAllineamento, const QString &cTesto,
+    const QString &cFontName, const Field *campo = nullptr);
+// The same for rich text (RTF), always justified.
+void StampaSezioneTestoRTF(Report &report, const QString &cTitolo, bool lBordo, const QString &cTestoRTF,
+    const QString &cFontName, const Field *campo = nullptr);
+// The title band of a section.
+void StampaTitoloSezione(Report &report, const QString &cTitolo, bool lBordo, const QString &cFontName);
+// The closing band of a boxed section; nothing when not boxed.
+void ChiudiSezione(Report &report, bool lBordo, const QString &cFontName);
+// A picture from the bitmap, else from the graphic field, fitted into the box (x, y, width, height) and
+// brought down to the largest size when one is given (both above 0), centred in the box.
+void StampaImmagine(Report &report, const Field *grafico, const QImage *bitmap, double nX, double nY, double nLarghezza,
+    double nAltezza, double nLarghezzaMax, double nAltezzaMax);
+// Prints the text in the current tab, lowering the font size until it fits the width.
+void StampaTestoAdattato(Report &report, const QString &cTesto, double nLarghezza);
