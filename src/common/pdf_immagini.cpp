@@ -4,6 +4,7 @@
 #include "platform/core/filereplacement.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/pdf/pdfdocument.h"
+#include "platform/report/report.h"
 #include "platform/ui/prompter.h"
 
 #include <QBuffer>
@@ -313,4 +314,43 @@ QDateTime DataScattoFoto(const QString &cFile)
         return oggi;
     // A valid capture date wins, even one before 2000, as long as one of the two dates is recent.
     return dScatto.isValid() ? dScatto : dImmagine;
+}
+
+void StampaTestoAllineato(Report &report, const QString &cTesto, int nAllineamento, double nSinistra, double nDestra,
+    double nY, bool lRiduci, bool lTaglia)
+{
+    const double nDisponibile = nDestra - nSinistra;
+    if (nDisponibile <= 0)
+        return;
+    QString cStampa = cTesto;
+    double nLarghezza = report.textWidth(cStampa);
+    if (lRiduci) {
+        while (nDisponibile < report.textWidth(cStampa) + 0.8 && report.font().size > 1) {
+            report.setFontSize(report.font().size - 1);
+            nLarghezza = report.textWidth(cStampa);
+        }
+    } else if (lTaglia) {
+        bool lTagliato = false;
+        while (!cStampa.isEmpty() && nDisponibile < report.textWidth(cStampa) + 2) {
+            cStampa.chop(1);
+            lTagliato = true;
+        }
+        if (lTagliato) {
+            cStampa.chop(std::min<qsizetype>(4, cStampa.size()));
+            cStampa += QStringLiteral(" ...");
+        }
+        nLarghezza = report.textWidth(cStampa);
+    }
+    report.setBaseline(nY);
+    switch (nAllineamento) {
+    case 2:
+        report.printLeft(cStampa, (nSinistra + nDestra - nLarghezza) / 2);
+        break;
+    case 3:
+        report.printLeft(cStampa, nDestra - nLarghezza);
+        break;
+    default:
+        report.printLeft(cStampa, nSinistra);
+        break;
+    }
 }

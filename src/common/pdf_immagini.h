@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+class Report;
+
 class Field;
 
 // PDF files and pictures: merging, pictures as one-page PDFs, sizes and resolutions, picture fields, capture
@@ -59,3 +61,9 @@ struct ImportatoriImmagine {
 // When the photograph was taken, from its EXIF data (the capture date, else the date of the picture, only
 // when one of them is after 1 January 2000); today at midnight when the file is missing or has neither.
 QDateTime DataScattoFoto(const QString &cFile);
+
+// Prints a text with its baseline at y between two limits (mm): alignment 1 left, 2 centre, 3 right. With
+// lRiduci the font size goes down until the text fits; else with lTaglia a text too wide is cut and ends in
+// " ...". Nothing is printed when the limits leave no width.
+void StampaTestoAllineato(Report &report, const QString &cTesto, int nAllineamento, double nSinistra, double nDestra,
+    double nY, bool lRiduci, bool lTaglia);

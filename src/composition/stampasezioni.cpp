@@ -1,5 +1,6 @@
 #include "stampasezioni.h"
 
+#include "common/pdf_immagini.h"
 #include "common/testirtf.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/report/report.h"
@@ -216,13 +217,11 @@ void StampaImmagine(Report &report, const Field *grafico, const QImage *bitmap, 
     if (bitmap && !bitmap->isNull())
         immagine = *bitmap;
     else if (grafico && !grafico->isNull())
-        immagine.loadFromData(grafico->asBytes());
+        CampoImmagineInBitmap(*grafico, immagine);
     if (immagine.isNull())
         return;
-    auto mm
-        = [](int pixel, int puntiMetro) { return puntiMetro > 0 ? pixel * 1000.0 / puntiMetro : pixel * 25.4 / 96; };
-    double w = mm(immagine.width(), immagine.dotsPerMeterX());
-    double h = mm(immagine.height(), immagine.dotsPerMeterY());
+    double w = LarghezzaBitmapMm(immagine);
+    double h = AltezzaBitmapMm(immagine);
     if (w <= 0 || h <= 0)
         return;
     if ((nLarghezzaMax == 0 && nAltezzaMax == 0) || w > nLarghezzaMax || h > nAltezzaMax) {

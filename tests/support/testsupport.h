@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/shellopener.h"
 #include "platform/ui/modalrunner.h"
 #include "platform/ui/prompter.h"
 
@@ -99,6 +100,26 @@ private:
 };
 
 // Installs a modal-form handler for its lifetime and counts the forms it handled.
+// Records the files the program asks the desktop to open, instead of opening them, while it lives.
+class RecordingShellOpener : public ShellOpener {
+public:
+    explicit RecordingShellOpener(bool succeeds = true)
+        : m_succeeds(succeeds)
+    {
+        ShellOpener::setCurrent(this);
+    }
+    ~RecordingShellOpener() override { ShellOpener::setCurrent(nullptr); }
+    bool open(const QString &fileOrUrl) override
+    {
+        opened.append(fileOrUrl);
+        return m_succeeds;
+    }
+    QStringList opened;
+
+private:
+    bool m_succeeds;
+};
+
 class ScopedModalHandler {
 public:
     explicit ScopedModalHandler(ModalRunner::Handler handler);

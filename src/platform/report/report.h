@@ -139,6 +139,8 @@ public:
     double yPos() const { return m_y; }
     void setYPos(double y) { m_y = y; }
     double baseline() const;
+    // Moves the current line so that its baseline is at y.
+    void setBaseline(double y) { m_y += y - baseline(); }
     // Whole lines of the current height still fitting above the bottom margin, counting the current one.
     int linesLeft() const;
     // Ends the current line: the next one starts one line height below, at the first tab.

@@ -1,0 +1,163 @@
+#include "cornicestampa.h"
+
+#include "common/configurazione.h"
+#include "common/file_cartelle.h"
+#include "platform/core/valtorerror.h"
+#include "platform/dataset/clientdataset.h"
+#include "store/archivisistema.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+
+namespace {
+
+const QString fIMPOSTAZIONISTAMPA = QStringLiteral("IMPOSTAZIONISTAMPA.XML");
+
+bool flag(const ClientDataSet &ds, const char *campo)
+{
+    const Field *f = ds.findField(QString::fromLatin1(campo));
+    return f && !f->isNull() && f->asBoolean();
+}
+
+// The hourglass for the length of a run, also when it fails.
+class Clessidra {
+public:
+    Clessidra()
+        : m_attiva(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_attiva)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~Clessidra()
+    {
+        if (m_attiva)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    Clessidra(const Clessidra &) = delete;
+    Clessidra &operator=(const Clessidra &) = delete;
+
+private:
+    bool m_attiva;
+};
+
+} // namespace
+
+ImpostazioniStampa LeggiImpostazioniStampa(const QString &cArchivioPath)
+{
+    ClientDataSet ds;
+    ds.loadFromFile(QDir(cArchivioPath).filePath(fIMPOSTAZIONISTAMPA));
+    ds.first();
+    ImpostazioniStampa i;
+    if (const Field *f = ds.findField(QStringLiteral("FONTNAME")); f && !f->asString().trimmed().isEmpty())
+        i.cFontName = f->asString().trimmed();
+    i.lNumPag = flag(ds, "STAMPANUMEROPAGINE");
+    i.lStampaFirmaValutazione = flag(ds, "STAMPAFIRMAVALUTAZIONE");
+    i.lStampaFormuleSup = flag(ds, "STAMPAFORMULESUP");
+    i.lSchedeAllBorders = flag(ds, "SCHEDEALLBORDERS");
+    return i;
+}
+
+CorniceStampa::CorniceStampa(const Configurazione &configurazione, const QString &cCartella)
+    : m_configurazione(configurazione)
+    , cArchivioPath(cCartella)
+{
+}
+
+CorniceStampa::~CorniceStampa() = default;
+
+void CorniceStampa::leggiImpostazioni()
+{
+    impostazioni = LeggiImpostazioniStampa(cArchivioPath);
+    cFontName = impostazioni.cFontName;
+    lNumPag = impostazioni.lNumPag;
+    ClientDataSet intestazione;
+    intestazione.loadFromFile(QDir(m_configurazione.cSystemPath).filePath(fINTESTAZIONE));
+    intestazione.first();
+    const Field *f = intestazione.findField(QStringLiteral("RAGIONESOCIALE"));
+    cRagioneSociale = f && !intestazione.eof() ? f->asString() : QString();
+}
+
+void CorniceStampa::RvSystem1BeforePrint(Report &report)
+{
+    nAreaStampa = report.pageWidth() - (report.marginLeft() + report.marginRight());
+    report.clearTabs();
+    report.addTab({report.marginLeft(), nAreaStampa, TabJustify::Center, 0, NoBorder, 0});
+    report.saveTabs(1);
+    report.clearTabs();
+    report.addTab({report.marginLeft(), nAreaStampa / 2, TabJustify::Left, 0, BorderTop, 0});
+    report.addTab({ReportTab::next, nAreaStampa / 2, TabJustify::Right, 0, BorderTop, 0});
+    report.saveTabs(2);
+    report.clearTabs();
+}
+
+void CorniceStampa::RvSystem1PrintFooter(Report &report)
+{
+    const std::vector<ReportTab> schede = report.tabs();
+    const ReportFont font = report.font();
+    const double y = report.yPos();
+    report.setFontSize(9);
+    report.setBold(false);
+    report.setUnderline(false);
+    report.setItalic(false);
+    report.setYPos(report.pageHeight() - report.marginBottom() + 2);
+    report.restoreTabs(2);
+    report.printTab(cRagioneSociale);
+    report.printTab(lNumPag ? QStringLiteral("Pagina %1 di %2").arg(report.currentPage()).arg(Report::totalPagesMacro())
+                            : QString());
+    report.newLine();
+    report.setFont(font);
+    report.clearTabs();
+    for (const ReportTab &t : schede)
+        report.addTab(t);
+    report.setYPos(y);
+}
+
+QString CorniceStampa::StampaPDF(const UscitaStampa &uscita)
+{
+    const Clessidra clessidra;
+    oReportPrinter = nullptr;
+    leggiImpostazioni();
+    const QString cFile = NomeFileUscita(
+        QDir(m_configurazione.cTempPath).filePath(uscita.cNomeBase), QStringLiteral("PDF"), true, false);
+    Report report;
+    if (uscita.lInformazioni && !uscita.cTitolo.isEmpty()) {
+        report.setTitle(uscita.cTitolo);
+        report.setCreator(QStringLiteral("Valtor"));
+        report.setAuthor(QStringLiteral("Brontel"));
+    }
+    if (HaPiede())
+        report.pageEnding = [this](Report &r) { RvSystem1PrintFooter(r); };
+    RvSystem1BeforePrint(report);
+    report.begin();
+    RvSystem1Print(report);
+    report.end();
+    QString cErrore;
+    if (!report.writePdf(cFile, &cErrore))
+        throw ValtorError(cErrore);
+    if (!QFile::exists(cFile))
+        throw ValtorError(QStringLiteral("Il file \"%1\" non è stato creato.").arg(cFile));
+    try {
+        DopoStampa(cFile);
+    } catch (...) {
+        QFile::remove(cFile);
+        throw;
+    }
+    ApriFileAssociato(cFile, ProvenienzaFile::Programma);
+    return cFile;
+}
+
+void CorniceStampa::StampaInReport(Report &report)
+{
+    oReportPrinter = &report;
+    leggiImpostazioni();
+    // The caller's current tabs and font are kept for its own printing around the sheet.
+    const std::vector<ReportTab> schede = report.tabs();
+    RvSystem1BeforePrint(report);
+    RvSystem1Print(report);
+    report.clearTabs();
+    for (const ReportTab &t : schede)
+        report.addTab(t);
+    oReportPrinter = nullptr;
+}
