@@ -2,6 +2,7 @@
 #include "platform/core/clock.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/pdf/pdfdocument.h"
+#include "platform/report/report.h"
 #include "testsupport.h"
 
 #include <QBuffer>
@@ -482,6 +483,61 @@ TEST(DataScattoSenzaExif, AMissingFileOrOneWithoutExifGivesToday)
     EXPECT_EQ(
         DataScattoFoto(cartella.filePath(QStringLiteral("manca.jpg"))), QDateTime(QDate(2026, 6, 15), QTime(0, 0)));
     Clock::setCurrent(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+struct AllineatoCase {
+    const char *name;
+    const char *testo;
+    int allineamento;
+    bool riduci, taglia;
+    const char *atteso; // the text printed
+    double bordo; // the left edge (1), the centre (2) or the right edge (3) of what is printed, mm
+};
+
+class TestoAllineato : public ::testing::TestWithParam<AllineatoCase> { };
+
+TEST_P(TestoAllineato, PrintsBetweenTheLimitsOnTheBaseline)
+{
+    const AllineatoCase &c = GetParam();
+    Report report;
+    report.begin();
+    StampaTestoAllineato(report, QString::fromUtf8(c.testo), c.allineamento, 20, 80, 100, c.riduci, c.taglia);
+    report.end();
+    ASSERT_EQ(report.items().size(), 1u);
+    const ReportItem &i = report.items().front();
+    EXPECT_EQ(i.text, QString::fromUtf8(c.atteso));
+    EXPECT_NEAR(i.rect.y(), 100, 1e-9);
+    const double bordo
+        = c.allineamento == 1 ? i.rect.left() : (c.allineamento == 2 ? i.rect.center().x() : i.rect.right());
+    EXPECT_NEAR(bordo, c.bordo, 1e-6);
+    EXPECT_LE(i.rect.right(), 80 + 1e-6);
+}
+
+const char *const lungo = "Relazione di stima del più probabile valore di mercato dell'immobile";
+
+INSTANTIATE_TEST_SUITE_P(Casi, TestoAllineato,
+    ::testing::Values(AllineatoCase {"SinistraIntero", "Perizia", 1, false, true, "Perizia", 20},
+        AllineatoCase {"CentroIntero", "Perizia", 2, false, true, "Perizia", 50},
+        AllineatoCase {"DestraIntero", "Perizia", 3, false, true, "Perizia", 80},
+        AllineatoCase {"Tagliato", lungo, 1, false, true, "Relazione di stima del più probab ...", 20},
+        AllineatoCase {"RidottoADestra", lungo, 3, true, false, lungo, 80}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TestoAllineato, NoWidthPrintsNothingAndAShrunkTextIsSmaller)
+{
+    Report report;
+    report.begin();
+    StampaTestoAllineato(report, QStringLiteral("Perizia"), 1, 50, 50, 100, false, true);
+    EXPECT_TRUE(report.items().empty());
+    StampaTestoAllineato(report, QString::fromUtf8(lungo), 1, 20, 80, 100, true, false);
+    report.end();
+    ASSERT_EQ(report.items().size(), 1u);
+    EXPECT_LT(report.items().front().font.size, 10);
+    EXPECT_LE(report.items().front().rect.width() + 0.8, 60 + 1e-6);
 }
 
 } // namespace
