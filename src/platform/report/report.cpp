@@ -41,6 +41,25 @@ double toMm(double px)
 
 const QString pagesMacro = QStringLiteral("\u0001NPAGINE\u0001");
 
+// Metrics of the fonts in use, made once each: a report uses a handful.
+const QFontMetricsF &metricsOf(const ReportFont &font)
+{
+    struct Entry {
+        ReportFont font;
+        std::unique_ptr<QFontMetricsF> metrics;
+    };
+    static std::vector<Entry> cache;
+    for (const Entry &e : cache) {
+        if (e.font.family == font.family && e.font.size == font.size && e.font.bold == font.bold
+            && e.font.italic == font.italic)
+            return *e.metrics;
+    }
+    if (cache.size() > 64)
+        cache.erase(cache.begin());
+    cache.push_back({font, std::make_unique<QFontMetricsF>(font.toFont(), &metricDevice())});
+    return *cache.back().metrics;
+}
+
 ReportFont fontOf(const QTextCharFormat &format, const ReportFont &base)
 {
     ReportFont f = base;
@@ -80,8 +99,11 @@ void addRuns(ReportTextLine &out, const QTextLine &line, const QString &text, in
                     || piece.back() == QChar::ParagraphSeparator))
                 piece.chop(1);
         }
-        if (!piece.trimmed().isEmpty())
-            out.runs.push_back({piece, x0 + toMm(line.cursorToX(start)), font});
+        if (!piece.trimmed().isEmpty()) {
+            const double left = line.cursorToX(start);
+            const double right = line.cursorToX(start + int(piece.size()));
+            out.runs.push_back({piece, x0 + toMm(left), font, toMm(right - left)});
+        }
         start = end;
     }
 }
@@ -208,10 +230,11 @@ double Report::textWidth(const QString &text) const
 
 double Report::textWidth(const QString &text, const ReportFont &font) const
 {
-    const QFontMetricsF metrics(font.toFont(), &metricDevice());
+    if (!text.contains(pagesMacro))
+        return toMm(metricsOf(font).horizontalAdvance(text));
     QString shown = text;
     shown.replace(pagesMacro, QStringLiteral("99"));
-    return toMm(metrics.horizontalAdvance(shown));
+    return toMm(metricsOf(font).horizontalAdvance(shown));
 }
 
 double Report::lineHeight() const
@@ -227,7 +250,7 @@ double Report::baseline() const
 {
     if (m_lineHeightOverride > 0 && m_ascentOverride > 0)
         return m_y + m_ascentOverride;
-    const QFontMetricsF metrics(m_font.toFont(), &metricDevice());
+    const QFontMetricsF &metrics = metricsOf(m_font);
     const double ascent = toMm(metrics.ascent());
     const double descent = toMm(metrics.descent());
     return m_y + (lineHeight() - ascent - descent) / 2 + ascent;
@@ -337,14 +360,14 @@ void Report::printTab(const QString &text)
 
 // ---------------------------------------------------------------- texts
 
-void Report::addText(const QString &text, double x, const ReportFont &font)
+void Report::addText(const QString &text, double x, const ReportFont &font, double width)
 {
     if (text.isEmpty())
         return;
     ReportItem item;
     item.kind = ReportItem::Text;
     item.page = m_page;
-    item.rect = QRectF(x, baseline(), textWidth(text, font), 0);
+    item.rect = QRectF(x, baseline(), width >= 0 ? width : textWidth(text, font), 0);
     item.text = text;
     item.font = font;
     m_items.push_back(std::move(item));
@@ -461,7 +484,7 @@ void Report::printTextLine(const ReportTextLine &line)
     if (line.height > 0)
         setCurrentLineHeight(line.height, line.ascent);
     for (const ReportTextLine::Run &run : line.runs)
-        addText(run.text, run.x, run.font);
+        addText(run.text, run.x, run.font, run.width);
 }
 
 // ---------------------------------------------------------------- pictures, lines, boxes

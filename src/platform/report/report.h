@@ -67,6 +67,7 @@ struct ReportTextLine {
         QString text;
         double x = 0;
         ReportFont font;
+        double width = -1; // mm, as laid out; below 0: measured when printed
     };
     std::vector<Run> runs;
     double height = 0; // mm, 0: the report's line height
@@ -180,7 +181,7 @@ private:
     void startPage();
     void finishPage();
     void checkRunning() const;
-    void addText(const QString &text, double x, const ReportFont &font);
+    void addText(const QString &text, double x, const ReportFont &font, double width = -1);
     double cellX(size_t index) const;
 
     struct PageInfo {
