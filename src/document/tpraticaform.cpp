@@ -7,6 +7,7 @@
 #include "document/alberopratica.h"
 #include "document/comandiappunti.h"
 #include "document/comandirighe.h"
+#include "document/comandistampa.h"
 #include "document/finestraprincipale.h"
 #include "document/menupagine.h"
 #include "document/paginepratica.h"
@@ -129,6 +130,7 @@ TPraticaForm::TPraticaForm(FinestraPrincipale &principale, QWidget *parent)
     RegistraComandiRighe(*this);
     RegistraComandiAppunti(*this);
     RegistraComandiImportazione(*this);
+    RegistraComandiStampa(*this);
     InstallaMenuPagine(*this);
     m_principale.CambiaNumeroFinestre(+1);
 }

@@ -1,0 +1,6 @@
+#pragma once
+
+class TPraticaForm;
+
+// The document window's print commands built so far: the inspection questionnaire.
+void RegistraComandiStampa(TPraticaForm &finestra);
