@@ -4,6 +4,7 @@
 #include "common/file_cartelle.h"
 #include "platform/core/valtorerror.h"
 #include "platform/dataset/clientdataset.h"
+#include "platform/pdf/pdfdocument.h"
 #include "store/archivisistema.h"
 
 #include <QCursor>
@@ -138,6 +139,18 @@ QString CorniceStampa::StampaPDF(const UscitaStampa &uscita)
         throw ValtorError(cErrore);
     if (!QFile::exists(cFile))
         throw ValtorError(QStringLiteral("Il file \"%1\" non è stato creato.").arg(cFile));
+    if (uscita.lInformazioni && !uscita.cTitolo.isEmpty()) {
+        // The writer sets only the title and the creator.
+        try {
+            PdfDocument pdf = PdfDocument::load(cFile);
+            pdf.setInformation(QStringLiteral("Author"), QStringLiteral("Brontel"));
+            pdf.setInformation(QStringLiteral("Producer"), QStringLiteral("Brontel"));
+            pdf.save(cFile);
+        } catch (...) {
+            QFile::remove(cFile);
+            throw;
+        }
+    }
     try {
         DopoStampa(cFile);
     } catch (...) {

@@ -110,6 +110,9 @@ TEST_F(Sopralluogo, PrintsIntoTheTemporaryFolderAndOpensTheFile)
     std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(cFile);
     ASSERT_TRUE(pdf);
     EXPECT_EQ(pdf->info(QStringLiteral("Title")), QStringLiteral("Scheda sopralluogo"));
+    EXPECT_EQ(pdf->info(QStringLiteral("Creator")), QStringLiteral("Valtor"));
+    EXPECT_EQ(pdf->info(QStringLiteral("Author")), QStringLiteral("Brontel"));
+    EXPECT_EQ(pdf->info(QStringLiteral("Producer")), QStringLiteral("Brontel"));
     for (const Poppler::FontInfo &f : pdf->fonts())
         EXPECT_TRUE(f.isEmbedded()) << f.name().toStdString();
 }

@@ -214,6 +214,18 @@ void PdfDocument::setOpenWithOutlines()
     m_pdf->getRoot().replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
 }
 
+void PdfDocument::setInformation(const QString &key, const QString &value)
+{
+    QPDFObjectHandle trailer = m_pdf->getTrailer();
+    QPDFObjectHandle info = trailer.getKey("/Info");
+    if (!info.isDictionary()) {
+        info = m_pdf->makeIndirectObject(QPDFObjectHandle::newDictionary());
+        trailer.replaceKey("/Info", info);
+    }
+    const QByteArray name = QByteArrayLiteral("/") + key.toLatin1();
+    info.replaceKey(name.toStdString(), QPDFObjectHandle::newUnicodeString(value.toStdString()));
+}
+
 void PdfDocument::addImagePage(const QString &picturePath)
 {
     const ImageStream stream = imageStream(picturePath);

@@ -30,6 +30,8 @@ public:
     void append(const PdfDocument &other);
     // Viewers open the document with the bookmarks panel.
     void setOpenWithOutlines();
+    // An entry of the document information ("Author", "Producer" ...), as a text.
+    void setInformation(const QString &key, const QString &value);
     // Appends a page showing the picture at its pixel size taken as points, from the top left corner. JPEG data
     // is kept as it is; other pictures are stored losslessly. A file that is no picture throws PdfError.
     void addImagePage(const QString &picturePath);
