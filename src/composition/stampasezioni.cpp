@@ -11,6 +11,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -196,10 +197,17 @@ void StampaSezioneTestoRTF(Report &report, const QString &cTitolo, bool lBordo, 
         RtfReader::read(cRTF, documento);
     else
         documento.setPlainText(cRTF);
-    const QString cPiano = documento.toPlainText();
+    StampaSezioneTestoRTF(report, cTitolo, lBordo, documento, cFontName);
+}
+
+void StampaSezioneTestoRTF(
+    Report &report, const QString &cTitolo, bool lBordo, const QTextDocument &testo, const QString &cFontName)
+{
+    const QString cPiano = testo.toPlainText();
     if (cPiano.isEmpty())
         return;
-    for (QTextBlock b = documento.begin(); b.isValid(); b = b.next()) {
+    std::unique_ptr<QTextDocument> documento(testo.clone());
+    for (QTextBlock b = documento->begin(); b.isValid(); b = b.next()) {
         QTextCursor c(b);
         QTextBlockFormat f = b.blockFormat();
         f.setAlignment(Qt::AlignJustify);
@@ -207,7 +215,7 @@ void StampaSezioneTestoRTF(Report &report, const QString &cTitolo, bool lBordo, 
     }
     stampaSezione(
         report, cTitolo, lBordo, cFontName, true,
-        [&](double x1, double x2) { return report.layoutRichText(documento, x1, x2); }, cPiano == QStringLiteral(" "));
+        [&](double x1, double x2) { return report.layoutRichText(*documento, x1, x2); }, cPiano == QStringLiteral(" "));
 }
 
 void StampaImmagine(Report &report, const Field *grafico, const QImage *bitmap, double nX, double nY, double nLarghezza,

@@ -4,6 +4,7 @@
 
 class Field;
 class QImage;
+class QTextDocument;
 class Report;
 
 // The drawing routines shared by the PDF reports (the appraisal report, the sheets, books and dossiers): a
@@ -21,6 +22,9 @@ void StampaSezioneTesto(Report &report, const QString &cTitolo, bool lBordo, int
 // The same for rich text (RTF), always justified.
 void StampaSezioneTestoRTF(Report &report, const QString &cTitolo, bool lBordo, const QString &cTestoRTF,
     const QString &cFontName, const Field *campo = nullptr);
+// The same for a rich text already read; its paragraphs are printed justified.
+void StampaSezioneTestoRTF(
+    Report &report, const QString &cTitolo, bool lBordo, const QTextDocument &testo, const QString &cFontName);
 // The title band of a section.
 void StampaTitoloSezione(Report &report, const QString &cTitolo, bool lBordo, const QString &cFontName);
 // The closing band of a boxed section; nothing when not boxed.

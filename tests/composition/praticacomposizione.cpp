@@ -7,6 +7,26 @@
 
 namespace provacomposizione {
 
+void DefinisciPerizia(ClientDataSet &ds)
+{
+    defineFields(ds, layoutOf(DocTable::PERIZIA), TableLayout::Form::Loaded);
+    ds.createDataSet();
+}
+
+void AggiungiNodi(ClientDataSet &ds, const std::vector<NodoPerizia> &nodi)
+{
+    for (const NodoPerizia &n : nodi) {
+        ds.append();
+        ds.fieldByName(QStringLiteral("PADRE")).setAsInteger(n.padre);
+        ds.fieldByName(QStringLiteral("ORDINE")).setAsInteger(n.ordine);
+        ds.fieldByName(QStringLiteral("TIPONODO")).setAsInteger(n.tipo);
+        ds.fieldByName(QStringLiteral("DESCRIZIONE")).setAsString(QString::fromUtf8(n.titolo));
+        ds.fieldByName(QStringLiteral("TESTO")).setAsString(Rtf(QString::fromUtf8(n.testo)));
+        ds.fieldByName(QStringLiteral("DASTAMPARE")).setAsBoolean(n.stampa);
+        ds.post();
+    }
+}
+
 namespace {
 
 void apri(ClientDataSet &ds, DocTable tabella)

@@ -8,12 +8,24 @@
 #include <QDate>
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace provacomposizione {
 
 // A plain RTF text of one paragraph.
 QString Rtf(const QString &corpo);
 
+// The report tree's fields, the dataset created.
+void DefinisciPerizia(ClientDataSet &ds);
+// One node of a report tree: parent, order, kind, title, plain text (stored as RTF), printed.
+struct NodoPerizia {
+    int padre, ordine, tipo;
+    const char *titolo;
+    const char *testo;
+    bool stampa;
+};
+// Nodes get IDUNICO 1, 2, ... in the order given.
+void AggiungiNodi(ClientDataSet &ds, const std::vector<NodoPerizia> &nodi);
 // The shipped system folder of the build tree.
 QString CartellaSistema();
 

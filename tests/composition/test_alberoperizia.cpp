@@ -7,45 +7,19 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+using provacomposizione::AggiungiNodi;
 using provacomposizione::CartellaSistema;
+using provacomposizione::DefinisciPerizia;
 using provacomposizione::Rtf;
 
 namespace {
-
-void definisciPerizia(ClientDataSet &ds)
-{
-    defineFields(ds, layoutOf(DocTable::PERIZIA), TableLayout::Form::Loaded);
-    ds.createDataSet();
-}
-
-struct Nodo {
-    int padre, ordine, tipo;
-    const char *titolo;
-    const char *testo;
-    bool stampa;
-};
-
-// Nodes get IDUNICO 1, 2, ... in the order given.
-void aggiungi(ClientDataSet &ds, const std::vector<Nodo> &nodi)
-{
-    for (const Nodo &n : nodi) {
-        ds.append();
-        ds.fieldByName(QStringLiteral("PADRE")).setAsInteger(n.padre);
-        ds.fieldByName(QStringLiteral("ORDINE")).setAsInteger(n.ordine);
-        ds.fieldByName(QStringLiteral("TIPONODO")).setAsInteger(n.tipo);
-        ds.fieldByName(QStringLiteral("DESCRIZIONE")).setAsString(QString::fromUtf8(n.titolo));
-        ds.fieldByName(QStringLiteral("TESTO")).setAsString(Rtf(QString::fromUtf8(n.testo)));
-        ds.fieldByName(QStringLiteral("DASTAMPARE")).setAsBoolean(n.stampa);
-        ds.post();
-    }
-}
 
 // A tree whose view order differs from the ids: unprinted chapters and paragraphs, lot paragraphs, the lots
 // chapter, sheet nodes, the signature and attachments markers and the sworn record.
 void alberoDiProva(ClientDataSet &ds)
 {
-    definisciPerizia(ds);
-    aggiungi(ds,
+    DefinisciPerizia(ds);
+    AggiungiNodi(ds,
         {
             {0, 1, 0, "RELAZIONE", "", false}, // 1 root
             {1, 10, 0, "PREMESSA", "Testo della premessa.", true}, // 2
@@ -139,8 +113,8 @@ TEST(AlberoPerizia, NumbersPrintedChaptersAndParagraphsWithTheirMarkers)
 TEST(AlberoPerizia, OnlyTheRootPrintsNothing)
 {
     ClientDataSet perizia;
-    definisciPerizia(perizia);
-    aggiungi(perizia, {{0, 1, 0, "RELAZIONE", "", false}});
+    DefinisciPerizia(perizia);
+    AggiungiNodi(perizia, {{0, 1, 0, "RELAZIONE", "", false}});
     const StrutturaPerizia s = LeggiStrutturaPerizia(perizia, 1);
     EXPECT_TRUE(s.aVoci.empty());
     EXPECT_TRUE(s.aParagrafiLotto.empty());
@@ -161,8 +135,8 @@ TEST(AlberoPerizia, TheSwornRecordFollowsGiurata)
     EXPECT_EQ(LeggiStrutturaPerizia(perizia, 1).nIdVerbale, 18);
 
     ClientDataSet senza;
-    definisciPerizia(senza);
-    aggiungi(senza, {{0, 1, 0, "RELAZIONE", "", false}, {1, 2, 0, "PREMESSA", "Testo.", true}});
+    DefinisciPerizia(senza);
+    AggiungiNodi(senza, {{0, 1, 0, "RELAZIONE", "", false}, {1, 2, 0, "PREMESSA", "Testo.", true}});
     ApplicaRegolaVerbale(senza, false);
     senza.last();
     EXPECT_EQ(senza.fieldByName(QStringLiteral("TIPONODO")).asInteger(), 0);
@@ -193,8 +167,8 @@ TEST(AlberoPerizia, ApplyingATemplateReplacesTheDocumentTreeOnlyWithATree)
     const QString relazione = cartella.filePath(QStringLiteral("RELAZIONE STANDARD.XML"));
     {
         ClientDataSet documento;
-        definisciPerizia(documento);
-        aggiungi(documento, {{0, 1, 0, "RELAZIONE", "", false}, {1, 2, 0, "MIO CAPITOLO", "Testo mio.", true}});
+        DefinisciPerizia(documento);
+        AggiungiNodi(documento, {{0, 1, 0, "RELAZIONE", "", false}, {1, 2, 0, "MIO CAPITOLO", "Testo mio.", true}});
         documento.saveToFile(relazione);
     }
     ClientDataSet perizia;

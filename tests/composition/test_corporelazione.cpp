@@ -1,0 +1,191 @@
+#include "composition/corporelazione.h"
+#include "composition/variabili.h"
+#include "platform/report/report.h"
+#include "praticacomposizione.h"
+
+#include <gtest/gtest.h>
+
+using namespace provacomposizione;
+
+namespace {
+
+const QString font = QStringLiteral("Liberation Sans");
+
+class Corpo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ApriConiugazioni(pratica.CONIUGAZIONI, CartellaSistema());
+        letterhead.addField(QStringLiteral("RAGIONESOCIALE"), ftWideString, 100);
+        letterhead.createDataSet();
+        letterhead.append();
+        letterhead.fieldByName(QStringLiteral("RAGIONESOCIALE")).setAsString(QStringLiteral("Studio Tecnico Rossi"));
+        letterhead.post();
+        DefinisciPerizia(perizia);
+        AggiungiNodi(perizia,
+            {
+                {0, 1, 0, "RELAZIONE", "", false}, // 1
+                {1, 10, 0, "PREMESSA", "Premessa della relazione per $NOMICOMMITTENTI$.", true}, // 2
+                {2, 1, 1, "Incarico", "Incarico ricevuto. $DATAEFIRMA$", true}, // 3
+                {2, 2, 1, "Stato di possesso", "~$STATO-POSSESSO-BENE$", true}, // 4: a lot paragraph
+                {1, 20, 0, "LOTTI", "^", true}, // 5
+                {1, 30, 0, "SCHEDE", "$SCHEDEDESCRIZIONIIMMOBILI$ $SCHEDEVALUTAZIONIIMMOBILI$", true}, // 6
+                {1, 40, 0, "VUOTO", "", true}, // 7
+                {1, 50, 0, "ANCHE VUOTO", "", true}, // 8
+                {1, 60, 0, "ALLEGATI", "$ELENCOALLEGATI$", true}, // 9
+            });
+        perizia.addIndex(QStringLiteral("PrimaryIndex"), QString::fromLatin1(kIndicePerizia), IndexOption::Unique);
+        perizia.setIndexName(QStringLiteral("PrimaryIndex"));
+    }
+    CorpoRelazione &corpo(ImpostazioniCorpo impostazioni)
+    {
+        impostazioni.cFontName = font;
+        m_variabili = std::make_unique<SostituzioneVariabili>(pratica.tabelle, pratica.CONIUGAZIONI, false);
+        ServiziCorpo servizi;
+        servizi.stampaSchedeImmobili = [this](Report &r, const QString &t, bool) {
+            chiamate << QStringLiteral("immobili:") + t;
+            r.printLeft(QStringLiteral("[schede immobili]"), 20);
+        };
+        servizi.stampaSchedeValutazione = [this](Report &r, const QString &t, bool) {
+            chiamate << QStringLiteral("valutazioni:") + t;
+            r.printLeft(QStringLiteral("[schede valutazione]"), 20);
+        };
+        servizi.stampaCapitoloLotti
+            = [this](Report &, int &nParagrafo, const std::vector<ParagrafoLotto> &paragrafi, int nCapitolo) {
+                  chiamate << QStringLiteral("lotti:%1:%2:%3").arg(nCapitolo).arg(nParagrafo).arg(paragrafi.size());
+              };
+        m_corpo = std::make_unique<CorpoRelazione>(
+            pratica.tabelle, perizia, letterhead, *m_variabili, impostazioni, servizi);
+        return *m_corpo;
+    }
+    Report &stampa(ImpostazioniCorpo impostazioni = {})
+    {
+        CorpoRelazione &c = corpo(impostazioni);
+        c.RvSystem1BeforePrint(report);
+        report.pageEnding = [&c](Report &r) { c.RvSystem1PrintFooter(r); };
+        report.begin();
+        c.RvSystem1Print(report);
+        report.end();
+        return report;
+    }
+    std::vector<const ReportItem *> testi(const QString &t) const
+    {
+        std::vector<const ReportItem *> out;
+        for (const ReportItem &i : report.items()) {
+            if (i.kind == ReportItem::Text && i.text == t)
+                out.push_back(&i);
+        }
+        return out;
+    }
+    QString tutto() const
+    {
+        QStringList t;
+        for (const ReportItem &i : report.items()) {
+            if (i.kind == ReportItem::Text)
+                t << i.text;
+        }
+        return t.join(u' ');
+    }
+
+    PraticaComposizione pratica;
+    ClientDataSet letterhead;
+    ClientDataSet perizia;
+    Report report;
+    QStringList chiamate;
+    std::unique_ptr<SostituzioneVariabili> m_variabili;
+    std::unique_ptr<CorpoRelazione> m_corpo;
+};
+
+TEST_F(Corpo, ChaptersAndParagraphsPrintNumberedWithTheirIndexAndOutline)
+{
+    stampa({.lAllBorders = true, .lNumPag = true});
+    const CorpoRelazione &c = *m_corpo;
+    const auto premessa = testi(QStringLiteral("1. PREMESSA"));
+    ASSERT_EQ(premessa.size(), 1u);
+    EXPECT_TRUE(premessa[0]->font.bold);
+    EXPECT_TRUE(premessa[0]->font.underline);
+    EXPECT_DOUBLE_EQ(premessa[0]->font.size, 16);
+    EXPECT_EQ(testi(QStringLiteral(" 1.1 Incarico")).size(), 1u); // a boxed paragraph's title
+    // Placeholders replaced; the lot paragraph is left to the lots chapter; the signature block follows.
+    EXPECT_FALSE(tutto().contains(u'$'));
+    EXPECT_FALSE(tutto().contains(QStringLiteral("Stato di possesso")));
+    EXPECT_EQ(testi(QStringLiteral("IL TECNICO")).size(), 1u);
+    ASSERT_GE(c.aIndice.size(), 3u);
+    EXPECT_EQ(c.aIndice[0].Titolo, QStringLiteral("1. PREMESSA"));
+    EXPECT_EQ(c.aIndice[0].Tipo, 1);
+    EXPECT_EQ(c.aIndice[0].Pagina, 1);
+    EXPECT_EQ(c.aIndice[1].Titolo, QStringLiteral("1.1 Incarico"));
+    EXPECT_EQ(c.aIndice[1].Tipo, 2);
+    EXPECT_TRUE(c.cCapitoliOutline.startsWith(QStringLiteral("1. PREMESSA;2. LOTTI;3. SCHEDE")));
+    EXPECT_EQ(c.aCapitoliOutlinePos.size(), size_t(c.cCapitoliOutline.count(u';') + 1));
+    EXPECT_LT(c.aCapitoliOutlinePos[0], 0);
+    EXPECT_EQ(c.cTitoloCapitoloAllegati, QStringLiteral("6. ALLEGATI"));
+    // The lots chapter gets its number and the lot paragraphs; the sheets come in their order.
+    ASSERT_EQ(chiamate.size(), 3);
+    EXPECT_TRUE(chiamate[0].startsWith(QStringLiteral("lotti:2:")));
+    EXPECT_EQ(chiamate[1], QStringLiteral("immobili:3. SCHEDE"));
+    EXPECT_EQ(chiamate[2], QStringLiteral("valutazioni:3. SCHEDE"));
+    // The footer on every page: the studio's name and the page count.
+    for (int p = 1; p <= report.pageCount(); ++p)
+        EXPECT_EQ(testi(QStringLiteral("Pagina %1 di %2").arg(p).arg(report.pageCount())).size(), 1u) << p;
+}
+
+TEST_F(Corpo, NodeTextsPrintInTheReportFontWithoutChangingTheDocument)
+{
+    perizia.locate(QStringLiteral("IDUNICO"), {2});
+    const QString prima = perizia.fieldByName(QStringLiteral("TESTO")).asString();
+    stampa();
+    perizia.locate(QStringLiteral("IDUNICO"), {2});
+    EXPECT_EQ(perizia.fieldByName(QStringLiteral("TESTO")).asString(), prima);
+    bool trovato = false;
+    for (const ReportItem &i : report.items()) {
+        if (i.kind == ReportItem::Text && i.text.startsWith(QStringLiteral("Premessa della relazione per "))) {
+            trovato = true;
+            EXPECT_DOUBLE_EQ(i.font.size, 11);
+            EXPECT_EQ(i.font.family, font);
+        }
+    }
+    EXPECT_TRUE(trovato);
+}
+
+TEST_F(Corpo, AChapterWithBothSheetKindsGetsOneIndexEntryAndTheFreeValuationPages)
+{
+    stampa({.lStimaLibera = true, .nPagineStimaLibera = 3});
+    const CorpoRelazione &c = *m_corpo;
+    int schede = 0;
+    for (const ItemIndice &i : c.aIndice) {
+        if (i.Titolo == QStringLiteral("3. SCHEDE")) {
+            ++schede;
+            EXPECT_EQ(i.PagineAggiuntive, 3);
+        }
+    }
+    EXPECT_EQ(schede, 1);
+    // Each sheet kind ends with a new page.
+    const auto immobili = testi(QStringLiteral("[schede immobili]"));
+    const auto valutazioni = testi(QStringLiteral("[schede valutazione]"));
+    ASSERT_EQ(immobili.size(), 1u);
+    ASSERT_EQ(valutazioni.size(), 1u);
+    EXPECT_EQ(valutazioni[0]->page, immobili[0]->page + 1);
+    // With the free valuation the body draws no footer.
+    EXPECT_TRUE(testi(QStringLiteral("Studio Tecnico Rossi")).empty());
+}
+
+TEST_F(Corpo, EmptyChaptersShareAPageWhenFourLinesAreLeft)
+{
+    stampa();
+    const auto vuoto = testi(QStringLiteral("4. VUOTO"));
+    const auto ancheVuoto = testi(QStringLiteral("5. ANCHE VUOTO"));
+    ASSERT_EQ(vuoto.size(), 1u);
+    ASSERT_EQ(ancheVuoto.size(), 1u);
+    EXPECT_EQ(vuoto[0]->page, ancheVuoto[0]->page);
+    EXPECT_GT(ancheVuoto[0]->rect.y(), vuoto[0]->rect.y());
+}
+
+TEST_F(Corpo, WithoutPageNumbersTheFooterKeepsTheStudioAndItsLine)
+{
+    stampa({.lNumPag = false});
+    EXPECT_EQ(int(testi(QStringLiteral("Studio Tecnico Rossi")).size()), report.pageCount());
+    EXPECT_FALSE(tutto().contains(QStringLiteral("Pagina")));
+}
+
+} // namespace
