@@ -1,0 +1,161 @@
+#include "stampaperizia.h"
+
+#include "common/configurazione.h"
+#include "common/file_cartelle.h"
+#include "common/numeri_date.h"
+#include "platform/core/clock.h"
+#include "platform/core/valtorerror.h"
+#include "platform/dataset/clientdataset.h"
+#include "platform/pdf/pdfdocument.h"
+#include "platform/report/report.h"
+#include "store/archivisistema.h"
+#include "store/documentopratica.h"
+#include "store/operazionipratica.h"
+#include "tabellecomposizione.h"
+#include "variabili.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+namespace {
+
+bool vero(const ClientDataSet &ds, const char *nome)
+{
+    const Field *f = ds.findField(QString::fromLatin1(nome));
+    return f && !f->isNull() && f->asBoolean();
+}
+
+// The hourglass for the length of a composition, also when it fails.
+class Clessidra {
+public:
+    Clessidra()
+        : m_attiva(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_attiva)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~Clessidra()
+    {
+        if (m_attiva)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    Clessidra(const Clessidra &) = delete;
+    Clessidra &operator=(const Clessidra &) = delete;
+
+private:
+    bool m_attiva;
+};
+
+void informazioni(Report &report)
+{
+    report.setTitle(QStringLiteral("Relazione di stima"));
+    report.setCreator(QStringLiteral("Valtor"));
+    report.setAuthor(QStringLiteral("Brontel"));
+}
+
+void scrivi(const Report &report, const QString &cFile)
+{
+    QString cErrore;
+    if (!report.writePdf(cFile, &cErrore))
+        throw ValtorError(cErrore);
+}
+
+} // namespace
+
+TStampaPeriziaForm::TStampaPeriziaForm(DocumentoPratica &documento, const Configurazione &configurazione,
+    QStringList aImmobiliOrdinati, ServiziCorpo servizi)
+    : m_documento(documento)
+    , m_configurazione(configurazione)
+    , m_aImmobiliOrdinati(std::move(aImmobiliOrdinati))
+    , m_servizi(std::move(servizi))
+{
+}
+
+QString TStampaPeriziaForm::GeneraRelazione()
+{
+    const Clessidra clessidra;
+    AggiornaTitoloStampa(m_documento);
+    const TabelleComposizione tabelle = TabelleDaDocumento(m_documento, m_aImmobiliOrdinati);
+
+    ClientDataSet intestazione;
+    intestazione.loadFromFile(QDir(m_configurazione.cSystemPath).filePath(fINTESTAZIONE));
+    ClientDataSet coniugazioni;
+    ApriConiugazioni(coniugazioni, m_configurazione.cSystemPath);
+    ImpostazioniCorpo impostazioni;
+    {
+        ClientDataSet stampa;
+        stampa.loadFromFile(QDir(m_documento.cArchivioPath).filePath(QStringLiteral("IMPOSTAZIONISTAMPA.XML")));
+        stampa.first();
+        if (const Field *f = stampa.findField(QStringLiteral("FONTNAME")); f && !f->asString().trimmed().isEmpty())
+            impostazioni.cFontName = f->asString().trimmed();
+        impostazioni.lAllBorders = vero(stampa, "RELAZIONEALLBORDERS");
+        impostazioni.lNumPag = vero(stampa, "STAMPANUMEROPAGINE");
+        impostazioni.lShadeCapitoli = vero(stampa, "SHADECAPITOLI");
+    }
+    impostazioni.lStampaFirma = vero(tabelle.ClientDataSetIMPOSTAZIONISTAMPA, "STAMPAFIRMA");
+    const SostituzioneVariabili variabili(
+        tabelle, coniugazioni, vero(tabelle.ClientDataSetIMPOSTAZIONISTAMPA, "DETTAGLIODOCFOTO"));
+
+    const QString cFile
+        = NomeFileUscita(QDir(m_documento.cArchivioPath)
+                             .filePath(DataOrdinabile(Clock::current().today()) + QStringLiteral(".RELAZIONE")),
+            QStringLiteral("PDF"), true, true);
+    if (cFile == cOperazioneAnnullata)
+        return QString();
+
+    // The parts of this run, removed on every exit.
+    QTemporaryDir parti(QDir(m_configurazione.cTempPath).filePath(QStringLiteral("RELAZIONE-XXXXXX")));
+    if (!parti.isValid())
+        throw ValtorError(QStringLiteral("Impossibile creare la cartella temporanea della relazione."));
+
+    // The body.
+    CorpoRelazione corpo(tabelle, m_documento.ClientDataSetPERIZIA, intestazione, variabili, impostazioni, m_servizi);
+    Report relazione;
+    informazioni(relazione);
+    corpo.RvSystem1BeforePrint(relazione);
+    relazione.pageEnding = [&corpo](Report &r) { corpo.RvSystem1PrintFooter(r); };
+    relazione.begin();
+    corpo.RvSystem1Print(relazione);
+    relazione.end();
+    aIndice = corpo.aIndice;
+    cCapitoliOutline = corpo.cCapitoliOutline;
+    aCapitoliOutlinePos = corpo.aCapitoliOutlinePos;
+    cTitoloCapitoloAllegati = corpo.cTitoloCapitoloAllegati;
+    const QString cCorpo = parti.filePath(QStringLiteral("CORPO.PDF"));
+    scrivi(relazione, cCorpo);
+
+    // Front page, summary and index.
+    Report indice;
+    informazioni(indice);
+    indice.begin();
+    const DatiFrontespizio dati {tabelle, intestazione, m_documento.lPraticaEsecuzioneImmobiliare};
+    StampaFrontespizio(indice, dati, QString(), QString(), impostazioni.cFontName);
+    if (vero(tabelle.ClientDataSetIMPOSTAZIONISTAMPA, "PAGINARIEPILOGATIVA"))
+        StampaRiepilogo(indice, dati, variabili, impostazioni.lAllBorders, impostazioni.cFontName);
+    StampaIndice(indice, aIndice, impostazioni.cFontName);
+    indice.end();
+    const QString cIndice = parti.filePath(QStringLiteral("INDICE.PDF"));
+    scrivi(indice, cIndice);
+
+    // The index in front of the body, written under a temporary name, checked and moved into place.
+    PdfDocument pdf = PdfDocument::load(cIndice);
+    pdf.append(PdfDocument::load(cCorpo));
+    pdf.setInformation(QStringLiteral("Author"), QStringLiteral("Brontel"));
+    pdf.setInformation(QStringLiteral("Producer"), QStringLiteral("Brontel"));
+    pdf.setOpenWithOutlines();
+    pdf.save(cFile);
+
+    ApriFileAssociato(cFile, ProvenienzaFile::Programma);
+    return cFile;
+}
+
+QString EseguiStampaPerizia(DocumentoPratica &documento, const Configurazione &configurazione, int nFormatoStampa,
+    const QStringList &aImmobiliOrdinati, ServiziCorpo servizi)
+{
+    if (nFormatoStampa != 1)
+        throw ValtorError(QStringLiteral("La composizione della relazione come documento di testo non è disponibile."));
+    TStampaPeriziaForm form(documento, configurazione, aImmobiliOrdinati, std::move(servizi));
+    return form.GeneraRelazione();
+}

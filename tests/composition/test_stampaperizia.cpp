@@ -1,0 +1,98 @@
+#include "composition/stampaperizia.h"
+#include "documentodiprova.h"
+#include "platform/core/clock.h"
+#include "praticacomposizione.h"
+#include "store/documentopratica.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <poppler-qt6.h>
+
+namespace {
+
+// An open document with the letterhead and the agreement table in its system folder, on a fixed day.
+class Relazione : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        prova.riempi();
+        QFile::copy(QDir(provacomposizione::CartellaSistema()).filePath(QStringLiteral("CONIUGAZIONI.CDS")),
+            QDir(prova.config.cSystemPath).filePath(QStringLiteral("CONIUGAZIONI.CDS")));
+        ClientDataSet intestazione;
+        intestazione.addField(QStringLiteral("RAGIONESOCIALE"), ftWideString, 100);
+        intestazione.createDataSet();
+        intestazione.append();
+        intestazione.fieldByName(QStringLiteral("RAGIONESOCIALE")).setAsString(QStringLiteral("Studio Tecnico Rossi"));
+        intestazione.post();
+        intestazione.saveToFile(QDir(prova.config.cSystemPath).filePath(QStringLiteral("INTESTAZIONE.CDS")));
+        QDir().mkpath(prova.config.cTempPath);
+        documento = prova.crea();
+        documento->ApriTutto();
+        Clock::setCurrent(&orologio);
+    }
+    void TearDown() override { Clock::setCurrent(nullptr); }
+    QString testoPdf(const QString &cFile, int &nPagine)
+    {
+        std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(cFile);
+        nPagine = pdf ? pdf->numPages() : 0;
+        QStringList pagine;
+        for (int p = 0; p < nPagine; ++p)
+            pagine << pdf->page(p)->text(QRectF());
+        return pagine.join(QStringLiteral("\n\f"));
+    }
+    QStringList restiTemporanei() const
+    {
+        return QDir(prova.config.cTempPath).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    }
+
+    TempFolder cartella;
+    DocumentoDiProva prova {cartella.path()};
+    std::unique_ptr<DocumentoPratica> documento;
+    FixedClock orologio {QDateTime(QDate(2026, 12, 20), QTime(10, 0))};
+    RecordingShellOpener opener;
+};
+
+TEST_F(Relazione, ComposesTheDatedReportWithItsIndexAndOpensIt)
+{
+    const QString cFile = EseguiStampaPerizia(*documento, prova.config, 1);
+    EXPECT_EQ(cFile, QDir(prova.cartella).filePath(QStringLiteral("2026.12.20.RELAZIONE.PDF")));
+    EXPECT_EQ(opener.opened, QStringList {cFile});
+    int nPagine = 0;
+    const QString testo = testoPdf(cFile, nPagine);
+    EXPECT_GE(nPagine, 3);
+    EXPECT_TRUE(testo.contains(QStringLiteral("INDICE")));
+    EXPECT_FALSE(testo.contains(QStringLiteral("#ERRORE#")));
+    // The index lists the body's chapters, which follow it numbered.
+    const int indice = testo.indexOf(QStringLiteral("INDICE"));
+    const int capitolo = testo.indexOf(QStringLiteral("1. "), indice);
+    EXPECT_GT(capitolo, indice);
+    EXPECT_TRUE(testo.contains(QStringLiteral("Studio Tecnico Rossi")));
+    std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(cFile);
+    EXPECT_EQ(pdf->info(QStringLiteral("Title")), QStringLiteral("Relazione di stima"));
+    EXPECT_EQ(pdf->info(QStringLiteral("Author")), QStringLiteral("Brontel"));
+    EXPECT_TRUE(restiTemporanei().isEmpty()) << restiTemporanei().join(u',').toStdString();
+}
+
+TEST_F(Relazione, ASecondReportOfTheDayReplacesTheFirstUnlessItCannot)
+{
+    const QString cPrimo = EseguiStampaPerizia(*documento, prova.config, 1);
+    const QString cSecondo = EseguiStampaPerizia(*documento, prova.config, 1);
+    EXPECT_EQ(cSecondo, cPrimo);
+    // A name taken by what cannot be deleted: the next free one.
+    QFile::remove(cPrimo);
+    QDir().mkpath(QDir(cPrimo).filePath(QStringLiteral("aperto")));
+    const QString cTerzo = EseguiStampaPerizia(*documento, prova.config, 1);
+    EXPECT_EQ(cTerzo, QDir(prova.cartella).filePath(QStringLiteral("2026.12.20.RELAZIONE (1).PDF")));
+}
+
+TEST_F(Relazione, AFailedCompositionLeavesNoOutputAndNoPartFiles)
+{
+    QFile::remove(QDir(prova.config.cSystemPath).filePath(QStringLiteral("INTESTAZIONE.CDS")));
+    EXPECT_ANY_THROW(EseguiStampaPerizia(*documento, prova.config, 1));
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_FALSE(QFile::exists(QDir(prova.cartella).filePath(QStringLiteral("2026.12.20.RELAZIONE.PDF"))));
+    EXPECT_TRUE(restiTemporanei().isEmpty());
+}
+
+} // namespace
