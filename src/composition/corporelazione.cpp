@@ -180,25 +180,10 @@ void CorpoRelazione::RvSystem1PrintFooter(Report &report)
 {
     if (m_impostazioni.lStimaLibera)
         return; // stamped on the finished PDF
-    const std::vector<ReportTab> schede = report.tabs();
-    const ReportFont font = report.font();
-    const double y = report.yPos();
-    report.setFontSize(9);
-    report.setBold(false);
-    report.setUnderline(false);
-    report.setItalic(false);
-    report.setYPos(report.pageHeight() - report.marginBottom() + 2);
-    report.restoreTabs(2);
     m_intestazione.first();
     const Field *ragione = m_intestazione.findField(QStringLiteral("RAGIONESOCIALE"));
-    report.printTab(ragione && !m_intestazione.eof() ? ragione->asString() : QString());
-    report.printTab(m_impostazioni.lNumPag
-            ? QStringLiteral("Pagina %1 di %2").arg(report.currentPage()).arg(Report::totalPagesMacro())
-            : QString());
-    report.newLine();
-    report.setFont(font);
-    ripristinaTab(report, schede);
-    report.setYPos(y);
+    StampaPiedePagina(
+        report, ragione && !m_intestazione.eof() ? ragione->asString() : QString(), m_impostazioni.lNumPag);
 }
 
 void CorpoRelazione::StampaDataEFirma(Report &report)

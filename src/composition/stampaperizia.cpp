@@ -8,15 +8,14 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/pdf/pdfdocument.h"
 #include "platform/report/report.h"
+#include "platform/ui/hourglass.h"
 #include "store/archivisistema.h"
 #include "store/documentopratica.h"
 #include "store/operazionipratica.h"
 #include "tabellecomposizione.h"
 #include "variabili.h"
 
-#include <QCursor>
 #include <QDir>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 namespace {
@@ -26,27 +25,6 @@ bool vero(const ClientDataSet &ds, const char *nome)
     const Field *f = ds.findField(QString::fromLatin1(nome));
     return f && !f->isNull() && f->asBoolean();
 }
-
-// The hourglass for the length of a composition, also when it fails.
-class Clessidra {
-public:
-    Clessidra()
-        : m_attiva(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_attiva)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~Clessidra()
-    {
-        if (m_attiva)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    Clessidra(const Clessidra &) = delete;
-    Clessidra &operator=(const Clessidra &) = delete;
-
-private:
-    bool m_attiva;
-};
 
 void informazioni(Report &report)
 {
@@ -75,7 +53,7 @@ TStampaPeriziaForm::TStampaPeriziaForm(DocumentoPratica &documento, const Config
 
 QString TStampaPeriziaForm::GeneraRelazione()
 {
-    const Clessidra clessidra;
+    const HourglassGuard clessidra;
     AggiornaTitoloStampa(m_documento);
     const TabelleComposizione tabelle = TabelleDaDocumento(m_documento, m_aImmobiliOrdinati);
 

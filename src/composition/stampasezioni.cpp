@@ -262,3 +262,25 @@ void StampaTestoAdattato(Report &report, const QString &cTesto, double nLarghezz
     report.printTab(cTesto);
     report.setFontSize(nDimensione);
 }
+
+void StampaPiedePagina(Report &report, const QString &cRagioneSociale, bool lNumPag)
+{
+    const std::vector<ReportTab> schede = report.tabs();
+    const ReportFont font = report.font();
+    const double y = report.yPos();
+    report.setFontSize(9);
+    report.setBold(false);
+    report.setUnderline(false);
+    report.setItalic(false);
+    report.setYPos(report.pageHeight() - report.marginBottom() + 2);
+    report.restoreTabs(2);
+    report.printTab(cRagioneSociale);
+    report.printTab(lNumPag ? QStringLiteral("Pagina %1 di %2").arg(report.currentPage()).arg(Report::totalPagesMacro())
+                            : QString());
+    report.newLine();
+    report.setFont(font);
+    report.clearTabs();
+    for (const ReportTab &t : schede)
+        report.addTab(t);
+    report.setYPos(y);
+}

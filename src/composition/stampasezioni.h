@@ -33,5 +33,9 @@ void ChiudiSezione(Report &report, bool lBordo, const QString &cFontName);
 // brought down to the largest size when one is given (both above 0), centred in the box.
 void StampaImmagine(Report &report, const Field *grafico, const QImage *bitmap, double nX, double nY, double nLarghezza,
     double nAltezza, double nLarghezzaMax, double nAltezzaMax);
+// The standard page footer of the reports, on the saved tab set 2 (two halves with a line above): the studio's
+// name left, "Pagina n di N" right when lNumPag (else an empty cell, its line still drawn), 9 points plain. The
+// tabs, font and position of the page come back.
+void StampaPiedePagina(Report &report, const QString &cRagioneSociale, bool lNumPag);
 // Prints the text in the current tab, lowering the font size until it fits the width.
 void StampaTestoAdattato(Report &report, const QString &cTesto, double nLarghezza);

@@ -2,15 +2,15 @@
 
 #include "common/configurazione.h"
 #include "common/file_cartelle.h"
+#include "composition/stampasezioni.h"
 #include "platform/core/valtorerror.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/pdf/pdfdocument.h"
+#include "platform/ui/hourglass.h"
 #include "store/archivisistema.h"
 
-#include <QCursor>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 
 namespace {
 
@@ -21,27 +21,6 @@ bool flag(const ClientDataSet &ds, const char *campo)
     const Field *f = ds.findField(QString::fromLatin1(campo));
     return f && !f->isNull() && f->asBoolean();
 }
-
-// The hourglass for the length of a run, also when it fails.
-class Clessidra {
-public:
-    Clessidra()
-        : m_attiva(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_attiva)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~Clessidra()
-    {
-        if (m_attiva)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    Clessidra(const Clessidra &) = delete;
-    Clessidra &operator=(const Clessidra &) = delete;
-
-private:
-    bool m_attiva;
-};
 
 } // namespace
 
@@ -95,29 +74,12 @@ void CorniceStampa::RvSystem1BeforePrint(Report &report)
 
 void CorniceStampa::RvSystem1PrintFooter(Report &report)
 {
-    const std::vector<ReportTab> schede = report.tabs();
-    const ReportFont font = report.font();
-    const double y = report.yPos();
-    report.setFontSize(9);
-    report.setBold(false);
-    report.setUnderline(false);
-    report.setItalic(false);
-    report.setYPos(report.pageHeight() - report.marginBottom() + 2);
-    report.restoreTabs(2);
-    report.printTab(cRagioneSociale);
-    report.printTab(lNumPag ? QStringLiteral("Pagina %1 di %2").arg(report.currentPage()).arg(Report::totalPagesMacro())
-                            : QString());
-    report.newLine();
-    report.setFont(font);
-    report.clearTabs();
-    for (const ReportTab &t : schede)
-        report.addTab(t);
-    report.setYPos(y);
+    StampaPiedePagina(report, cRagioneSociale, lNumPag);
 }
 
 QString CorniceStampa::StampaPDF(const UscitaStampa &uscita)
 {
-    const Clessidra clessidra;
+    const HourglassGuard clessidra;
     oReportPrinter = nullptr;
     leggiImpostazioni();
     const QString cFile = NomeFileUscita(

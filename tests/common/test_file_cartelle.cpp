@@ -345,25 +345,6 @@ TEST(NomeUscita, ReadOnlyFolderGivesTheFirstFreeName)
 
 // Opening files
 
-class FakeOpener : public ShellOpener {
-public:
-    explicit FakeOpener(bool riesce)
-        : m_riesce(riesce)
-    {
-        ShellOpener::setCurrent(this);
-    }
-    ~FakeOpener() override { ShellOpener::setCurrent(nullptr); }
-    bool open(const QString &file) override
-    {
-        aperti.append(file);
-        return m_riesce;
-    }
-    QStringList aperti;
-
-private:
-    bool m_riesce;
-};
-
 struct CasoApertura {
     const char *name;
     const char *file; // created unless it starts with "-"
@@ -385,11 +366,11 @@ TEST_P(Apertura, ThroughTheShellOrWithAnItalianError)
         file = cartella.filePath(file.mid(1));
     else
         file = cartella.write(file, "x");
-    FakeOpener opener(c.riesce);
+    RecordingShellOpener opener(c.riesce);
     ScriptedPrompter prompter;
 
     ApriFileAssociato(file, c.provenienza);
-    EXPECT_EQ(opener.aperti.size(), c.aperto ? 1 : 0);
+    EXPECT_EQ(opener.opened.size(), c.aperto ? 1 : 0);
     const QString errore = QString::fromUtf8(c.errore);
     if (errore.isEmpty()) {
         EXPECT_TRUE(prompter.messages().isEmpty());

@@ -52,10 +52,7 @@ protected:
     {
         QImage foto(400, 200, QImage::Format_RGB32);
         foto.fill(Qt::darkGreen);
-        QByteArray jpeg;
-        QBuffer b(&jpeg);
-        b.open(QIODevice::WriteOnly);
-        foto.save(&b, "JPG");
+        const QByteArray jpeg = imageBytes(foto, "JPG");
         ClientDataSet &s = pratica.IMPOSTAZIONISTAMPA;
         s.first();
         s.edit();

@@ -1,6 +1,7 @@
 #include "composition/stampasezioni.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/report/report.h"
+#include "testsupport.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -182,10 +183,7 @@ TEST(Sezioni, APictureFromAFieldAndNoPicture)
 {
     QImage image(50, 50, QImage::Format_RGB32);
     image.fill(Qt::red);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
+    const QByteArray jpeg = imageBytes(image, "JPG");
     ClientDataSet ds;
     ds.addField(QStringLiteral("FOTO"), ftGraphic);
     ds.createDataSet();

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -149,4 +150,13 @@ ScopedModalHandler::ScopedModalHandler(ModalRunner::Handler handler)
 ScopedModalHandler::~ScopedModalHandler()
 {
     ModalRunner::setHandler(m_previous);
+}
+
+QByteArray imageBytes(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -55,6 +56,8 @@ private:
 
 // Path of a file of the source tree, for fixtures (tests/fixtures/...).
 QString sourcePath(const QString &relative);
+// A picture encoded in a format Qt writes ("JPG", "PNG", "BMP").
+QByteArray imageBytes(const QImage &image, const char *format);
 
 // A prompter that answers from a queue and records what was shown. Messages without a queued answer get
 // their default button (OK when there is none); dialogs without a queued answer are cancelled.
