@@ -1,12 +1,54 @@
 #include "document/comandistampa.h"
 
 #include "common/configurazione.h"
+#include "composition/indiceallegati.h"
+#include "composition/stampaperizia.h"
 #include "document/finestraprincipale.h"
+#include "document/parentesistampa.h"
 #include "document/tpraticaform.h"
+#include "platform/dataset/clientdataset.h"
 #include "sheets/stampaschedasopralluogo.h"
+#include "store/documentopratica.h"
+
+namespace {
+
+// The properties in the order of the window's property table.
+QList<int> ImmobiliInOrdine(DocumentoPratica &documento)
+{
+    ClientDataSet immobili;
+    immobili.cloneCursor(documento.ClientDataSetIMMOBILI);
+    QList<int> ids;
+    const Field &id = immobili.fieldByName(QStringLiteral("IDUNICO"));
+    for (immobili.first(); !immobili.eof(); immobili.next())
+        ids << int(id.asInteger());
+    return ids;
+}
+
+bool vero(const ClientDataSet &ds, const char *campo)
+{
+    const Field *f = ds.findField(QString::fromLatin1(campo));
+    return f && !f->isNull() && f->asBoolean();
+}
+
+} // namespace
 
 void RegistraComandiStampa(TPraticaForm &f)
 {
+    // The report as PDF: the attachments index first, the tables saved, the privacy flag of the print settings.
+    f.ImpostaGestore(18, [&f](AzionePratica &azione) {
+        f.EseguiInParentesiStampa(azione, [&f](ParentesiStampa &parentesi) {
+            DocumentoPratica &documento = f.documento();
+            const QList<int> ids = ImmobiliInOrdine(documento);
+            CreaIndiceAllegati(documento, ids);
+            f.SalvaTutto();
+            parentesi.AttivaPrivacy(vero(documento.ClientDataSetIMPOSTAZIONISTAMPA, "STAMPADATICONPRIVACY"));
+            QStringList ordinati;
+            for (int id : ids)
+                ordinati << QString::number(id);
+            EseguiStampaPerizia(documento, f.principale().configurazione(), 1, ordinati);
+        });
+    });
+
     // The questionnaire reads the print settings from the files: the window's tables are saved first.
     f.ImpostaGestore(21, [&f](AzionePratica &) {
         f.SalvaTutto();
