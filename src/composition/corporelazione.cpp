@@ -81,6 +81,8 @@ void CorpoRelazione::RvSystem1Print(Report &report)
 {
     cCapitoliOutline.clear();
     aCapitoliOutlinePos.clear();
+    aCapitoliOutlinePagina.clear();
+    aCapitoliOutlineAlto.clear();
     aIndice.clear();
     cTitoloCapitoloAllegati.clear();
     const StrutturaPerizia struttura = LeggiStrutturaPerizia(m_perizia, m_tabelle.ClientDataSetLOTTI.recordCount());
@@ -88,8 +90,13 @@ void CorpoRelazione::RvSystem1Print(Report &report)
     for (const VocePerizia &voce : struttura.aVoci) {
         if (voce.scheda != SchedaPerizia::Nessuna || voce.cTestoSemplice.contains(cSchedeDescrizioni)
             || voce.cTestoSemplice.contains(cSchedeValutazioni)) {
-            if (voce.lCapitolo)
+            if (voce.lCapitolo) {
                 aggiungiOutline(report, voce.cTitoloNumerato);
+                // The sheets start on a new page unless the position is still at the top.
+                const bool lNuova = report.yPos() > 20;
+                aCapitoliOutlinePagina.push_back(report.currentPage() + (lNuova ? 1 : 0));
+                aCapitoliOutlineAlto.push_back(lNuova ? report.marginTop() : report.yPos());
+            }
             aIndice.push_back({voce.cTitoloNumerato, voce.lCapitolo ? 1 : 2, report.currentPage() + 1, 0, false});
             stampaSchede(report, voce, voce.cTitoloNumerato);
             continue;
@@ -140,6 +147,8 @@ void CorpoRelazione::stampaCapitolo(Report &report, const VocePerizia &voce)
         report.newLine();
     else
         report.newPage();
+    aCapitoliOutlinePagina.push_back(report.currentPage());
+    aCapitoliOutlineAlto.push_back(report.yPos());
     report.setFontName(m_impostazioni.cFontName);
     report.setFontSize(16);
     report.clearTabs();

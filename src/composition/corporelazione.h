@@ -53,6 +53,9 @@ public:
     std::vector<ItemIndice> aIndice;
     QString cCapitoliOutline; // titles joined by ";"
     std::vector<double> aCapitoliOutlinePos; // mm, the page height below the position (0 mm at the top is -297)
+    // Where each outline title is printed: its body page (from 1) and its top, mm.
+    std::vector<int> aCapitoliOutlinePagina;
+    std::vector<double> aCapitoliOutlineAlto;
     QString cTitoloCapitoloAllegati;
 
 private:

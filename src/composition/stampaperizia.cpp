@@ -119,7 +119,15 @@ QString TStampaPeriziaForm::GeneraRelazione()
 
     // The index in front of the body, written under a temporary name, checked and moved into place.
     PdfDocument pdf = PdfDocument::load(cIndice);
+    const int nPagineIndice = pdf.pageCount();
     pdf.append(PdfDocument::load(cCorpo));
+    // The bookmarks open the chapters where the body printed them.
+    QList<PdfDocument::Outline> capitoli;
+    const QStringList titoli = cCapitoliOutline.split(u';', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < titoli.size() && size_t(i) < corpo.aCapitoliOutlinePagina.size(); ++i)
+        capitoli.append({titoli[i], nPagineIndice + corpo.aCapitoliOutlinePagina[size_t(i)] - 1,
+            corpo.aCapitoliOutlineAlto[size_t(i)] * 72 / 25.4, {}});
+    pdf.setOutlines(capitoli);
     pdf.setInformation(QStringLiteral("Author"), QStringLiteral("Brontel"));
     pdf.setInformation(QStringLiteral("Producer"), QStringLiteral("Brontel"));
     pdf.setOpenWithOutlines();

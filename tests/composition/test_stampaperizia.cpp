@@ -72,6 +72,15 @@ TEST_F(Relazione, ComposesTheDatedReportWithItsIndexAndOpensIt)
     EXPECT_EQ(pdf->info(QStringLiteral("Title")), QStringLiteral("Relazione di stima"));
     EXPECT_EQ(pdf->info(QStringLiteral("Author")), QStringLiteral("Brontel"));
     EXPECT_TRUE(restiTemporanei().isEmpty()) << restiTemporanei().join(u',').toStdString();
+    // Every bookmark opens the page where its chapter's title is printed.
+    const QList<Poppler::OutlineItem> outline = pdf->outline();
+    ASSERT_FALSE(outline.isEmpty());
+    for (const Poppler::OutlineItem &voce : outline) {
+        ASSERT_TRUE(voce.destination()) << voce.name().toStdString();
+        const int pagina = voce.destination()->pageNumber();
+        ASSERT_GE(pagina, 1);
+        EXPECT_TRUE(pdf->page(pagina - 1)->text(QRectF()).contains(voce.name())) << voce.name().toStdString();
+    }
 }
 
 TEST_F(Relazione, ASecondReportOfTheDayReplacesTheFirstUnlessItCannot)

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <functional>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -212,6 +213,56 @@ void PdfDocument::append(const PdfDocument &other)
 void PdfDocument::setOpenWithOutlines()
 {
     m_pdf->getRoot().replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
+}
+
+void PdfDocument::setOutlines(const QList<Outline> &outlines)
+{
+    const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*m_pdf).getAllPages();
+    QPDFObjectHandle root = m_pdf->makeIndirectObject(QPDFObjectHandle::newDictionary());
+    root.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
+    // Builds the items under parent; returns how many there are, nested ones included.
+    std::function<int(const QList<Outline> &, QPDFObjectHandle &)> add = [&](const QList<Outline> &items,
+                                                                             QPDFObjectHandle &parent) {
+        QPDFObjectHandle previous;
+        int count = 0;
+        for (const Outline &o : items) {
+            if (o.page < 0 || o.page >= int(pages.size()))
+                continue;
+            QPDFObjectHandle item = m_pdf->makeIndirectObject(QPDFObjectHandle::newDictionary());
+            item.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(o.title.toStdString()));
+            item.replaceKey("/Parent", parent);
+            QPDFObjectHandle page = pages[size_t(o.page)].getObjectHandle();
+            const double height
+                = page.getKey("/MediaBox").isArray() ? page.getKey("/MediaBox").getArrayItem(3).getNumericValue() : 842;
+            QPDFObjectHandle dest = QPDFObjectHandle::newArray();
+            dest.appendItem(page);
+            dest.appendItem(QPDFObjectHandle::newName("/XYZ"));
+            dest.appendItem(QPDFObjectHandle::newNull());
+            dest.appendItem(QPDFObjectHandle::newReal(std::max(0.0, height - o.top), 2));
+            dest.appendItem(QPDFObjectHandle::newNull());
+            item.replaceKey("/Dest", dest);
+            const int nested = add(o.children, item);
+            if (nested > 0)
+                item.replaceKey("/Count", QPDFObjectHandle::newInteger(nested));
+            if (previous.isInitialized()) {
+                previous.replaceKey("/Next", item);
+                item.replaceKey("/Prev", previous);
+            } else {
+                parent.replaceKey("/First", item);
+            }
+            parent.replaceKey("/Last", item);
+            previous = item;
+            count += 1 + nested;
+        }
+        return count;
+    };
+    const int total = add(outlines, root);
+    if (total == 0) {
+        m_pdf->getRoot().removeKey("/Outlines");
+        return;
+    }
+    root.replaceKey("/Count", QPDFObjectHandle::newInteger(total));
+    m_pdf->getRoot().replaceKey("/Outlines", root);
 }
 
 void PdfDocument::setInformation(const QString &key, const QString &value)

@@ -30,6 +30,16 @@ public:
     void append(const PdfDocument &other);
     // Viewers open the document with the bookmarks panel.
     void setOpenWithOutlines();
+    // One bookmark: a title, the page it opens (0 the first) at a height in points from the page's top, and
+    // the bookmarks nested under it.
+    struct Outline {
+        QString title;
+        int page = 0;
+        double top = 0;
+        QList<Outline> children;
+    };
+    // Replaces the document's bookmarks; entries whose page does not exist are left out.
+    void setOutlines(const QList<Outline> &outlines);
     // An entry of the document information ("Author", "Producer" ...), as a text.
     void setInformation(const QString &key, const QString &value);
     // Appends a page showing the picture at its pixel size taken as points, from the top left corner. JPEG data
