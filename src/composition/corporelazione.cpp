@@ -27,7 +27,8 @@ void ripristinaTab(Report &report, const std::vector<ReportTab> &schede)
 
 } // namespace
 
-void TestoNodoNormalizzato(const QString &cRTF, const QString &cFontName, QTextDocument &documento)
+void TestoNodoNormalizzato(
+    const QString &cRTF, const QString &cFontName, QTextDocument &documento, bool lMantieniDimensioni)
 {
     const QString cTesto = TogliParagrafoFinaleRTF(cRTF);
     if (RtfReader::isRtf(cTesto))
@@ -38,7 +39,8 @@ void TestoNodoNormalizzato(const QString &cRTF, const QString &cFontName, QTextD
     tutto.select(QTextCursor::Document);
     QTextCharFormat formato;
     formato.setFontFamilies({cFontName});
-    formato.setFontPointSize(11);
+    if (!lMantieniDimensioni)
+        formato.setFontPointSize(11);
     tutto.mergeCharFormat(formato);
 }
 
@@ -227,4 +229,33 @@ void CorpoRelazione::StampaDataEFirma(Report &report)
         report.newLine();
     report.setFont(font);
     ripristinaTab(report, schede);
+}
+
+bool CorpoRelazione::RvSystemGIURATAPrint(Report &report)
+{
+    // The node of kind 2, whether it is marked to be printed or not.
+    ClientDataSet albero;
+    albero.cloneCursor(m_perizia);
+    albero.setFiltered(false);
+    if (!albero.locate(QStringLiteral("TIPONODO"), {int(nodoVerbale)}))
+        return false;
+    report.restoreTabs(1);
+    report.setBold(true);
+    report.setUnderline(true);
+    report.clearTabs();
+    report.addTab({report.marginLeft(), nAreaStampa, TabJustify::Left, margineTab, NoBorder, 0});
+    aggiungiOutline(report, QStringLiteral("VERBALE DI GIURAMENTO"));
+    aCapitoliOutlinePagina.push_back(report.currentPage());
+    aCapitoliOutlineAlto.push_back(report.yPos());
+    // Substituted as rich text, so that the values keep their line breaks; the text's own sizes are kept.
+    QTextDocument testo;
+    TestoNodoNormalizzato(
+        m_variabili.SostituisciVariabili(albero.fieldByName(QStringLiteral("TESTO")).asString(), true),
+        m_impostazioni.cFontName, testo, true);
+    report.setLinesPerInch(3);
+    StampaSezioneTestoRTF(report, QString(), m_impostazioni.lAllBorders, testo, m_impostazioni.cFontName);
+    report.setLinesPerInch(0);
+    report.setBold(false);
+    report.setUnderline(false);
+    return true;
 }

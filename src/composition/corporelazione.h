@@ -49,6 +49,8 @@ public:
     void RvSystem1Print(Report &report);
     void RvSystem1PrintFooter(Report &report);
     void StampaDataEFirma(Report &report);
+    // The sworn record on pages of its own; false, printing nothing, when the tree has no sworn record in force.
+    bool RvSystemGIURATAPrint(Report &report);
 
     std::vector<ItemIndice> aIndice;
     QString cCapitoliOutline; // titles joined by ";"
@@ -76,4 +78,5 @@ private:
 
 // A node's RTF as the report prints it: placeholders replaced, the final paragraph mark removed, every
 // character in the report's font at 11 points.
-void TestoNodoNormalizzato(const QString &cRTF, const QString &cFontName, QTextDocument &documento);
+void TestoNodoNormalizzato(
+    const QString &cRTF, const QString &cFontName, QTextDocument &documento, bool lMantieniDimensioni = false);

@@ -98,11 +98,25 @@ QString TStampaPeriziaForm::GeneraRelazione()
     corpo.RvSystem1Print(relazione);
     relazione.end();
     aIndice = corpo.aIndice;
-    cCapitoliOutline = corpo.cCapitoliOutline;
-    aCapitoliOutlinePos = corpo.aCapitoliOutlinePos;
     cTitoloCapitoloAllegati = corpo.cTitoloCapitoloAllegati;
     const QString cCorpo = parti.filePath(QStringLiteral("CORPO.PDF"));
     scrivi(relazione, cCorpo);
+
+    // The sworn record, apart: a sworn document without its record gets no empty page.
+    QString cGiurata;
+    const int nCapitoliCorpo = int(corpo.aCapitoliOutlinePagina.size());
+    if (vero(tabelle.ClientDataSetDATI, "GIURATA")) {
+        Report giurata;
+        informazioni(giurata);
+        corpo.RvSystem1BeforePrint(giurata);
+        giurata.begin();
+        const bool lStampata = corpo.RvSystemGIURATAPrint(giurata);
+        giurata.end();
+        if (lStampata) {
+            cGiurata = parti.filePath(QStringLiteral("GIURATA.PDF"));
+            scrivi(giurata, cGiurata);
+        }
+    }
 
     // Front page, summary and index.
     Report indice;
@@ -121,17 +135,24 @@ QString TStampaPeriziaForm::GeneraRelazione()
     PdfDocument pdf = PdfDocument::load(cIndice);
     const int nPagineIndice = pdf.pageCount();
     pdf.append(PdfDocument::load(cCorpo));
-    // The bookmarks open the chapters where the body printed them.
-    QList<PdfDocument::Outline> capitoli;
-    const QStringList titoli = cCapitoliOutline.split(u';', Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i < titoli.size() && size_t(i) < corpo.aCapitoliOutlinePagina.size(); ++i)
-        capitoli.append({titoli[i], nPagineIndice + corpo.aCapitoliOutlinePagina[size_t(i)] - 1,
+    const int nPrimaDellaGiurata = pdf.pageCount();
+    if (!cGiurata.isEmpty())
+        pdf.append(PdfDocument::load(cGiurata));
+    // The bookmarks open the chapters where the body (and the sworn record) printed them, under the report's.
+    PdfDocument::Outline radice {QStringLiteral("RELAZIONE DI STIMA"), 0, 0, {}};
+    const QStringList titoli = corpo.cCapitoliOutline.split(u';', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < titoli.size() && size_t(i) < corpo.aCapitoliOutlinePagina.size(); ++i) {
+        const int nPrima = i < nCapitoliCorpo ? nPagineIndice : nPrimaDellaGiurata;
+        radice.children.append({titoli[i], nPrima + corpo.aCapitoliOutlinePagina[size_t(i)] - 1,
             corpo.aCapitoliOutlineAlto[size_t(i)] * 72 / 25.4, {}});
-    pdf.setOutlines(capitoli);
+    }
+    pdf.setOutlines({radice});
     pdf.setInformation(QStringLiteral("Author"), QStringLiteral("Brontel"));
     pdf.setInformation(QStringLiteral("Producer"), QStringLiteral("Brontel"));
     pdf.setOpenWithOutlines();
     pdf.save(cFile);
+    cCapitoliOutline = corpo.cCapitoliOutline;
+    aCapitoliOutlinePos = corpo.aCapitoliOutlinePos;
 
     ApriFileAssociato(cFile, ProvenienzaFile::Programma);
     return cFile;

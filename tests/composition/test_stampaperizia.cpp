@@ -1,3 +1,4 @@
+#include "composition/alberoperizia.h"
 #include "composition/stampaperizia.h"
 #include "documentodiprova.h"
 #include "platform/core/clock.h"
@@ -72,8 +73,11 @@ TEST_F(Relazione, ComposesTheDatedReportWithItsIndexAndOpensIt)
     EXPECT_EQ(pdf->info(QStringLiteral("Title")), QStringLiteral("Relazione di stima"));
     EXPECT_EQ(pdf->info(QStringLiteral("Author")), QStringLiteral("Brontel"));
     EXPECT_TRUE(restiTemporanei().isEmpty()) << restiTemporanei().join(u',').toStdString();
-    // Every bookmark opens the page where its chapter's title is printed.
-    const QList<Poppler::OutlineItem> outline = pdf->outline();
+    // Every bookmark, under the report's own, opens the page where its chapter's title is printed.
+    const QList<Poppler::OutlineItem> radice = pdf->outline();
+    ASSERT_EQ(radice.size(), 1);
+    EXPECT_EQ(radice[0].name(), QStringLiteral("RELAZIONE DI STIMA"));
+    const QList<Poppler::OutlineItem> outline = radice[0].children();
     ASSERT_FALSE(outline.isEmpty());
     for (const Poppler::OutlineItem &voce : outline) {
         ASSERT_TRUE(voce.destination()) << voce.name().toStdString();
@@ -81,6 +85,29 @@ TEST_F(Relazione, ComposesTheDatedReportWithItsIndexAndOpensIt)
         ASSERT_GE(pagina, 1);
         EXPECT_TRUE(pdf->page(pagina - 1)->text(QRectF()).contains(voce.name())) << voce.name().toStdString();
     }
+}
+
+TEST_F(Relazione, ASwornReportEndsWithItsRecordAndItsBookmark)
+{
+    ClientDataSet &dati = documento->ClientDataSetDATI;
+    dati.first();
+    dati.edit();
+    dati.fieldByName(QStringLiteral("GIURATA")).setAsBoolean(true);
+    dati.post();
+    int nSenza = 0;
+    // Sworn, but the tree's record is not in force: no empty page is added.
+    testoPdf(EseguiStampaPerizia(*documento, prova.config, 1), nSenza);
+    ApplicaRegolaVerbale(documento->ClientDataSetPERIZIA, true);
+    const QString cFile = EseguiStampaPerizia(*documento, prova.config, 1);
+    std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(cFile);
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(pdf->numPages(), nSenza + 1);
+    const QList<Poppler::OutlineItem> capitoli = pdf->outline().value(0).children();
+    ASSERT_FALSE(capitoli.isEmpty());
+    EXPECT_EQ(capitoli.back().name(), QStringLiteral("VERBALE DI GIURAMENTO"));
+    ASSERT_TRUE(capitoli.back().destination());
+    EXPECT_EQ(capitoli.back().destination()->pageNumber(), pdf->numPages());
+    EXPECT_TRUE(restiTemporanei().isEmpty());
 }
 
 TEST_F(Relazione, ASecondReportOfTheDayReplacesTheFirstUnlessItCannot)
