@@ -2,11 +2,13 @@
 
 #include "common/configurazione.h"
 #include "common/file_cartelle.h"
+#include "common/messaggi.h"
 #include "common/numeri_date.h"
 #include "platform/core/clock.h"
 #include "platform/core/valtorerror.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/pdf/pdfdocument.h"
+#include "platform/pdf/testopdf.h"
 #include "platform/report/report.h"
 #include "platform/ui/hourglass.h"
 #include "store/archivisistema.h"
@@ -16,6 +18,7 @@
 #include "variabili.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -135,6 +138,20 @@ QString TStampaPeriziaForm::GeneraRelazione()
     PdfDocument pdf = PdfDocument::load(cIndice);
     const int nPagineIndice = pdf.pageCount();
     pdf.append(PdfDocument::load(cCorpo));
+    // The attachments volume: one that cannot be read is reported and left out, the report goes on.
+    const int nPrimaDelVolume = pdf.pageCount();
+    QStringList aPagineVolume;
+    if (!cNomeFileAllegati.isEmpty()) {
+        try {
+            PdfDocument volume = PdfDocument::load(cNomeFileAllegati);
+            aPagineVolume = pdfPageTexts(cNomeFileAllegati);
+            pdf.append(volume);
+        } catch (const PdfError &e) {
+            aPagineVolume.clear();
+            MessaggioErrore(
+                QStringLiteral("Il volume degli allegati non è stato unito alla relazione. ") + e.message());
+        }
+    }
     const int nPrimaDellaGiurata = pdf.pageCount();
     if (!cGiurata.isEmpty())
         pdf.append(PdfDocument::load(cGiurata));
@@ -146,11 +163,32 @@ QString TStampaPeriziaForm::GeneraRelazione()
         radice.children.append({titoli[i], nPrima + corpo.aCapitoliOutlinePagina[size_t(i)] - 1,
             corpo.aCapitoliOutlineAlto[size_t(i)] * 72 / 25.4, {}});
     }
+    // The volume's chapters, found in its pages, under the chapter that lists the attachments (else the root).
+    if (!aPagineVolume.isEmpty()) {
+        QList<PdfDocument::Outline> allegati;
+        for (const QString &titolo : cCapitoliOutlineAllegati.split(u';', Qt::SkipEmptyParts)) {
+            qsizetype pagina = 0;
+            while (pagina < aPagineVolume.size() && !aPagineVolume[pagina].contains(titolo))
+                ++pagina;
+            if (pagina == aPagineVolume.size())
+                pagina = 0;
+            allegati.append({titolo, nPrimaDelVolume + int(pagina), 0, {}});
+        }
+        PdfDocument::Outline *padre = &radice;
+        for (PdfDocument::Outline &o : radice.children) {
+            if (!corpo.cTitoloCapitoloAllegati.isEmpty() && o.title == corpo.cTitoloCapitoloAllegati)
+                padre = &o;
+        }
+        padre->children.append(allegati);
+    }
     pdf.setOutlines({radice});
     pdf.setInformation(QStringLiteral("Author"), QStringLiteral("Brontel"));
     pdf.setInformation(QStringLiteral("Producer"), QStringLiteral("Brontel"));
     pdf.setOpenWithOutlines();
     pdf.save(cFile);
+    // The volume is part of the report now.
+    if (!aPagineVolume.isEmpty())
+        QFile::remove(cNomeFileAllegati);
     cCapitoliOutline = corpo.cCapitoliOutline;
     aCapitoliOutlinePos = corpo.aCapitoliOutlinePos;
 
@@ -159,10 +197,13 @@ QString TStampaPeriziaForm::GeneraRelazione()
 }
 
 QString EseguiStampaPerizia(DocumentoPratica &documento, const Configurazione &configurazione, int nFormatoStampa,
-    const QStringList &aImmobiliOrdinati, ServiziCorpo servizi)
+    const QStringList &aImmobiliOrdinati, ServiziCorpo servizi, const QString &cNomeFileAllegati,
+    const QString &cCapitoliOutlineAllegati)
 {
     if (nFormatoStampa != 1)
         throw ValtorError(QStringLiteral("La composizione della relazione come documento di testo non è disponibile."));
     TStampaPeriziaForm form(documento, configurazione, aImmobiliOrdinati, std::move(servizi));
+    form.cNomeFileAllegati = cNomeFileAllegati;
+    form.cCapitoliOutlineAllegati = cCapitoliOutlineAllegati;
     return form.GeneraRelazione();
 }

@@ -16,6 +16,9 @@ class TStampaPeriziaForm {
 public:
     TStampaPeriziaForm(DocumentoPratica &documento, const Configurazione &configurazione,
         QStringList aImmobiliOrdinati = {}, ServiziCorpo servizi = {});
+    // The attachments volume to append after the body, and its chapter titles separated by ";".
+    QString cNomeFileAllegati;
+    QString cCapitoliOutlineAllegati;
     // The file written.
     QString GeneraRelazione();
 
@@ -33,4 +36,5 @@ private:
 
 // The document window's command: format 1 is the PDF report; the file written.
 QString EseguiStampaPerizia(DocumentoPratica &documento, const Configurazione &configurazione, int nFormatoStampa,
-    const QStringList &aImmobiliOrdinati = {}, ServiziCorpo servizi = {});
+    const QStringList &aImmobiliOrdinati = {}, ServiziCorpo servizi = {}, const QString &cNomeFileAllegati = {},
+    const QString &cCapitoliOutlineAllegati = {});

@@ -2,6 +2,7 @@
 #include "composition/stampaperizia.h"
 #include "documentodiprova.h"
 #include "platform/core/clock.h"
+#include "platform/report/report.h"
 #include "praticacomposizione.h"
 #include "store/documentopratica.h"
 
@@ -108,6 +109,67 @@ TEST_F(Relazione, ASwornReportEndsWithItsRecordAndItsBookmark)
     ASSERT_TRUE(capitoli.back().destination());
     EXPECT_EQ(capitoli.back().destination()->pageNumber(), pdf->numPages());
     EXPECT_TRUE(restiTemporanei().isEmpty());
+}
+
+// Collects the bookmarks of a level and those below it.
+void segnalibri(const QList<Poppler::OutlineItem> &voci, QList<Poppler::OutlineItem> &tutti)
+{
+    for (const Poppler::OutlineItem &v : voci) {
+        tutti.append(v);
+        segnalibri(v.children(), tutti);
+    }
+}
+
+TEST_F(Relazione, TheAttachmentsVolumeFollowsTheBodyWithItsChaptersInTheOutline)
+{
+    const QString cVolume = QDir(prova.cartella).filePath(QStringLiteral("ALLEGATI.PDF"));
+    Report volume;
+    volume.begin();
+    volume.printLeft(QStringLiteral("A. Documenti catastali"), 20);
+    volume.newPage();
+    volume.printLeft(QStringLiteral("B. Documentazione fotografica"), 20);
+    volume.end();
+    ASSERT_TRUE(volume.writePdf(cVolume));
+    int nSenza = 0;
+    testoPdf(EseguiStampaPerizia(*documento, prova.config, 1), nSenza);
+
+    const QString cFile = EseguiStampaPerizia(*documento, prova.config, 1, {}, {}, cVolume,
+        QStringLiteral("A. Documenti catastali;B. Documentazione fotografica"));
+    std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(cFile);
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(pdf->numPages(), nSenza + 2);
+    EXPECT_FALSE(QFile::exists(cVolume));
+    QList<Poppler::OutlineItem> tutti;
+    segnalibri(pdf->outline(), tutti);
+    const std::pair<const char *, int> attesi[]
+        = {{"A. Documenti catastali", nSenza + 1}, {"B. Documentazione fotografica", nSenza + 2}};
+    for (const auto &[titolo, pagina] : attesi) {
+        const auto it = std::find_if(tutti.begin(), tutti.end(),
+            [&](const Poppler::OutlineItem &v) { return v.name() == QString::fromUtf8(titolo); });
+        ASSERT_NE(it, tutti.end()) << titolo;
+        EXPECT_EQ(it->destination()->pageNumber(), pagina) << titolo;
+    }
+}
+
+TEST_F(Relazione, ADamagedVolumeIsReportedAndTheReportIsCompleteWithoutIt)
+{
+    const QString cVolume = QDir(prova.cartella).filePath(QStringLiteral("ALLEGATI.PDF"));
+    QFile rotto(cVolume);
+    ASSERT_TRUE(rotto.open(QIODevice::WriteOnly));
+    rotto.write("%PDF-1.4 non è un PDF");
+    rotto.close();
+    ScriptedPrompter prompter;
+    int nSenza = 0;
+    testoPdf(EseguiStampaPerizia(*documento, prova.config, 1), nSenza);
+    const QString cFile
+        = EseguiStampaPerizia(*documento, prova.config, 1, {}, {}, cVolume, QStringLiteral("A. Documenti"));
+    int nPagine = 0;
+    testoPdf(cFile, nPagine);
+    EXPECT_EQ(nPagine, nSenza);
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messages().first().text.contains(QStringLiteral("ALLEGATI.PDF")))
+        << prompter.messages().first().text.toStdString();
+    EXPECT_TRUE(QFile::exists(cVolume)); // what was not merged stays
 }
 
 TEST_F(Relazione, ASecondReportOfTheDayReplacesTheFirstUnlessItCannot)

@@ -107,3 +107,21 @@ QStringList pdfTextPieces(const QString &path, const PdfTextLimits &limits)
     }
     return out;
 }
+
+QStringList pdfPageTexts(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    Poppler::setDebugErrorFunction(quiet, QVariant());
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    if (!document)
+        throw PdfError(
+            QStringLiteral("Impossibile aprire il file PDF \"%1\": il file manca o è danneggiato").arg(name));
+    if (document->isLocked())
+        throw PdfError(QStringLiteral("Il file PDF \"%1\" è protetto da una password").arg(name));
+    QStringList pages;
+    for (int p = 0; p < document->numPages(); ++p) {
+        std::unique_ptr<Poppler::Page> page = document->page(p);
+        pages << (page ? page->text(QRectF()) : QString());
+    }
+    return pages;
+}

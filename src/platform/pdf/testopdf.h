@@ -16,3 +16,6 @@ struct PdfTextLimits {
     int maxPages = 0;
 };
 QStringList pdfTextPieces(const QString &path, const PdfTextLimits &limits = {});
+
+// The plain text of each page of a PDF file, in page order; raises PdfError as pdfTextPieces does.
+QStringList pdfPageTexts(const QString &path);
