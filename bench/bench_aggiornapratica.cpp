@@ -39,12 +39,7 @@ std::unique_ptr<Document> makeDocument()
     root.mkpath("work");
     doc->config.cSystemPath = root.filePath("system");
     doc->work = root.filePath("work");
-    ClientDataSet archive;
-    archive.addField("IDUNICO", ftAutoInc);
-    archive.addField("COGNOME-RAGSOC", ftWideString, 60);
-    archive.addField("NOME", ftWideString, 60);
-    archive.createDataSet();
-    archive.saveToFile(root.filePath("system/PROFESSIONISTI.CDS"));
+    writeProfessionalsArchive(root.filePath("system/PROFESSIONISTI.CDS"));
     CreaTabelleDocumento(doc->work, 0, doc->config);
 
     appendRows(doc->work, DocTable::IMMOBILI, properties, [](ClientDataSet &d, int r) {

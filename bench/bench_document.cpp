@@ -2,6 +2,7 @@
 // the bare unpack and pack of the same archive with libzip alone, member by member with the same methods.
 #include "common/configurazione.h"
 #include "platform/dataset/clientdataset.h"
+#include "righedocumento.h"
 #include "store/creatabelle.h"
 #include "store/routfile.h"
 #include "store/tablelayout.h"
@@ -93,14 +94,7 @@ Document &document()
     doc->config.cTempPath = root.filePath("temp");
     doc->work = root.filePath("work");
     doc->file = root.filePath("Grande.RI3");
-    {
-        ClientDataSet archive;
-        archive.addField("IDUNICO", ftAutoInc);
-        archive.addField("COGNOME-RAGSOC", ftWideString, 60);
-        archive.addField("NOME", ftWideString, 60);
-        archive.createDataSet();
-        archive.saveToFile(root.filePath("system/PROFESSIONISTI.CDS"));
-    }
+    writeProfessionalsArchive(root.filePath("system/PROFESSIONISTI.CDS"));
     CreaTabelleDocumento(doc->work, 0, doc->config);
     fillProperties(doc->work);
     fillSections(doc->work);

@@ -29,12 +29,7 @@ struct Document {
 
 void writeSystemFolder(const QDir &root)
 {
-    ClientDataSet archive;
-    archive.addField("IDUNICO", ftAutoInc);
-    archive.addField("COGNOME-RAGSOC", ftWideString, 60);
-    archive.addField("NOME", ftWideString, 60);
-    archive.createDataSet();
-    archive.saveToFile(root.filePath("system/PROFESSIONISTI.CDS"));
+    writeProfessionalsArchive(root.filePath("system/PROFESSIONISTI.CDS"));
 
     ClientDataSet levels;
     defineFields(levels, layoutOf(DocTable::VALORICARATTERISTICHE), TableLayout::Form::Created);

@@ -5,6 +5,7 @@
 #include "platform/core/shellopener.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/pdf/pdfdocument.h"
+#include "righedocumento.h"
 #include "store/creatabelle.h"
 #include "store/documentopratica.h"
 #include "store/tablelayout.h"
@@ -55,12 +56,7 @@ Document &document()
     doc->config.cTempPath = root.filePath("temp");
     doc->work = root.filePath("work");
 
-    ClientDataSet archive;
-    archive.addField("IDUNICO", ftAutoInc);
-    archive.addField("COGNOME-RAGSOC", ftWideString, 60);
-    archive.addField("NOME", ftWideString, 60);
-    archive.createDataSet();
-    archive.saveToFile(root.filePath("system/PROFESSIONISTI.CDS"));
+    writeProfessionalsArchive(root.filePath("system/PROFESSIONISTI.CDS"));
     ClientDataSet levels;
     defineFields(levels, layoutOf(DocTable::VALORICARATTERISTICHE), TableLayout::Form::Created);
     levels.createDataSet();

@@ -21,3 +21,14 @@ inline void appendRows(
     }
     d.saveToFile(path, PacketFormat::XmlUtf8);
 }
+
+// An empty professionals archive, which the tables of a new document are created from.
+inline void writeProfessionalsArchive(const QString &path)
+{
+    ClientDataSet archive;
+    archive.addField("IDUNICO", ftAutoInc);
+    archive.addField("COGNOME-RAGSOC", ftWideString, 60);
+    archive.addField("NOME", ftWideString, 60);
+    archive.createDataSet();
+    archive.saveToFile(path);
+}

@@ -70,6 +70,23 @@ void quiet(const QString &, const QVariant &)
 
 } // namespace
 
+namespace {
+
+// The document, or PdfError naming the file when it is missing, damaged or protected.
+std::unique_ptr<Poppler::Document> openDocument(const QString &path, const QString &name)
+{
+    Poppler::setDebugErrorFunction(quiet, QVariant());
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    if (!document)
+        throw PdfError(
+            QStringLiteral("Impossibile aprire il file PDF \"%1\": il file manca o è danneggiato").arg(name));
+    if (document->isLocked())
+        throw PdfError(QStringLiteral("Il file PDF \"%1\" è protetto da una password").arg(name));
+    return document;
+}
+
+} // namespace
+
 QStringList pdfTextPieces(const QString &path, const PdfTextLimits &limits)
 {
     const QFileInfo info(path);
@@ -79,13 +96,7 @@ QStringList pdfTextPieces(const QString &path, const PdfTextLimits &limits)
                            .arg(name)
                            .arg(info.size() / (1024 * 1024))
                            .arg(limits.maxBytes / (1024 * 1024)));
-    Poppler::setDebugErrorFunction(quiet, QVariant());
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
-    if (!document)
-        throw PdfError(
-            QStringLiteral("Impossibile aprire il file PDF \"%1\": il file manca o è danneggiato").arg(name));
-    if (document->isLocked())
-        throw PdfError(QStringLiteral("Il file PDF \"%1\" è protetto da una password").arg(name));
+    std::unique_ptr<Poppler::Document> document = openDocument(path, name);
     if (limits.maxPages > 0 && document->numPages() > limits.maxPages)
         throw PdfError(QStringLiteral("Il file PDF \"%1\" ha %2 pagine, al massimo se ne leggono %3")
                            .arg(name)
@@ -111,13 +122,7 @@ QStringList pdfTextPieces(const QString &path, const PdfTextLimits &limits)
 QStringList pdfPageTexts(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
-    Poppler::setDebugErrorFunction(quiet, QVariant());
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
-    if (!document)
-        throw PdfError(
-            QStringLiteral("Impossibile aprire il file PDF \"%1\": il file manca o è danneggiato").arg(name));
-    if (document->isLocked())
-        throw PdfError(QStringLiteral("Il file PDF \"%1\" è protetto da una password").arg(name));
+    std::unique_ptr<Poppler::Document> document = openDocument(path, name);
     QStringList pages;
     for (int p = 0; p < document->numPages(); ++p) {
         std::unique_ptr<Poppler::Page> page = document->page(p);
