@@ -154,3 +154,34 @@ void ApplicaMaiuscoleTesto(QTextEdit &editor)
 {
     ApplicaMaiuscoleTesto(*editor.document());
 }
+
+namespace {
+
+constexpr char16_t kInizioCodice = 0xE000;
+constexpr char16_t kFineCodice = 0xE001;
+
+} // namespace
+
+QString CodiceRTF(const QString &cCodice)
+{
+    return QChar(kInizioCodice) + cCodice + QChar(kFineCodice);
+}
+
+QString RTFDaTestoMarcato(const QString &cTesto)
+{
+    QString rtf;
+    rtf.reserve(cTesto.size());
+    bool lCodice = false;
+    for (const QChar c : cTesto) {
+        if (c.unicode() == kInizioCodice) {
+            lCodice = true;
+        } else if (c.unicode() == kFineCodice) {
+            lCodice = false;
+        } else {
+            if (!lCodice && (c == u'\\' || c == u'{' || c == u'}'))
+                rtf += u'\\';
+            rtf += c;
+        }
+    }
+    return rtf;
+}

@@ -12,6 +12,12 @@ class QTextEdit;
 // removed. An empty text gives an empty text; a text that is not RTF is taken as plain text.
 QString TestoDaRTF(const QString &testo);
 
+// Values put into RTF texts: the phrase routines mark their own control words (CodiceRTF) and the text made of
+// values and marked codes becomes RTF with RTFDaTestoMarcato, which escapes "\", "{" and "}" everywhere else,
+// so that a value cannot act as RTF.
+QString CodiceRTF(const QString &cCodice);
+QString RTFDaTestoMarcato(const QString &cTesto);
+
 // Without a final NUL, trailing CR LF pairs and every "\par" CR LF "}" (replaced by "}"), so that a
 // fragment does not end with an empty paragraph when it is inserted into another text.
 QString TogliParagrafoFinaleRTF(const QString &testo);

@@ -2,6 +2,7 @@
 
 #include "common/numeri_date.h"
 #include "common/testi.h"
+#include "common/testirtf.h"
 #include "frasicomuni.h"
 #include "oscuradati.h"
 #include "platform/core/clock.h"
@@ -30,7 +31,7 @@ bool personaFisica(const ClientDataSet &ds)
 
 QString grassetto(const QString &testo, bool lRTF)
 {
-    return lRTF ? QStringLiteral("\\b ") + testo + QStringLiteral("\\b0") : testo;
+    return lRTF ? CodiceRTF(QStringLiteral("\\b ")) + testo + CodiceRTF(QStringLiteral("\\b0")) : testo;
 }
 
 // Town as the sentences write it: without its bracketed part, with initial capitals.
@@ -223,13 +224,13 @@ QString AcapoTesto(bool lRTF, int n)
 {
     QStringList interruzioni;
     for (int i = 0; i < n; ++i)
-        interruzioni << (lRTF ? QStringLiteral("\\par ") : kCrLf);
+        interruzioni << (lRTF ? CodiceRTF(QStringLiteral("\\par ")) : kCrLf);
     return interruzioni.join(lRTF ? QStringLiteral(" ") : QString());
 }
 
 QString TestoParagrafiRTF(const QString &cTesto, bool lRTF)
 {
-    return lRTF ? QString(cTesto).replace(kCrLf, QStringLiteral("\\par ")) : cTesto;
+    return lRTF ? QString(cTesto).replace(kCrLf, CodiceRTF(QStringLiteral("\\par "))) : cTesto;
 }
 
 QString TestoSoggetto(const TabelleComposizione &t, bool lRTF, bool lStatoCivile, bool lFotocopia, bool lDocumento)
@@ -332,7 +333,9 @@ QString TestoGiudiceEsecutivo(const TabelleComposizione &t, bool lRTF)
     if (!s.locate(QStringLiteral("TIPOSOGGETTOESECUZIONE"), {1}))
         return {};
     const QString nome = TestoCampo(s, "NOME") + u' ' + TestoCampo(s, "COGNOME-RAGSOC");
-    return lRTF ? QStringLiteral("\\b Dott. ") + nome + QStringLiteral(" \\b0") : QStringLiteral("Dott. ") + nome;
+    return lRTF
+        ? CodiceRTF(QStringLiteral("\\b ")) + QStringLiteral("Dott. ") + nome + CodiceRTF(QStringLiteral(" \\b0"))
+        : QStringLiteral("Dott. ") + nome;
 }
 
 QString ElencoSoggetti(const TabelleComposizione &t, bool lRTF, bool lDocumento, bool lSoloCommittenti)
@@ -349,7 +352,8 @@ QString ElencoSoggetti(const TabelleComposizione &t, bool lRTF, bool lDocumento,
     for (qsizetype i = 0; i < descrizioni.size(); ++i) {
         const qsizetype resto = descrizioni.size() - 1 - i;
         const QString fine = resto == 0 ? QStringLiteral(".") : resto == 1 ? QStringLiteral(" e") : QStringLiteral(";");
-        testo += lRTF ? QStringLiteral("\\pard - ") + descrizioni.at(i) + fine + QStringLiteral("\\par")
+        testo += lRTF ? CodiceRTF(QStringLiteral("\\pard ")) + QStringLiteral("- ") + descrizioni.at(i) + fine
+                + CodiceRTF(QStringLiteral("\\par"))
                       : QStringLiteral("- ") + descrizioni.at(i) + fine + kCrLf;
     }
     return testo;
@@ -444,13 +448,14 @@ QString ElencoImmobili(const TabelleComposizione &t, bool lRTF)
             continue;
         const ClientDataSet &im = *immobili;
         if (!testo.isEmpty())
-            testo += lRTF ? QStringLiteral("\\par \\par ") : kCrLf + kCrLf;
+            testo += lRTF ? CodiceRTF(QStringLiteral("\\par \\par ")) : kCrLf + kCrLf;
         const qint64 nLotto = im.fieldByName(QStringLiteral("IDLOTTO")).asLargeInt();
         if (nLotto != nLottoPrecedente) {
             const QString lotto = DescrizioneLotto(t, nLotto);
             if (!lotto.isEmpty()) {
-                testo += lRTF ? QStringLiteral(" \\ul ") + lotto + QStringLiteral(" \\ul0\\par \\par ")
-                              : u' ' + lotto + kCrLf + kCrLf;
+                testo += lRTF
+                    ? CodiceRTF(QStringLiteral(" \\ul ")) + lotto + CodiceRTF(QStringLiteral(" \\ul0\\par \\par "))
+                    : u' ' + lotto + kCrLf + kCrLf;
             }
             numero = 1;
             nLottoPrecedente = nLotto;
@@ -481,7 +486,8 @@ QString ElencoImmobili(const TabelleComposizione &t, bool lRTF)
         }
         const QString schede = QStringLiteral("Scheda immobile n. ") + n + QStringLiteral(" e ")
             + QStringLiteral("Scheda di valutazione n. ") + n;
-        testo += lRTF ? QStringLiteral(" (vedasi \\i ") + schede + QStringLiteral("\\i0);")
+        testo += lRTF ? QStringLiteral(" (vedasi ") + CodiceRTF(QStringLiteral("\\i ")) + schede
+                + CodiceRTF(QStringLiteral("\\i0")) + QStringLiteral(");")
                       : QStringLiteral(" (vedasi ") + schede + QStringLiteral(");");
     }
     if (testo.endsWith(u';'))
@@ -499,19 +505,20 @@ QString ElencoAllegati(const TabelleComposizione &t, bool lRTF, bool lRaggruppaF
         const QString capitolo = TestoCampo(*allegati, "CAPITOLO");
         if (lRaggruppaFoto && TestoCampo(*allegati, "TIPO") == QLatin1String("$DOC$")) {
             if (!fotoScritte) {
-                righe << (lRTF
-                        ? QStringLiteral("\\b ") + capitolo + QStringLiteral(". \\b0 - Documentazione fotografica")
-                        : capitolo + QStringLiteral(". - Documentazione fotografica"));
+                righe << (lRTF ? CodiceRTF(QStringLiteral("\\b ")) + capitolo + QStringLiteral(". ")
+                            + CodiceRTF(QStringLiteral("\\b0 ")) + QStringLiteral("- Documentazione fotografica")
+                               : capitolo + QStringLiteral(". - Documentazione fotografica"));
             }
             fotoScritte = true;
             continue;
         }
         const QString numero = capitolo + u'.' + TestoCampo(*allegati, "PARAGRAFO");
         const QString descrizione = TestoCampo(*allegati, "DESCRIZIONE");
-        righe << (lRTF ? QStringLiteral("\\b ") + numero + QStringLiteral(" \\b0 - ") + descrizione
+        righe << (lRTF ? CodiceRTF(QStringLiteral("\\b ")) + numero + CodiceRTF(QStringLiteral(" \\b0 "))
+                    + QStringLiteral("- ") + descrizione
                        : numero + QStringLiteral(" - ") + descrizione);
     }
-    return righe.join(lRTF ? QStringLiteral("\\par ") : kCrLf);
+    return righe.join(lRTF ? CodiceRTF(QStringLiteral("\\par ")) : kCrLf);
 }
 
 QString DateSopralluoghi(const TabelleComposizione &t, int &nDate)
@@ -631,7 +638,7 @@ QString TestoPartiProcedura(const TabelleComposizione &t, bool lMaiuscole, bool 
         testo = (lPromotoreDebitore ? QStringLiteral("Promotore ") : QStringLiteral("Giudice ")) + UnisciElenco(primi);
     if (!secondi.isEmpty()) {
         if (!primi.isEmpty())
-            testo += lRTF ? QStringLiteral("\\par ") : kCrLf;
+            testo += lRTF ? CodiceRTF(QStringLiteral("\\par ")) : kCrLf;
         testo += (lPromotoreDebitore ? QStringLiteral(" ") : QStringLiteral("Custode ")) + UnisciElenco(secondi);
     }
     return testo;
@@ -648,7 +655,7 @@ QString TestoSoggettiEsecuzione(const TabelleComposizione &t, bool lMaiuscole, b
     PosizioneGuard posizione(s);
     QString testo;
     for (const Gruppo &g : gruppi) {
-        testo += lRTF ? QStringLiteral("\\par ") : kCrLf;
+        testo += lRTF ? CodiceRTF(QStringLiteral("\\par ")) : kCrLf;
         const QStringList membri = membriEsecuzione(s, g.nTipo, lMaiuscole, g.nTipo == 1 || g.nTipo == 4, g.nTipo == 3);
         if (!membri.isEmpty())
             testo += QString::fromLatin1(g.etichetta) + UnisciElenco(membri);

@@ -2,6 +2,7 @@
 
 #include "common/numeri_date.h"
 #include "common/testi.h"
+#include "common/testirtf.h"
 #include "frasi.h"
 #include "frasicomuni.h"
 #include "platform/dataset/clientdataset.h"
@@ -244,7 +245,7 @@ QString SostituzioneVariabili::valore(int nVariabile, const QString &cTesto, boo
     }
     case METODOLOGIASTIMA: {
         // The separator ends with a blank, so that the text after it is not read as part of a control word.
-        const QString separatore = lRTF ? QStringLiteral("\\par\\par ") : kCrLf + kCrLf;
+        const QString separatore = lRTF ? CodiceRTF(QStringLiteral("\\par\\par ")) : kCrLf + kCrLf;
         v = TestoCampo(dati, "METODOLOGIASTIMA");
         const auto aggiungi = [&](const QString &parte) {
             if (!v.isEmpty())
@@ -354,7 +355,8 @@ QString SostituzioneVariabili::valore(int nVariabile, const QString &cTesto, boo
         v = TestoGiudiceEsecutivo(t, lRTF);
         break;
     }
-    return testo.replace(nome, v);
+    // The value's own text cannot act as RTF: only the routines' codes stay codes.
+    return testo.replace(nome, lRTF ? RTFDaTestoMarcato(v) : v);
 }
 
 QString SostituisciVariabiliTitolo(const TabelleComposizione &t, const QString &cTesto, bool lAllegati)

@@ -1,5 +1,6 @@
 #include "common/configurazione.h"
 #include "common/numeri_date.h"
+#include "common/testirtf.h"
 #include "composition/frasi.h"
 #include "composition/oscuradati.h"
 #include "platform/core/clock.h"
@@ -30,8 +31,8 @@ TEST_P(TestoSoggettoTest, DescribesTheCurrentSubject)
     PraticaComposizione p;
     p.VaiASoggetto(QString::fromUtf8(c.cognome));
     PrivacyStampaGuard privacy(c.lPrivacy);
-    EXPECT_EQ(
-        TestoSoggetto(p.tabelle, c.lRTF, c.lStatoCivile, c.lFotocopia, c.lDocumento), QString::fromUtf8(c.atteso));
+    EXPECT_EQ(RTFDaTestoMarcato(TestoSoggetto(p.tabelle, c.lRTF, c.lStatoCivile, c.lFotocopia, c.lDocumento)),
+        QString::fromUtf8(c.atteso));
 }
 
 INSTANTIATE_TEST_SUITE_P(Soggetti, TestoSoggettoTest,
@@ -76,7 +77,7 @@ TEST(TestoSoggetto, EmptyFirstNameGivesTheSurnameAloneAndVedovaWithoutSex)
     p.SOGGETTI.fieldByName(QStringLiteral("SESSO")).clear();
     p.SOGGETTI.fieldByName(QStringLiteral("SCIVILE")).setAsString(QStringLiteral("VEDOVO/A"));
     p.SOGGETTI.post();
-    EXPECT_EQ(TestoSoggetto(p.tabelle, false, true, false, false), QStringLiteral("NERI, vedova"));
+    EXPECT_EQ(RTFDaTestoMarcato(TestoSoggetto(p.tabelle, false, true, false, false)), QStringLiteral("NERI, vedova"));
 }
 
 struct ProfessionistaCase {
@@ -93,7 +94,8 @@ TEST_P(TestoProfessionistaTest, DescribesTheProfessionalNeverMasked)
     const ProfessionistaCase &c = GetParam();
     PraticaComposizione p;
     PrivacyStampaGuard privacy(true);
-    EXPECT_EQ(TestoProfessionista(p.tabelle, c.lRTF, c.lBreve, c.lSoloNome), QString::fromUtf8(c.atteso));
+    EXPECT_EQ(
+        RTFDaTestoMarcato(TestoProfessionista(p.tabelle, c.lRTF, c.lBreve, c.lSoloNome)), QString::fromUtf8(c.atteso));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modi, TestoProfessionistaTest,
@@ -120,7 +122,7 @@ TEST(TestoProfessionista, AnEstateAgentIsEnrolledInItsRegisterAndAWomanIsIscritt
     p.PROFESSIONISTA.fieldByName(QStringLiteral("PDINAS")).setAsString(QStringLiteral("EE"));
     p.PROFESSIONISTA.fieldByName(QStringLiteral("ASSICURAZIONEPRESSO")).clear();
     p.PROFESSIONISTA.post();
-    const QString testo = TestoProfessionista(p.tabelle, false, false, false);
+    const QString testo = RTFDaTestoMarcato(TestoProfessionista(p.tabelle, false, false, false));
     EXPECT_TRUE(testo.startsWith(QStringLiteral("Agente Immobiliare Luigi Verdi, nata in Tivoli il giorno")))
         << testo.toStdString();
     EXPECT_TRUE(testo.endsWith(QStringLiteral(", iscritta nella Albo dei Geometri di Roma al n. 1234")))
@@ -131,7 +133,7 @@ TEST(ElencoSoggetti, ClientsEndWithSemicolonAndAndFullStop)
 {
     PraticaComposizione p;
     p.VaiASoggetto(QStringLiteral("GIALLI"));
-    const QString testo = ElencoSoggetti(p.tabelle, false, false, true);
+    const QString testo = RTFDaTestoMarcato(ElencoSoggetti(p.tabelle, false, false, true));
     const QStringList righe = testo.split(CrLf);
     ASSERT_EQ(righe.size(), 4) << testo.toStdString();
     EXPECT_TRUE(righe.at(0).startsWith(QStringLiteral("- ROSSI MARIO, nato a Roma")));
@@ -143,7 +145,7 @@ TEST(ElencoSoggetti, ClientsEndWithSemicolonAndAndFullStop)
     EXPECT_EQ(righe.at(3), QString());
     EXPECT_EQ(p.SOGGETTI.fieldByName(QStringLiteral("COGNOME-RAGSOC")).asString(), QStringLiteral("GIALLI"));
 
-    const QString rtf = ElencoSoggetti(p.tabelle, true, false, false);
+    const QString rtf = RTFDaTestoMarcato(ElencoSoggetti(p.tabelle, true, false, false));
     EXPECT_EQ(rtf.count(QStringLiteral("\\pard - ")), 5);
     EXPECT_TRUE(rtf.startsWith(QStringLiteral("\\pard - \\b ROSSI MARIO\\b0, nato a Roma")));
     EXPECT_TRUE(rtf.endsWith(QStringLiteral("\\pard - \\b GIALLI FRANCA\\b0.\\par")));
@@ -187,7 +189,7 @@ TEST(ElencoUbicazioniImmobili, TownsAndAddressesOnceEach)
 TEST(ElencoImmobili, NumberedByLotWithCadastralRows)
 {
     PraticaComposizione p;
-    EXPECT_EQ(ElencoImmobili(p.tabelle, false),
+    EXPECT_EQ(RTFDaTestoMarcato(ElencoImmobili(p.tabelle, false)),
         QStringLiteral(" Lotto 1\r\n\r\n1) Immobile sito in Comune di Roma (RM), Via Appia n. 12, piano 2, int. 5, "
                        "censito al foglio 12, particella 345 sub. 6, particella 346 sub. 2, graffata alla particella "
                        "347 (vedasi Scheda immobile n. 1 e Scheda di valutazione n. 1);\r\n\r\n2) Immobile sito in "
@@ -195,14 +197,14 @@ TEST(ElencoImmobili, NumberedByLotWithCadastralRows)
                        "Scheda immobile n. 2 e Scheda di valutazione n. 2);\r\n\r\n Lotto 2\r\n\r\n1) Immobile sito "
                        "in Comune di Frascati (RM), frazione Vermicino, Via Tuscolana n. 3, censito al  (vedasi Scheda "
                        "immobile n. 1 e Scheda di valutazione n. 1)."));
-    const QString rtf = ElencoImmobili(p.tabelle, true);
+    const QString rtf = RTFDaTestoMarcato(ElencoImmobili(p.tabelle, true));
     EXPECT_TRUE(rtf.startsWith(QStringLiteral(" \\ul Lotto 1 \\ul0\\par \\par 1) Immobile sito")));
     EXPECT_TRUE(rtf.contains(QStringLiteral(
         "(vedasi \\i Scheda immobile n. 2 e Scheda di valutazione n. 2\\i0);\\par \\par  \\ul Lotto 2")));
     EXPECT_TRUE(rtf.endsWith(QStringLiteral("n. 1\\i0).")));
 
     p.UnSoloLotto();
-    const QString unLotto = ElencoImmobili(p.tabelle, false);
+    const QString unLotto = RTFDaTestoMarcato(ElencoImmobili(p.tabelle, false));
     EXPECT_TRUE(unLotto.startsWith(QStringLiteral("1) Immobile sito in Comune di Roma")));
     EXPECT_TRUE(unLotto.contains(QStringLiteral("\r\n\r\n3) Immobile sito in Comune di Frascati")));
     EXPECT_FALSE(unLotto.contains(QStringLiteral("Lotto")));
@@ -211,12 +213,12 @@ TEST(ElencoImmobili, NumberedByLotWithCadastralRows)
 TEST(ElencoAllegati, PhotographsGroupedOrListed)
 {
     PraticaComposizione p;
-    EXPECT_EQ(ElencoAllegati(p.tabelle, false, true),
+    EXPECT_EQ(RTFDaTestoMarcato(ElencoAllegati(p.tabelle, false, true)),
         QStringLiteral("9.1 - Estratto di mappa\r\n9. - Documentazione fotografica\r\n9.4 - Atto di provenienza"));
-    EXPECT_EQ(ElencoAllegati(p.tabelle, false, false),
+    EXPECT_EQ(RTFDaTestoMarcato(ElencoAllegati(p.tabelle, false, false)),
         QStringLiteral("9.1 - Estratto di mappa\r\n9.2 - Prospetto principale\r\n9.3 - Soggiorno\r\n9.4 - Atto di "
                        "provenienza"));
-    EXPECT_EQ(ElencoAllegati(p.tabelle, true, true),
+    EXPECT_EQ(RTFDaTestoMarcato(ElencoAllegati(p.tabelle, true, true)),
         QStringLiteral("\\b 9.1 \\b0 - Estratto di mappa\\par \\b 9. \\b0 - Documentazione fotografica\\par \\b 9.4 "
                        "\\b0 - Atto di provenienza"));
 }
@@ -268,12 +270,13 @@ TEST(Totali, PerLotInWordsAndBare)
     EXPECT_EQ(valore, 0.0);
     EXPECT_EQ(oneri, 0.0);
 
-    EXPECT_EQ(TestoImportoStimaTotale(p.tabelle, false, false, false), QStringLiteral("253.000,50"));
-    EXPECT_EQ(TestoImportoStimaTotale(p.tabelle, false, true, false), NumeroInLettere(253000.5, true, false));
-    EXPECT_EQ(TestoImportoStimaTotale(p.tabelle, false, false, true),
+    EXPECT_EQ(RTFDaTestoMarcato(TestoImportoStimaTotale(p.tabelle, false, false, false)), QStringLiteral("253.000,50"));
+    EXPECT_EQ(RTFDaTestoMarcato(TestoImportoStimaTotale(p.tabelle, false, true, false)),
+        NumeroInLettere(253000.5, true, false));
+    EXPECT_EQ(RTFDaTestoMarcato(TestoImportoStimaTotale(p.tabelle, false, false, true)),
         QStringLiteral("- per il Lotto 1 € 203.000,00\r\n- per il Lotto 2 € 50.000,50\r\n\r\nper un valore totale "
                        "pari a: € 253.000,50"));
-    EXPECT_EQ(TestoImportoStimaTotale(p.tabelle, true, false, true),
+    EXPECT_EQ(RTFDaTestoMarcato(TestoImportoStimaTotale(p.tabelle, true, false, true)),
         QStringLiteral("- per il Lotto 1 € 203.000,00\\par - per il Lotto 2 € 50.000,50\\par  \\par per un valore "
                        "totale pari a: € 253.000,50"));
     EXPECT_EQ(DescrizioneLotto(p.tabelle, 2), QStringLiteral("Lotto 2"));
@@ -285,23 +288,23 @@ TEST(Totali, PerLotInWordsAndBare)
 TEST(Esecuzione, PartiesJudgeAndCustodian)
 {
     PraticaComposizione p;
-    EXPECT_EQ(TestoGiudiceEsecutivo(p.tabelle, false), QStringLiteral("Dott. PAOLO NERI"));
-    EXPECT_EQ(TestoGiudiceEsecutivo(p.tabelle, true), QStringLiteral("\\b Dott. PAOLO NERI \\b0"));
-    EXPECT_EQ(TestoPartiProcedura(p.tabelle, true, true, false),
+    EXPECT_EQ(RTFDaTestoMarcato(TestoGiudiceEsecutivo(p.tabelle, false)), QStringLiteral("Dott. PAOLO NERI"));
+    EXPECT_EQ(RTFDaTestoMarcato(TestoGiudiceEsecutivo(p.tabelle, true)), QStringLiteral("\\b Dott. PAOLO NERI \\b0"));
+    EXPECT_EQ(RTFDaTestoMarcato(TestoPartiProcedura(p.tabelle, true, true, false)),
         QStringLiteral("Promotore Rossi Mario\r\n Bianchi Anna e IMMOBILIARE ALFA S.R.L."));
-    EXPECT_EQ(TestoPartiProcedura(p.tabelle, true, false, true),
+    EXPECT_EQ(RTFDaTestoMarcato(TestoPartiProcedura(p.tabelle, true, false, true)),
         QStringLiteral("Giudice Dott. Neri Paolo\\par Custode Dott. Gialli Franca"));
-    EXPECT_EQ(TestoSoggettiEsecuzione(p.tabelle, true, false),
+    EXPECT_EQ(RTFDaTestoMarcato(TestoSoggettiEsecuzione(p.tabelle, true, false)),
         QStringLiteral("\r\nPromotore: Rossi Mario\r\nDebitore: Bianchi Anna e IMMOBILIARE ALFA S.R.L.\r\nGiudice: "
                        "Dott. Neri Paolo\r\nCustode: Dott. Gialli Franca"));
     {
         PrivacyStampaGuard privacy(true);
-        EXPECT_EQ(TestoSoggettiEsecuzione(p.tabelle, true, false),
+        EXPECT_EQ(RTFDaTestoMarcato(TestoSoggettiEsecuzione(p.tabelle, true, false)),
             QStringLiteral("\r\nPromotore: Rossi Mario\r\nDebitore: Dati Oscurati e DATI OSCURATI\r\nGiudice: Dott. "
                            "Neri Paolo\r\nCustode: Dott. Gialli Franca"));
-        EXPECT_EQ(TestoPartiProcedura(p.tabelle, true, true, false),
+        EXPECT_EQ(RTFDaTestoMarcato(TestoPartiProcedura(p.tabelle, true, true, false)),
             QStringLiteral("Promotore Dati Oscurati\r\n Dati Oscurati e DATI OSCURATI"));
-        EXPECT_EQ(TestoGiudiceEsecutivo(p.tabelle, false), QStringLiteral("Dott. PAOLO NERI"));
+        EXPECT_EQ(RTFDaTestoMarcato(TestoGiudiceEsecutivo(p.tabelle, false)), QStringLiteral("Dott. PAOLO NERI"));
     }
 
     for (p.SOGGETTI.first(); !p.SOGGETTI.eof(); p.SOGGETTI.next()) {
@@ -309,22 +312,22 @@ TEST(Esecuzione, PartiesJudgeAndCustodian)
         p.SOGGETTI.fieldByName(QStringLiteral("TIPOSOGGETTOESECUZIONE")).setAsInteger(0);
         p.SOGGETTI.post();
     }
-    EXPECT_EQ(TestoGiudiceEsecutivo(p.tabelle, false), QString());
-    EXPECT_EQ(TestoSoggettiEsecuzione(p.tabelle, true, false), CrLf + CrLf + CrLf + CrLf);
-    EXPECT_EQ(TestoPartiProcedura(p.tabelle, true, false, false), QString());
+    EXPECT_EQ(RTFDaTestoMarcato(TestoGiudiceEsecutivo(p.tabelle, false)), QString());
+    EXPECT_EQ(RTFDaTestoMarcato(TestoSoggettiEsecuzione(p.tabelle, true, false)), CrLf + CrLf + CrLf + CrLf);
+    EXPECT_EQ(RTFDaTestoMarcato(TestoPartiProcedura(p.tabelle, true, false, false)), QString());
 }
 
 TEST(TestiBrevi, QuestionBreaksAndParagraphs)
 {
     PraticaComposizione p;
-    EXPECT_EQ(TestoQuesitoCTU(p.tabelle, true),
+    EXPECT_EQ(RTFDaTestoMarcato(TestoQuesitoCTU(p.tabelle, true)),
         QStringLiteral("Il Giudice del $TRIBUNALE$ chiede la stima.\\par Si proceda."));
-    EXPECT_EQ(TestoQuesitoCTU(p.tabelle, false),
+    EXPECT_EQ(RTFDaTestoMarcato(TestoQuesitoCTU(p.tabelle, false)),
         QStringLiteral(" Il Giudice del $TRIBUNALE$ chiede la stima.\r\nSi proceda."));
-    EXPECT_EQ(AcapoTesto(true, 2), QStringLiteral("\\par  \\par "));
-    EXPECT_EQ(AcapoTesto(false, 3), CrLf + CrLf + CrLf);
-    EXPECT_EQ(TestoParagrafiRTF(QStringLiteral("a\r\nb"), true), QStringLiteral("a\\par b"));
-    EXPECT_EQ(TestoParagrafiRTF(QStringLiteral("a\r\nb"), false), QStringLiteral("a\r\nb"));
+    EXPECT_EQ(RTFDaTestoMarcato(AcapoTesto(true, 2)), QStringLiteral("\\par  \\par "));
+    EXPECT_EQ(RTFDaTestoMarcato(AcapoTesto(false, 3)), CrLf + CrLf + CrLf);
+    EXPECT_EQ(RTFDaTestoMarcato(TestoParagrafiRTF(QStringLiteral("a\r\nb"), true)), QStringLiteral("a\\par b"));
+    EXPECT_EQ(RTFDaTestoMarcato(TestoParagrafiRTF(QStringLiteral("a\r\nb"), false)), QStringLiteral("a\r\nb"));
     EXPECT_EQ(
         UnisciElenco({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}), QStringLiteral("a, b e c"));
     EXPECT_EQ(CodiceFiscaleRaggruppato(QStringLiteral("01234567890")), QStringLiteral("01234567890"));

@@ -76,11 +76,11 @@ INSTANTIATE_TEST_SUITE_P(Ordinarie, VariabileTest,
         VariabileCase {"nomiCommittenti", "$NOMICOMMITTENTI$", false,
             testo("Rossi Mario, Bianchi Anna e IMMOBILIARE ALFA S.R.L.")},
         VariabileCase {"elencoCommittenti", "$ELENCOCOMMITTENTI$", false,
-            [](const TabelleComposizione &t) { return ElencoSoggetti(t, false, false, true); }},
+            [](const TabelleComposizione &t) { return RTFDaTestoMarcato(ElencoSoggetti(t, false, false, true)); }},
         VariabileCase {"elencoCommittentiRtf", "$ELENCOCOMMITTENTI$", true,
-            [](const TabelleComposizione &t) { return ElencoSoggetti(t, true, false, true); }},
+            [](const TabelleComposizione &t) { return RTFDaTestoMarcato(ElencoSoggetti(t, true, false, true)); }},
         VariabileCase {"elencoProprietari", "$ELENCOPROPRIETARI$", false,
-            [](const TabelleComposizione &t) { return ElencoSoggetti(t, false, false, false); }},
+            [](const TabelleComposizione &t) { return RTFDaTestoMarcato(ElencoSoggetti(t, false, false, false)); }},
         VariabileCase {"tipologiaStima", "$TIPOLOGIASTIMA$", false, testo("perizia di stima analitica giurata")},
         VariabileCase {"metodologiaStima", "$METODOLOGIASTIMA$", false,
             testo("Stima per confronto diretto.\r\n\r\nConforme alla norma UNI 11612.")},
@@ -88,14 +88,16 @@ INSTANTIATE_TEST_SUITE_P(Ordinarie, VariabileTest,
             testo("Stima per confronto diretto.\\par\\par Conforme alla norma UNI 11612.")},
         VariabileCase {"nomeConsulente", "$NOME-CONSULENTE$", false, testo("Geom. Luigi Verdi")},
         VariabileCase {"datiBreviConsulente", "$DATIBREVI-CONSULENTE$", false,
-            [](const TabelleComposizione &t) { return TestoProfessionista(t, false, true, false); }},
+            [](const TabelleComposizione &t) { return RTFDaTestoMarcato(TestoProfessionista(t, false, true, false)); }},
         VariabileCase {"datiEstesiConsulente", "$DATIESTESI-CONSULENTE$", true,
-            [](const TabelleComposizione &t) { return TestoProfessionista(t, false, false, false); }},
+            [](const TabelleComposizione &t) {
+                return RTFDaTestoMarcato(TestoProfessionista(t, false, false, false));
+            }},
         VariabileCase {"ilSottoscritto", "$ILSOTTOSCRITTO-CONSULENTE$", false, testo("Il sottoscritto")},
         VariabileCase {
             "ilSottoscrittoMinuscolo", "$ILSOTTOSCRITTO-CONSULENTE-MINUSCOLO$", false, testo("il sottoscritto")},
         VariabileCase {"elencoImmobiliRtf", "$ELENCOIMMOBILI$", true,
-            [](const TabelleComposizione &t) { return ElencoImmobili(t, true); }},
+            [](const TabelleComposizione &t) { return RTFDaTestoMarcato(ElencoImmobili(t, true)); }},
         VariabileCase {"elencoAllegati", "$ELENCOALLEGATI$", false,
             testo("9.1 - Estratto di mappa\r\n9. - Documentazione fotografica\r\n9.4 - Atto di provenienza")},
         VariabileCase {"dataSopralluogo", "$DATASOPRALLUOGO$", false, testo("20 marzo 2025 e 27 marzo 2025")},
@@ -492,6 +494,26 @@ TEST(VociMenuVariabili, FiltersByGroupInDisplayOrder)
         nomi, (QStringList {QStringLiteral("Comuni"), QStringLiteral("$ENTRAMBI$"), QStringLiteral("$LETTERA$")}));
     EXPECT_EQ(VociMenuVariabili(cartella.path(), QStringLiteral("01")).size(), 3u);
     EXPECT_THROW(VociMenuVariabili(cartella.filePath(QStringLiteral("manca")), QStringLiteral("01")), ValtorError);
+}
+
+} // namespace
+
+namespace {
+
+// A value holding RTF's own characters is printed as written: it cannot open groups or add control words.
+TEST(ValoriRTF, AValueCannotActAsRtf)
+{
+    Composizione k;
+    k.p.VaiASoggetto(QStringLiteral("ROSSI"));
+    k.scrivi(k.p.SOGGETTI, "NOME", QStringLiteral("Mario}{\\par\\b0 x"));
+    k.scrivi(k.p.DATI, "METODOLOGIASTIMA", QStringLiteral("Stima {\\i diretta}"));
+    const QString rtf = k.sostituzione.SostituisciVariabili(
+        QStringLiteral("{\\rtf1 $ELENCOCOMMITTENTI$ $METODOLOGIASTIMA$\\par}"), true);
+    const QString testo = TestoDaRTF(rtf);
+    EXPECT_TRUE(testo.contains(QStringLiteral("Mario}{\\par\\b0 x"))) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(QStringLiteral("Stima {\\i diretta}"))) << testo.toStdString();
+    // The routines' own codes still work: the clients' names stay bold.
+    EXPECT_TRUE(rtf.contains(QStringLiteral("\\b ")));
 }
 
 } // namespace
