@@ -158,8 +158,10 @@ QString SostituzioneVariabili::SostituisciVariabiliLotto(qint64 nIDLotto, const 
     QString testo = cTesto;
     if (m_testiLotto) {
         for (const QString &nome : VariabiliLotto()) {
-            if (testo.contains(nome))
-                testo.replace(nome, m_testiLotto->TestoLotto(nome.mid(1), nIDLotto, lRTF));
+            if (testo.contains(nome)) {
+                const QString valore = m_testiLotto->TestoLotto(nome.mid(1), nIDLotto, lRTF);
+                testo.replace(nome, lRTF ? RTFDaTestoMarcato(valore) : valore);
+            }
         }
     }
     testo = ConvertiEscapeRTF(testo);

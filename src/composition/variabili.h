@@ -22,7 +22,8 @@ QString ConvertiEscapeRTF(const QString &cTesto);
 class TestiLotto {
 public:
     virtual ~TestiLotto() = default;
-    // cNome is a lot placeholder without its "~" ("$SPESE-LOTTI$").
+    // cNome is a lot placeholder without its "~" ("$SPESE-LOTTI$"). With lRTF the text marks its own RTF codes
+    // with CodiceRTF: everything else in it is text.
     virtual QString TestoLotto(const QString &cNome, qint64 nIDLotto, bool lRTF) const = 0;
 };
 
