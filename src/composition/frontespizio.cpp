@@ -2,6 +2,7 @@
 
 #include "common/testi.h"
 #include "frasi.h"
+#include "frasicomuni.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/report/report.h"
 #include "stampasezioni.h"
@@ -17,18 +18,6 @@ constexpr double margineTab = 0.05 * 25.4; // 0.05 inch
 // The engine's pen unit: 1 is the thinnest line, the others keep their proportion to it.
 constexpr double penna = 0.04;
 const QColor grigio(128, 128, 128);
-
-QString campo(const ClientDataSet &ds, const char *nome)
-{
-    const Field *f = ds.findField(QString::fromLatin1(nome));
-    return f ? f->asString() : QString();
-}
-
-bool vero(const ClientDataSet &ds, const char *nome)
-{
-    const Field *f = ds.findField(QString::fromLatin1(nome));
-    return f && !f->isNull() && f->asBoolean();
-}
 
 const Field *campoGrafico(const ClientDataSet &ds, const char *nome)
 {
@@ -107,16 +96,16 @@ void StampaFrontespizio(Report &report, const DatiFrontespizio &dati, const QStr
     const bool lAllegati = lVolume;
     const Field *immagine = campoGrafico(stampa, "IMMAGINEFSPZ");
     const bool lImmagineOVolume = immagine || lVolume;
-    const bool lFirmaQui = cTitoloVolume.isEmpty() || vero(stampa, "STAMPAFIRMAALLEGATI");
+    const bool lFirmaQui = cTitoloVolume.isEmpty() || FlagCampo(stampa, "STAMPAFIRMAALLEGATI");
     const double L = report.marginLeft();
     const double W = report.printWidth();
     const double R = L + W;
 
     // 1. Titles with their variables.
-    const QString cTitolo1 = SostituisciVariabiliTitolo(t, campo(stampa, "TITOLO1"), lAllegati);
-    const QString cSottotitolo1 = SostituisciVariabiliTitolo(t, campo(stampa, "SOTTOTITOLO1"), lAllegati);
-    const QString cTitolo2 = SostituisciVariabiliTitolo(t, campo(stampa, "TITOLO2"), lAllegati);
-    const QString cTitolo3 = SostituisciVariabiliTitolo(t, campo(stampa, "TITOLO3"), lAllegati);
+    const QString cTitolo1 = SostituisciVariabiliTitolo(t, TestoCampo(stampa, "TITOLO1"), lAllegati);
+    const QString cSottotitolo1 = SostituisciVariabiliTitolo(t, TestoCampo(stampa, "SOTTOTITOLO1"), lAllegati);
+    const QString cTitolo2 = SostituisciVariabiliTitolo(t, TestoCampo(stampa, "TITOLO2"), lAllegati);
+    const QString cTitolo3 = SostituisciVariabiliTitolo(t, TestoCampo(stampa, "TITOLO3"), lAllegati);
 
     // 2. Letterhead.
     report.setYPos(report.marginTop());
@@ -125,26 +114,28 @@ void StampaFrontespizio(Report &report, const DatiFrontespizio &dati, const QStr
     report.setFontName(cFontName);
     report.setFontSize(11);
     report.setBold(true);
-    stampaRiga(report, campo(intestazione, "RAGIONESOCIALE"));
+    stampaRiga(report, TestoCampo(intestazione, "RAGIONESOCIALE"));
     report.setFontSize(9);
     report.setBold(false);
-    stampaRiga(report, campo(intestazione, "ISEDELEG") + QStringLiteral(", ") + campo(intestazione, "NCIVICOSEDELEG"));
     stampaRiga(report,
-        campo(intestazione, "CAPSEDELEG") + QStringLiteral(" - ") + PulisciTitolo(campo(intestazione, "LSEDELEG"))
-            + QStringLiteral(" (") + campo(intestazione, "PSEDELEG") + QStringLiteral(")"));
+        TestoCampo(intestazione, "ISEDELEG") + QStringLiteral(", ") + TestoCampo(intestazione, "NCIVICOSEDELEG"));
+    stampaRiga(report,
+        TestoCampo(intestazione, "CAPSEDELEG") + QStringLiteral(" - ")
+            + PulisciTitolo(TestoCampo(intestazione, "LSEDELEG")) + QStringLiteral(" (")
+            + TestoCampo(intestazione, "PSEDELEG") + QStringLiteral(")"));
     auto seNonVuoto = [&](const char *nome, const QString &cPrima, bool lMinuscolo) {
-        const QString v = campo(intestazione, nome);
+        const QString v = TestoCampo(intestazione, nome);
         if (!v.isEmpty())
             stampaRiga(report, cPrima + (lMinuscolo ? v.toLower() : v));
     };
     seNonVuoto("PIVA", QStringLiteral("Partita IVA: "), false);
     seNonVuoto("CODFIS", QStringLiteral("Codice fiscale: "), false);
     QString cTelefono;
-    if (!campo(intestazione, "NUMTEL").isEmpty())
-        cTelefono = QStringLiteral("Telefono: ") + campo(intestazione, "NUMTEL");
-    if (!campo(intestazione, "FAX").isEmpty())
+    if (!TestoCampo(intestazione, "NUMTEL").isEmpty())
+        cTelefono = QStringLiteral("Telefono: ") + TestoCampo(intestazione, "NUMTEL");
+    if (!TestoCampo(intestazione, "FAX").isEmpty())
         cTelefono += (cTelefono.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("- Fax: ")
-            + campo(intestazione, "FAX");
+            + TestoCampo(intestazione, "FAX");
     if (!cTelefono.isEmpty())
         stampaRiga(report, cTelefono);
     seNonVuoto("CELLULARE", QStringLiteral("Cellulare: "), false);
@@ -189,7 +180,7 @@ void StampaFrontespizio(Report &report, const DatiFrontespizio &dati, const QStr
     report.setBold(false);
 
     // 8. Signature.
-    if (lFirmaQui && vero(stampa, "STAMPAFIRMA"))
+    if (lFirmaQui && FlagCampo(stampa, "STAMPAFIRMA"))
         StampaImmagine(report, campoGrafico(t.ClientDataSetPROFESSIONISTA, "FIRMA"), nullptr, L + W / 2, 234,
             W / 2 - 20, 50, 70, 50);
 
@@ -313,7 +304,7 @@ void StampaRiepilogo(Report &report, const DatiFrontespizio &dati, const Sostitu
         QString testo;
     } sezioni[] = {
         {QStringLiteral("OGGETTO"),
-            variabili.SostituisciVariabili(OggettoRiepilogo(nTipo, vero(datiPratica, "GIURATA")), true)},
+            variabili.SostituisciVariabili(OggettoRiepilogo(nTipo, FlagCampo(datiPratica, "GIURATA")), true)},
         {ContaSoggetti(t, true) < 2 ? QStringLiteral("COMMITTENTE") : QStringLiteral("COMMITTENTI"),
             variabili.SostituisciVariabili(QStringLiteral("$ELENCOCOMMITTENTI$"), false)},
         {QStringLiteral("CONSULENTE TECNICO"),

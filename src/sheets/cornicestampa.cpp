@@ -2,6 +2,7 @@
 
 #include "common/configurazione.h"
 #include "common/file_cartelle.h"
+#include "composition/frasicomuni.h"
 #include "composition/stampasezioni.h"
 #include "platform/core/valtorerror.h"
 #include "platform/dataset/clientdataset.h"
@@ -16,12 +17,6 @@ namespace {
 
 const QString fIMPOSTAZIONISTAMPA = QStringLiteral("IMPOSTAZIONISTAMPA.XML");
 
-bool flag(const ClientDataSet &ds, const char *campo)
-{
-    const Field *f = ds.findField(QString::fromLatin1(campo));
-    return f && !f->isNull() && f->asBoolean();
-}
-
 } // namespace
 
 ImpostazioniStampa LeggiImpostazioniStampa(const QString &cArchivioPath)
@@ -32,10 +27,10 @@ ImpostazioniStampa LeggiImpostazioniStampa(const QString &cArchivioPath)
     ImpostazioniStampa i;
     if (const Field *f = ds.findField(QStringLiteral("FONTNAME")); f && !f->asString().trimmed().isEmpty())
         i.cFontName = f->asString().trimmed();
-    i.lNumPag = flag(ds, "STAMPANUMEROPAGINE");
-    i.lStampaFirmaValutazione = flag(ds, "STAMPAFIRMAVALUTAZIONE");
-    i.lStampaFormuleSup = flag(ds, "STAMPAFORMULESUP");
-    i.lSchedeAllBorders = flag(ds, "SCHEDEALLBORDERS");
+    i.lNumPag = FlagCampo(ds, "STAMPANUMEROPAGINE");
+    i.lStampaFirmaValutazione = FlagCampo(ds, "STAMPAFIRMAVALUTAZIONE");
+    i.lStampaFormuleSup = FlagCampo(ds, "STAMPAFORMULESUP");
+    i.lSchedeAllBorders = FlagCampo(ds, "SCHEDEALLBORDERS");
     return i;
 }
 
