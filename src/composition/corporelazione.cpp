@@ -18,13 +18,6 @@ constexpr double margineTab = 0.05 * 25.4; // 0.05 inch
 const QString cSchedeDescrizioni = QStringLiteral("$SCHEDEDESCRIZIONIIMMOBILI$");
 const QString cSchedeValutazioni = QStringLiteral("$SCHEDEVALUTAZIONIIMMOBILI$");
 
-void ripristinaTab(Report &report, const std::vector<ReportTab> &schede)
-{
-    report.clearTabs();
-    for (const ReportTab &t : schede)
-        report.addTab(t);
-}
-
 } // namespace
 
 void TestoNodoNormalizzato(
@@ -228,7 +221,7 @@ void CorpoRelazione::StampaDataEFirma(Report &report)
     for (int i = 0; i < 4; ++i)
         report.newLine();
     report.setFont(font);
-    ripristinaTab(report, schede);
+    report.setTabs(schede);
 }
 
 bool CorpoRelazione::RvSystemGIURATAPrint(Report &report)

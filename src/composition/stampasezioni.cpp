@@ -170,9 +170,7 @@ void ChiudiSezione(Report &report, bool lBordo, const QString &cFontName)
     report.printTab(QString());
     impostaFont(report, cFontName, 10);
     report.newLine();
-    report.clearTabs();
-    for (const ReportTab &t : schede)
-        report.addTab(t);
+    report.setTabs(schede);
     report.setFont(font);
 }
 
@@ -279,8 +277,6 @@ void StampaPiedePagina(Report &report, const QString &cRagioneSociale, bool lNum
                             : QString());
     report.newLine();
     report.setFont(font);
-    report.clearTabs();
-    for (const ReportTab &t : schede)
-        report.addTab(t);
+    report.setTabs(schede);
     report.setYPos(y);
 }

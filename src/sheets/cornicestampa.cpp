@@ -126,8 +126,6 @@ void CorniceStampa::StampaInReport(Report &report)
     const std::vector<ReportTab> schede = report.tabs();
     RvSystem1BeforePrint(report);
     RvSystem1Print(report);
-    report.clearTabs();
-    for (const ReportTab &t : schede)
-        report.addTab(t);
+    report.setTabs(schede);
     oReportPrinter = nullptr;
 }

@@ -153,6 +153,12 @@ public:
     void clearTabs();
     void addTab(const ReportTab &tab);
     const std::vector<ReportTab> &tabs() const { return m_tabs; }
+    // Puts back a set taken from tabs().
+    void setTabs(std::vector<ReportTab> tabs)
+    {
+        m_tabs = std::move(tabs);
+        m_nextTab = 0;
+    }
     void saveTabs(int number);
     void restoreTabs(int number);
     // Prints a text into the next tab of the current line; an empty text still draws borders and shade.
