@@ -1,5 +1,6 @@
 #include "pdf_immagini.h"
 
+#include "file_cartelle.h"
 #include "platform/core/clock.h"
 #include "platform/core/filereplacement.h"
 #include "platform/dataset/clientdataset.h"
@@ -14,7 +15,10 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryFile>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <libexif/exif-data.h>
 #include <memory>
@@ -161,6 +165,82 @@ void UnisciPDF(const QString &cPDF1, const QString &cPDF2, bool lElimina, const 
         if (QFileInfo(sorgente).canonicalFilePath() != destinazione)
             QFile::remove(sorgente);
     }
+}
+
+std::vector<PagineInserite> InserisciPagineNumerate(PdfDocument &documento, const QString &cCartella)
+{
+    QStringList elenco;
+    CercaFile(cCartella, QStringLiteral("*.PDF"), elenco, false);
+    std::vector<std::pair<int, QString>> file;
+    for (const QString &cFile : std::as_const(elenco)) {
+        bool lNumero = false;
+        const int nPagina = QFileInfo(cFile).completeBaseName().toInt(&lNumero);
+        if (lNumero && nPagina > 0 && QFileInfo(cFile).isFile())
+            file.emplace_back(nPagina, cFile);
+    }
+    std::sort(file.begin(), file.end());
+    std::vector<PagineInserite> inserite;
+    int nInserite = 0;
+    for (const auto &[nPagina, cFile] : file) {
+        const PdfDocument pagine = PdfDocument::load(cFile);
+        const int nPagine = pagine.pageCount();
+        documento.insert(nPagina + nInserite - 1, pagine);
+        nInserite += nPagine;
+        inserite.push_back({nPagina, nPagine});
+    }
+    return inserite;
+}
+
+int PaginaDopoInserimenti(int nPagina, const std::vector<PagineInserite> &inserite)
+{
+    int n = nPagina;
+    for (const PagineInserite &i : inserite) {
+        if (i.nPagina <= nPagina)
+            n += i.nPagine;
+    }
+    return n;
+}
+
+void TimbraPiePagina(PdfDocument &documento, const QString &cFontName, const QString &cRagioneSociale, bool lNumPag)
+{
+    const QList<QSizeF> pagine = documento.pageSizes();
+    if (pagine.isEmpty())
+        return;
+    QTemporaryFile timbro(QDir::temp().filePath(QStringLiteral("valtor-piede-XXXXXX.pdf")));
+    if (!timbro.open())
+        throw PdfError(QStringLiteral("Impossibile creare un file temporaneo: %1.").arg(timbro.errorString()));
+    timbro.close();
+    {
+        QPdfWriter writer(timbro.fileName());
+        writer.setResolution(720);
+        writer.setPageMargins(QMarginsF());
+        const auto formato
+            = [](const QSizeF &punti) { return QPageSize(punti, QPageSize::Point, QString(), QPageSize::ExactMatch); };
+        writer.setPageSize(formato(pagine.first()));
+        QPainter painter(&writer);
+        const double mm = writer.resolution() / 25.4;
+        QFont font(cFontName);
+        font.setPointSizeF(9);
+        painter.setFont(font);
+        const QFontMetricsF metriche(font, &writer);
+        painter.setPen(QPen(Qt::black, 0.2 * mm));
+        for (qsizetype i = 0; i < pagine.size(); ++i) {
+            if (i > 0) {
+                writer.setPageSize(formato(pagine.at(i)));
+                writer.newPage();
+            }
+            const double w = pagine.at(i).width() * 25.4 / 72;
+            const double h = pagine.at(i).height() * 25.4 / 72;
+            painter.drawLine(QPointF(15 * mm, (h - 19) * mm), QPointF((w - 15) * mm, (h - 19) * mm));
+            painter.drawText(QPointF(15 * mm, (h - 16) * mm), cRagioneSociale);
+            if (lNumPag) {
+                const QString cPagina = QStringLiteral("Pagina %1 di %2").arg(i + 1).arg(pagine.size());
+                painter.drawText(QPointF((w - 15) * mm - metriche.horizontalAdvance(cPagina), (h - 16) * mm), cPagina);
+            }
+        }
+    }
+    // The stamp stays open in the document until it is saved, also once its file is gone.
+    documento.overlay(PdfDocument::load(timbro.fileName()));
 }
 
 void ImmagineInPDF(const QString &cFile)

@@ -5,10 +5,11 @@
 #include <QImage>
 #include <QString>
 #include <functional>
-
-class Report;
+#include <vector>
 
 class Field;
+class PdfDocument;
+class Report;
 
 // PDF files and pictures: merging, pictures as one-page PDFs, sizes and resolutions, picture fields, capture
 // dates of photographs.
@@ -18,6 +19,22 @@ class Field;
 // file is saved and read back (a source that is the output stays). Failures throw PdfError and leave every
 // file as it was.
 void UnisciPDF(const QString &cPDF1, const QString &cPDF2, bool lElimina, const QString &cUscita);
+
+// Pages put into a document before its page nPagina, counted as it was printed.
+struct PagineInserite {
+    int nPagina = 0;
+    int nPagine = 0;
+};
+// Puts the page files "n.PDF" of the folder into the document, in ascending order of n, each so that it begins at
+// page n of the document as it was printed (the pages put in before it move it on); a file whose page is past
+// the last one is appended. A damaged file throws PdfError.
+std::vector<PagineInserite> InserisciPagineNumerate(PdfDocument &documento, const QString &cCartella);
+// Where page nPagina of the document as printed is once the pages are put in.
+int PaginaDopoInserimenti(int nPagina, const std::vector<PagineInserite> &inserite);
+
+// Stamps a footer on every page, in the font at 9 points, embedded: a rule 19 mm above the bottom from margin
+// to margin (15 mm), above the studio's name on the left and, with lNumPag, "Pagina i di N" on the right.
+void TimbraPiePagina(PdfDocument &documento, const QString &cFontName, const QString &cRagioneSociale, bool lNumPag);
 
 // Turns a JPG, JPEG, BMP or PNG picture, or a DXF drawing, into a one-page PDF of the same path with the
 // extension ".PDF", the page as large in points as the picture in pixels, and deletes the picture. A drawing

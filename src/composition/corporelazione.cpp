@@ -1,8 +1,10 @@
 #include "corporelazione.h"
 
+#include "common/file_cartelle.h"
 #include "common/testirtf.h"
 #include "frasi.h"
 #include "platform/dataset/clientdataset.h"
+#include "platform/pdf/pdfdocument.h"
 #include "platform/report/report.h"
 #include "platform/richtext/rtfreader.h"
 #include "stampasezioni.h"
@@ -126,8 +128,15 @@ void CorpoRelazione::stampaSchede(Report &report, const VocePerizia &voce, const
             report.newPage();
         if (tipo.stampa)
             tipo.stampa(report, cTitolo, m_impostazioni.lShadeCapitoli);
-        if (tipo.lValutazioni && m_impostazioni.lStimaLibera)
-            aIndice.back().PagineAggiuntive = m_impostazioni.nPagineStimaLibera;
+        if (tipo.lValutazioni && m_impostazioni.lStimaLibera
+            && EsisteCartellaSicura(m_impostazioni.cCartellaStimaLibera)) {
+            QStringList pagine;
+            CercaFile(m_impostazioni.cCartellaStimaLibera, QStringLiteral("*.PDF"), pagine, false);
+            int nPagine = 0;
+            for (const QString &cFile : std::as_const(pagine))
+                nPagine += pdfPageCount(cFile);
+            aIndice.back().PagineAggiuntive = nPagine;
+        }
         RvSystem1BeforePrint(report);
         report.newPage();
     }

@@ -31,7 +31,8 @@ struct ImpostazioniCorpo {
     bool lShadeCapitoli = false; // chapter titles shaded
     bool lNumPag = false; // "Pagina n di N" in the footer
     bool lStimaLibera = false; // the footer is stamped on the finished PDF instead
-    int nPagineStimaLibera = 0; // pages of the free valuation inserted after the valuation sheets
+    // Where the valuation sheets leave the free-valuation pages, which are put in after the body is printed.
+    QString cCartellaStimaLibera = {};
     bool lStampaFirma = false; // the signature picture under the signature line
 };
 

@@ -4,6 +4,7 @@
 #include "common/file_cartelle.h"
 #include "common/messaggi.h"
 #include "common/numeri_date.h"
+#include "common/pdf_immagini.h"
 #include "platform/core/clock.h"
 #include "platform/core/valtorerror.h"
 #include "platform/dataset/clientdataset.h"
@@ -11,6 +12,7 @@
 #include "platform/pdf/testopdf.h"
 #include "platform/report/report.h"
 #include "platform/ui/hourglass.h"
+#include "platform/ui/scopeguard.h"
 #include "store/archivisistema.h"
 #include "store/documentopratica.h"
 #include "store/operazionipratica.h"
@@ -76,6 +78,9 @@ QString TStampaPeriziaForm::GeneraRelazione()
         impostazioni.lShadeCapitoli = vero(stampa, "SHADECAPITOLI");
     }
     impostazioni.lStampaFirma = vero(tabelle.ClientDataSetIMPOSTAZIONISTAMPA, "STAMPAFIRMA");
+    if (const Field *f = tabelle.ClientDataSetDATI.findField(QStringLiteral("METODOLOGIA")))
+        impostazioni.lStimaLibera = BinarioDaIntero(f->asInteger(), 5).front() == u'1'; // 16: free valuation
+    impostazioni.cCartellaStimaLibera = QDir(m_configurazione.cTempPath).filePath(QStringLiteral("STIMALIBERA"));
     const SostituzioneVariabili variabili(
         tabelle, coniugazioni, vero(tabelle.ClientDataSetIMPOSTAZIONISTAMPA, "DETTAGLIODOCFOTO"));
 
@@ -91,7 +96,9 @@ QString TStampaPeriziaForm::GeneraRelazione()
     if (!parti.isValid())
         throw ValtorError(QStringLiteral("Impossibile creare la cartella temporanea della relazione."));
 
-    // The body.
+    // The body. The valuation sheets leave the free-valuation pages in their folder; a leftover one goes first.
+    EliminaCartella(impostazioni.cCartellaStimaLibera, m_configurazione);
+    const ScopeGuard eliminaStimaLibera([&] { EliminaCartella(impostazioni.cCartellaStimaLibera, m_configurazione); });
     CorpoRelazione corpo(tabelle, m_documento.ClientDataSetPERIZIA, intestazione, variabili, impostazioni, m_servizi);
     Report relazione;
     informazioni(relazione);
@@ -104,6 +111,20 @@ QString TStampaPeriziaForm::GeneraRelazione()
     cTitoloCapitoloAllegati = corpo.cTitoloCapitoloAllegati;
     const QString cCorpo = parti.filePath(QStringLiteral("CORPO.PDF"));
     scrivi(relazione, cCorpo);
+    // The free-valuation pages go in where the sheets printed them, and every page of the body gets its footer.
+    if (impostazioni.lStimaLibera) {
+        PdfDocument pdfCorpo = PdfDocument::load(cCorpo);
+        std::vector<PagineInserite> inserite;
+        if (EsisteCartellaSicura(impostazioni.cCartellaStimaLibera))
+            inserite = InserisciPagineNumerate(pdfCorpo, impostazioni.cCartellaStimaLibera);
+        intestazione.first();
+        const Field *ragione = intestazione.findField(QStringLiteral("RAGIONESOCIALE"));
+        TimbraPiePagina(pdfCorpo, impostazioni.cFontName,
+            ragione && !intestazione.eof() ? ragione->asString() : QString(), impostazioni.lNumPag);
+        pdfCorpo.save(cCorpo);
+        for (int &nPagina : corpo.aCapitoliOutlinePagina)
+            nPagina = PaginaDopoInserimenti(nPagina, inserite);
+    }
 
     // The sworn record, apart: a sworn document without its record gets no empty page.
     QString cGiurata;

@@ -8,6 +8,7 @@
 #include "document/tpraticaform.h"
 #include "platform/dataset/clientdataset.h"
 #include "sheets/stampaschedasopralluogo.h"
+#include "sheets/stampaschedavalutazione.h"
 #include "store/documentopratica.h"
 
 namespace {
@@ -45,9 +46,28 @@ void RegistraComandiStampa(TPraticaForm &f)
             QStringList ordinati;
             for (int id : ids)
                 ordinati << QString::number(id);
-            EseguiStampaPerizia(documento, f.principale().configurazione(), 1, ordinati);
+            const Configurazione &configurazione = f.principale().configurazione();
+            ServiziCorpo servizi;
+            servizi.stampaSchedeValutazione = [&](Report &report, const QString &cTitolo, bool lShadeCapitoli) {
+                EseguiStampaSchedaValutazione(
+                    documento, configurazione, 1, 0, &report, cTitolo, lShadeCapitoli, false, 0, false);
+            };
+            EseguiStampaPerizia(documento, configurazione, 1, ordinati, servizi);
         });
     });
+
+    // The valuation sheets, with the summary of totals from the second command: the properties recomputed
+    // and the tables written again before the sheets read them.
+    for (int nAzione : {12, 31}) {
+        f.ImpostaGestore(nAzione, [&f](AzionePratica &azione) {
+            f.EseguiInParentesiStampa(azione, [&f, &azione](ParentesiStampa &) {
+                f.serviziValutazione().RicalcolaImmobili(std::max(azione.Tag, 0), false);
+                f.SalvaTutto();
+                EseguiStampaSchedaValutazione(f.documento(), f.principale().configurazione(), 1, azione.Tag, nullptr,
+                    QString(), false, false, azione.GroupIndex, false);
+            });
+        });
+    }
 
     // The questionnaire reads the print settings from the files: the window's tables are saved first.
     f.ImpostaGestore(21, [&f](AzionePratica &) {

@@ -8,6 +8,7 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/pdf/pdfdocument.h"
 #include "platform/ui/hourglass.h"
+#include "platform/ui/scopeguard.h"
 #include "store/archivisistema.h"
 
 #include <QDir>
@@ -122,10 +123,16 @@ void CorniceStampa::StampaInReport(Report &report)
 {
     oReportPrinter = &report;
     leggiImpostazioni();
-    // The caller's current tabs and font are kept for its own printing around the sheet.
+    // The caller's tabs, saved sets and font are kept for its own printing around the output.
     const std::vector<ReportTab> schede = report.tabs();
+    const auto salvate = report.savedTabSets();
+    const ReportFont font = report.font();
+    const ScopeGuard ripristina([&] {
+        report.setTabs(schede);
+        report.setSavedTabSets(salvate);
+        report.setFont(font);
+        oReportPrinter = nullptr;
+    });
     RvSystem1BeforePrint(report);
     RvSystem1Print(report);
-    report.setTabs(schede);
-    oReportPrinter = nullptr;
 }

@@ -35,7 +35,7 @@ public:
 
     // Own PDF: the file written and opened. Failures raise the error that stopped the run, and the file is gone.
     QString StampaPDF(const UscitaStampa &uscita);
-    // Into the caller's report, on its current line; the tab sets are saved into it under their numbers.
+    // Into the caller's report, on its current line; its tabs, saved tab sets and font are put back after.
     void StampaInReport(Report &oReportPrinter);
 
 protected:

@@ -2,6 +2,7 @@
 #include "platform/core/clock.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/pdf/pdfdocument.h"
+#include "platform/pdf/testopdf.h"
 #include "platform/report/report.h"
 #include "testsupport.h"
 
@@ -81,6 +82,104 @@ TEST_F(UnionePdf, WithoutAnOutputNameTheFirstFileTakesTheResultAndTheDeleteFlagR
     UnisciPDF(primo, secondo, true, QString());
     EXPECT_EQ(larghezzePagine(primo), (QList<int> {101, 102, 201, 202, 203}));
     EXPECT_EQ(nomiFile(cartella), QStringList {QStringLiteral("A.PDF")});
+}
+
+// Page files named by the page they go before: the body's pages are 1 to 12 wide, the inserted ones 100 on.
+class PagineNumerate : public ::testing::Test {
+protected:
+    QList<int> pagine(int nPrima, int nUltima)
+    {
+        QList<int> l;
+        for (int i = nPrima; i <= nUltima; ++i)
+            l << i;
+        return l;
+    }
+    TempFolder cartella;
+    TempFolder inserti;
+};
+
+TEST_F(PagineNumerate, EachFileBeginsAtItsPageOfThePrintedDocumentInAscendingOrder)
+{
+    struct Caso {
+        const char *nome;
+        QList<std::pair<const char *, QList<int>>> file;
+        QList<int> attese;
+    };
+    const QList<int> corpo = pagine(1, 12);
+    const QList<Caso> casi {
+        // 10 sorts after 2 as a number; the pages of 2 move the page 10 of the body to 11.
+        {"due e dieci", {{"10.PDF", {110, 111}}, {"2.PDF", {102}}},
+            QList<int> {1, 102} + pagine(2, 9) + QList<int> {110, 111} + pagine(10, 12)},
+        // Past the last page, and right after it: appended.
+        {"in coda", {{"13.PDF", {113}}, {"40.PDF", {140}}}, corpo + QList<int> {113, 140}},
+        {"in testa", {{"1.PDF", {101, 102}}}, QList<int> {101, 102} + corpo},
+    };
+    for (const Caso &caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        TempFolder file;
+        for (const auto &[nome, larghezze] : caso.file)
+            scriviPdf(file, QString::fromLatin1(nome), larghezze);
+        PdfDocument documento = PdfDocument::load(scriviPdf(cartella, QStringLiteral("CORPO.PDF"), corpo));
+        InserisciPagineNumerate(documento, file.path());
+        documento.save(cartella.filePath(QStringLiteral("ESITO.PDF")));
+        EXPECT_EQ(larghezzePagine(cartella.filePath(QStringLiteral("ESITO.PDF"))), caso.attese);
+    }
+}
+
+TEST_F(PagineNumerate, APageOfThePrintedDocumentMovesByThePagesPutInBeforeIt)
+{
+    scriviPdf(inserti, QStringLiteral("2.PDF"), {102});
+    scriviPdf(inserti, QStringLiteral("10.PDF"), {110, 111});
+    scriviPdf(inserti, QStringLiteral("note.PDF"), {999}); // not a page number: left out
+    PdfDocument documento = PdfDocument::load(scriviPdf(cartella, QStringLiteral("CORPO.PDF"), pagine(1, 12)));
+    const std::vector<PagineInserite> inserite = InserisciPagineNumerate(documento, inserti.path());
+    EXPECT_EQ(documento.pageCount(), 15);
+    for (const auto &[nPrima, nDopo] : {std::pair {1, 1}, {2, 3}, {9, 10}, {10, 13}, {12, 15}})
+        EXPECT_EQ(PaginaDopoInserimenti(nPrima, inserite), nDopo) << nPrima;
+}
+
+TEST_F(PagineNumerate, ADamagedFileIsReported)
+{
+    inserti.write(QStringLiteral("3.PDF"), "non è un PDF");
+    PdfDocument documento = PdfDocument::load(scriviPdf(cartella, QStringLiteral("CORPO.PDF"), pagine(1, 4)));
+    EXPECT_THROW(InserisciPagineNumerate(documento, inserti.path()), PdfError);
+}
+
+TEST(PiePaginaTimbrato, EveryPageGetsTheRuleTheStudioAndItsPageNumberAtTheBottom)
+{
+    TempFolder cartella;
+    // An A4 portrait page and a landscape one.
+    const QString file = cartella.filePath(QStringLiteral("A.PDF"));
+    {
+        QPdfWriter writer(file);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter painter(&writer);
+        painter.drawText(200, 200, QStringLiteral("Contenuto"));
+        writer.setPageSize(QPageSize(QSizeF(842, 595), QPageSize::Point));
+        writer.newPage();
+        painter.drawText(200, 200, QStringLiteral("Contenuto"));
+    }
+    for (bool lNumPag : {true, false}) {
+        SCOPED_TRACE(lNumPag);
+        PdfDocument documento = PdfDocument::load(file);
+        TimbraPiePagina(documento, QStringLiteral("Liberation Sans"), QStringLiteral("Studio Tecnico Rossi"), lNumPag);
+        const QString esito = cartella.filePath(QStringLiteral("B.PDF"));
+        documento.save(esito);
+        const QStringList testi = pdfPageTexts(esito);
+        ASSERT_EQ(testi.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(testi[i].contains(QStringLiteral("Contenuto")));
+            EXPECT_TRUE(testi[i].contains(QStringLiteral("Studio Tecnico Rossi")));
+            EXPECT_EQ(testi[i].contains(QStringLiteral("Pagina %1 di 2").arg(i + 1)), lNumPag);
+        }
+        // The studio's name stands 16 mm above the bottom edge, from 15 mm on the left.
+        for (const QString &pezzo : pdfTextPieces(esito)) {
+            if (!pezzo.contains(QStringLiteral("Studio Tecnico Rossi")))
+                continue;
+            const QStringList campi = pezzo.split(u',');
+            EXPECT_NEAR(campi[0].toDouble(), 15 * 72 / 25.4, 1.5);
+        }
+    }
 }
 
 TEST_F(UnionePdf, AFailedSaveKeepsBothSources)

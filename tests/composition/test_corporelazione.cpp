@@ -150,7 +150,17 @@ TEST_F(Corpo, NodeTextsPrintInTheReportFontWithoutChangingTheDocument)
 
 TEST_F(Corpo, AChapterWithBothSheetKindsGetsOneIndexEntryAndTheFreeValuationPages)
 {
-    stampa({.lStimaLibera = true, .nPagineStimaLibera = 3});
+    // The sheets left two page files of the free valuation, of 2 and 1 pages.
+    TempFolder cartella;
+    for (const auto &[nome, pagine] : {std::pair {"4.PDF", 2}, std::pair {"9.PDF", 1}}) {
+        Report pdf;
+        pdf.begin();
+        for (int p = 1; p < pagine; ++p)
+            pdf.newPage();
+        pdf.end();
+        ASSERT_TRUE(pdf.writePdf(cartella.filePath(QString::fromLatin1(nome))));
+    }
+    stampa({.lStimaLibera = true, .cCartellaStimaLibera = cartella.path()});
     const CorpoRelazione &c = *m_corpo;
     int schede = 0;
     for (const ItemIndice &i : c.aIndice) {

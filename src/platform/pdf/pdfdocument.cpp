@@ -210,6 +210,59 @@ void PdfDocument::append(const PdfDocument &other)
     m_sources.insert(m_sources.end(), other.m_sources.begin(), other.m_sources.end());
 }
 
+void PdfDocument::insert(int index, const PdfDocument &other)
+{
+    try {
+        QPDFPageDocumentHelper target(*m_pdf);
+        std::vector<QPDFPageObjectHelper> pages = target.getAllPages();
+        if (index < 0 || index >= int(pages.size())) {
+            append(other);
+            return;
+        }
+        QPDFPageObjectHelper before = pages[size_t(index)];
+        for (QPDFPageObjectHelper &page : QPDFPageDocumentHelper(*other.m_pdf).getAllPages())
+            target.addPageAt(page, true, before);
+    } catch (const PdfError &) {
+        throw;
+    } catch (const std::exception &error) {
+        throw PdfError(
+            QStringLiteral("Impossibile unire il file PDF \"%1\" (%2).").arg(native(other.m_name), detail(error)));
+    }
+    m_sources.push_back(other.m_pdf);
+    m_sources.insert(m_sources.end(), other.m_sources.begin(), other.m_sources.end());
+}
+
+void PdfDocument::overlay(const PdfDocument &stamp)
+{
+    try {
+        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*m_pdf).getAllPages();
+        std::vector<QPDFPageObjectHelper> stamps = QPDFPageDocumentHelper(*stamp.m_pdf).getAllPages();
+        for (size_t i = 0; i < pages.size() && i < stamps.size(); ++i) {
+            QPDFPageObjectHelper &page = pages[i];
+            QPDFObjectHandle form = m_pdf->copyForeignObject(stamps[i].getFormXObjectForPage());
+            QPDFObjectHandle resources = page.getAttribute("/Resources", true);
+            if (!resources.isDictionary()) {
+                resources = QPDFObjectHandle::newDictionary();
+                page.getObjectHandle().replaceKey("/Resources", resources);
+            }
+            if (!resources.getKey("/XObject").isDictionary())
+                resources.replaceKey("/XObject", QPDFObjectHandle::newDictionary());
+            int suffix = 0;
+            const std::string name = resources.getUniqueResourceName("/Fx", suffix);
+            resources.getKey("/XObject").replaceKey(name, form);
+            const std::string place
+                = page.placeFormXObject(form, name, page.getMediaBox().getArrayAsRectangle(), true, true, true);
+            // The page's own drawing is closed first, so that its state does not move the stamp.
+            page.addPageContents(QPDFObjectHandle::newStream(m_pdf.get(), "q\n"), true);
+            page.addPageContents(QPDFObjectHandle::newStream(m_pdf.get(), "\nQ\nq\n" + place + "\nQ\n"), false);
+        }
+    } catch (const std::exception &error) {
+        throw PdfError(QStringLiteral("Impossibile scrivere sulle pagine del file PDF \"%1\" (%2).")
+                           .arg(native(m_name), detail(error)));
+    }
+    m_sources.push_back(stamp.m_pdf);
+}
+
 void PdfDocument::setOpenWithOutlines()
 {
     m_pdf->getRoot().replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));

@@ -28,6 +28,10 @@ public:
 
     // Appends every page of other after the last page; other may be dropped afterwards.
     void append(const PdfDocument &other);
+    // Inserts every page of other before the page at index (0 the first); an index past the last page appends.
+    void insert(int index, const PdfDocument &other);
+    // Draws page i of stamp over page i of this document, for the pages both have, stretched to the page.
+    void overlay(const PdfDocument &stamp);
     // Viewers open the document with the bookmarks panel.
     void setOpenWithOutlines();
     // One bookmark: a title, the page it opens (0 the first) at a height in points from the page's top, and

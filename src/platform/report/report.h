@@ -161,6 +161,9 @@ public:
     }
     void saveTabs(int number);
     void restoreTabs(int number);
+    // Every saved set, to put back after another part of the program has printed into the report.
+    std::map<int, std::vector<ReportTab>> savedTabSets() const { return m_savedTabs; }
+    void setSavedTabSets(std::map<int, std::vector<ReportTab>> sets) { m_savedTabs = std::move(sets); }
     // Prints a text into the next tab of the current line; an empty text still draws borders and shade.
     void printTab(const QString &text);
     // The left edge of the next tab that printTab would fill.

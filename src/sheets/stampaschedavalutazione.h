@@ -1,0 +1,75 @@
+#pragma once
+
+#include "cornicestampa.h"
+#include "modelloschede.h"
+#include "platform/dataset/clientdataset.h"
+
+#include <functional>
+
+class DocumentoPratica;
+
+// What the valuation sheets take from other parts of the program; one left unset does nothing.
+struct ServiziSchedaValutazione {
+    // Prints every sheet of a property's free-valuation workbook (A4, 15 mm margins) as the PDF file cPdf.
+    std::function<void(const QString &cXlsx, const QString &cPdf)> esportaStimaLibera;
+};
+
+// The valuation sheets of a document printed: the summary of totals when asked, then one sheet per property
+// of the working folder's tables in print order, numbered within their lot. Into a PDF of its own, or into
+// the full report its caller is printing. The document's tables are read from the working folder, never
+// changed; the document itself only gives its valuation methods and its kind.
+class TStampaSchedaValutazioneForm : public CorniceStampa {
+public:
+    TStampaSchedaValutazioneForm(
+        DocumentoPratica &praticaForm, const Configurazione &configurazione, ServiziSchedaValutazione servizi = {});
+
+    // The driver: "SCHEDA DI VALUTAZIONE.PDF" written, its free-valuation pages put in, and opened (its path), or
+    // printed into oReportPrinter (empty path; the free-valuation pages stay in the temporary folder's
+    // "STIMALIBERA" for the caller).
+    QString StampaScheda();
+    // Loads the tables the first time; not in summary mode, positions IMMOBILI on nIDImmobile and ranges the
+    // per-property tables on it. False when the property is not in IMMOBILI.
+    bool ApriTabelle(bool lRiepilogo);
+
+    DocumentoPratica &fPraticaForm;
+    Report *oReportChiamante = nullptr; // the full report being printed, or none
+    int nIDImmobile = 0; // 0 every property, -1 every property after the summary of totals
+    QString cTitoloComando;
+    bool lStampaFirmaValutazione = false;
+    bool lShadeCapitoli = false;
+    bool lPerizia = false;
+    bool lStampaFormuleSup = false;
+    int nIDLotto = 0;
+    bool lNonSaltoPaginaTraSchede = false;
+
+    ClientDataSet ClientDataSetIMMOBILI, ClientDataSetDATI, ClientDataSetIMPOSTAZIONISTAMPA, ClientDataSetDATICATASTALI,
+        ClientDataSetSUPERFICI, ClientDataSetCOEFFICIENTI, ClientDataSetPROFESSIONISTA, ClientDataSetVALORIMEDI,
+        ClientDataSetMCA, ClientDataSetADEGUAMENTI, ClientDataSetMIGLIORAMENTI;
+
+protected:
+    void RvSystem1BeforePrint(Report &report) override;
+    void RvSystem1Print(Report &report) override;
+    void RvSystem1PrintFooter(Report &report) override;
+    void DopoStampa(const QString &cFile) override;
+
+private:
+    void StampaRiepilogoTotali(Report &report, const QStringList &aImmobili);
+    void StampaIntestazione(Report &report, const IntestazioneScheda &h);
+    void StampaPagineStimaLibera(Report &report);
+    bool StimaLibera() const;
+    QString CartellaStimaLibera() const;
+    QString DescrizioneLottoScheda(qint64 nIdLotto);
+
+    ServiziSchedaValutazione m_servizi;
+    bool m_lTuttiImmobili = false;
+};
+
+// Prints a two-line boxed cell under each tab of the current set (their lines and shade) and returns the
+// baseline after it, over which the texts of the cells are placed.
+double StampaRigaRiquadrata(Report &report);
+
+// The document window's and the report's entry. Kind 1 prints; the workbook and the composition are not
+// available yet and raise an error. The file written, or empty when printed into oReportPrinter.
+QString EseguiStampaSchedaValutazione(DocumentoPratica &praticaForm, const Configurazione &configurazione, int nTipo,
+    int nIDImmobile, Report *oReportPrinter, const QString &cTitoloComando, bool lShadeCapitoli, bool lPerizia,
+    int nIDLotto, bool lNonSaltoPaginaTraSchede, ServiziSchedaValutazione servizi = {});
