@@ -12,6 +12,7 @@
 #include "valuation/tabellevalutazione.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace {
 
@@ -279,6 +280,7 @@ void TStampaSchedaValutazioneForm::StampaRiepilogoTotali(Report &report, const Q
         StampaTestoAllineato(report, riepilogo.colonne[size_t(c)].cRiga2, 2, x1, x2, y - 4.1, false, true);
     }
     report.setBold(false);
+    report.setBaseline(y);
 
     impostaTabs(0);
     for (const RigaRiepilogo &riga : riepilogo.righe) {
@@ -371,9 +373,12 @@ void TStampaSchedaValutazioneForm::StampaIntestazione(Report &report, const Inte
         report.addTab(tab(L, 75, TabJustify::Left, 5));
         report.addTab(tab(ReportTab::next, W - 75, TabJustify::Left, 5));
         report.setBold(true);
-        report.printTab(QStringLiteral("Modalità seguita per il calcolo della superficie:"));
+        const QString cEtichetta = QStringLiteral("Modalità seguita per il calcolo della superficie:");
+        report.printTab(cEtichetta);
+        // A label wider than its tab moves the text on rather than under it.
+        const double nInizio = std::max(L + 76, L + report.textWidth(cEtichetta) + 3);
         report.setBold(false);
-        stampaMemo(report, h.cModalitaSuperficie, L + 76, 194);
+        stampaMemo(report, h.cModalitaSuperficie, nInizio, 194);
     }
     report.newLine();
 }

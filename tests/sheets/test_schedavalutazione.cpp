@@ -1,0 +1,392 @@
+#include "documentodiprova.h"
+#include "platform/core/formatsettings.h"
+#include "platform/pdf/testopdf.h"
+#include "platform/report/report.h"
+#include "sheets/modelloschede.h"
+#include "sheets/stampaschedavalutazione.h"
+#include "store/tablelayout.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <gtest/gtest.h>
+#include <poppler-qt6.h>
+
+namespace {
+
+void scriviIntestazione(const QString &cSistema)
+{
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("RAGIONESOCIALE"), ftWideString, 100);
+    ds.createDataSet();
+    ds.append();
+    ds.fieldByName(QStringLiteral("RAGIONESOCIALE")).setAsString(QStringLiteral("Studio Tecnico Rossi"));
+    ds.post();
+    ds.saveToFile(QDir(cSistema).filePath(QStringLiteral("INTESTAZIONE.CDS")));
+}
+
+// A PDF of n pages, each with its text.
+void scriviPagine(const QString &cFile, int n, const QString &cTesto)
+{
+    QPdfWriter writer(cFile);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter painter(&writer);
+    for (int i = 0; i < n; ++i) {
+        if (i > 0)
+            writer.newPage();
+        painter.drawText(500, 500, cTesto);
+    }
+}
+
+// The fixture document: two lots of two properties each (ids 1, 2 in the first lot, 3, 4 in the second), with
+// their values and parcels, the letterhead in the system folder and an open document on the working folder.
+class SchedeValutazione : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(prova.config.cTempPath);
+        prova.riempi();
+        scriviIntestazione(prova.config.cSystemPath);
+        modifica(DocTable::IMMOBILI, [](ClientDataSet &d) {
+            d.append();
+            d.fieldByName("ORDINE").setAsInteger(4);
+            d.fieldByName("IDLOTTO").setAsInteger(2);
+            d.fieldByName("TIPO").setAsInteger(2);
+            d.fieldByName("COMUNE").setAsString(QStringLiteral("Roma (RM)."));
+            d.fieldByName("PROVINCIA").setAsString(QStringLiteral("RM"));
+            d.post();
+            for (d.first(); !d.eof(); d.next()) {
+                const int id = int(d.fieldByName("IDUNICO").asInteger());
+                d.edit();
+                d.fieldByName("VALORESTIMATOTOT").setAsFloat(1000.25 * id);
+                d.fieldByName("VALORESTIMATOTOTROUND").setAsFloat(1000.0 * id);
+                d.fieldByName("VALORECATASTALETOT").setAsFloat(id == 1 ? 500 : 0);
+                d.fieldByName("TIPOCALCOLOSUP").setAsString(QStringLiteral("3"));
+                d.post();
+            }
+        });
+        modifica(DocTable::DATICATASTALI, [](ClientDataSet &d) {
+            for (d.first(); !d.eof(); d.next()) {
+                if (d.fieldByName("IDIMMOBILE").asInteger() != 1)
+                    continue;
+                d.edit();
+                d.fieldByName("FOGLIO").setAsString(QStringLiteral("5"));
+                d.fieldByName("MAPPALE").setAsString(QString::number(9 + d.fieldByName("ORDINE").asInteger()));
+                d.post();
+            }
+        });
+        impostazioni({{"STAMPANUMEROPAGINE", true}, {"FONTNAME", QStringLiteral("Liberation Sans")}});
+    }
+    void modifica(DocTable t, const std::function<void(ClientDataSet &)> &cambia)
+    {
+        ClientDataSet d;
+        const QString file = QDir(prova.cartella).filePath(QString::fromLatin1(layoutOf(t).fileName));
+        d.loadFromFile(file);
+        cambia(d);
+        d.saveToFile(file, PacketFormat::XmlUtf8);
+    }
+    void impostazioni(const QList<std::pair<const char *, QVariant>> &valori)
+    {
+        modifica(DocTable::IMPOSTAZIONISTAMPA, [&](ClientDataSet &d) {
+            d.first();
+            d.edit();
+            for (const auto &[campo, valore] : valori)
+                d.fieldByName(campo).setValue(valore);
+            d.post();
+        });
+    }
+    void metodologia(int n)
+    {
+        modifica(DocTable::DATI, [n](ClientDataSet &d) {
+            d.first();
+            d.edit();
+            d.fieldByName("METODOLOGIA").setAsInteger(n);
+            d.post();
+        });
+    }
+    Report &report() const { return *m_report; }
+    DocumentoPratica &documento()
+    {
+        if (!m_documento) {
+            m_documento = prova.crea();
+            m_documento->ApriTutto();
+        }
+        return *m_documento;
+    }
+    // The sheets printed into a report of the test's own, as the full report prints them.
+    Report &inReport(int nIDImmobile, int nIDLotto = 0, bool lNonSalto = false, ServiziSchedaValutazione servizi = {})
+    {
+        report().begin();
+        EseguiStampaSchedaValutazione(documento(), prova.config, 1, nIDImmobile, &report(), QStringLiteral("4. SCHEDE"),
+            false, false, nIDLotto, lNonSalto, std::move(servizi));
+        report().end();
+        return report();
+    }
+    std::vector<const ReportItem *> testi(const QString &cInizio) const
+    {
+        std::vector<const ReportItem *> out;
+        for (const ReportItem &i : report().items()) {
+            if (i.kind == ReportItem::Text && i.text.startsWith(cInizio))
+                out.push_back(&i);
+        }
+        return out;
+    }
+    QStringList titoli() const
+    {
+        QStringList l;
+        for (const ReportItem *i : testi(QStringLiteral("4. SCHEDE")))
+            l << i->text;
+        return l;
+    }
+
+    ScopedFormatSettings formato {u',', u'.'};
+    TempFolder radice;
+    DocumentoDiProva prova {radice.path()};
+    std::unique_ptr<DocumentoPratica> m_documento;
+    std::unique_ptr<Report> m_report = std::make_unique<Report>();
+};
+
+TEST_F(SchedeValutazione, PropertiesAreNumberedWithinTheirLotAfterTheSummaryOfTotals)
+{
+    inReport(-1);
+    EXPECT_EQ(titoli(),
+        (QStringList {"4. SCHEDE - IMMOBILE «1»", "4. SCHEDE - IMMOBILE «2»", "4. SCHEDE - IMMOBILE «1»",
+            "4. SCHEDE - IMMOBILE «2»"}));
+    // The summary fills the first page; each sheet begins a page of its own.
+    ASSERT_EQ(testi(QStringLiteral("RIEPILOGO TOTALI")).size(), 1u);
+    EXPECT_EQ(testi(QStringLiteral("RIEPILOGO TOTALI"))[0]->page, 1);
+    const auto t = testi(QStringLiteral("4. SCHEDE"));
+    for (size_t i = 0; i < t.size(); ++i)
+        EXPECT_EQ(t[i]->page, int(i) + 2);
+    // The rows come under the two-line heading cell, the totals under the rows.
+    const auto intestazione = testi(QStringLiteral("catastale"));
+    const auto riga = testi(QStringLiteral("Lotto unico - città - IMMOBILE «1»"));
+    const auto totali = testi(QStringLiteral("Totali"));
+    ASSERT_EQ(intestazione.size(), 1u);
+    ASSERT_EQ(riga.size(), 1u);
+    ASSERT_EQ(totali.size(), 1u);
+    EXPECT_GT(riga[0]->rect.y(), intestazione[0]->rect.y() + 2);
+    EXPECT_GT(totali[0]->rect.y(), testi(QStringLiteral("Lotto secondo - IMMOBILE «2»"))[0]->rect.y() + 2);
+    // With two lots every sheet says its lot.
+    EXPECT_EQ(testi(QStringLiteral("Lotto unico - città")).size(), 2u + 2u); // two sheets, two summary rows
+    EXPECT_EQ(testi(QStringLiteral("Lotto secondo")).size(), 2u + 2u);
+}
+
+TEST_F(SchedeValutazione, TheLotFilterAndTheRequestedPropertyChooseTheSheets)
+{
+    struct Caso {
+        const char *nome;
+        int nIDImmobile;
+        int nIDLotto;
+        QStringList titoli;
+    };
+    const QList<Caso> casi {
+        {"tutti", 0, 0,
+            {"4. SCHEDE - IMMOBILE «1»", "4. SCHEDE - IMMOBILE «2»", "4. SCHEDE - IMMOBILE «1»",
+                "4. SCHEDE - IMMOBILE «2»"}},
+        {"secondo lotto", 0, 2, {"4. SCHEDE - IMMOBILE «1»", "4. SCHEDE - IMMOBILE «2»"}},
+        {"uno del lotto", 4, 2, {"4. SCHEDE - IMMOBILE «1»"}},
+        {"immobile di un altro lotto", 1, 2, {}},
+        {"lotto senza immobili", 0, 7, {}},
+    };
+    for (const Caso &caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        m_report = std::make_unique<Report>();
+        inReport(caso.nIDImmobile, caso.nIDLotto);
+        EXPECT_EQ(titoli(), caso.titoli);
+        EXPECT_TRUE(testi(QStringLiteral("RIEPILOGO TOTALI")).empty());
+        if (!caso.titoli.isEmpty()) {
+            EXPECT_EQ(testi(QStringLiteral("4. SCHEDE"))[0]->page, 1); // no page break before the first sheet
+        }
+    }
+}
+
+TEST_F(SchedeValutazione, WithoutPageBreaksTheSheetsOfALotRunOn)
+{
+    inReport(0, 1, true);
+    const auto t = testi(QStringLiteral("4. SCHEDE"));
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[0]->page, t[1]->page);
+    EXPECT_GT(t[1]->rect.y(), t[0]->rect.y());
+    EXPECT_DOUBLE_EQ(t[0]->font.size, 13);
+    EXPECT_TRUE(t[0]->font.underline);
+}
+
+TEST_F(SchedeValutazione, TheHeadingShowsTheLocationTheParcelsAndTheSurfaceStandardOfABuilding)
+{
+    inReport(0);
+    const auto valore = [this](const char *etichetta, int nScheda) {
+        const auto e = testi(QString::fromUtf8(etichetta));
+        if (size_t(nScheda) >= e.size())
+            return QString();
+        for (const ReportItem &i : report().items()) {
+            if (i.kind == ReportItem::Text && i.page == e[size_t(nScheda)]->page
+                && qAbs(i.rect.y() - e[size_t(nScheda)]->rect.y()) < 0.01 && i.rect.x() > e[size_t(nScheda)]->rect.x())
+                return i.text;
+        }
+        return QString();
+    };
+    EXPECT_EQ(valore("Comune:", 0), QStringLiteral("Forlì (FC)"));
+    EXPECT_EQ(valore("Indirizzo:", 0), QStringLiteral("Via dell'Unità 1"));
+    EXPECT_EQ(valore("Dati catastali:", 0), QStringLiteral("Fg. 5, num. 10, num. 11"));
+    EXPECT_EQ(valore("Modalità seguita per il calcolo della superficie:", 0),
+        QStringLiteral("Superficie esterna lorda - SEL"));
+    // The fourth is land in Rome, without address or parcels: no such lines.
+    EXPECT_EQ(valore("Comune:", 3), QStringLiteral("Roma (RM)"));
+    EXPECT_EQ(testi(QStringLiteral("Indirizzo:")).size(), 3u);
+    EXPECT_EQ(testi(QStringLiteral("Dati catastali:")).size(), 1u);
+    EXPECT_EQ(testi(QStringLiteral("Modalità seguita")).size(), 3u);
+}
+
+TEST_F(SchedeValutazione, PrintingIntoTheReportLeavesItsTabSetsAndFont)
+{
+    report().begin();
+    report().clearTabs();
+    report().addTab({15, 50, TabJustify::Right, 0, BorderBottom, 0});
+    report().saveTabs(1);
+    report().setFontSize(11);
+    EseguiStampaSchedaValutazione(
+        documento(), prova.config, 1, 0, &report(), QStringLiteral("4. SCHEDE"), false, false, 0, false);
+    EXPECT_DOUBLE_EQ(report().font().size, 11);
+    report().restoreTabs(1);
+    ASSERT_EQ(report().tabs().size(), 1u);
+    EXPECT_EQ(report().tabs()[0].justify, TabJustify::Right);
+    report().end();
+}
+
+TEST_F(SchedeValutazione, TheOwnFileHasTheSummaryThenASheetPerPageWithTheFooter)
+{
+    RecordingShellOpener apertura;
+    const QString cFile
+        = EseguiStampaSchedaValutazione(documento(), prova.config, 1, -1, nullptr, QString(), false, false, 0, false);
+    EXPECT_EQ(cFile, QDir(prova.config.cTempPath).filePath(QStringLiteral("SCHEDA DI VALUTAZIONE.PDF")));
+    EXPECT_EQ(apertura.opened, QStringList {cFile});
+    const QStringList pagine = pdfPageTexts(cFile);
+    ASSERT_EQ(pagine.size(), 5);
+    EXPECT_TRUE(pagine[0].contains(QStringLiteral("RIEPILOGO TOTALI")));
+    EXPECT_TRUE(pagine[0].contains(QStringLiteral("€ 10.002,50"))); // 1000,25 x (1 + 2 + 3 + 4)
+    for (int i = 1; i < 5; ++i) {
+        EXPECT_TRUE(pagine[i].contains(QStringLiteral("SCHEDA DI VALUTAZIONE - IMMOBILE «%1»").arg(i < 3 ? i : i - 2)))
+            << i;
+        EXPECT_TRUE(pagine[i].contains(QStringLiteral("Pagina %1 di 5").arg(i + 1))) << i;
+    }
+    std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(cFile);
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(pdf->info(QStringLiteral("Title")), QStringLiteral("Scheda di valutazione"));
+    // The title stands at the top of its page.
+    for (const QString &pezzo : pdfTextPieces(cFile)) {
+        if (pezzo.contains(QStringLiteral("SCHEDA DI VALUTAZIONE - IMMOBILE «1»"))) {
+            const double y = pezzo.section(u',', 1, 1).toDouble() * 25.4 / 72;
+            EXPECT_GT(y, 15);
+            EXPECT_LT(y, 25);
+            break;
+        }
+    }
+}
+
+TEST_F(SchedeValutazione, ASinglePropertyHasTheTitleWithoutNumber)
+{
+    RecordingShellOpener apertura;
+    const QString cFile
+        = EseguiStampaSchedaValutazione(documento(), prova.config, 1, 2, nullptr, QString(), false, false, 0, false);
+    const QStringList pagine = pdfPageTexts(cFile);
+    ASSERT_EQ(pagine.size(), 1);
+    EXPECT_TRUE(pagine[0].contains(QStringLiteral("SCHEDA DI VALUTAZIONE")));
+    EXPECT_FALSE(pagine[0].contains(QStringLiteral("IMMOBILE «")));
+}
+
+// Free valuation: every property but the third has its workbook; the exporter writes 3 pages for the first,
+// 1 for the others.
+class StimaLibera : public SchedeValutazione {
+protected:
+    void SetUp() override
+    {
+        SchedeValutazione::SetUp();
+        metodologia(16);
+        for (int id : {1, 2, 4})
+            QFile(QDir(prova.cartella).filePath(QStringLiteral("STIMALIBERA%1.xlsx").arg(id)))
+                .open(QIODevice::WriteOnly);
+        servizi.esportaStimaLibera = [this](const QString &cXlsx, const QString &cPdf) {
+            esportati << QFileInfo(cXlsx).fileName() + u'>' + QFileInfo(cPdf).fileName();
+            const bool lPrimo = cXlsx.endsWith(QStringLiteral("STIMALIBERA1.xlsx"));
+            scriviPagine(cPdf, lPrimo ? 3 : 1, QStringLiteral("Foglio di ") + QFileInfo(cXlsx).baseName());
+        };
+    }
+    QString cartellaStimaLibera() const { return QDir(prova.config.cTempPath).filePath(QStringLiteral("STIMALIBERA")); }
+    ServiziSchedaValutazione servizi;
+    QStringList esportati;
+};
+
+TEST_F(StimaLibera, TheWorkbookPagesFollowEachSheetAndEveryPageGetsTheStampedFooter)
+{
+    RecordingShellOpener apertura;
+    const QString cFile = EseguiStampaSchedaValutazione(
+        documento(), prova.config, 1, 0, nullptr, QString(), false, false, 0, false, servizi);
+    EXPECT_EQ(
+        esportati, (QStringList {"STIMALIBERA1.xlsx>2.PDF", "STIMALIBERA2.xlsx>3.PDF", "STIMALIBERA4.xlsx>5.PDF"}));
+    const QStringList pagine = pdfPageTexts(cFile);
+    const QStringList attese {"IMMOBILE «1»", "Foglio di STIMALIBERA1", "Foglio di STIMALIBERA1",
+        "Foglio di STIMALIBERA1", "IMMOBILE «2»", "Foglio di STIMALIBERA2", "IMMOBILE «1»", "IMMOBILE «2»",
+        "Foglio di STIMALIBERA4"};
+    ASSERT_EQ(pagine.size(), attese.size());
+    for (qsizetype i = 0; i < pagine.size(); ++i) {
+        EXPECT_TRUE(pagine[i].contains(attese[i])) << i;
+        EXPECT_EQ(pagine[i].count(QStringLiteral("Studio Tecnico Rossi")), 1) << i;
+        EXPECT_TRUE(pagine[i].contains(QStringLiteral("Pagina %1 di 9").arg(i + 1))) << i;
+    }
+    EXPECT_FALSE(QDir(cartellaStimaLibera()).exists());
+    std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(cFile);
+    ASSERT_TRUE(pdf);
+    for (const Poppler::FontInfo &f : pdf->fonts())
+        EXPECT_TRUE(f.isEmbedded()) << f.name().toStdString();
+}
+
+TEST_F(StimaLibera, WithoutPageNumbersOrAnExporterTheFooterHasTheStudioOnly)
+{
+    // Until the workbook can be printed, no pages are put in.
+    impostazioni({{"STAMPANUMEROPAGINE", false}});
+    RecordingShellOpener apertura;
+    const QString cFile
+        = EseguiStampaSchedaValutazione(documento(), prova.config, 1, 0, nullptr, QString(), false, false, 0, false);
+    const QStringList pagine = pdfPageTexts(cFile);
+    ASSERT_EQ(pagine.size(), 4);
+    for (const QString &p : pagine) {
+        EXPECT_TRUE(p.contains(QStringLiteral("Studio Tecnico Rossi")));
+        EXPECT_FALSE(p.contains(QStringLiteral("Pagina")));
+    }
+}
+
+TEST_F(StimaLibera, IntoTheReportThePagesStayForTheCallerAndNoFooterIsPrinted)
+{
+    inReport(0, 0, false, servizi);
+    EXPECT_EQ(
+        QDir(cartellaStimaLibera()).entryList(QDir::Files, QDir::Name), (QStringList {"2.PDF", "3.PDF", "5.PDF"}));
+    EXPECT_TRUE(testi(QStringLiteral("Studio Tecnico Rossi")).empty());
+}
+
+TEST_F(StimaLibera, ALeftoverFolderIsClearedBeforeTheRun)
+{
+    QDir().mkpath(cartellaStimaLibera());
+    scriviPagine(QDir(cartellaStimaLibera()).filePath(QStringLiteral("1.PDF")), 2, QStringLiteral("vecchio"));
+    RecordingShellOpener apertura;
+    const QString cFile
+        = EseguiStampaSchedaValutazione(documento(), prova.config, 1, 3, nullptr, QString(), false, false, 0, false);
+    const QStringList pagine = pdfPageTexts(cFile);
+    ASSERT_EQ(pagine.size(), 1);
+    EXPECT_FALSE(pagine[0].contains(QStringLiteral("vecchio")));
+}
+
+TEST(SchedeValutazioneAltriTipi, TheWorkbookAndTheCompositionAreReportedAsNotAvailable)
+{
+    TempFolder radice;
+    DocumentoDiProva prova(radice.path());
+    auto documento = prova.crea();
+    for (int nTipo : {2, 3})
+        EXPECT_THROW(EseguiStampaSchedaValutazione(
+                         *documento, prova.config, nTipo, 0, nullptr, QString(), false, false, 0, false),
+            ValtorError);
+}
+
+} // namespace
