@@ -2,6 +2,7 @@
 #include "document/alberopratica.h"
 #include "document/tpraticaform.h"
 #include "finestraprincipalefinta.h"
+#include "platform/pdf/testopdf.h"
 #include "store/creatabelle.h"
 #include "store/operazionipratica.h"
 #include "store/righepratica.h"
@@ -200,6 +201,33 @@ TEST_F(UsoPagine, TheCalculationTextFollowsItsFigures)
     EliminaImmobileConCascata(d(), immobili.fieldByName("IDUNICO").asInteger());
     ASSERT_EQ(immobili.fieldByName("IDUNICO").asInteger(), primo);
     EXPECT_EQ(didascalia(), QStringLiteral("= € 2.500,00 x 1,00 x m² 83,00"));
+}
+
+// The valuation sheets with the summary, from the toolbar: what was just typed is in them, since the command
+// writes the tables before the sheets read them, and the window is left as it was.
+TEST_F(UsoPagine, TheValuationSheetsPrintWhatWasJustTyped)
+{
+    ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
+    d().ClientDataSetDATI.edit();
+    d().ClientDataSetDATI.fieldByName("METODOLOGIA").setAsInteger(1);
+    d().ClientDataSetDATI.post();
+    immobili.edit();
+    immobili.fieldByName("COMUNE").setAsString(QStringLiteral("Frascati"));
+    immobili.fieldByName("SUPCOMM").setAsFloat(83);
+    immobili.fieldByName("VALORESTIMATOUNI").setAsFloat(2500);
+    immobili.post();
+    RecordingShellOpener apertura;
+    ASSERT_TRUE(finestra->Trafficator(31, QString(), -1, 0));
+    ASSERT_EQ(apertura.opened.size(), 1);
+    EXPECT_TRUE(apertura.opened[0].endsWith(QStringLiteral("SCHEDA DI VALUTAZIONE.PDF")));
+    const QStringList pagine = pdfPageTexts(apertura.opened[0]);
+    ASSERT_EQ(pagine.size(), 2);
+    EXPECT_TRUE(pagine[0].contains(QStringLiteral("RIEPILOGO TOTALI")));
+    EXPECT_TRUE(pagine[0].contains(QStringLiteral("€ 207.500,00")));
+    EXPECT_TRUE(pagine[1].contains(QStringLiteral("SCHEDA DI VALUTAZIONE - IMMOBILE «1»")));
+    EXPECT_TRUE(pagine[1].contains(QStringLiteral("Frascati")));
+    EXPECT_FALSE(d().lCongelato());
+    EXPECT_TRUE(prompter.messageTexts().isEmpty());
 }
 
 QStringList avvisiQt;
