@@ -15,6 +15,10 @@
 #include <QPdfWriter>
 #include <QtEndian>
 #include <gtest/gtest.h>
+// qpdf's own transition switch: we use only std::shared_ptr.
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
 
 namespace {
 
@@ -205,6 +209,32 @@ TEST_F(UnionePdf, ADamagedSourceIsReportedAndNothingChanges)
     EXPECT_EQ(cartella.read(QStringLiteral("A.PDF")), a);
     EXPECT_EQ(nomiFile(cartella), (QStringList {"A.PDF", "B.PDF", "ROTTO.PDF"}));
     EXPECT_THROW(pdfPageCount(cartella.filePath(QStringLiteral("NESSUNO.PDF"))), PdfError);
+}
+
+TEST(PdfProtetto, AFileWithAPasswordIsReportedAsSuchAndNothingChanges)
+{
+    TempFolder cartella;
+    const QString primo = scriviPdf(cartella, QStringLiteral("A.PDF"), {101});
+    const QString chiaro = scriviPdf(cartella, QStringLiteral("CHIARO.PDF"), {201});
+    const QString protetto = cartella.filePath(QStringLiteral("B.PDF"));
+    {
+        QPDF pdf;
+        pdf.processFile(QFile::encodeName(chiaro).constData());
+        const QByteArray nome = QFile::encodeName(protetto);
+        QPDFWriter writer(pdf, nome.constData());
+        writer.setR6EncryptionParameters("segreto", "segreto", true, true, true, true, true, true, qpdf_r3p_full, true);
+        writer.write();
+    }
+    const QByteArray a = cartella.read(QStringLiteral("A.PDF"));
+    try {
+        UnisciPDF(primo, protetto, true, QString());
+        FAIL() << "no error";
+    } catch (const PdfError &errore) {
+        EXPECT_TRUE(errore.message().contains(QStringLiteral("B.PDF")));
+        EXPECT_TRUE(errore.message().contains(QStringLiteral("protetto da password"))) << errore.what();
+    }
+    EXPECT_EQ(cartella.read(QStringLiteral("A.PDF")), a);
+    EXPECT_TRUE(QFile::exists(protetto));
 }
 
 struct CasoDanno {

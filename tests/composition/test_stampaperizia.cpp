@@ -1,4 +1,5 @@
 #include "composition/alberoperizia.h"
+#include "composition/corporelazione.h"
 #include "composition/stampaperizia.h"
 #include "documentodiprova.h"
 #include "platform/core/clock.h"
@@ -149,6 +150,73 @@ TEST_F(Relazione, TheAttachmentsVolumeFollowsTheBodyWithItsChaptersInTheOutline)
         ASSERT_NE(it, tutti.end()) << titolo;
         EXPECT_EQ(it->destination()->pageNumber(), pagina) << titolo;
     }
+}
+
+// A free valuation: the valuation sheets leave the pages of a workbook for the page after theirs; the body
+// gets them there, a footer on every page, and the later chapters' index lines and bookmarks move on.
+TEST_F(Relazione, TheFreeValuationPagesGoAfterTheSheetsAndEveryBodyPageGetsItsFooter)
+{
+    ClientDataSet &dati = documento->ClientDataSetDATI;
+    dati.first();
+    dati.edit();
+    dati.fieldByName(QStringLiteral("METODOLOGIA")).setAsInteger(16);
+    dati.post();
+    ClientDataSet &perizia = documento->ClientDataSetPERIZIA;
+    perizia.append();
+    perizia.fieldByName(QStringLiteral("PADRE")).setAsInteger(1);
+    perizia.fieldByName(QStringLiteral("ORDINE")).setAsInteger(4);
+    perizia.fieldByName(QStringLiteral("TIPONODO")).setAsInteger(0);
+    perizia.fieldByName(QStringLiteral("DESCRIZIONE")).setAsString(QStringLiteral("SCHEDE"));
+    perizia.fieldByName(QStringLiteral("TESTO")).setAsString(QStringLiteral("{\\rtf1 $SCHEDEVALUTAZIONIIMMOBILI$}"));
+    perizia.fieldByName(QStringLiteral("DASTAMPARE")).setAsBoolean(true);
+    perizia.post();
+    ServiziCorpo servizi;
+    servizi.stampaSchedeValutazione = [this](Report &r, const QString &, bool) {
+        r.printLeft(QStringLiteral("[schede di valutazione]"), 20);
+        const QString cartella = QDir(prova.config.cTempPath).filePath(QStringLiteral("STIMALIBERA"));
+        QDir().mkpath(cartella);
+        Report libera;
+        libera.begin();
+        libera.printLeft(QStringLiteral("Foglio libero 1"), 20);
+        libera.newPage();
+        libera.printLeft(QStringLiteral("Foglio libero 2"), 20);
+        libera.end();
+        ASSERT_TRUE(libera.writePdf(QDir(cartella).filePath(QStringLiteral("%1.PDF").arg(r.currentPage() + 1))));
+    };
+    const QString cFile = EseguiStampaPerizia(*documento, prova.config, 1, {}, servizi);
+    std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(cFile);
+    ASSERT_TRUE(pdf);
+    QStringList pagine;
+    for (int p = 0; p < pdf->numPages(); ++p)
+        pagine << pdf->page(p)->text(QRectF());
+    const auto pagina = [&](const QString &t, int da = 0) {
+        for (qsizetype p = da; p < pagine.size(); ++p)
+            if (pagine[p].contains(t))
+                return int(p) + 1;
+        return 0;
+    };
+    const int nSchede = pagina(QStringLiteral("[schede di valutazione]"));
+    ASSERT_GT(nSchede, 0);
+    EXPECT_EQ(pagina(QStringLiteral("Foglio libero 1")), nSchede + 1);
+    EXPECT_EQ(pagina(QStringLiteral("Foglio libero 2")), nSchede + 2);
+    // The body begins after the index; its pages, the inserted ones too, carry the stamped footer.
+    const int nInizioCorpo = pagina(QStringLiteral("1. PREMESSA"), pagina(QStringLiteral("INDICE")));
+    ASSERT_GT(nInizioCorpo, 0);
+    for (int p = nInizioCorpo; p <= pdf->numPages(); ++p) {
+        EXPECT_TRUE(pagine[p - 1].contains(QStringLiteral("Studio Tecnico Rossi"))) << p;
+        EXPECT_EQ(pagine[p - 1].count(QStringLiteral("Studio Tecnico Rossi")), 1) << p;
+    }
+    // The chapter after the sheets is found where its bookmark says.
+    QList<Poppler::OutlineItem> tutti;
+    segnalibri(pdf->outline(), tutti);
+    for (const Poppler::OutlineItem &voce : tutti) {
+        if (!voce.name().contains(QStringLiteral("CONCLUSIONI")))
+            continue;
+        ASSERT_TRUE(voce.destination());
+        EXPECT_GT(voce.destination()->pageNumber(), nSchede + 2);
+        EXPECT_TRUE(pagine[voce.destination()->pageNumber() - 1].contains(voce.name()));
+    }
+    EXPECT_TRUE(restiTemporanei().isEmpty()) << restiTemporanei().join(u',').toStdString();
 }
 
 TEST_F(Relazione, ADamagedVolumeIsReportedAndTheReportIsCompleteWithoutIt)

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <functional>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -37,6 +38,12 @@ std::shared_ptr<QPDF> readFile(const QString &path)
         pdf->processFile(QFile::encodeName(path).constData());
         // The page tree is read here, so that a damaged one fails on loading.
         QPDFPageDocumentHelper(*pdf).getAllPages();
+    } catch (const QPDFExc &error) {
+        if (error.getErrorCode() == qpdf_e_password)
+            throw PdfError(
+                QStringLiteral("Il file PDF \"%1\" è protetto da password e non può essere letto.").arg(native(path)));
+        throw PdfError(QStringLiteral("Il file PDF \"%1\" è danneggiato o non è un file PDF (%2).")
+                           .arg(native(path), detail(error)));
     } catch (const std::exception &error) {
         throw PdfError(QStringLiteral("Il file PDF \"%1\" è danneggiato o non è un file PDF (%2).")
                            .arg(native(path), detail(error)));
