@@ -17,8 +17,8 @@ packages=(
     qt6-translations-l10n libx11-dev
     # libraries
     libzip-dev libqpdf-dev libexif-dev libxlsxwriter-dev
-    # reading PDF page text (survey imports, tests); rendering pages to look at them
-    libpoppler-qt6-dev poppler-utils
+    # reading PDF page text (survey imports, tests); rendering pages to look at them; checking written PDFs
+    libpoppler-qt6-dev poppler-utils qpdf
     # spell checking with the Italian dictionary
     libhunspell-dev hunspell-it
     # fonts metric-compatible with the usual office fonts

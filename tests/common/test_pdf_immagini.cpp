@@ -126,6 +126,7 @@ TEST_F(PagineNumerate, EachFileBeginsAtItsPageOfThePrintedDocumentInAscendingOrd
         PdfDocument documento = PdfDocument::load(scriviPdf(cartella, QStringLiteral("CORPO.PDF"), corpo));
         InserisciPagineNumerate(documento, file.path());
         documento.save(cartella.filePath(QStringLiteral("ESITO.PDF")));
+        EXPECT_EQ(qpdfCheck(cartella.filePath(QStringLiteral("ESITO.PDF"))), QString());
         EXPECT_EQ(larghezzePagine(cartella.filePath(QStringLiteral("ESITO.PDF"))), caso.attese);
     }
 }
@@ -140,6 +141,15 @@ TEST_F(PagineNumerate, APageOfThePrintedDocumentMovesByThePagesPutInBeforeIt)
     EXPECT_EQ(documento.pageCount(), 15);
     for (const auto &[nPrima, nDopo] : {std::pair {1, 1}, {2, 3}, {9, 10}, {10, 13}, {12, 15}})
         EXPECT_EQ(PaginaDopoInserimenti(nPrima, inserite), nDopo) << nPrima;
+    // The footers then count every page.
+    TimbraPiePagina(documento, QStringLiteral("Liberation Sans"), QStringLiteral("Studio"), true);
+    const QString esito = cartella.filePath(QStringLiteral("ESITO.PDF"));
+    documento.save(esito);
+    EXPECT_EQ(qpdfCheck(esito), QString());
+    const QStringList testi = pdfPageTexts(esito);
+    ASSERT_EQ(testi.size(), 15);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_TRUE(testi[i].contains(QStringLiteral("Pagina %1 di 15").arg(i + 1))) << i;
 }
 
 TEST_F(PagineNumerate, ADamagedFileIsReported)
@@ -169,6 +179,7 @@ TEST(PiePaginaTimbrato, EveryPageGetsTheRuleTheStudioAndItsPageNumberAtTheBottom
         TimbraPiePagina(documento, QStringLiteral("Liberation Sans"), QStringLiteral("Studio Tecnico Rossi"), lNumPag);
         const QString esito = cartella.filePath(QStringLiteral("B.PDF"));
         documento.save(esito);
+        EXPECT_EQ(qpdfCheck(esito), QString());
         const QStringList testi = pdfPageTexts(esito);
         ASSERT_EQ(testi.size(), 2);
         for (int i = 0; i < 2; ++i) {

@@ -60,6 +60,7 @@ TEST_F(Relazione, ComposesTheDatedReportWithItsIndexAndOpensIt)
 {
     const QString cFile = EseguiStampaPerizia(*documento, prova.config, 1);
     EXPECT_EQ(cFile, QDir(prova.cartella).filePath(QStringLiteral("2026.12.20.RELAZIONE.PDF")));
+    EXPECT_EQ(qpdfCheck(cFile), QString());
     EXPECT_EQ(opener.opened, QStringList {cFile});
     int nPagine = 0;
     const QString testo = testoPdf(cFile, nPagine);
@@ -136,6 +137,7 @@ TEST_F(Relazione, TheAttachmentsVolumeFollowsTheBodyWithItsChaptersInTheOutline)
 
     const QString cFile = EseguiStampaPerizia(*documento, prova.config, 1, {}, {}, cVolume,
         QStringLiteral("A. Documenti catastali;B. Documentazione fotografica"));
+    EXPECT_EQ(qpdfCheck(cFile), QString());
     std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(cFile);
     ASSERT_TRUE(pdf);
     EXPECT_EQ(pdf->numPages(), nSenza + 2);
@@ -184,6 +186,7 @@ TEST_F(Relazione, TheFreeValuationPagesGoAfterTheSheetsAndEveryBodyPageGetsItsFo
         ASSERT_TRUE(libera.writePdf(QDir(cartella).filePath(QStringLiteral("%1.PDF").arg(r.currentPage() + 1))));
     };
     const QString cFile = EseguiStampaPerizia(*documento, prova.config, 1, {}, servizi);
+    EXPECT_EQ(qpdfCheck(cFile), QString());
     std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(cFile);
     ASSERT_TRUE(pdf);
     QStringList pagine;

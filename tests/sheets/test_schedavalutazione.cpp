@@ -327,6 +327,7 @@ TEST_F(StimaLibera, TheWorkbookPagesFollowEachSheetAndEveryPageGetsTheStampedFoo
     EXPECT_EQ(
         esportati, (QStringList {"STIMALIBERA1.xlsx>2.PDF", "STIMALIBERA2.xlsx>3.PDF", "STIMALIBERA4.xlsx>5.PDF"}));
     const QStringList pagine = pdfPageTexts(cFile);
+    EXPECT_EQ(qpdfCheck(cFile), QString());
     const QStringList attese {"IMMOBILE «1»", "Foglio di STIMALIBERA1", "Foglio di STIMALIBERA1",
         "Foglio di STIMALIBERA1", "IMMOBILE «2»", "Foglio di STIMALIBERA2", "IMMOBILE «1»", "IMMOBILE «2»",
         "Foglio di STIMALIBERA4"};

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 TempFolder::TempFolder()
 {
@@ -39,6 +40,18 @@ QString sourcePath(const QString &relative)
     if (root.isEmpty())
         root = QStringLiteral(VALTOR_SOURCE_DIR_DEFAULT);
     return QDir(root).filePath(relative);
+}
+
+QString qpdfCheck(const QString &file)
+{
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+    if (!qpdf.waitForFinished(60000))
+        return QStringLiteral("qpdf did not run: ") + qpdf.errorString();
+    // 0 passes, 3 passes with warnings, 2 is an error.
+    if (qpdf.exitStatus() == QProcess::NormalExit && (qpdf.exitCode() == 0 || qpdf.exitCode() == 3))
+        return QString();
+    return QString::fromLocal8Bit(qpdf.readAllStandardOutput() + qpdf.readAllStandardError());
 }
 
 ScriptedPrompter::ScriptedPrompter()

@@ -56,6 +56,8 @@ private:
 
 // Path of a file of the source tree, for fixtures (tests/fixtures/...).
 QString sourcePath(const QString &relative);
+// What qpdf's own structure check says of a PDF file: empty when the file passes (warnings included).
+QString qpdfCheck(const QString &file);
 // A picture encoded in a format Qt writes ("JPG", "PNG", "BMP").
 QByteArray imageBytes(const QImage &image, const char *format);
 
