@@ -133,10 +133,10 @@ TEST_F(PagineNumerate, EachFileBeginsAtItsPageOfThePrintedDocumentInAscendingOrd
 
 TEST_F(PagineNumerate, APageOfThePrintedDocumentMovesByThePagesPutInBeforeIt)
 {
-    scriviPdf(inserti, QStringLiteral("2.PDF"), {102});
-    scriviPdf(inserti, QStringLiteral("10.PDF"), {110, 111});
+    scriviPdf(inserti, QStringLiteral("2.PDF"), {702}); // pages wide enough for a footer
+    scriviPdf(inserti, QStringLiteral("10.PDF"), {710, 711});
     scriviPdf(inserti, QStringLiteral("note.PDF"), {999}); // not a page number: left out
-    PdfDocument documento = PdfDocument::load(scriviPdf(cartella, QStringLiteral("CORPO.PDF"), pagine(1, 12)));
+    PdfDocument documento = PdfDocument::load(scriviPdf(cartella, QStringLiteral("CORPO.PDF"), pagine(601, 612)));
     const std::vector<PagineInserite> inserite = InserisciPagineNumerate(documento, inserti.path());
     EXPECT_EQ(documento.pageCount(), 15);
     for (const auto &[nPrima, nDopo] : {std::pair {1, 1}, {2, 3}, {9, 10}, {10, 13}, {12, 15}})
