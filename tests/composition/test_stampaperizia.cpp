@@ -3,12 +3,15 @@
 #include "composition/stampaperizia.h"
 #include "documentodiprova.h"
 #include "platform/core/clock.h"
+#include "platform/core/valtorerror.h"
 #include "platform/report/report.h"
 #include "praticacomposizione.h"
 #include "store/documentopratica.h"
+#include "store/operazionipratica.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <poppler-qt6.h>
 
@@ -87,6 +90,110 @@ TEST_F(Relazione, ComposesTheDatedReportWithItsIndexAndOpensIt)
         const int pagina = voce.destination()->pageNumber();
         ASSERT_GE(pagina, 1);
         EXPECT_TRUE(pdf->page(pagina - 1)->text(QRectF()).contains(voce.name())) << voce.name().toStdString();
+    }
+}
+
+// A report tree as appraisers write them: chapters and paragraphs with placeholders, a lot paragraph and the
+// lots chapter, nodes left out of the print, and the place, date and signature after a chapter.
+void AlberoCompleto(ClientDataSet &perizia)
+{
+    perizia.setFiltered(false);
+    for (perizia.first(); !perizia.eof();)
+        perizia.remove();
+    struct Nodo {
+        int padre, ordine, tipo;
+        const char *titolo, *testo;
+        bool stampa;
+    };
+    const Nodo nodi[] = {
+        {0, 1, 0, "RELAZIONE", "", false}, // 1
+        {1, 1, 0, "PREMESSA", "$ILSOTTOSCRITTO-CONSULENTE$, per $NOMICOMMITTENTI$, su $ELENCOIMMOBILI$", true}, // 2
+        {2, 1, 1, "Incarico", "Incarico del $DATAINCARICO$.", true}, // 3
+        {2, 2, 1, "Nota interna", "da non stampare", false}, // 4
+        {2, 3, 1, "Sopralluogo", "Sopralluogo eseguito.", true}, // 5
+        {1, 2, 0, "DESCRIZIONE DEI BENI", "$ELENCOIMMOBILI$", true}, // 6
+        {6, 1, 1, "Stato di possesso", "~$STATO-POSSESSO-BENE$", true}, // 7: a lot paragraph
+        {6, 2, 1, "Consistenza", "Consistenza rilevata in loco.", true}, // 8
+        {1, 3, 0, "LOTTI", "^", true}, // 9: the lots chapter
+        {1, 4, 0, "CONCLUSIONI",
+            "Valore complessivo $IMPORTOSTIMATOTALE$ ($IMPORTOSTIMATOTALEINLETTERE$). $DATAEFIRMA$", true}, // 10
+    };
+    // Parents are given by their place in the list: the table's ids go on from the rows removed.
+    QList<qint64> id {0};
+    for (const Nodo &n : nodi) {
+        perizia.append();
+        perizia.fieldByName(QStringLiteral("PADRE")).setAsInteger(id.at(n.padre));
+        perizia.fieldByName(QStringLiteral("ORDINE")).setAsInteger(n.ordine);
+        perizia.fieldByName(QStringLiteral("TIPONODO")).setAsInteger(n.tipo);
+        perizia.fieldByName(QStringLiteral("DESCRIZIONE")).setAsString(QString::fromUtf8(n.titolo));
+        perizia.fieldByName(QStringLiteral("TESTO")).setAsString(provacomposizione::Rtf(QString::fromUtf8(n.testo)));
+        perizia.fieldByName(QStringLiteral("DASTAMPARE")).setAsBoolean(n.stampa);
+        perizia.post();
+        id << perizia.fieldByName(QStringLiteral("IDUNICO")).asInteger();
+    }
+    perizia.setFiltered(true);
+}
+
+TEST_F(Relazione, ACourtAndAPrivateReportReadBackWithTheirNumberingIndexAndFooters)
+{
+    AlberoCompleto(documento->ClientDataSetPERIZIA);
+    for (bool lEsecuzione : {false, true}) {
+        SCOPED_TRACE(lEsecuzione ? "esecuzione" : "privata");
+        documento->lPraticaEsecuzioneImmobiliare = lEsecuzione;
+        QStringList ordinati;
+        ElencoImmobiliOrdinati(documento->cArchivioPath, ordinati);
+        const QString cFile = EseguiStampaPerizia(*documento, prova.config, 1, ordinati);
+        EXPECT_EQ(qpdfCheck(cFile), QString());
+        std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(cFile);
+        ASSERT_TRUE(pdf);
+        QStringList pagine;
+        for (int p = 0; p < pdf->numPages(); ++p)
+            pagine << pdf->page(p)->text(QRectF());
+        const QString tutto = pagine.join(u'\n');
+        EXPECT_FALSE(tutto.contains(QStringLiteral("#ERRORE#")));
+        EXPECT_FALSE(tutto.contains(QStringLiteral("da non stampare")));
+        EXPECT_FALSE(tutto.contains(u'$')) << tutto.mid(tutto.indexOf(u'$') - 80, 160).toStdString();
+        // The index, then the body from its first chapter: numbered in the tree's order, every body page with
+        // its footer counting the body's pages.
+        int nIndice = 0;
+        while (nIndice < pagine.size() && !pagine[nIndice].trimmed().startsWith(QStringLiteral("INDICE")))
+            ++nIndice;
+        ASSERT_LT(nIndice, pagine.size());
+        int nCorpo = nIndice + 1;
+        while (nCorpo < pagine.size() && !pagine[nCorpo].contains(QStringLiteral("1. PREMESSA")))
+            ++nCorpo;
+        ASSERT_LT(nCorpo, pagine.size()) << pagine.join(QStringLiteral("\n=====\n")).toStdString();
+        const QString corpo = pagine.mid(nCorpo).join(u'\n');
+        qsizetype da = 0;
+        for (const char *titolo : {"1. PREMESSA", "1.1 Incarico", "1.2 Sopralluogo", "2. DESCRIZIONE DEI BENI",
+                 "2.1 Consistenza", "3. LOTTI", "4. CONCLUSIONI"}) {
+            const qsizetype dove = corpo.indexOf(QString::fromUtf8(titolo), da);
+            EXPECT_GT(dove, da - 1) << titolo;
+            da = std::max(da, dove);
+        }
+        const int nPagineCorpo = int(pagine.size()) - nCorpo;
+        for (int p = 0; p < nPagineCorpo; ++p) {
+            EXPECT_TRUE(pagine[nCorpo + p].contains(QStringLiteral("Studio Tecnico Rossi"))) << p;
+            EXPECT_TRUE(pagine[nCorpo + p].contains(QStringLiteral("Pagina %1 di %2").arg(p + 1).arg(nPagineCorpo)))
+                << p;
+        }
+        // The signature block follows the chapters that asked for it.
+        EXPECT_EQ(corpo.count(QStringLiteral("IL TECNICO")), 1);
+        EXPECT_TRUE(corpo.contains(QStringLiteral("20 dicembre 2026")));
+        // Each index line gives the body page on which its title stands.
+        const QRegularExpression riga(QStringLiteral("^(\\d+(?:\\.\\d+)*\\.? .*?)\\s*\\.{3,}\\s*(\\d+)\\s*$"),
+            QRegularExpression::MultilineOption);
+        int nVoci = 0;
+        for (auto m = riga.globalMatch(pagine[nIndice]); m.hasNext();) {
+            const auto r = m.next();
+            const int nPagina = r.captured(2).toInt();
+            ASSERT_GE(nPagina, 1);
+            ASSERT_LE(nPagina, nPagineCorpo);
+            EXPECT_TRUE(pagine[nCorpo + nPagina - 1].contains(r.captured(1).trimmed()))
+                << r.captured(1).toStdString() << " " << nPagina;
+            ++nVoci;
+        }
+        EXPECT_GE(nVoci, 6) << pagine[nIndice].toStdString();
     }
 }
 
@@ -253,6 +360,52 @@ TEST_F(Relazione, ASecondReportOfTheDayReplacesTheFirstUnlessItCannot)
     QDir().mkpath(QDir(cPrimo).filePath(QStringLiteral("aperto")));
     const QString cTerzo = EseguiStampaPerizia(*documento, prova.config, 1);
     EXPECT_EQ(cTerzo, QDir(prova.cartella).filePath(QStringLiteral("2026.12.20.RELAZIONE (1).PDF")));
+}
+
+// A failure while the body prints (here the disk filling up under the valuation sheets): no output, no part
+// file, and the reason reaches the caller as it was given.
+TEST_F(Relazione, AFailureHalfwayLeavesNoOutputAndNoPartFiles)
+{
+    AlberoCompleto(documento->ClientDataSetPERIZIA);
+    ClientDataSet &perizia = documento->ClientDataSetPERIZIA;
+    perizia.locate(QStringLiteral("DESCRIZIONE"), {QStringLiteral("CONCLUSIONI")});
+    perizia.edit();
+    perizia.fieldByName(QStringLiteral("TESTO"))
+        .setAsString(provacomposizione::Rtf(QStringLiteral("$SCHEDEVALUTAZIONIIMMOBILI$")));
+    perizia.post();
+    ServiziCorpo servizi;
+    servizi.stampaSchedeValutazione
+        = [](Report &, const QString &, bool) { throw ValtorError(QStringLiteral("Spazio su disco esaurito.")); };
+    try {
+        EseguiStampaPerizia(*documento, prova.config, 1, {}, servizi);
+        FAIL() << "no error";
+    } catch (const ValtorError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Spazio su disco esaurito."));
+    }
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_FALSE(QFile::exists(QDir(prova.cartella).filePath(QStringLiteral("2026.12.20.RELAZIONE.PDF"))));
+    EXPECT_TRUE(restiTemporanei().isEmpty()) << restiTemporanei().join(u',').toStdString();
+}
+
+// A signature picture that cannot be read is left out; the report is complete without it.
+TEST_F(Relazione, ADamagedSignaturePictureIsLeftOut)
+{
+    ClientDataSet &professionista = documento->ClientDataSetPROFESSIONISTA;
+    professionista.first();
+    professionista.edit();
+    professionista.fieldByName(QStringLiteral("FIRMA")).setAsBytes(QByteArray("\xff\xd8 non è una foto", 20));
+    professionista.post();
+    ClientDataSet &stampa = documento->ClientDataSetIMPOSTAZIONISTAMPA;
+    stampa.first();
+    stampa.edit();
+    stampa.fieldByName(QStringLiteral("STAMPAFIRMA")).setAsBoolean(true);
+    stampa.post();
+    const QString cFile = EseguiStampaPerizia(*documento, prova.config, 1);
+    EXPECT_EQ(qpdfCheck(cFile), QString());
+    int nPagine = 0;
+    testoPdf(cFile, nPagine);
+    EXPECT_GE(nPagine, 3);
+    EXPECT_TRUE(restiTemporanei().isEmpty());
 }
 
 TEST_F(Relazione, AFailedCompositionLeavesNoOutputAndNoPartFiles)
