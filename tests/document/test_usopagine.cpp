@@ -230,6 +230,25 @@ TEST_F(UsoPagine, TheValuationSheetsPrintWhatWasJustTyped)
     EXPECT_TRUE(prompter.messageTexts().isEmpty());
 }
 
+// The report from the toolbar: composed from the window's tables, opened, and the window left as it was.
+TEST_F(UsoPagine, TheReportCommandComposesAndOpensTheReport)
+{
+    ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
+    immobili.edit();
+    immobili.fieldByName("COMUNE").setAsString(QStringLiteral("Frascati"));
+    immobili.post();
+    RecordingShellOpener apertura;
+    ASSERT_TRUE(finestra->Trafficator(18, QString(), 0, 0));
+    ASSERT_EQ(apertura.opened.size(), 1) << prompter.messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(apertura.opened[0].startsWith(d().cArchivioPath));
+    EXPECT_TRUE(apertura.opened[0].endsWith(QStringLiteral(".RELAZIONE.PDF")));
+    const QString testo = pdfPageTexts(apertura.opened[0]).join(u'\n');
+    EXPECT_TRUE(testo.contains(QStringLiteral("INDICE")));
+    EXPECT_TRUE(testo.contains(QStringLiteral("Frascati")));
+    EXPECT_FALSE(d().lCongelato());
+    EXPECT_TRUE(prompter.messageTexts().isEmpty());
+}
+
 QStringList avvisiQt;
 void registraAvviso(QtMsgType tipo, const QMessageLogContext &, const QString &testo)
 {
