@@ -19,6 +19,8 @@ packages=(
     libzip-dev libqpdf-dev libexif-dev libxlsxwriter-dev
     # reading PDF page text (survey imports, tests); rendering pages to look at them; checking written PDFs
     libpoppler-qt6-dev poppler-utils qpdf
+    # DOC and XLS files are converted by LibreOffice run headless
+    libreoffice-writer-nogui libreoffice-calc-nogui
     # spell checking with the Italian dictionary
     libhunspell-dev hunspell-it
     # fonts metric-compatible with the usual office fonts

@@ -10,6 +10,7 @@
 #include "sheets/stampaschedasopralluogo.h"
 #include "sheets/stampaschedavalutazione.h"
 #include "store/documentopratica.h"
+#include "store/operazionipratica.h"
 
 namespace {
 
@@ -35,12 +36,16 @@ bool vero(const ClientDataSet &ds, const char *campo)
 
 void RegistraComandiStampa(TPraticaForm &f)
 {
-    // The report as PDF: the attachments index first, the tables saved, the privacy flag of the print settings.
+    // The report as PDF: the attachments index and the mirrored rows brought up to date, the properties
+    // recomputed, the tables saved, the privacy flag of the print settings.
     f.ImpostaGestore(18, [&f](AzionePratica &azione) {
         f.EseguiInParentesiStampa(azione, [&f](ParentesiStampa &parentesi) {
             DocumentoPratica &documento = f.documento();
             const QList<int> ids = ImmobiliInOrdine(documento);
             CreaIndiceAllegati(documento, ids);
+            AggiornaVociRiferite(documento, true);
+            f.SalvaTutto();
+            f.serviziValutazione().RicalcolaImmobili(0, false);
             f.SalvaTutto();
             parentesi.AttivaPrivacy(vero(documento.ClientDataSetIMPOSTAZIONISTAMPA, "STAMPADATICONPRIVACY"));
             QStringList ordinati;
