@@ -209,6 +209,13 @@ enum class Kw {
     ClBrdrL,
     ClBrdrB,
     ClBrdrR,
+    ClCbPat,
+    PaperW,
+    PaperH,
+    MargL,
+    MargR,
+    MargT,
+    MargB,
     OtherBorder,
     BorderStyle,
     BrdrNone,
@@ -334,6 +341,13 @@ const std::unordered_map<std::string_view, Keyword> &keywords()
             {"clbrdrl", {Kw::ClBrdrL}},
             {"clbrdrb", {Kw::ClBrdrB}},
             {"clbrdrr", {Kw::ClBrdrR}},
+            {"clcbpat", {Kw::ClCbPat}},
+            {"paperw", {Kw::PaperW}},
+            {"paperh", {Kw::PaperH}},
+            {"margl", {Kw::MargL}},
+            {"margr", {Kw::MargR}},
+            {"margt", {Kw::MargT}},
+            {"margb", {Kw::MargB}},
             {"brdrt", {Kw::OtherBorder}},
             {"brdrl", {Kw::OtherBorder}},
             {"brdrb", {Kw::OtherBorder}},
@@ -462,6 +476,7 @@ struct Para {
 
 struct CellDef {
     int right = 0;
+    QColor background; // invalid: none
     std::array<int, 4> border = {0, 0, 0, 0}; // top, left, bottom, right, twips
     int verticalMerge = 0; // 1 first, 2 merged into the cell above
     bool mergedLeft = false; // merged into the cell on its left
@@ -589,6 +604,7 @@ public:
 
     std::vector<Item> items;
     Para trailing; // the text after the last paragraph mark
+    RtfPageSetup page;
     QHash<QString, QByteArray> images;
 
 private:
@@ -1233,6 +1249,28 @@ void Parser::handleKeyword(const Keyword &keyword, bool hasParameter, int parame
     case Kw::ClBrdrR:
         m_borderTarget = 3;
         break;
+    case Kw::ClCbPat:
+        if (parameter > 0 && size_t(parameter) < m_colors.size())
+            m_pendingDef.background = m_colors[size_t(parameter)];
+        break;
+    case Kw::PaperW:
+        page.width = std::clamp(parameter, 0, kMaxLength * 4);
+        break;
+    case Kw::PaperH:
+        page.height = std::clamp(parameter, 0, kMaxLength * 4);
+        break;
+    case Kw::MargL:
+        page.left = std::clamp(parameter, 0, kMaxLength * 4);
+        break;
+    case Kw::MargR:
+        page.right = std::clamp(parameter, 0, kMaxLength * 4);
+        break;
+    case Kw::MargT:
+        page.top = std::clamp(parameter, 0, kMaxLength * 4);
+        break;
+    case Kw::MargB:
+        page.bottom = std::clamp(parameter, 0, kMaxLength * 4);
+        break;
     case Kw::OtherBorder:
         m_borderTarget = -1;
         break;
@@ -1653,8 +1691,11 @@ void Builder::insertTable(const Table &table)
     std::vector<Row> rows = table.rows;
     std::vector<int> edges;
     for (Row &row : rows) {
-        while (row.defs.size() < row.cells.size())
-            row.defs.push_back(CellDef {(row.defs.empty() ? row.left : row.defs.back().right) + 1440});
+        while (row.defs.size() < row.cells.size()) {
+            CellDef def;
+            def.right = (row.defs.empty() ? row.left : row.defs.back().right) + 1440;
+            row.defs.push_back(def);
+        }
         int previous = row.left;
         for (CellDef &def : row.defs) {
             def.right = std::max(def.right, previous + 1);
@@ -1757,6 +1798,8 @@ void Builder::insertTable(const Table &table)
                     break;
                 }
             }
+            if (def.background.isValid())
+                cellFormat.setBackground(def.background);
             cell.setFormat(cellFormat);
             if (def.verticalMerge != 2) {
                 QTextCursor cellCursor = cell.firstCursorPosition();
@@ -1830,18 +1873,20 @@ QString decodeBytes(const QByteArray &data, bool &rawBytes)
     return QString::fromLatin1(data);
 }
 
-void run(QStringView rtf, bool rawBytes, QTextCursor &cursor, bool wholeDocument)
+void run(QStringView rtf, bool rawBytes, QTextCursor &cursor, bool wholeDocument, RtfPageSetup *page)
 {
     if (!RtfReader::isRtf(rtf))
         throw RtfError(QStringLiteral("Il testo non è in formato RTF."));
     Parser parser(rtf, rawBytes);
     parser.parse();
+    if (page)
+        *page = parser.page;
     cursor.beginEditBlock();
     Builder(cursor, wholeDocument).build(parser);
     cursor.endEditBlock();
 }
 
-void readDocument(QStringView rtf, bool rawBytes, QTextDocument &document)
+void readDocument(QStringView rtf, bool rawBytes, QTextDocument &document, RtfPageSetup *page)
 {
     if (!RtfReader::isRtf(rtf))
         throw RtfError(QStringLiteral("Il testo non è in formato RTF."));
@@ -1849,7 +1894,7 @@ void readDocument(QStringView rtf, bool rawBytes, QTextDocument &document)
     document.setUndoRedoEnabled(false);
     document.clear();
     QTextCursor cursor(&document);
-    run(rtf, rawBytes, cursor, true);
+    run(rtf, rawBytes, cursor, true, page);
     document.setUndoRedoEnabled(undo);
 }
 
@@ -1868,26 +1913,26 @@ bool RtfReader::isRtf(const QByteArray &data)
     return isRtf(QString::fromLatin1(data.left(64)));
 }
 
-void RtfReader::read(const QString &rtf, QTextDocument &document)
+void RtfReader::read(const QString &rtf, QTextDocument &document, RtfPageSetup *page)
 {
-    readDocument(rtf, false, document);
+    readDocument(rtf, false, document, page);
 }
 
-void RtfReader::read(const QByteArray &rtf, QTextDocument &document)
+void RtfReader::read(const QByteArray &rtf, QTextDocument &document, RtfPageSetup *page)
 {
     bool rawBytes = false;
     const QString text = decodeBytes(rtf, rawBytes);
-    readDocument(text, rawBytes, document);
+    readDocument(text, rawBytes, document, page);
 }
 
-void RtfReader::insert(const QString &rtf, QTextCursor &cursor)
+void RtfReader::insert(const QString &rtf, QTextCursor &cursor, RtfPageSetup *page)
 {
-    run(rtf, false, cursor, false);
+    run(rtf, false, cursor, false, page);
 }
 
-void RtfReader::insert(const QByteArray &rtf, QTextCursor &cursor)
+void RtfReader::insert(const QByteArray &rtf, QTextCursor &cursor, RtfPageSetup *page)
 {
     bool rawBytes = false;
     const QString text = decodeBytes(rtf, rawBytes);
-    run(text, rawBytes, cursor, false);
+    run(text, rawBytes, cursor, false, page);
 }

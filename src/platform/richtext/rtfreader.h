@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rtfpage.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -15,13 +17,14 @@ public:
     static bool isRtf(QStringView text);
     static bool isRtf(const QByteArray &data);
 
-    // Replaces the document's content. Raises RtfError when the text is not RTF.
-    static void read(const QString &rtf, QTextDocument &document);
+    // Replaces the document's content; with page, the page the text gives. Raises RtfError when the text is
+    // not RTF.
+    static void read(const QString &rtf, QTextDocument &document, RtfPageSetup *page = nullptr);
     // Bytes are UTF-8 when they form valid UTF-8, otherwise single bytes of the text's code page.
-    static void read(const QByteArray &rtf, QTextDocument &document);
+    static void read(const QByteArray &rtf, QTextDocument &document, RtfPageSetup *page = nullptr);
 
     // Inserts the text at the cursor, replacing its selection. A final "\par" ends a paragraph there; a
     // text without one joins the cursor's paragraph. Raises RtfError when the text is not RTF.
-    static void insert(const QString &rtf, QTextCursor &cursor);
-    static void insert(const QByteArray &rtf, QTextCursor &cursor);
+    static void insert(const QString &rtf, QTextCursor &cursor, RtfPageSetup *page = nullptr);
+    static void insert(const QByteArray &rtf, QTextCursor &cursor, RtfPageSetup *page = nullptr);
 };

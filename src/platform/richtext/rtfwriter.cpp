@@ -14,6 +14,7 @@
 #include <QTextTable>
 #include <QUrl>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,7 +57,8 @@ bool startsTable(QTextFrame::iterator it)
 class Writer {
 public:
     explicit Writer(const QTextDocument &document)
-        : m_document(document)
+        : m_body(document)
+        , m_document(&document)
     {
         const QFont font = document.defaultFont();
         m_defaultFamily = font.family().isEmpty() ? QStringLiteral("Arial") : font.family();
@@ -64,9 +66,11 @@ public:
         fontIndex(m_defaultFamily);
     }
 
-    QByteArray write();
+    QByteArray write(const RtfPageSetup *page = nullptr, const QTextDocument *header = nullptr,
+        const QTextDocument *footer = nullptr);
 
 private:
+    QByteArray writePart(const QTextDocument &document);
     void writeFrame(const QTextFrame *frame);
     void writeBlock(const QTextBlock &block, bool inTable, bool endsCell);
     void writeTable(const QTextTable *table);
@@ -83,7 +87,8 @@ private:
     int fontIndex(const QString &family);
     int colorIndex(const QColor &color);
 
-    const QTextDocument &m_document;
+    const QTextDocument &m_body;
+    const QTextDocument *m_document; // the part being written
     QByteArray m_out;
     bool m_delimiter = false; // the last token was a control word: text needs a blank first
     CharState m_current;
@@ -273,7 +278,7 @@ void Writer::closeStrike()
 
 void Writer::writeImage(const QTextImageFormat &format)
 {
-    const QVariant resource = m_document.resource(QTextDocument::ImageResource, QUrl(format.name()));
+    const QVariant resource = m_document->resource(QTextDocument::ImageResource, QUrl(format.name()));
     QByteArray data;
     const char *kind = nullptr;
     QSize pixels;
@@ -424,8 +429,21 @@ void Writer::writeBlock(const QTextBlock &block, bool inTable, bool endsCell)
         }
         const char16_t c = text[i].unicode();
         if (c == QChar::ObjectReplacementCharacter) {
-            if (formats[index].isImageFormat())
+            if (formats[index].isImageFormat()) {
                 writeImage(formats[index].toImageFormat());
+            } else if (formats[index].boolProperty(kPageNumberFieldProperty)) {
+                symbol("{");
+                word("field");
+                symbol("{");
+                word("*");
+                word("fldinst");
+                m_out += " PAGE ";
+                m_delimiter = false;
+                symbol("}{");
+                word("fldrslt");
+                m_out += " 1";
+                symbol("}}");
+            }
             continue;
         }
         character(c, m_out, m_delimiter);
@@ -445,7 +463,7 @@ void Writer::writeCell(const QTextTableCell &cell)
     for (auto it = cell.begin(); !it.atEnd(); ++it) {
         if (const QTextFrame *frame = it.currentFrame()) {
             // A table inside a cell is written as its paragraphs.
-            for (QTextBlock b = m_document.findBlock(frame->firstPosition());
+            for (QTextBlock b = m_document->findBlock(frame->firstPosition());
                  b.isValid() && b.position() <= frame->lastPosition(); b = b.next())
                 blocks.push_back(b);
         } else {
@@ -519,6 +537,8 @@ void Writer::writeTable(const QTextTable *table)
                     word("brdrw", std::max(1, twips(side.width)));
                 }
             }
+            if (cf.background().style() != Qt::NoBrush)
+                word("clcbpat", colorIndex(cf.background().color()));
             if (cell.row() != r)
                 word("clvmrg");
             else if (cell.rowSpan() > 1)
@@ -565,35 +585,61 @@ void Writer::writeFrame(const QTextFrame *frame)
     }
 }
 
-QByteArray Writer::write()
+QByteArray Writer::writePart(const QTextDocument &document)
 {
-    m_out.reserve(m_document.characterCount() * 2 + 512);
-    writeFrame(m_document.rootFrame());
+    m_document = &document;
+    m_out.clear();
+    m_current = CharState();
+    m_delimiter = false;
+    m_out.reserve(document.characterCount() * 2 + 512);
+    writeFrame(document.rootFrame());
+    m_document = &m_body;
+    return std::exchange(m_out, QByteArray());
+}
 
-    QByteArray header = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
+QByteArray Writer::write(const RtfPageSetup *page, const QTextDocument *header, const QTextDocument *footer)
+{
+    QByteArray parts;
+    if (page) {
+        const std::pair<const char *, int> words[] = {{"paperw", page->width}, {"paperh", page->height},
+            {"margl", page->left}, {"margr", page->right}, {"margt", page->top}, {"margb", page->bottom}};
+        for (const auto &[name, value] : words) {
+            if (value > 0)
+                parts += '\\' + QByteArray(name) + QByteArray::number(value);
+        }
+        if (!parts.isEmpty())
+            parts += "\\sectd\r\n";
+    }
+    for (const auto &[name, part] : {std::pair {"header", header}, std::pair {"footer", footer}}) {
+        if (part)
+            parts += "{\\" + QByteArray(name) + "\r\n" + writePart(*part) + "}\r\n";
+    }
+    m_out = parts + writePart(m_body);
+
+    QByteArray preamble = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
     for (qsizetype i = 0; i < m_fonts.size(); ++i) {
-        header += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset0 ";
+        preamble += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset0 ";
         QByteArray name;
         bool delimiter = false;
         for (QChar c : m_fonts[i]) {
             if (c != u';')
                 character(c.unicode(), name, delimiter);
         }
-        header += name + ";}";
+        preamble += name + ";}";
     }
-    header += "}\r\n";
+    preamble += "}\r\n";
     if (!m_colors.isEmpty()) {
-        header += "{\\colortbl ;";
+        preamble += "{\\colortbl ;";
         for (QRgb rgb : m_colors) {
-            header += "\\red" + QByteArray::number(qRed(rgb)) + "\\green" + QByteArray::number(qGreen(rgb)) + "\\blue"
+            preamble += "\\red" + QByteArray::number(qRed(rgb)) + "\\green" + QByteArray::number(qGreen(rgb)) + "\\blue"
                 + QByteArray::number(qBlue(rgb)) + ';';
         }
-        header += "}\r\n";
+        preamble += "}\r\n";
     }
     // Without it some word processors take the text for another program's dialect and turn runs of blanks
     // into special spacing characters.
-    header += "{\\*\\generator Valtor;}\r\n";
-    return header + m_out + '}';
+    preamble += "{\\*\\generator Valtor;}\r\n";
+    return preamble + m_out + '}';
 }
 
 } // namespace
@@ -601,4 +647,10 @@ QByteArray Writer::write()
 QByteArray RtfWriter::write(const QTextDocument &document)
 {
     return Writer(document).write();
+}
+
+QByteArray RtfWriter::write(
+    const QTextDocument &document, const RtfPageSetup &page, const QTextDocument *header, const QTextDocument *footer)
+{
+    return Writer(document).write(&page, header, footer);
 }

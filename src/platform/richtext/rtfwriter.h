@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rtfpage.h"
+
 #include <QByteArray>
 
 class QTextDocument;
@@ -12,7 +14,12 @@ class QTextDocument;
 // - the euro sign is "\'80", other characters of code page 1252 "\'hh", the rest "\uN?";
 // - "\~" is never written (a no-break space is "\'a0");
 // - a paragraph's text is one line, and no control word falls inside a "$...$" placeholder.
+// - table cells keep their borders and background ("\clcbpat").
 class RtfWriter {
 public:
     static QByteArray write(const QTextDocument &document);
+    // A word processor's file: the page ("\paperw" ...) and a header and a footer ("{\header ...}",
+    // "{\footer ...}") before the text; page number fields there become "PAGE" fields.
+    static QByteArray write(const QTextDocument &document, const RtfPageSetup &page, const QTextDocument *header,
+        const QTextDocument *footer);
 };
