@@ -199,3 +199,53 @@ TEST(RtfWriter, WritesACentredEuroParagraphAsPardQcEuro)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RtfWriterPagina, ThePageAndTheCellShadingTravelWithTheText)
+{
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("Titolo"));
+    QTextTable *table = cursor.insertTable(1, 2);
+    QTextTableCellFormat cell = table->cellAt(0, 1).format().toTableCellFormat();
+    cell.setBackground(QColor(192, 192, 192));
+    table->cellAt(0, 1).setFormat(cell);
+    table->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("grigia"));
+    const RtfPageSetup page {11906, 16838, 850, 900, 950, 1000};
+    const QByteArray rtf = RtfWriter::write(document, page, nullptr, nullptr);
+    EXPECT_TRUE(rtf.contains("\\paperw11906\\paperh16838\\margl850\\margr950\\margt900\\margb1000"));
+    QTextDocument letto;
+    RtfPageSetup lettaPagina;
+    RtfReader::read(rtf, letto, &lettaPagina);
+    EXPECT_EQ(lettaPagina, page);
+    QTextTable *t = nullptr;
+    for (QTextFrame *f : letto.rootFrame()->childFrames())
+        t = t ? t : qobject_cast<QTextTable *>(f);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->cellAt(0, 1).format().background().color(), QColor(192, 192, 192));
+    EXPECT_EQ(t->cellAt(0, 0).format().background().style(), Qt::NoBrush);
+}
+
+TEST(RtfWriterPagina, HeaderAndFooterComeBeforeTheTextWithThePageNumberField)
+{
+    QTextDocument testo, piede;
+    QTextCursor(&testo).insertText(QStringLiteral("Corpo"));
+    QTextCursor c(&piede);
+    c.insertText(QStringLiteral("Pagina "));
+    QTextCharFormat campo;
+    campo.setProperty(kPageNumberFieldProperty, true);
+    c.insertText(QString(QChar::ObjectReplacementCharacter), campo);
+    const QByteArray rtf = RtfWriter::write(testo, {}, nullptr, &piede);
+    const qsizetype footer = rtf.indexOf("{\\footer");
+    ASSERT_GE(footer, 0);
+    EXPECT_LT(footer, rtf.indexOf("Corpo"));
+    EXPECT_GT(rtf.indexOf("{\\field{\\*\\fldinst PAGE }{\\fldrslt 1}}"), footer);
+    EXPECT_FALSE(rtf.contains("\\paperw"));
+    // Readers skip the footer: the text is the body's.
+    QTextDocument letto;
+    RtfReader::read(rtf, letto);
+    EXPECT_EQ(letto.toPlainText(), QStringLiteral("Corpo"));
+}
+
+} // namespace
