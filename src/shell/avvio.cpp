@@ -3,6 +3,7 @@
 #include "common/configurazione.h"
 #include "common/file_cartelle.h"
 #include "common/numeri_date.h"
+#include "platform/core/officeconversion.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/registry/registry.h"
 
@@ -60,6 +61,9 @@ bool LeggiCartelle(Configurazione &configurazione)
         configurazione.cTestiPath = prodotto->readString(QStringLiteral("TestiPath"));
         configurazione.cDataPath = prodotto->readString(QStringLiteral("DataPath"));
         configurazione.cSystemPath = prodotto->readString(QStringLiteral("SystemPath"));
+        // The office program that converts DOC and XLS files, when it is not the one on PATH.
+        if (prodotto->valueExists(QStringLiteral("LibreOfficePath")))
+            OfficeConversion::setProgram(prodotto->readString(QStringLiteral("LibreOfficePath")));
     }
     // The maker's key may exist machine-wide for another product alone: the value decides.
     const QString common = QStringLiteral("CommonPath");
