@@ -1,5 +1,6 @@
 #include "corporelazione.h"
 
+#include "capitololotti.h"
 #include "common/file_cartelle.h"
 #include "common/testirtf.h"
 #include "frasi.h"
@@ -170,8 +171,9 @@ void CorpoRelazione::stampaCapitolo(Report &report, const VocePerizia &voce)
         return;
     if (voce.lCapitoloLotti) {
         int nParagrafo = voce.nParagrafo;
-        if (m_servizi.stampaCapitoloLotti)
-            m_servizi.stampaCapitoloLotti(report, nParagrafo, m_paragrafiLotto, voce.nCapitolo);
+        const ContestoCapitoloLotti contesto {m_tabelle, m_variabili, m_impostazioni.cFontName,
+            m_impostazioni.lAllBorders, aIndice, m_servizi.stampaSchedeValutazioneLotto};
+        StampaCapitoloLotti(report, nParagrafo, m_paragrafiLotto, voce.nCapitolo, contesto);
         return;
     }
     QTextDocument testo;

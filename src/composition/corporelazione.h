@@ -19,9 +19,8 @@ struct ServiziCorpo {
     // The property sheets and the valuation sheets of all properties, into this report under the title.
     std::function<void(Report &, const QString &cTitolo, bool lShadeCapitoli)> stampaSchedeImmobili;
     std::function<void(Report &, const QString &cTitolo, bool lShadeCapitoli)> stampaSchedeValutazione;
-    // The lots chapter: the paragraph counter goes on from nParagrafo.
-    std::function<void(Report &, int &nParagrafo, const std::vector<ParagrafoLotto> &, int nCapitolo)>
-        stampaCapitoloLotti;
+    // The valuation sheets of one lot inside the lots chapter, under the lot paragraph's numbered title.
+    std::function<void(Report &, const QString &cTitolo, qint64 nIdLotto)> stampaSchedeValutazioneLotto;
 };
 
 // The settings of one composition that the body reads.

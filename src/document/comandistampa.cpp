@@ -57,6 +57,10 @@ void RegistraComandiStampa(TPraticaForm &f)
                 EseguiStampaSchedaValutazione(
                     documento, configurazione, 1, 0, &report, cTitolo, lShadeCapitoli, false, 0, false);
             };
+            servizi.stampaSchedeValutazioneLotto = [&](Report &report, const QString &cTitolo, qint64 nIdLotto) {
+                EseguiStampaSchedaValutazione(
+                    documento, configurazione, 1, 0, &report, cTitolo, false, false, int(nIdLotto), true);
+            };
             EseguiStampaPerizia(documento, configurazione, 1, ordinati, servizi);
         });
     });

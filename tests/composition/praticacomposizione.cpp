@@ -86,17 +86,28 @@ PraticaComposizione::PraticaComposizione()
         {{"IDLOTTO", 1}, {"ORDINE", 1}, {"TIPO", 1}, {"COMUNE", QStringLiteral("ROMA")},
             {"PROVINCIA", QStringLiteral("RM")}, {"INDIRIZZO", QStringLiteral("Via Appia")},
             {"NCIVICO", QStringLiteral("12")}, {"PIANO", QStringLiteral("2")}, {"INTERNO", QStringLiteral("5")},
-            {"VALORESTIMATOTOT", 123456.78}, {"VALORESTIMATOTOTROUND", 123000.0}, {"VALORESTIMATOROUNDED", true}});
+            {"VALORESTIMATOTOT", 123456.78}, {"VALORESTIMATOTOTROUND", 123000.0}, {"VALORESTIMATOROUNDED", true},
+            {"IDSTABILE", 1}});
     riga(IMMOBILI,
         {{"IDLOTTO", 1}, {"ORDINE", 2}, {"TIPO", 1}, {"COMUNE", QStringLiteral("Roma")},
             {"PROVINCIA", QStringLiteral("RM")}, {"INDIRIZZO", QStringLiteral("Via Appia")},
             {"NCIVICO", QStringLiteral("14")}, {"SCALA", QStringLiteral("B")}, {"VALORESTIMATOTOT", 80000.0},
-            {"VALORESTIMATOTOTROUND", 79000.0}, {"VALORESTIMATOROUNDED", false}});
+            {"VALORESTIMATOTOTROUND", 79000.0}, {"VALORESTIMATOROUNDED", false}, {"IDSTABILE", 1}});
     riga(IMMOBILI,
         {{"IDLOTTO", 2}, {"ORDINE", 3}, {"TIPO", 2}, {"COMUNE", QStringLiteral("FRASCATI (RM)")},
             {"PROVINCIA", QStringLiteral("RM")}, {"FRAZIONE", QStringLiteral("VERMICINO")},
             {"INDIRIZZO", QStringLiteral("Via Tuscolana")}, {"NCIVICO", QStringLiteral("3")},
-            {"VALORESTIMATOTOT", 50000.5}, {"VALORESTIMATOROUNDED", false}});
+            {"VALORESTIMATOTOT", 50000.5}, {"VALORESTIMATOROUNDED", false}, {"IDSTABILE", 2}});
+
+    // The two flats of Via Appia are in a building of a complex; the land's farmhouse stands alone.
+    apri(STABILI, DocTable::STABILI);
+    riga(STABILI,
+        {{"COMPLESSOIMMOBILIARE", true}, {"COMPLESSODESCRIZIONE", QStringLiteral("Complesso residenziale Appia")},
+            {"COMPLESSOFINITURE", QStringLiteral("Finiture civili")}, {"DESCRIZIONE", QStringLiteral("Palazzina A")},
+            {"ZONA", QStringLiteral("Semicentrale")}});
+    riga(STABILI,
+        {{"COMPLESSOIMMOBILIARE", false}, {"COMPLESSODESCRIZIONE", QStringLiteral("non stampata")},
+            {"DESCRIZIONE", QStringLiteral("Casale in pietra")}, {"PARTICOMUNI", QStringLiteral("Aia")}});
 
     apri(DATICATASTALI, DocTable::DATICATASTALI);
     riga(DATICATASTALI,
@@ -203,6 +214,7 @@ void PraticaComposizione::SalvaFile()
     const QDir dir(cartella.path());
     LOTTI.saveToFile(dir.filePath(file(DocTable::LOTTI)));
     IMMOBILI.saveToFile(dir.filePath(file(DocTable::IMMOBILI)));
+    STABILI.saveToFile(dir.filePath(file(DocTable::STABILI)));
     DATICATASTALI.saveToFile(dir.filePath(file(DocTable::DATICATASTALI)));
     ONERI.saveToFile(dir.filePath(file(DocTable::ONERIREGOLARIZZAZIONE)));
     ALLEGATI.saveToFile(dir.filePath(QString::fromLatin1(FileAllegati)));

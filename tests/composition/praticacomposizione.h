@@ -29,7 +29,8 @@ void AggiungiNodi(ClientDataSet &ds, const std::vector<NodoPerizia> &nodi);
 // The shipped system folder of the build tree.
 QString CartellaSistema();
 
-// A document to compose: two lots, three properties in two towns (Roma, Frascati), five subjects (three
+// A document to compose: two lots, three properties in two towns (Roma, Frascati) and two buildings (the two
+// flats in a building of a complex), five subjects (three
 // clients, one of them born abroad and one a company; the execution's promoter, debtors, judge and
 // custodian), the professional, print settings, inspections, attachments index and regularisation costs,
 // with the table files of the working folder written. CONIUGAZIONI is the shipped table.
@@ -48,8 +49,8 @@ public:
 
     ScopedFormatSettings formato {u',', u'.'};
     TempFolder cartella;
-    ClientDataSet DATI, LOTTI, IMMOBILI, DATICATASTALI, SOGGETTI, PROFESSIONISTA, IMPOSTAZIONISTAMPA, ALLEGATI, ONERI,
-        CONIUGAZIONI;
+    ClientDataSet DATI, LOTTI, IMMOBILI, STABILI, DATICATASTALI, SOGGETTI, PROFESSIONISTA, IMPOSTAZIONISTAMPA, ALLEGATI,
+        ONERI, CONIUGAZIONI;
     TabelleComposizione tabelle;
 };
 

@@ -11,6 +11,15 @@ namespace {
 
 const QString font = QStringLiteral("Liberation Sans");
 
+// The lot texts: the placeholder's name and the lot.
+class TestiLottoFinti : public TestiLotto {
+public:
+    QString TestoLotto(const QString &cNome, qint64 nIDLotto, bool) const override
+    {
+        return QStringLiteral("[%1 del lotto %2]").arg(QString(cNome).remove(u'$')).arg(nIDLotto);
+    }
+};
+
 class Corpo : public ::testing::Test {
 protected:
     void SetUp() override
@@ -40,7 +49,8 @@ protected:
     CorpoRelazione &corpo(ImpostazioniCorpo impostazioni)
     {
         impostazioni.cFontName = font;
-        m_variabili = std::make_unique<SostituzioneVariabili>(pratica.tabelle, pratica.CONIUGAZIONI, false);
+        m_variabili
+            = std::make_unique<SostituzioneVariabili>(pratica.tabelle, pratica.CONIUGAZIONI, false, &testiLotto);
         ServiziCorpo servizi;
         servizi.stampaSchedeImmobili = [this](Report &r, const QString &t, bool) {
             chiamate << QStringLiteral("immobili:") + t;
@@ -50,10 +60,10 @@ protected:
             chiamate << QStringLiteral("valutazioni:") + t;
             r.printLeft(QStringLiteral("[schede valutazione]"), 20);
         };
-        servizi.stampaCapitoloLotti
-            = [this](Report &, int &nParagrafo, const std::vector<ParagrafoLotto> &paragrafi, int nCapitolo) {
-                  chiamate << QStringLiteral("lotti:%1:%2:%3").arg(nCapitolo).arg(nParagrafo).arg(paragrafi.size());
-              };
+        servizi.stampaSchedeValutazioneLotto = [this](Report &r, const QString &t, qint64 nLotto) {
+            chiamate << QStringLiteral("lotto %1:").arg(nLotto) + t;
+            r.printLeft(QStringLiteral("[schede del lotto]"), 20);
+        };
         m_corpo = std::make_unique<CorpoRelazione>(
             pratica.tabelle, perizia, letterhead, *m_variabili, impostazioni, servizi);
         return *m_corpo;
@@ -88,6 +98,7 @@ protected:
     }
 
     PraticaComposizione pratica;
+    TestiLottoFinti testiLotto;
     ClientDataSet letterhead;
     ClientDataSet perizia;
     Report report;
@@ -106,9 +117,9 @@ TEST_F(Corpo, ChaptersAndParagraphsPrintNumberedWithTheirIndexAndOutline)
     EXPECT_TRUE(premessa[0]->font.underline);
     EXPECT_DOUBLE_EQ(premessa[0]->font.size, 16);
     EXPECT_EQ(testi(QStringLiteral(" 1.1 Incarico")).size(), 1u); // a boxed paragraph's title
-    // Placeholders replaced; the lot paragraph is left to the lots chapter; the signature block follows.
+    // Placeholders replaced; the lot paragraph prints in the lots chapter only; the signature block follows.
     EXPECT_FALSE(tutto().contains(u'$'));
-    EXPECT_FALSE(tutto().contains(QStringLiteral("Stato di possesso")));
+    EXPECT_EQ(testi(QStringLiteral("1.2 Stato di possesso")).size(), 0u);
     EXPECT_EQ(testi(QStringLiteral("IL TECNICO")).size(), 1u);
     ASSERT_GE(c.aIndice.size(), 3u);
     EXPECT_EQ(c.aIndice[0].Titolo, QStringLiteral("1. PREMESSA"));
@@ -120,14 +131,66 @@ TEST_F(Corpo, ChaptersAndParagraphsPrintNumberedWithTheirIndexAndOutline)
     EXPECT_EQ(c.aCapitoliOutlinePos.size(), size_t(c.cCapitoliOutline.count(u';') + 1));
     EXPECT_LT(c.aCapitoliOutlinePos[0], 0);
     EXPECT_EQ(c.cTitoloCapitoloAllegati, QStringLiteral("6. ALLEGATI"));
-    // The lots chapter gets its number and the lot paragraphs; the sheets come in their order.
-    ASSERT_EQ(chiamate.size(), 3);
-    EXPECT_TRUE(chiamate[0].startsWith(QStringLiteral("lotti:2:")));
-    EXPECT_EQ(chiamate[1], QStringLiteral("immobili:3. SCHEDE"));
-    EXPECT_EQ(chiamate[2], QStringLiteral("valutazioni:3. SCHEDE"));
+    // The sheets come in their order.
+    EXPECT_EQ(chiamate, (QStringList {"immobili:3. SCHEDE", "valutazioni:3. SCHEDE"}));
     // The footer on every page: the studio's name and the page count.
     for (int p = 1; p <= report.pageCount(); ++p)
         EXPECT_EQ(testi(QStringLiteral("Pagina %1 di %2").arg(p).arg(report.pageCount())).size(), 1u) << p;
+}
+
+// The lots chapter: each lot's heading, its buildings once each, and the lot paragraphs numbered on across the
+// lots with the lot's own texts; with two lots the index has a line per lot and indented paragraph lines.
+TEST_F(Corpo, TheLotsChapterNumbersItsParagraphsAcrossTheLots)
+{
+    AggiungiNodi(perizia,
+        {
+            {2, 3, 1, "SCHEDA DI VALUTAZIONE DEI SINGOLI IMMOBILI", "~", true}, // 10: the lot's valuation sheets
+        });
+    stampa();
+    const CorpoRelazione &c = *m_corpo;
+    const QStringList attesi {"LOTTO 1", "Descrizione del complesso immobiliare", "Complesso residenziale Appia",
+        "Finiture del complesso immobiliare", "Descrizione dell'edificio", "Palazzina A",
+        "Zona di ubicazione dell'edificio", "2.1 Stato di possesso", "[STATO-POSSESSO-BENE del lotto 1]",
+        "[schede del lotto]", "LOTTO 2", "Casale in pietra", "Parti comuni dell'edificio", "2.3 Stato di possesso",
+        "[STATO-POSSESSO-BENE del lotto 2]", "[schede del lotto]"};
+    const QString t = tutto();
+    qsizetype da = t.indexOf(QStringLiteral("2. LOTTI"));
+    ASSERT_GE(da, 0);
+    for (const QString &a : attesi) {
+        const qsizetype dove = t.indexOf(a, da);
+        EXPECT_GE(dove, da) << a.toStdString();
+        da = std::max(da, dove);
+    }
+    // The building of the complex is described once in its lot; the land's has no complex.
+    EXPECT_EQ(t.count(QStringLiteral("Palazzina A")), 1);
+    EXPECT_FALSE(t.contains(QStringLiteral("non stampata")));
+    EXPECT_EQ(chiamate.mid(0, 2),
+        (QStringList {"lotto 1:2.2 SCHEDA DI VALUTAZIONE DEI SINGOLI IMMOBILI",
+            "lotto 2:2.4 SCHEDA DI VALUTAZIONE DEI SINGOLI IMMOBILI"}));
+    QStringList indice;
+    for (const ItemIndice &i : c.aIndice) {
+        if (i.Titolo.contains(QStringLiteral("LOTTO")) || i.Titolo.contains(QStringLiteral("2.")))
+            indice << (i.Italic ? QStringLiteral("/") : QString()) + i.Titolo;
+    }
+    EXPECT_EQ(indice,
+        (QStringList {"2. LOTTI", "/LOTTO 1", "    2.1 Stato di possesso",
+            "    2.2 SCHEDA DI VALUTAZIONE DEI SINGOLI IMMOBILI", "/LOTTO 2", "    2.3 Stato di possesso",
+            "    2.4 SCHEDA DI VALUTAZIONE DEI SINGOLI IMMOBILI"}));
+}
+
+TEST_F(Corpo, WithOneLotTheHeadingPrintsButTheIndexHasNoLotLine)
+{
+    pratica.UnSoloLotto();
+    stampa();
+    EXPECT_EQ(testi(QStringLiteral("LOTTO 1")).size(), 1u);
+    QStringList indice;
+    for (const ItemIndice &i : m_corpo->aIndice)
+        indice << i.Titolo;
+    EXPECT_FALSE(indice.contains(QStringLiteral("LOTTO 1")));
+    EXPECT_TRUE(indice.contains(QStringLiteral("2.1 Stato di possesso")));
+    // Both buildings are in the one lot now, each described once.
+    EXPECT_EQ(testi(QStringLiteral("Palazzina A")).size(), 1u);
+    EXPECT_EQ(testi(QStringLiteral("Casale in pietra")).size(), 1u);
 }
 
 TEST_F(Corpo, NodeTextsPrintInTheReportFontWithoutChangingTheDocument)
