@@ -17,6 +17,7 @@
 #include "store/documentopratica.h"
 #include "store/operazionipratica.h"
 #include "tabellecomposizione.h"
+#include "testilotto.h"
 #include "variabili.h"
 
 #include <QDir>
@@ -81,8 +82,9 @@ QString TStampaPeriziaForm::GeneraRelazione()
     if (const Field *f = tabelle.ClientDataSetDATI.findField(QStringLiteral("METODOLOGIA")))
         impostazioni.lStimaLibera = BinarioDaIntero(f->asInteger(), 5).front() == u'1'; // 16: free valuation
     impostazioni.cCartellaStimaLibera = QDir(m_configurazione.cTempPath).filePath(QStringLiteral("STIMALIBERA"));
+    const TestiLottoPratica testiLotto(tabelle);
     const SostituzioneVariabili variabili(
-        tabelle, coniugazioni, vero(tabelle.ClientDataSetIMPOSTAZIONISTAMPA, "DETTAGLIODOCFOTO"));
+        tabelle, coniugazioni, vero(tabelle.ClientDataSetIMPOSTAZIONISTAMPA, "DETTAGLIODOCFOTO"), &testiLotto);
 
     const QString cFile
         = NomeFileUscita(QDir(m_documento.cArchivioPath)

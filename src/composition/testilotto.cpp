@@ -1,0 +1,575 @@
+#include "testilotto.h"
+
+#include "common/numeri_date.h"
+#include "common/testi.h"
+#include "common/testirtf.h"
+#include "frasi.h"
+#include "frasicomuni.h"
+#include "oscuradati.h"
+#include "paragrafischeda.h"
+#include "platform/dataset/clientdataset.h"
+#include "tabellecomposizione.h"
+
+#include <QDir>
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString campo(const ClientDataSet &ds, const char *nome)
+{
+    return TestoCampo(ds, nome);
+}
+
+double numero(const ClientDataSet &ds, const char *nome)
+{
+    const Field *f = ds.findField(QString::fromLatin1(nome));
+    return f && !f->isNull() ? f->asFloat() : 0;
+}
+
+qint64 intero(const ClientDataSet &ds, const char *nome)
+{
+    const Field *f = ds.findField(QString::fromLatin1(nome));
+    return f && !f->isNull() ? f->asInteger() : 0;
+}
+
+QString data(const ClientDataSet &ds, const char *nome)
+{
+    const Field *f = ds.findField(QString::fromLatin1(nome));
+    if (!f || f->isNull())
+        return {};
+    const QDate d = f->asDate();
+    return DataSuccessivaAZero(d) ? DataEstesa(d) : QString();
+}
+
+QString cifra(double n)
+{
+    return FormattaNumero(n, 2);
+}
+
+QString nota(const ClientDataSet &ds, const char *nome)
+{
+    return OscuraDati(campo(ds, nome), true);
+}
+
+QString allegato(const ClientDataSet &ds)
+{
+    const QString codice = campo(ds, "CODICEALLEGATO");
+    return FlagCampo(ds, "STAMPAALLEGATI") && !codice.isEmpty() ? QStringLiteral(" (allegato ") + codice + u')'
+                                                                : QString();
+}
+
+QString antecedente(const ClientDataSet &ds)
+{
+    return FlagCampo(ds, "ANTECEDENTEPIGNORAMENTO")
+        ? QStringLiteral(" stipulato in data antecedente il pignoramento o la sentenza di fallimento")
+        : QStringLiteral(" stipulato in data successiva al pignoramento o la sentenza di fallimento");
+}
+
+std::unique_ptr<ClientDataSet> tabella(const TabelleComposizione &t, const char *file, const char *indice)
+{
+    auto ds = std::make_unique<ClientDataSet>();
+    ds->loadFromFile(QDir(t.cArchivioPath).filePath(QString::fromLatin1(file)));
+    ds->addIndex(QStringLiteral("PrimaryIndex"), QString::fromLatin1(indice), IndexOption::Unique);
+    ds->setIndexName(QStringLiteral("PrimaryIndex"));
+    return ds;
+}
+
+std::unique_ptr<ClientDataSet> sezione(const TabelleComposizione &t, const char *file)
+{
+    return tabella(t, file, "IDIMMOBILE;ORDINE;IDUNICO");
+}
+
+void suImmobile(ClientDataSet &ds, qint64 nId)
+{
+    ds.setRange({nId}, {nId});
+    ds.first();
+}
+
+// The lot's properties in print order.
+struct ImmobiliLotto {
+    std::unique_ptr<ClientDataSet> immobili;
+    QList<qint64> ids;
+};
+
+ImmobiliLotto immobiliDelLotto(const TabelleComposizione &t, qint64 nIdLotto)
+{
+    ImmobiliLotto l;
+    l.immobili = std::make_unique<ClientDataSet>();
+    l.immobili->loadFromFile(QDir(t.cArchivioPath).filePath(QStringLiteral("IMMOBILI.XML")));
+    l.immobili->addIndex(QStringLiteral("CodIndex"), QStringLiteral("IDUNICO"));
+    l.immobili->setIndexName(QStringLiteral("CodIndex"));
+    l.immobili->setFilter(QStringLiteral("IDLOTTO=%1").arg(nIdLotto));
+    l.immobili->setFiltered(true);
+    for (const QString &cId : t.aImmobiliOrdinati) {
+        if (l.immobili->findKey({cId.toLongLong()}))
+            l.ids << cId.toLongLong();
+    }
+    return l;
+}
+
+// The common frame: each property that has something to say, under its heading when the lot has more than
+// one; the fallback word when nothing was said.
+QString cornice(const TabelleComposizione &t, qint64 nIdLotto, bool lRTF, const QString &cRipiego,
+    const std::function<QString(ClientDataSet &immobile, qint64 nId)> &parte)
+{
+    ImmobiliLotto l = immobiliDelLotto(t, nIdLotto);
+    QString testo;
+    for (qsizetype k = 0; k < l.ids.size(); ++k) {
+        l.immobili->findKey({l.ids[k]});
+        const QString p = parte(*l.immobili, l.ids[k]);
+        if (p.isNull())
+            continue;
+        testo += AcapoTesto(lRTF, testo.isEmpty() ? 1 : 2);
+        if (l.ids.size() > 1)
+            testo += QStringLiteral("Immobile %1").arg(k + 1) + AcapoTesto(lRTF, 1);
+        testo += p;
+    }
+    if (testo.isEmpty() || (lRTF && testo == AcapoTesto(true, 1)))
+        testo = (testo.isEmpty() ? AcapoTesto(lRTF, 1) : QString()) + cRipiego;
+    return testo.replace(QChar(0x2019), u'\'');
+}
+
+QString dettagliLocazione(const ClientDataSet &r)
+{
+    QString t = QStringLiteral(" con contratto di affitto tipo ") + campo(r, "TIPOCONTRATTOLOCAZIONE")
+        + QStringLiteral(" stipulato il ") + data(r, "DATASTIPULA") + QStringLiteral(" con durata dal ")
+        + data(r, "INIZIOLOCAZIONE") + QStringLiteral(" al ") + data(r, "FINELOCAZIONE");
+    t += FlagCampo(r, "ANTECEDENTEPIGNORAMENTO")
+        ? QStringLiteral(", il contratto è stato stipulato in data antecedente il pignoramento o la sentenza di "
+                         "fallimento,")
+        : QStringLiteral(", il contratto è stato stipulato in data successiva al pignoramento o la sentenza di "
+                         "fallimento,");
+    t += QStringLiteral(" con l'importo dichiarato di € ") + cifra(numero(r, "IMPORTODICHIARATO")) + u'.';
+    if (!campo(r, "REGISTRATOPRESSO").isEmpty()) {
+        t += QStringLiteral(" Il contratto è stato registrato presso l'Agenzia delle Entrate di ")
+            + campo(r, "REGISTRATOPRESSO") + QStringLiteral(" in data ") + data(r, "REGISTRATODATA");
+        if (!campo(r, "CODICEIDENTIFICATIVOCONTRATTO").isEmpty()) {
+            t += QStringLiteral(" con codice identificativo ") + campo(r, "CODICEIDENTIFICATIVOCONTRATTO") + u'.';
+        } else {
+            t += QStringLiteral(" con serie ") + campo(r, "REGISTRATOSERIE") + QStringLiteral(" numero ")
+                + campo(r, "REGISTRATONUM");
+            if (!campo(r, "REGISTRATOVOLUME").isEmpty())
+                t += QStringLiteral(" sottonumero ") + campo(r, "REGISTRATOVOLUME");
+            t += u'.';
+        }
+    } else {
+        t += QStringLiteral(" Il contratto non risulta registrato.");
+    }
+    return t;
+}
+
+QString dettagliComodato(const ClientDataSet &r)
+{
+    if (campo(r, "REGISTRATOSERIE").isEmpty() || campo(r, "REGISTRATONUM").isEmpty())
+        return {};
+    const Field *f = r.findField(QStringLiteral("REGISTRATODATA"));
+    const QDate d = f && !f->isNull() ? f->asDate() : QDate();
+    QString t = antecedente(r) + QStringLiteral(", registrato in data ")
+        + (DataSuccessivaAZero(d) ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString())
+        + QStringLiteral(" presso l'ufficio dell'Agenzia delle Entrate di ") + campo(r, "REGISTRATOPRESSO")
+        + QStringLiteral(" con serie ") + campo(r, "REGISTRATOSERIE") + QStringLiteral(" numero ")
+        + campo(r, "REGISTRATONUM");
+    if (!campo(r, "REGISTRATOVOLUME").isEmpty())
+        t += QStringLiteral(" sottonumero ") + campo(r, "REGISTRATOVOLUME");
+    return t;
+}
+
+QString dettagliRegistrazione(const ClientDataSet &r)
+{
+    if (campo(r, "REGISTRATOPRESSO").isEmpty())
+        return {};
+    QString t = antecedente(r) + QStringLiteral(", registrato a ") + campo(r, "REGISTRATOPRESSO")
+        + QStringLiteral(" in data ") + data(r, "REGISTRATODATA") + QStringLiteral(" al n. ")
+        + campo(r, "REGISTRATONUM") + QStringLiteral(", vol. ") + campo(r, "REGISTRATOVOLUME");
+    if (!campo(r, "TRASCRITTOPRESSO").isEmpty())
+        t += QStringLiteral(" e trascritto presso la Conservatoria dei RR.II. di ") + campo(r, "TRASCRITTOPRESSO")
+            + QStringLiteral(" in data ") + data(r, "TRASCRITTODATA") + QStringLiteral(" al n. ")
+            + campo(r, "TRASCRITTONUM");
+    return t;
+}
+
+} // namespace
+
+QString TestoStatoPossesso(const ClientDataSet &r, bool lRTF)
+{
+    const QString riferito = nota(r, "RIFERITOA");
+    QString t
+        = QStringLiteral("Alla data del sopralluogo ") + (riferito.isEmpty() ? QStringLiteral("l'immobile") : riferito);
+    switch (intero(r, "STATO")) {
+    case 0:
+        t += QStringLiteral(" risulta libero");
+        break;
+    case 2:
+        t += QStringLiteral(" risulta ") + campo(r, "STATOALTRO");
+        break;
+    case 1: {
+        t += QStringLiteral(" risulta occupato da ") + OscuraDati(campo(r, "NOMEOCCUPANTE"), false);
+        static const char *const titoli[] = {" in qualità di proprietario", " in qualità di comproprietario",
+            " in qualità di conduttore", " in qualità di contratto di usufrutto",
+            " in qualità di coniuge con diritto di abitazione", " in qualità di titolare di comodato d'uso gratuito",
+            " in qualità di promittente acquirente", " senza alcun titolo"};
+        const qint64 q = intero(r, "QUALITA");
+        if (q >= 0 && q <= 7)
+            t += QString::fromUtf8(titoli[q]);
+        else if (q == 8)
+            t += QStringLiteral(" in qualità di ") + campo(r, "QUALITAALTRO");
+        if (q == 2)
+            t += dettagliLocazione(r);
+        else if (q == 5)
+            t += dettagliComodato(r);
+        else if (q == 3 || q == 4 || q == 6)
+            t += dettagliRegistrazione(r);
+        break;
+    }
+    default:
+        break;
+    }
+    if (const QString note = nota(r, "NOTE"); !note.isEmpty())
+        t += AcapoTesto(lRTF, 1) + note;
+    return t + allegato(r);
+}
+
+QString TestoTipoFormalita(int nTipo, const QString &cTipoAltro)
+{
+    static const QStringList tipi {QStringLiteral("Iscrizione ipotecaria"),
+        QStringLiteral("Trascrizione pregiudizievole"), QStringLiteral("Domanda giudiziale"),
+        QStringLiteral("Convenzione matrimoniale"),
+        QStringLiteral("Provvedimento di assegnazione della casa coniugale"),
+        QStringLiteral("Atto di asservimento urbanistico"), QStringLiteral("Pignoramento"),
+        QStringLiteral("Sentenza di fallimento")};
+    if (nTipo >= 0 && nTipo < tipi.size())
+        return tipi.at(nTipo);
+    return nTipo == 8 || nTipo == 9 ? cTipoAltro : QString();
+}
+
+QString TestoTipoIpoteca(int nTipo)
+{
+    static const QStringList tipi {QStringLiteral("volontaria"), QStringLiteral("giudiziale"),
+        QStringLiteral("convenzionale"), QStringLiteral("legale")};
+    return nTipo >= 0 && nTipo < tipi.size() ? tipi.at(nTipo) : QString();
+}
+
+QString TestoStatoIpoteca(int nStato)
+{
+    static const QStringList stati {QStringLiteral("attiva"), QStringLiteral("annotata"),
+        QStringLiteral("in corso di cancellazione"), QStringLiteral("cancellata")};
+    return nStato >= 0 && nStato < stati.size() ? stati.at(nStato) : QString();
+}
+
+QString TestoFormalita(const ClientDataSet &r, bool lRTF)
+{
+    const int nTipo = int(intero(r, "TIPO"));
+    QString t = TestoTipoFormalita(nTipo, campo(r, "TIPOALTRO")) + u' ';
+    if (nTipo == 0)
+        t += TestoTipoIpoteca(int(intero(r, "TIPOIPOTECA"))) + u' ' + TestoStatoIpoteca(int(intero(r, "STATOIPOTECA")))
+            + u',';
+    else if (nTipo != 6 && nTipo != 7)
+        t += nota(r, "DESCRIZIONEFORMALITA");
+    const QString notaio = campo(r, "NOTAIONOME");
+    const qint64 presso = intero(r, "FORMALITAPRESSO");
+    if (!notaio.isEmpty() || presso == 2) {
+        // A notary's name is named whatever the office says; the court only when there is no name.
+        if (!notaio.isEmpty() && presso != 2)
+            t += (nTipo == 5 ? QStringLiteral(" autenticato da ") : QStringLiteral(" a rogito Notaio "))
+                + OscuraDati(notaio, false) + QStringLiteral(" di ");
+        else
+            t += QStringLiteral(" a firma di Tribunale di ");
+        t += campo(r, "NOTAIOCOMUNE") + QStringLiteral(" in data ") + data(r, "NOTAIODATA")
+            + QStringLiteral(", repertorio ") + campo(r, "NOTAIOREP");
+    }
+    if (!campo(r, "NOTAIORAC").isEmpty())
+        t += QStringLiteral(", raccolta ") + campo(r, "NOTAIORAC");
+    if (!campo(r, "REGISTRATOPRESSO").isEmpty())
+        t += QStringLiteral(", registrato a ") + campo(r, "REGISTRATOPRESSO") + QStringLiteral(" in data ")
+            + data(r, "REGISTRATODATA") + QStringLiteral(" al n. ") + campo(r, "REGISTRATONUM")
+            + QStringLiteral(", vol. ") + campo(r, "REGISTRATOVOLUME");
+    if (!campo(r, "TRASCRITTOPRESSO").isEmpty())
+        t += QStringLiteral(" e trascritto presso la Conservatoria dei RR.II. di ") + campo(r, "TRASCRITTOPRESSO")
+            + QStringLiteral(" in data ") + data(r, "TRASCRITTODATA") + QStringLiteral(" al n. ")
+            + campo(r, "TRASCRITTONUM");
+    if (!campo(r, "AFAVORE").isEmpty())
+        t += QStringLiteral(" a favore di ") + OscuraDati(campo(r, "AFAVORE"), false) + QStringLiteral(", contro ")
+            + OscuraDati(campo(r, "CONTRO"), false) + QStringLiteral(", ");
+    if (!campo(r, "DERIVANTEDA").isEmpty())
+        t += QStringLiteral(" derivante da ") + campo(r, "DERIVANTEDA");
+    t += u'.';
+    if (nTipo == 0) {
+        t += AcapoTesto(lRTF, 1) + QStringLiteral("Importo ipoteca: € ") + cifra(numero(r, "IMPORTOIPOTECA")) + u'.';
+        t += AcapoTesto(lRTF, 1) + QStringLiteral("Importo capitale: € ") + cifra(numero(r, "IMPORTOCAPITALE")) + u'.';
+        t += AcapoTesto(lRTF, 1) + QStringLiteral("Durata ipoteca: ") + campo(r, "DURATAIPOTECA")
+            + QStringLiteral(" anni.");
+    }
+    if (const QString note = nota(r, "NOTE"); !note.isEmpty())
+        t += AcapoTesto(lRTF, 1) + note;
+    if (const QString riferito = nota(r, "RIFERITOA"); !riferito.isEmpty())
+        t += AcapoTesto(lRTF, 1) + QStringLiteral("Riferito a ") + riferito;
+    return t + allegato(r);
+}
+
+QString TestoSpesa(const ClientDataSet &r, bool)
+{
+    if (intero(r, "TIPO") == 1)
+        return campo(r, "DESCRIZIONE")
+            + (FlagCampo(r, "SCADUTA") ? QStringLiteral(" (spesa scaduta): ") : QStringLiteral(": "))
+            + QStringLiteral(" € ") + cifra(numero(r, "IMPORTOSPESA"));
+    return QStringLiteral("Inf. ") + campo(r, "DESCRIZIONE") + QStringLiteral(": ") + campo(r, "VALOREINFORMAZIONE");
+}
+
+QString TestoIdentificazioneBeniLotto(const TabelleComposizione &t, qint64 nIdLotto, bool lRTF)
+{
+    auto catasto = sezione(t, "DATICATASTALI.XML");
+    return cornice(t, nIdLotto, lRTF, QStringLiteral("Nessuna"), [&](ClientDataSet &im, qint64 nId) {
+        QString p;
+        if (!campo(im, "TIPOLOGIAIMMOBILE").isEmpty())
+            p += campo(im, "TIPOLOGIAIMMOBILE") + u' ';
+        p += QStringLiteral("sito in Comune di ") + MaiuscoleIniziali(PulisciTitolo(campo(im, "COMUNE")))
+            + QStringLiteral(" (") + campo(im, "PROVINCIA") + u')';
+        if (const QString frazione = MaiuscoleIniziali(campo(im, "FRAZIONE")); !frazione.isEmpty())
+            p += frazione.contains(QLatin1String("frazione")) || frazione.contains(QLatin1String("fraz."))
+                ? QStringLiteral(", ") + frazione
+                : QStringLiteral(", frazione ") + frazione;
+        if (!campo(im, "INDIRIZZO").isEmpty()) {
+            p += QStringLiteral(", ") + campo(im, "INDIRIZZO");
+            if (!campo(im, "NCIVICO").isEmpty())
+                p += QStringLiteral(" n. ") + campo(im, "NCIVICO");
+        }
+        for (const auto &[nome, prima] :
+            {std::pair {"PIANO", ", piano "}, std::pair {"SCALA", ", scala "}, std::pair {"INTERNO", ", int. "}}) {
+            if (!campo(im, nome).isEmpty())
+                p += QString::fromLatin1(prima) + campo(im, nome);
+        }
+        p += QStringLiteral(", censito al ");
+        suImmobile(*catasto, nId);
+        QString foglio;
+        bool lPrima = true;
+        for (; !catasto->eof(); catasto->next()) {
+            const ClientDataSet &c = *catasto;
+            if (lPrima || campo(c, "FOGLIO") != foglio) {
+                p += (lPrima ? QString() : QStringLiteral(", ")) + QStringLiteral("foglio ") + campo(c, "FOGLIO");
+                foglio = campo(c, "FOGLIO");
+            }
+            lPrima = false;
+            p += QStringLiteral(", particella ") + campo(c, "MAPPALE");
+            if (!campo(c, "SUB").isEmpty())
+                p += QStringLiteral(" sub. ") + campo(c, "SUB");
+            if (!campo(c, "CATEGORIA").isEmpty())
+                p += QStringLiteral(", cat. ") + campo(c, "CATEGORIA");
+            if (numero(c, "RENDITA") > 0)
+                p += QStringLiteral(", rendita ") + TestoEuro(numero(c, "RENDITA"), true);
+            if (!campo(c, "GRAFFATITESTO").isEmpty())
+                p += QStringLiteral(", ") + campo(c, "GRAFFATITESTO");
+        }
+        p += u'.';
+        p += AcapoTesto(lRTF, 1) + QStringLiteral("Quote di proprietà: ");
+        if (PrivacyStampaAttiva())
+            p += QString::fromLatin1(kDatiOscurati);
+        else if (FlagCampo(im, "QUOTEUNIVOCHE"))
+            p += campo(im, "QUOTETESTO");
+        else
+            p += TestoSchedaQuote(t.cArchivioPath, nId);
+        p += u'.';
+        for (const auto &[nome, etichetta] : {std::pair {"DESCRIZIONE", "Descrizione dell'immobile e confini: "},
+                 std::pair {"STATOCONSERVAZIONE", "Stato di conservazione e manutenzione: "},
+                 std::pair {"IMPIANTITECNOLOGICI", "Impianti tecnologici: "}, std::pair {"FINITURE", "Finiture: "}}) {
+            if (!campo(im, nome).isEmpty())
+                p += AcapoTesto(lRTF, 1) + QString::fromLatin1(etichetta) + TestoParagrafiRTF(campo(im, nome), lRTF);
+        }
+        return p;
+    });
+}
+
+QString TestoRiepilogoValutazioneLotto(const TabelleComposizione &t, qint64 nIdLotto, bool lRTF)
+{
+    auto oneri = sezione(t, "ONERIREGOLARIZZAZIONE.XML");
+    auto superfici = sezione(t, "SUPERFICI.XML");
+    return cornice(t, nIdLotto, lRTF, QStringLiteral("Nessuna"), [&](ClientDataSet &im, qint64 nId) {
+        double costi = 0;
+        for (suImmobile(*oneri, nId); !oneri->eof(); oneri->next())
+            costi += numero(*oneri, "COSTO");
+        double principali = 0;
+        double accessori = 0;
+        for (suImmobile(*superfici, nId); !superfici->eof(); superfici->next())
+            (numero(*superfici, "COEFFICIENTE") == 100 ? principali : accessori) += numero(*superfici, "SUPCOMM");
+        const double valore = FlagCampo(im, "VALORESTIMATOROUNDED") ? numero(im, "VALORESTIMATOTOTROUND")
+                                                                    : numero(im, "VALORESTIMATOTOT");
+        return QStringLiteral("Consistenza commerciale complessiva unità principali: ") + cifra(principali)
+            + QStringLiteral(" m²") + AcapoTesto(lRTF, 1)
+            + QStringLiteral("Consistenza commerciale complessiva accessori: ") + cifra(accessori)
+            + QStringLiteral(" m²") + AcapoTesto(lRTF, 1)
+            + QStringLiteral("Valore di Mercato dell'immobile nello stato di fatto e di diritto in cui si trova: € ")
+            + cifra(valore - costi);
+    });
+}
+
+QString TestoStatoPossessoLotto(const TabelleComposizione &t, qint64 nIdLotto, bool lRTF)
+{
+    auto possesso = sezione(t, "STATOPOSSESSO.XML");
+    return cornice(t, nIdLotto, lRTF, QStringLiteral("Nessuno"), [&](ClientDataSet &, qint64 nId) {
+        suImmobile(*possesso, nId);
+        if (possesso->eof())
+            return QString();
+        QStringList frasi;
+        for (; !possesso->eof(); possesso->next())
+            frasi << TestoStatoPossesso(*possesso, lRTF);
+        return frasi.join(AcapoTesto(lRTF, 1));
+    });
+}
+
+QString TestoFormalitaLotto(const TabelleComposizione &t, qint64 nIdLotto, bool lRTF)
+{
+    auto formalita = sezione(t, "FORMALITA.XML");
+    const ImmobiliLotto l = immobiliDelLotto(t, nIdLotto);
+    QString testo;
+    for (bool lAcquirente : {true, false}) {
+        testo += AcapoTesto(lRTF, lAcquirente ? 1 : 2);
+        const QString titolo = lAcquirente
+            ? QStringLiteral("VINCOLI ED ONERI GIURIDICI CHE RESTERANNO A CARICO DELL'ACQUIRENTE")
+            : QStringLiteral("VINCOLI ED ONERI GIURIDICI CHE SARANNO CANCELLATI A CURA E SPESE DELLA PROCEDURA");
+        testo += lRTF ? CodiceRTF(QStringLiteral("\\b ")) + titolo + CodiceRTF(QStringLiteral(" \\b0")) : titolo;
+        formalita->cancelRange();
+        formalita->setFilter(
+            lAcquirente ? QStringLiteral("ACARICOACQUIRENTE") : QStringLiteral("NOT ACARICOACQUIRENTE"));
+        formalita->setFiltered(true);
+        formalita->first();
+        if (formalita->eof()) {
+            testo += AcapoTesto(lRTF, 2) + QStringLiteral("Nessuna formalità, vincolo o onere.");
+            continue;
+        }
+        for (qsizetype k = 0; k < l.ids.size(); ++k) {
+            suImmobile(*formalita, l.ids[k]);
+            if (formalita->eof())
+                continue;
+            testo += AcapoTesto(lRTF, 2);
+            if (l.ids.size() > 1)
+                testo += QStringLiteral("Immobile %1").arg(k + 1) + AcapoTesto(lRTF, 1);
+            QStringList frasi;
+            for (; !formalita->eof(); formalita->next())
+                frasi << TestoFormalita(*formalita, lRTF);
+            testo += frasi.join(AcapoTesto(lRTF, 2));
+        }
+    }
+    return testo.replace(QChar(0x2019), u'\'');
+}
+
+QString TestoSopralluoghiLotto(const TabelleComposizione &t, qint64 nIdLotto, bool lRTF)
+{
+    auto sopralluoghi = sezione(t, "SOPRALLUOGHI.XML");
+    if (sopralluoghi->isEmpty())
+        return AcapoTesto(lRTF, 2) + QStringLiteral("Sopralluoghi non effettuati.");
+    const ImmobiliLotto l = immobiliDelLotto(t, nIdLotto);
+    QString testo;
+    for (qsizetype k = 0; k < l.ids.size(); ++k) {
+        suImmobile(*sopralluoghi, l.ids[k]);
+        const int nRighe = sopralluoghi->recordCount();
+        if (nRighe == 0) {
+            testo += AcapoTesto(lRTF, 2);
+            if (l.ids.size() > 1)
+                testo += QStringLiteral("Immobile %1").arg(k + 1) + AcapoTesto(lRTF, 1);
+            testo += QStringLiteral("Sopralluoghi non effettuati.");
+            continue;
+        }
+        testo += AcapoTesto(lRTF, testo.isEmpty() ? 1 : 2);
+        if (l.ids.size() > 1)
+            testo += QStringLiteral("Immobile %1").arg(k + 1) + AcapoTesto(lRTF, 1);
+        QString date;
+        int j = 0;
+        for (; !sopralluoghi->eof(); sopralluoghi->next()) {
+            ++j;
+            const QString d = data(*sopralluoghi, "DATA");
+            if (d.isEmpty())
+                continue;
+            if (!date.isEmpty())
+                date += j < nRighe ? QStringLiteral(", ") : QStringLiteral(" e ");
+            date += d;
+            if (FlagCampo(*sopralluoghi, "STAMPAALLEGATI") && !campo(*sopralluoghi, "CODICEALLEGATO").isEmpty())
+                date += QStringLiteral(" (allegato ") + campo(*sopralluoghi, "CODICEALLEGATO") + u')';
+        }
+        testo += nRighe < 2
+            ? QStringLiteral("Lo stato dell'immobile è stato rilevato durante un sopralluogo, con accesso "
+                             "allo stesso, svolto in data ")
+            : QStringLiteral("Lo stato dell'immobile è stato rilevato durante i sopralluoghi, con accesso "
+                             "allo stesso, svolti in data ");
+        testo += date + u'.';
+    }
+    return testo.replace(QChar(0x2019), u'\'');
+}
+
+QString TestoSpeseLotto(const TabelleComposizione &t, qint64 nIdLotto, bool lRTF)
+{
+    auto spese = tabella(t, "SPESE.XML", "IDIMMOBILE;TIPO;ORDINE;IDUNICO");
+    return cornice(t, nIdLotto, lRTF, QStringLiteral("Nessuna"), [&](ClientDataSet &, qint64 nId) {
+        suImmobile(*spese, nId);
+        if (spese->eof())
+            return QString();
+        QStringList voci;
+        QStringList note;
+        for (int nTipo : {1, 2}) {
+            for (suImmobile(*spese, nId); !spese->eof(); spese->next()) {
+                const ClientDataSet &s = *spese;
+                if (intero(s, "TIPO") != nTipo)
+                    continue;
+                if (nTipo == 1 && numero(s, "IMPORTOSPESA") > 0)
+                    voci << TestoSpesa(s, lRTF);
+                else if (nTipo == 2 && !campo(s, "VALOREINFORMAZIONE").isEmpty())
+                    voci << campo(s, "DESCRIZIONE") + QStringLiteral(": ") + campo(s, "VALOREINFORMAZIONE");
+                if (const QString n = nota(s, "NOTE"); !n.isEmpty())
+                    note << n;
+            }
+        }
+        QString p = voci.join(AcapoTesto(lRTF, 1));
+        if (!note.isEmpty())
+            p += AcapoTesto(lRTF, 1) + QStringLiteral("Ulteriori annotazioni:") + AcapoTesto(lRTF, 1)
+                + note.join(AcapoTesto(lRTF, 1));
+        return p.isNull() ? QStringLiteral("") : p;
+    });
+}
+
+QString TestoAttiProvenienzaLotto(const TabelleComposizione &t, qint64 nIdLotto, bool lRTF)
+{
+    auto atti = sezione(t, "ATTI.XML");
+    return cornice(t, nIdLotto, lRTF, QStringLiteral("Nessuna"), [&](ClientDataSet &, qint64 nId) {
+        suImmobile(*atti, nId);
+        if (atti->eof())
+            return QString();
+        const QString p = TestoParagrafiRTF(TestoSchedaAtti(t.cArchivioPath, nId), lRTF);
+        return p.isNull() ? QStringLiteral("") : p;
+    });
+}
+
+QString TestoCertificazioniLotto(const TabelleComposizione &t, qint64 nIdLotto, bool lRTF)
+{
+    auto certificazioni = sezione(t, "CERTIFICAZIONI.XML");
+    auto altro = sezione(t, "ALTRO.XML");
+    return cornice(t, nIdLotto, lRTF, QStringLiteral("Nessuna"), [&](ClientDataSet &, qint64 nId) {
+        suImmobile(*certificazioni, nId);
+        suImmobile(*altro, nId);
+        if (certificazioni->eof() && altro->eof())
+            return QString();
+        QString p = TestoSchedaCertificazioni(t.cArchivioPath, nId);
+        if (const QString a = TestoSchedaAltro(t.cArchivioPath, nId); !a.isEmpty())
+            p += (p.isEmpty() ? QString() : QStringLiteral("\r\n")) + a;
+        p = TestoParagrafiRTF(p, lRTF);
+        return p.isNull() ? QStringLiteral("") : p;
+    });
+}
+
+QString TestiLottoPratica::TestoLotto(const QString &cNome, qint64 nIDLotto, bool lRTF) const
+{
+    using Routine = QString (*)(const TabelleComposizione &, qint64, bool);
+    static const std::pair<const char *, Routine> routine[] = {
+        {"$IDENTIFICAZIONE-BENI-LOTTO$", &TestoIdentificazioneBeniLotto},
+        {"$RIEPILOGO-VALUTAZIONE-LOTTO$", &TestoRiepilogoValutazioneLotto},
+        {"$STATO-POSSESSO-BENE$", &TestoStatoPossessoLotto},
+        {"$FORMALITA-VINCOLI-ONERI-LOTTI$", &TestoFormalitaLotto},
+        {"$SOPRALLUOGHI$", &TestoSopralluoghiLotto},
+        {"$SPESE-LOTTI$", &TestoSpeseLotto},
+        {"$ATTI-PROVENIENZA-LOTTI$", &TestoAttiProvenienzaLotto},
+        {"$CERTIFICAZIONI-ALTRIDOC-LOTTI$", &TestoCertificazioniLotto},
+    };
+    for (const auto &[nome, r] : routine) {
+        if (cNome == QLatin1String(nome))
+            return r(m_tabelle, nIDLotto, lRTF);
+    }
+    return {};
+}
