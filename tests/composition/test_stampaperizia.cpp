@@ -1,5 +1,6 @@
 #include "composition/alberoperizia.h"
 #include "composition/corporelazione.h"
+#include "composition/oscuradati.h"
 #include "composition/stampaperizia.h"
 #include "composition/variabili.h"
 #include "documentodiprova.h"
@@ -365,6 +366,46 @@ TEST_F(Relazione, ASecondReportOfTheDayReplacesTheFirstUnlessItCannot)
     QDir().mkpath(QDir(cPrimo).filePath(QStringLiteral("aperto")));
     const QString cTerzo = EseguiStampaPerizia(*documento, prova.config, 1);
     EXPECT_EQ(cTerzo, QDir(prova.cartella).filePath(QStringLiteral("2026.12.20.RELAZIONE (1).PDF")));
+}
+
+// The lots chapter of a court report holds each lot's texts under its heading; the print privacy masks the
+// occupant's name.
+TEST_F(Relazione, TheLotTextsFollowTheirLotAndAreMaskedWithThePrivacySwitch)
+{
+    AlberoCompleto(documento->ClientDataSetPERIZIA);
+    const QString cPossesso = QDir(prova.cartella).filePath(QStringLiteral("STATOPOSSESSO.XML"));
+    ClientDataSet possesso;
+    possesso.loadFromFile(cPossesso);
+    for (possesso.first(); !possesso.eof(); possesso.next()) {
+        if (possesso.fieldByName(QStringLiteral("IDIMMOBILE")).asInteger() != 3)
+            continue;
+        possesso.edit();
+        possesso.fieldByName(QStringLiteral("STATO")).setAsInteger(1);
+        possesso.fieldByName(QStringLiteral("NOMEOCCUPANTE")).setAsString(QStringLiteral("Giulia Neri"));
+        possesso.fieldByName(QStringLiteral("QUALITA")).setAsInteger(7);
+        possesso.post();
+    }
+    possesso.saveToFile(cPossesso, PacketFormat::XmlUtf8);
+    QStringList ordinati;
+    ElencoImmobiliOrdinati(documento->cArchivioPath, ordinati);
+    for (bool lPrivacy : {false, true}) {
+        SCOPED_TRACE(lPrivacy);
+        const PrivacyStampaGuard privacy(lPrivacy);
+        int nPagine = 0;
+        const QString testo = testoPdf(EseguiStampaPerizia(*documento, prova.config, 1, ordinati), nPagine);
+        // The headings are listed in the index too: the body's come last.
+        const qsizetype primo = testo.lastIndexOf(QStringLiteral("LOTTO UNICO - CITTÀ"));
+        const qsizetype secondo = testo.lastIndexOf(QStringLiteral("LOTTO SECONDO"));
+        ASSERT_GE(primo, 0);
+        ASSERT_GT(secondo, primo);
+        const qsizetype libero = testo.indexOf(QStringLiteral("l'immobile risulta libero"), primo);
+        EXPECT_GT(libero, primo);
+        EXPECT_LT(libero, secondo);
+        const QString occupato = lPrivacy ? QStringLiteral("risulta occupato da DATI OSCURATI senza alcun titolo")
+                                          : QStringLiteral("risulta occupato da Giulia Neri senza alcun titolo");
+        EXPECT_GT(testo.indexOf(occupato, secondo), secondo) << testo.mid(secondo, 600).toStdString();
+        EXPECT_EQ(testo.contains(QStringLiteral("Giulia Neri")), !lPrivacy);
+    }
 }
 
 // A failure while the body prints (here the disk filling up under the valuation sheets): no output, no part
