@@ -1,15 +1,21 @@
 #include "capitololotti.h"
 
+#include "common/testirtf.h"
+#include "composizionewp.h"
 #include "corporelazione.h"
 #include "frasicomuni.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/report/report.h"
+#include "platform/richtext/rtfwriter.h"
+#include "platform/wordproc/routinewp.h"
+#include "platform/wordproc/textcontrol.h"
 #include "stampasezioni.h"
 #include "tabellecomposizione.h"
 #include "variabili.h"
 
 #include <QSet>
 #include <QTextDocument>
+#include <climits>
 
 namespace {
 
@@ -115,6 +121,54 @@ void StampaCapitoloLotti(Report &report, int &nParagrafo, const std::vector<Para
             TestoNodoNormalizzato(contesto.variabili.SostituisciVariabiliLotto(lotto.nIdLotto, p.cTesto, true),
                 contesto.cFontName, testo);
             StampaSezioneTestoRTF(report, cTitolo, contesto.lAllBorders, testo, contesto.cFontName);
+        }
+    }
+}
+
+void ComponiCapitoloLotti(TextControl &control, int &nParagrafo, const std::vector<ParagrafoLotto> &aParagrafi,
+    int nCapitolo, const ContestoCapitoloLottiWP &contesto)
+{
+    for (const LottoCapitolo &lotto : LottiDelCapitolo(contesto.tabelle)) {
+        int p = control.SelStart();
+        control.setFontBold(true);
+        control.setFontUnderline(true);
+        p = InserisciTesto(control, lotto.cDescrizione.toUpper(), p);
+        control.setFontBold(false);
+        control.setFontUnderline(false);
+        InserisciRigheVuote(control, p, 3, 10);
+        for (const std::vector<SezioneEdificio> &edificio : lotto.edifici) {
+            const int nDimensione = control.FontSize();
+            control.setFontSize(nDimensione + 4);
+            control.setAlignment(3);
+            for (const SezioneEdificio &s : edificio)
+                ComponiSezioneWP(control, contesto.variabili, s.cTitolo + u':', s.cTesto, p);
+            control.setFontSize(nDimensione);
+            control.setSelStart(INT_MAX);
+            p = control.SelStart();
+        }
+        for (const ParagrafoLotto &par : aParagrafi) {
+            ++nParagrafo;
+            const QString cTitolo = QStringLiteral("%1.%2 ").arg(nCapitolo).arg(nParagrafo) + par.cTitolo;
+            if (par.lSchedeValutazione) {
+                if (contesto.componiSchedeLotto) {
+                    control.setSelStart(p);
+                    InserisciDocumentoQel(control, contesto.appoggio,
+                        contesto.componiSchedeLotto(cTitolo, lotto.nIdLotto), contesto.cFontName);
+                    p = control.SelStart();
+                }
+            } else {
+                control.setFontBold(true);
+                control.setFontUnderline(true);
+                p = InserisciTesto(control, cTitolo, p);
+                control.setFontBold(false);
+                control.setFontUnderline(false);
+                InserisciRigheVuote(control, p, 2, 10);
+                QTextDocument testo;
+                TestoNodoNormalizzato(contesto.variabili.SostituisciVariabiliLotto(lotto.nIdLotto, par.cTesto, true),
+                    contesto.cFontName, testo);
+                p = InserisciTestoRTF(control, QString::fromLatin1(RtfWriter::write(testo)), p);
+            }
+            InserisciRigheVuote(control, p, 2, 10);
         }
     }
 }

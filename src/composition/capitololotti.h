@@ -9,6 +9,7 @@
 
 class Report;
 class SostituzioneVariabili;
+class TextControl;
 struct TabelleComposizione;
 
 // A building's description in the lots chapter: titled sections of the complex (when the building is part of
@@ -41,3 +42,17 @@ struct ContestoCapitoloLotti {
 // filled with its data, numbered on from nParagrafo within chapter nCapitolo, with their index lines.
 void StampaCapitoloLotti(Report &report, int &nParagrafo, const std::vector<ParagrafoLotto> &aParagrafi, int nCapitolo,
     const ContestoCapitoloLotti &contesto);
+
+// What the word-processor lots chapter needs of its composer.
+struct ContestoCapitoloLottiWP {
+    const TabelleComposizione &tabelle;
+    const SostituzioneVariabili &variabili;
+    QString cFontName;
+    TextControl &appoggio; // receives the sheets' documents before they are moved in
+    // The valuation sheets of one lot composed into a ".qel" file; its path, or empty.
+    std::function<QString(const QString &cTitolo, qint64 nIdLotto)> componiSchedeLotto;
+};
+
+// The lots chapter of the word-processor report, in the order and numbering of the PDF one.
+void ComponiCapitoloLotti(TextControl &control, int &nParagrafo, const std::vector<ParagrafoLotto> &aParagrafi,
+    int nCapitolo, const ContestoCapitoloLottiWP &contesto);

@@ -21,6 +21,10 @@ struct ServiziCorpo {
     std::function<void(Report &, const QString &cTitolo, bool lShadeCapitoli)> stampaSchedeValutazione;
     // The valuation sheets of one lot inside the lots chapter, under the lot paragraph's numbered title.
     std::function<void(Report &, const QString &cTitolo, qint64 nIdLotto)> stampaSchedeValutazioneLotto;
+    // The same sheets composed for the word-processor report: the ".qel" file written, empty for none.
+    std::function<QString(const QString &cTitolo)> componiSchedeImmobili;
+    std::function<QString(const QString &cTitolo)> componiSchedeValutazione;
+    std::function<QString(const QString &cTitolo, qint64 nIdLotto)> componiSchedeValutazioneLotto;
 };
 
 // The settings of one composition that the body reads.

@@ -223,10 +223,8 @@ QString EseguiStampaPerizia(DocumentoPratica &documento, const Configurazione &c
     const QStringList &aImmobiliOrdinati, ServiziCorpo servizi, const QString &cNomeFileAllegati,
     const QString &cCapitoliOutlineAllegati)
 {
-    if (nFormatoStampa != 1)
-        throw ValtorError(QStringLiteral("La composizione della relazione come documento di testo non è disponibile."));
     TStampaPeriziaForm form(documento, configurazione, aImmobiliOrdinati, std::move(servizi));
     form.cNomeFileAllegati = cNomeFileAllegati;
     form.cCapitoliOutlineAllegati = cCapitoliOutlineAllegati;
-    return form.GeneraRelazione();
+    return nFormatoStampa == 2 ? form.ComponiRelazioneWP() : form.GeneraRelazione();
 }

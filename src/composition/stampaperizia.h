@@ -21,6 +21,9 @@ public:
     QString cCapitoliOutlineAllegati;
     // The file written.
     QString GeneraRelazione();
+    // The report as a word-processor document, saved as ".qel", DOC or RTF by the system option TIPOWP and
+    // opened: the file written, empty when nothing was saved.
+    QString ComponiRelazioneWP();
 
     std::vector<ItemIndice> aIndice;
     QString cCapitoliOutline;
@@ -34,7 +37,7 @@ private:
     ServiziCorpo m_servizi;
 };
 
-// The document window's command: format 1 is the PDF report; the file written.
+// The document window's command: format 1 is the PDF report, 2 the word-processor document; the file written.
 QString EseguiStampaPerizia(DocumentoPratica &documento, const Configurazione &configurazione, int nFormatoStampa,
     const QStringList &aImmobiliOrdinati = {}, ServiziCorpo servizi = {}, const QString &cNomeFileAllegati = {},
     const QString &cCapitoliOutlineAllegati = {});

@@ -36,34 +36,36 @@ bool vero(const ClientDataSet &ds, const char *campo)
 
 void RegistraComandiStampa(TPraticaForm &f)
 {
-    // The report as PDF: the attachments index and the mirrored rows brought up to date, the properties
-    // recomputed, the tables saved, the privacy flag of the print settings.
-    f.ImpostaGestore(18, [&f](AzionePratica &azione) {
-        f.EseguiInParentesiStampa(azione, [&f](ParentesiStampa &parentesi) {
-            DocumentoPratica &documento = f.documento();
-            const QList<int> ids = ImmobiliInOrdine(documento);
-            CreaIndiceAllegati(documento, ids);
-            AggiornaVociRiferite(documento, true);
-            f.SalvaTutto();
-            f.serviziValutazione().RicalcolaImmobili(0, false);
-            f.SalvaTutto();
-            parentesi.AttivaPrivacy(vero(documento.ClientDataSetIMPOSTAZIONISTAMPA, "STAMPADATICONPRIVACY"));
-            QStringList ordinati;
-            for (int id : ids)
-                ordinati << QString::number(id);
-            const Configurazione &configurazione = f.principale().configurazione();
-            ServiziCorpo servizi;
-            servizi.stampaSchedeValutazione = [&](Report &report, const QString &cTitolo, bool lShadeCapitoli) {
-                EseguiStampaSchedaValutazione(
-                    documento, configurazione, 1, 0, &report, cTitolo, lShadeCapitoli, false, 0, false);
-            };
-            servizi.stampaSchedeValutazioneLotto = [&](Report &report, const QString &cTitolo, qint64 nIdLotto) {
-                EseguiStampaSchedaValutazione(
-                    documento, configurazione, 1, 0, &report, cTitolo, false, false, int(nIdLotto), true);
-            };
-            EseguiStampaPerizia(documento, configurazione, 1, ordinati, servizi);
+    // The report as PDF (18) or as a word-processor document (28): the attachments index and the mirrored rows
+    // brought up to date, the properties recomputed, the tables saved, the privacy flag of the print settings.
+    for (const auto &[nAzione, nFormato] : {std::pair {18, 1}, std::pair {28, 2}}) {
+        f.ImpostaGestore(nAzione, [&f, nFormato](AzionePratica &azione) {
+            f.EseguiInParentesiStampa(azione, [&f, nFormato](ParentesiStampa &parentesi) {
+                DocumentoPratica &documento = f.documento();
+                const QList<int> ids = ImmobiliInOrdine(documento);
+                CreaIndiceAllegati(documento, ids);
+                AggiornaVociRiferite(documento, true);
+                f.SalvaTutto();
+                f.serviziValutazione().RicalcolaImmobili(0, false);
+                f.SalvaTutto();
+                parentesi.AttivaPrivacy(vero(documento.ClientDataSetIMPOSTAZIONISTAMPA, "STAMPADATICONPRIVACY"));
+                QStringList ordinati;
+                for (int id : ids)
+                    ordinati << QString::number(id);
+                const Configurazione &configurazione = f.principale().configurazione();
+                ServiziCorpo servizi;
+                servizi.stampaSchedeValutazione = [&](Report &report, const QString &cTitolo, bool lShadeCapitoli) {
+                    EseguiStampaSchedaValutazione(
+                        documento, configurazione, 1, 0, &report, cTitolo, lShadeCapitoli, false, 0, false);
+                };
+                servizi.stampaSchedeValutazioneLotto = [&](Report &report, const QString &cTitolo, qint64 nIdLotto) {
+                    EseguiStampaSchedaValutazione(
+                        documento, configurazione, 1, 0, &report, cTitolo, false, false, int(nIdLotto), true);
+                };
+                EseguiStampaPerizia(documento, configurazione, nFormato, ordinati, servizi);
+            });
         });
-    });
+    }
 
     // The valuation sheets, with the summary of totals from the second command: the properties recomputed
     // and the tables written again before the sheets read them.

@@ -5,8 +5,11 @@
 #include "composition/variabili.h"
 #include "documentodiprova.h"
 #include "platform/core/clock.h"
+#include "platform/core/officeconversion.h"
 #include "platform/core/valtorerror.h"
 #include "platform/report/report.h"
+#include "platform/wordproc/routinewp.h"
+#include "platform/wordproc/textcontrol.h"
 #include "praticacomposizione.h"
 #include "store/documentopratica.h"
 #include "store/operazionipratica.h"
@@ -405,6 +408,150 @@ TEST_F(Relazione, TheLotTextsFollowTheirLotAndAreMaskedWithThePrivacySwitch)
                                           : QStringLiteral("risulta occupato da Giulia Neri senza alcun titolo");
         EXPECT_GT(testo.indexOf(occupato, secondo), secondo) << testo.mid(secondo, 600).toStdString();
         EXPECT_EQ(testo.contains(QStringLiteral("Giulia Neri")), !lPrivacy);
+    }
+}
+
+// The word-processor form: the system option TIPOWP gives the file's form.
+void ScriviTipoWP(const QString &cSistema, const QString &cTipo)
+{
+    ClientDataSet opzioni;
+    opzioni.addField(QStringLiteral("TIPOWP"), ftWideString, 1);
+    opzioni.createDataSet();
+    opzioni.append();
+    opzioni.fieldByName(QStringLiteral("TIPOWP")).setAsString(cTipo);
+    opzioni.post();
+    opzioni.saveToFile(QDir(cSistema).filePath(QStringLiteral("OPZIONI.CDS")));
+}
+
+QString TestoDocumentoWP(const QString &cFile)
+{
+    TextControl letto;
+    TestataDocumentoTX testata;
+    const bool lQel = cFile.endsWith(QStringLiteral(".QEL"), Qt::CaseInsensitive);
+    if (!CaricaDocumentoTX(cFile, lQel ? 3 : 5, false, nullptr, letto, false, testata))
+        return {};
+    return letto.document().toPlainText();
+}
+
+TEST_F(Relazione, TheWordProcessorFormHoldsTheFrontPageChaptersLotsAndSheetsInOrder)
+{
+    AlberoCompleto(documento->ClientDataSetPERIZIA);
+    ClientDataSet &perizia = documento->ClientDataSetPERIZIA;
+    perizia.locate(QStringLiteral("DESCRIZIONE"), {QStringLiteral("DESCRIZIONE DEI BENI")});
+    perizia.edit();
+    perizia.fieldByName(QStringLiteral("TESTO"))
+        .setAsString(provacomposizione::Rtf(QStringLiteral("$SCHEDEVALUTAZIONIIMMOBILI$")));
+    perizia.post();
+    ClientDataSet &stampa = documento->ClientDataSetIMPOSTAZIONISTAMPA;
+    stampa.first();
+    stampa.edit();
+    stampa.fieldByName(QStringLiteral("TITOLO1")).setAsString(QStringLiteral("PERIZIA DI STIMA"));
+    stampa.fieldByName(QStringLiteral("PAGINARIEPILOGATIVA")).setAsBoolean(true);
+    stampa.post();
+    // The sheets composed for the report: a document of their own.
+    const QString cSchede = QDir(prova.config.cTempPath).filePath(QStringLiteral("Scheda valutazione.qel"));
+    QStringList titoliSchede;
+    ServiziCorpo servizi;
+    servizi.componiSchedeValutazione = [&](const QString &cTitolo) {
+        titoliSchede << cTitolo;
+        TextControl schede;
+        InserisciTesto(schede, QStringLiteral("Scheda composta degli immobili"), 0);
+        TestataDocumentoTX t;
+        SalvaDocumentoTX(cSchede, 0, nullptr, schede, false, t);
+        return cSchede;
+    };
+    QStringList ordinati;
+    ElencoImmobiliOrdinati(documento->cArchivioPath, ordinati);
+    for (const char *tipo : {"1", "3"}) {
+        SCOPED_TRACE(tipo);
+        ScriviTipoWP(prova.config.cSystemPath, QString::fromLatin1(tipo));
+        opener.opened.clear();
+        const QString cFile = EseguiStampaPerizia(*documento, prova.config, 2, ordinati, servizi);
+        EXPECT_TRUE(cFile.endsWith(QStringLiteral("2026.12.20.RELAZIONE.") + (*tipo == '1' ? "QEL" : "RTF")))
+            << cFile.toStdString();
+        EXPECT_EQ(opener.opened, QStringList {cFile});
+        const QString testo = TestoDocumentoWP(cFile);
+        qsizetype da = 0;
+        for (const char *atteso : {"Studio Tecnico Rossi", "PERIZIA DI STIMA", "RIEPILOGO", "OGGETTO", "COMMITTENTE",
+                 "CONSULENTE TECNICO", "METODOLOGIA DI STIMA", "1. PREMESSA", "1.1 Incarico", "1.2 Sopralluogo",
+                 "Sopralluogo eseguito.", "Scheda composta degli immobili", "2.1 Consistenza", "3. LOTTI",
+                 "LOTTO UNICO - CITTÀ", "3.1 Stato di possesso", "l'immobile risulta libero", "LOTTO SECONDO",
+                 "3.2 Stato di possesso", "4. CONCLUSIONI", "IL TECNICO"}) {
+            const qsizetype dove = testo.indexOf(QString::fromUtf8(atteso), da);
+            EXPECT_GE(dove, da) << atteso;
+            da = std::max(da, dove);
+        }
+        EXPECT_FALSE(testo.contains(QStringLiteral("da non stampare")));
+        EXPECT_FALSE(testo.contains(QStringLiteral("#ERRORE#")));
+    }
+    EXPECT_EQ(titoliSchede, (QStringList {"2. DESCRIZIONE DEI BENI", "2. DESCRIZIONE DEI BENI"}));
+}
+
+TEST_F(Relazione, TheWordProcessorFormComposesTheSwornRecordInItsPlace)
+{
+    AlberoCompleto(documento->ClientDataSetPERIZIA);
+    ClientDataSet &perizia = documento->ClientDataSetPERIZIA;
+    perizia.setFiltered(false);
+    perizia.append();
+    perizia.fieldByName(QStringLiteral("PADRE")).setAsInteger([&] {
+        ClientDataSet c;
+        c.cloneCursor(perizia);
+        c.locate(QStringLiteral("DESCRIZIONE"), {QStringLiteral("RELAZIONE")});
+        return c.fieldByName(QStringLiteral("IDUNICO")).asInteger();
+    }());
+    perizia.fieldByName(QStringLiteral("ORDINE")).setAsInteger(1); // after the first chapter's paragraphs
+    perizia.fieldByName(QStringLiteral("TIPONODO")).setAsInteger(2);
+    perizia.fieldByName(QStringLiteral("DESCRIZIONE")).setAsString(QStringLiteral("VERBALE DI GIURAMENTO"));
+    perizia.fieldByName(QStringLiteral("TESTO"))
+        .setAsString(provacomposizione::Rtf(QStringLiteral("Giuro di bene e fedelmente procedere.")));
+    perizia.fieldByName(QStringLiteral("DASTAMPARE")).setAsBoolean(true);
+    perizia.post();
+    perizia.setFiltered(true);
+    ClientDataSet &dati = documento->ClientDataSetDATI;
+    dati.first();
+    dati.edit();
+    dati.fieldByName(QStringLiteral("GIURATA")).setAsBoolean(true);
+    dati.post();
+    ScriviTipoWP(prova.config.cSystemPath, QStringLiteral("1"));
+    const QString testo = TestoDocumentoWP(EseguiStampaPerizia(*documento, prova.config, 2));
+    const qsizetype giuro = testo.indexOf(QStringLiteral("Giuro di bene e fedelmente procedere."));
+    ASSERT_GE(giuro, 0);
+    // After the first chapter, before the second, without a title.
+    EXPECT_GT(giuro, testo.indexOf(QStringLiteral("Sopralluogo eseguito.")));
+    EXPECT_LT(giuro, testo.indexOf(QStringLiteral("2. DESCRIZIONE DEI BENI")));
+    EXPECT_FALSE(testo.contains(QStringLiteral("VERBALE DI GIURAMENTO")));
+}
+
+TEST_F(Relazione, AnUnknownWordProcessorFormIsReportedAndNothingIsSaved)
+{
+    ScriptedPrompter prompter;
+    ScriviTipoWP(prova.config.cSystemPath, QStringLiteral("4"));
+    EXPECT_EQ(EseguiStampaPerizia(*documento, prova.config, 2), QString());
+    ASSERT_EQ(prompter.messageTexts().size(), 1);
+    EXPECT_TRUE(prompter.messageTexts()[0].startsWith(QStringLiteral("Errore durante la creazione documento")));
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_TRUE(QDir(prova.cartella).entryList({QStringLiteral("*.RELAZIONE.*")}).isEmpty());
+}
+
+TEST_F(Relazione, TheWordProcessorFormAsDocOpensInLibreOffice)
+{
+    if (!OfficeConversion::available())
+        GTEST_SKIP() << "LibreOffice non è installato: il documento DOC non può essere riletto.";
+    AlberoCompleto(documento->ClientDataSetPERIZIA);
+    ScriviTipoWP(prova.config.cSystemPath, QStringLiteral("2"));
+    const QString cFile = EseguiStampaPerizia(*documento, prova.config, 2);
+    ASSERT_TRUE(cFile.endsWith(QStringLiteral(".RELAZIONE.DOC")));
+    const QString cTesto = QDir(prova.config.cTempPath).filePath(QStringLiteral("relazione.txt"));
+    OfficeConversion::convert(cFile, cTesto);
+    QFile f(cTesto);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString testo = QString::fromUtf8(f.readAll());
+    qsizetype da = 0;
+    for (const char *atteso :
+        {"1. PREMESSA", "1.1 Incarico", "2. DESCRIZIONE DEI BENI", "3. LOTTI", "4. CONCLUSIONI", "IL TECNICO"}) {
+        const qsizetype dove = testo.indexOf(QString::fromUtf8(atteso), da);
+        EXPECT_GE(dove, da) << atteso;
+        da = std::max(da, dove);
     }
 }
 

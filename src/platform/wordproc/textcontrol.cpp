@@ -62,7 +62,11 @@ int TextControl::SelStart() const
 void TextControl::setSelStart(int position)
 {
     const int last = std::max(0, active()->characterCount() - 1);
-    m_cursor.setPosition(std::clamp(position, 0, last));
+    const int target = std::clamp(position, 0, last);
+    // Staying where it is keeps the format chosen for what is typed next.
+    if (!m_cursor.hasSelection() && m_cursor.position() == target)
+        return;
+    m_cursor.setPosition(target);
 }
 
 int TextControl::SelLength() const

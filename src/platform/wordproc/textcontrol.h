@@ -50,7 +50,8 @@ public:
     void HeaderFooterActivate(int part);
 
     int SelStart() const;
-    // Out of range positions go to the nearest end.
+    // Out of range positions go to the nearest end; the format chosen for typing stays when the position
+    // does not change.
     void setSelStart(int position);
     int SelLength() const;
     // -1 selects to the end of the text.
