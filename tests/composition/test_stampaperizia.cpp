@@ -586,7 +586,7 @@ TEST_F(Relazione, ADamagedSignaturePictureIsLeftOut)
     ClientDataSet &professionista = documento->ClientDataSetPROFESSIONISTA;
     professionista.first();
     professionista.edit();
-    professionista.fieldByName(QStringLiteral("FIRMA")).setAsBytes(QByteArray("\xff\xd8 non è una foto", 20));
+    professionista.fieldByName(QStringLiteral("FIRMA")).setAsBytes(QByteArray("\xff\xd8 non una foto"));
     professionista.post();
     ClientDataSet &stampa = documento->ClientDataSetIMPOSTAZIONISTAMPA;
     stampa.first();
