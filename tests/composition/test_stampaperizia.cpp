@@ -487,6 +487,26 @@ TEST_F(Relazione, TheWordProcessorFormHoldsTheFrontPageChaptersLotsAndSheetsInOr
     EXPECT_EQ(titoliSchede, (QStringList {"2. DESCRIZIONE DEI BENI", "2. DESCRIZIONE DEI BENI"}));
 }
 
+TEST_F(Relazione, TheLotsChapterIsNumberedAlikeInBothForms)
+{
+    AlberoCompleto(documento->ClientDataSetPERIZIA);
+    ScriviTipoWP(prova.config.cSystemPath, QStringLiteral("3"));
+    const QRegularExpression titolo(QStringLiteral("\\b3\\.\\d+ [A-Za-z ]+"));
+    const auto titoli = [&](const QString &testo) {
+        QStringList l;
+        for (auto m = titolo.globalMatch(testo); m.hasNext();)
+            l << m.next().captured().trimmed();
+        return l;
+    };
+    int nPagine = 0;
+    const QString pdf = testoPdf(EseguiStampaPerizia(*documento, prova.config, 1), nPagine);
+    // The PDF lists the paragraphs in its index too: the body's come after it.
+    const QStringList nelPdf = titoli(pdf.mid(pdf.lastIndexOf(QStringLiteral("3. LOTTI"))));
+    const QStringList nelDocumento = titoli(TestoDocumentoWP(EseguiStampaPerizia(*documento, prova.config, 2)));
+    EXPECT_EQ(nelPdf, (QStringList {"3.1 Stato di possesso", "3.2 Stato di possesso"}));
+    EXPECT_EQ(nelDocumento, nelPdf);
+}
+
 TEST_F(Relazione, TheWordProcessorFormComposesTheSwornRecordInItsPlace)
 {
     AlberoCompleto(documento->ClientDataSetPERIZIA);
