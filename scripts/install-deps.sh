@@ -21,6 +21,8 @@ packages=(
     libpoppler-qt6-dev poppler-utils qpdf
     # DOC and XLS files are converted by LibreOffice run headless
     libreoffice-writer-nogui libreoffice-calc-nogui
+    # reading the written workbooks back in the tests
+    python3-openpyxl
     # spell checking with the Italian dictionary
     libhunspell-dev hunspell-it
     # fonts metric-compatible with the usual office fonts

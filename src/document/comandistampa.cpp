@@ -62,20 +62,30 @@ void RegistraComandiStampa(TPraticaForm &f)
                     EseguiStampaSchedaValutazione(
                         documento, configurazione, 1, 0, &report, cTitolo, false, false, int(nIdLotto), true);
                 };
+                servizi.componiSchedeValutazione = [&](const QString &cTitolo) {
+                    return EseguiStampaSchedaValutazione(
+                        documento, configurazione, 3, 0, nullptr, cTitolo, false, true, 0, false);
+                };
+                servizi.componiSchedeValutazioneLotto = [&](const QString &cTitolo, qint64 nIdLotto) {
+                    return EseguiStampaSchedaValutazione(
+                        documento, configurazione, 3, 0, nullptr, cTitolo, false, true, int(nIdLotto), true);
+                };
                 EseguiStampaPerizia(documento, configurazione, nFormato, ordinati, servizi);
             });
         });
     }
 
-    // The valuation sheets, with the summary of totals from the second command: the properties recomputed
-    // and the tables written again before the sheets read them.
-    for (int nAzione : {12, 31}) {
-        f.ImpostaGestore(nAzione, [&f](AzionePratica &azione) {
-            f.EseguiInParentesiStampa(azione, [&f, &azione](ParentesiStampa &) {
+    // The valuation sheets printed (12, 31), exported (19, 33) and composed (26, 34), the second of each pair
+    // with the summary of totals: the properties recomputed and the tables written again before the sheets read
+    // them.
+    for (const auto &[nAzione, nTipo] : {std::pair {12, 1}, std::pair {31, 1}, std::pair {19, 2}, std::pair {33, 2},
+             std::pair {26, 3}, std::pair {34, 3}}) {
+        f.ImpostaGestore(nAzione, [&f, nTipo](AzionePratica &azione) {
+            f.EseguiInParentesiStampa(azione, [&f, &azione, nTipo](ParentesiStampa &) {
                 f.serviziValutazione().RicalcolaImmobili(std::max(azione.Tag, 0), false);
                 f.SalvaTutto();
-                EseguiStampaSchedaValutazione(f.documento(), f.principale().configurazione(), 1, azione.Tag, nullptr,
-                    QString(), false, false, azione.GroupIndex, false);
+                EseguiStampaSchedaValutazione(f.documento(), f.principale().configurazione(), nTipo, azione.Tag,
+                    nullptr, QString(), false, false, azione.GroupIndex, false);
             });
         });
     }

@@ -1,18 +1,28 @@
 #include "stampaschedavalutazione.h"
 
+#include "cellascheda.h"
 #include "common/configurazione.h"
 #include "common/file_cartelle.h"
+#include "common/messaggi.h"
 #include "common/pdf_immagini.h"
+#include "common/tprogressbarform.h"
+#include "composition/composizionewp.h"
 #include "composition/frasi.h"
 #include "composition/tabellecomposizione.h"
 #include "platform/core/valtorerror.h"
 #include "platform/pdf/pdfdocument.h"
+#include "platform/spreadsheet/workbook.h"
+#include "platform/ui/hourglass.h"
 #include "platform/ui/scopeguard.h"
+#include "platform/wordproc/routinewp.h"
+#include "platform/wordproc/textcontrol.h"
 #include "store/documentopratica.h"
 #include "valuation/tabellevalutazione.h"
 
 #include <QDir>
+#include <QLabel>
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -241,11 +251,15 @@ void TStampaSchedaValutazioneForm::RvSystem1Print(Report &report)
     nIDImmobile = nRichiesto;
 }
 
+RiepilogoTotali TStampaSchedaValutazioneForm::riepilogo(const QStringList &aImmobili)
+{
+    return CreaRiepilogoTotali(ClientDataSetIMMOBILI, ClientDataSetDATI, ClientDataSetIMPOSTAZIONISTAMPA, aImmobili,
+        nIDLotto > 0, [this](qint64 nIdLotto) { return DescrizioneLottoScheda(nIdLotto); });
+}
+
 void TStampaSchedaValutazioneForm::StampaRiepilogoTotali(Report &report, const QStringList &aImmobili)
 {
-    const RiepilogoTotali riepilogo
-        = CreaRiepilogoTotali(ClientDataSetIMMOBILI, ClientDataSetDATI, ClientDataSetIMPOSTAZIONISTAMPA, aImmobili,
-            nIDLotto > 0, [this](qint64 nIdLotto) { return DescrizioneLottoScheda(nIdLotto); });
+    const RiepilogoTotali riepilogo = this->riepilogo(aImmobili);
 
     report.restoreTabs(1);
     report.setFontName(cFontName);
@@ -412,14 +426,400 @@ void TStampaSchedaValutazioneForm::DopoStampa(const QString &cFile)
     pdf.save(cFile);
 }
 
+// ---------------------------------------------------------------- workbook
+
+namespace {
+
+const QColor argento(192, 192, 192);
+
+// A sheet caption within the workbook's rules: at most 31 characters, none of []:*?/\.
+QString nomeFoglio(QString cNome)
+{
+    static const QString vietati = QStringLiteral("[]:*?/\\");
+    for (QChar &c : cNome) {
+        if (vietati.contains(c))
+            c = u'-';
+    }
+    return cNome.left(31).trimmed();
+}
+
+} // namespace
+
+void TStampaSchedaValutazioneForm::EsportaRiepilogoTotali(Workbook &workbook, const QStringList &aImmobili)
+{
+    const RiepilogoTotali r = riepilogo(aImmobili);
+    workbook.setSheetName(0, QStringLiteral("RIEPILOGO TOTALI"));
+    workbook.setColumnWidth(0, 0, 200);
+    for (size_t c = 0; c < r.colonne.size(); ++c)
+        workbook.setColumnWidth(0, int(c) + 1, 100);
+    AttributiCellaScheda testata;
+    testata.lAcapo = true;
+    testata.nBordoDestro = testata.nBordoSinistro = testata.nBordoInferiore = testata.nBordoSuperiore = 6;
+    testata.sfondo = argento;
+    testata.lGrassetto = true;
+    testata.nAllineamento = 2;
+    testata.cFontName = cFontName;
+    ScriviCellaScheda(workbook, 0, QString(), 0, 0, testata);
+    for (size_t c = 0; c < r.colonne.size(); ++c)
+        ScriviCellaScheda(workbook, 0, r.colonne[c].cIntestazione, 0, int(c) + 1, testata);
+    AttributiCellaScheda etichetta = testata;
+    etichetta.lAcapo = false;
+    etichetta.sfondo = Qt::white;
+    etichetta.lGrassetto = false;
+    etichetta.nAllineamento = 1;
+    AttributiCellaScheda importo = etichetta;
+    importo.nFormato = 7;
+    importo.nAllineamento = 3;
+    int nRiga = 1;
+    const auto numero = [&](double v, int riga, int colonna, const AttributiCellaScheda &a) {
+        ScriviCellaScheda(workbook, 0, QString(), riga, colonna, a);
+        workbook.cell(0, riga, colonna).value = v;
+    };
+    for (const RigaRiepilogo &riga : r.righe) {
+        ScriviCellaScheda(workbook, 0, riga.cEtichetta, nRiga, 0, etichetta);
+        for (size_t c = 0; c < riga.valori.size(); ++c)
+            numero(riga.valori[c], nRiga, int(c) + 1, importo);
+        ++nRiga;
+    }
+    AttributiCellaScheda totale = importo;
+    totale.sfondo = argento;
+    totale.lGrassetto = true;
+    AttributiCellaScheda titoloTotale = totale;
+    titoloTotale.nFormato = 0;
+    ScriviCellaScheda(workbook, 0, QStringLiteral("Totali"), nRiga, 0, titoloTotale);
+    for (size_t c = 0; c < r.totali.size(); ++c)
+        numero(r.totali[c], nRiga, int(c) + 1, totale);
+}
+
+void TStampaSchedaValutazioneForm::EsportaIntestazione(
+    Workbook &workbook, int nFoglio, int &nRiga, const IntestazioneScheda &h)
+{
+    AttributiCellaScheda titolo;
+    titolo.nUnione = 5;
+    titolo.sfondo = argento;
+    titolo.lGrassetto = true;
+    titolo.nAllineamento = 2;
+    titolo.cFontName = cFontName;
+    ScriviCellaScheda(workbook, nFoglio, TitoloScheda(m_lTuttiImmobili, h.n), 0, 0, titolo);
+    nRiga = 2;
+    AttributiCellaScheda etichetta;
+    etichetta.sfondo = argento;
+    etichetta.lGrassetto = true;
+    etichetta.nBordoDestro = etichetta.nBordoSinistro = etichetta.nBordoInferiore = etichetta.nBordoSuperiore = 6;
+    etichetta.cFontName = cFontName;
+    AttributiCellaScheda valore;
+    valore.nUnione = 4;
+    valore.nBordoUnione = 6;
+    valore.cFontName = cFontName;
+    const auto riga = [&](const QString &cEtichetta, const QString &cValore) {
+        ScriviCellaScheda(workbook, nFoglio, cEtichetta, nRiga, 0, etichetta);
+        // Values are shown as written, numbers too.
+        ScriviCellaScheda(workbook, nFoglio, QString(), nRiga, 1, valore);
+        workbook.cell(nFoglio, nRiga, 1).value = cValore.isEmpty() ? QVariant() : QVariant(cValore);
+        ++nRiga;
+    };
+    if (!h.cLotto.isEmpty())
+        riga(QStringLiteral("Lotto:"), h.cLotto);
+    riga(QStringLiteral("Comune:"), h.cComune);
+    if (!h.cFrazione.isEmpty())
+        riga(QStringLiteral("Frazione:"), h.cFrazione);
+    if (!h.cIndirizzo.isEmpty())
+        riga(QStringLiteral("Indirizzo:"), h.cIndirizzo);
+    if (!h.cDatiCatastali.isEmpty())
+        riga(QStringLiteral("Dati catastali:"), h.cDatiCatastali);
+    if (!h.cModalitaSuperficie.isEmpty()) {
+        ++nRiga;
+        riga(QStringLiteral("Modalità calcolo della superficie:"), h.cModalitaSuperficie);
+    }
+}
+
+QString TStampaSchedaValutazioneForm::EsportaSchede()
+{
+    const HourglassGuard clessidra;
+    impostazioni = LeggiImpostazioniStampa(cArchivioPath);
+    cFontName = impostazioni.cFontName;
+    lStampaFormuleSup = impostazioni.lStampaFormuleSup;
+    m_lTuttiImmobili = nIDImmobile == 0 || nIDImmobile == -1;
+    const QStringList aImmobili = ElencoImmobiliSchede(cArchivioPath, nIDLotto);
+    Workbook workbook;
+    workbook.addSheet(QStringLiteral("Foglio1"));
+    const bool lRiepilogo = nIDImmobile == -1;
+    if (lRiepilogo) {
+        ApriTabelle(true);
+        EsportaRiepilogoTotali(workbook, aImmobili);
+    }
+    const int nRichiesto = nIDImmobile;
+    NumeroNelLotto numero;
+    bool lPrimo = true;
+    for (const QString &cId : aImmobili) {
+        if (!m_lTuttiImmobili && cId.toInt() != nRichiesto)
+            continue;
+        nIDImmobile = cId.toInt();
+        if (!ApriTabelle(false))
+            continue;
+        const qint64 nLotto = ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDLOTTO")).asInteger();
+        const int n = numero.prossimo(nLotto);
+        const QString cLotto = DescrizioneLottoScheda(nLotto);
+        QString cNome = m_lTuttiImmobili ? QStringLiteral("Immobile «%1»").arg(n) : QStringLiteral("Immobile");
+        if (!cLotto.isEmpty())
+            cNome = nomeFoglio(cLotto.left(31 - cNome.size() - 1) + u' ' + cNome);
+        int nFoglio = 0;
+        if (lPrimo && !lRiepilogo)
+            workbook.setSheetName(0, cNome);
+        else
+            nFoglio = workbook.addSheet(cNome);
+        lPrimo = false;
+        for (int c = 0; c < 8; ++c)
+            ScriviCellaScheda(workbook, nFoglio, QString(), 0, c, AttributiCellaScheda {});
+        const bool lConfronto = MetodologiaSelezionata(ClientDataSetDATI).lConfrontoDiretto;
+        workbook.setColumnWidth(nFoglio, 0, 200);
+        workbook.setColumnWidth(nFoglio, 1, lConfronto ? 400 : 150);
+        for (int c = 2; c < 8; ++c)
+            workbook.setColumnWidth(nFoglio, c, 100);
+        int nRiga = 0;
+        EsportaIntestazione(workbook, nFoglio, nRiga,
+            CreaIntestazioneScheda(ClientDataSetIMMOBILI, ClientDataSetDATICATASTALI, n, cLotto));
+    }
+    nIDImmobile = nRichiesto;
+    const QString cFile
+        = NomeFileUscita(QDir(m_configurazione.cTempPath).filePath(QStringLiteral("Scheda di valutazione")),
+            QStringLiteral("XLSX"), true, false);
+    workbook.saveXlsx(cFile);
+    EliminaCartella(CartellaStimaLibera(), m_configurazione);
+    ApriFileAssociato(cFile, ProvenienzaFile::Programma);
+    return cFile;
+}
+
+// ---------------------------------------------------------------- composition
+
+int PassiComposizioneScheda(int nIDImmobile, int nImmobili)
+{
+    if (nIDImmobile > 0)
+        return 9;
+    const int m = 9 * nImmobili - 1;
+    return nIDImmobile == -1 ? m + nImmobili + 3 : m;
+}
+
+void TStampaSchedaValutazioneForm::passo()
+{
+    if (!lPerizia && ProgressBarForm)
+        ProgressBarForm->AggiornacxLabelSTEP(m_nPasso, m_nPassi);
+}
+
+void TStampaSchedaValutazioneForm::ComponiRiepilogoTotali(TextControl &c, int &P, const QStringList &aImmobili)
+{
+    const RiepilogoTotali r = riepilogo(aImmobili);
+    c.setSelStart(P);
+    c.setFontName(cFontName);
+    c.setFontBold(true);
+    c.setAlignment(2);
+    c.setFontSize(20);
+    P = InserisciTesto(c, QStringLiteral("RIEPILOGO TOTALI"), P);
+    InserisciRigheVuote(c, P, 3, 9);
+    passo();
+    c.setFontBold(false);
+    c.setAlignment(1);
+    c.setFontSize(9);
+    const int n = int(r.colonne.size());
+    const int nRighe = int(r.righe.size()) + 2;
+    c.setSelStart(P);
+    c.TableInsert(nRighe, n + 1, 1);
+    ImpostaAttributiCella(c, 1, 1, 10200 - 1250 * n, -1, 0);
+    for (int k = 2; k <= n + 1; ++k)
+        ImpostaAttributiCella(c, 1, k, 1250, -1, 0);
+    const auto cella
+        = [&](int riga, int colonna, int allineamento, const QString &testo, bool lGrassetto, bool lArgento) {
+              if (lArgento)
+                  c.setTableCellBackground(1, riga, colonna, argento);
+              c.setSelStart(c.TableCellStart(1, riga, colonna) - 1);
+              c.setFontBold(lGrassetto);
+              ScriviCellaTabella(c, 1, riga, colonna, allineamento, 15, 1, testo);
+          };
+    cella(1, 1, 2, QString(), true, true);
+    for (int k = 0; k < n; ++k)
+        cella(1, k + 2, 2, r.colonne[size_t(k)].cIntestazione, true, true);
+    passo();
+    for (size_t i = 0; i < r.righe.size(); ++i) {
+        cella(int(i) + 2, 1, 0, r.righe[i].cEtichetta, false, false);
+        for (int k = 0; k < n; ++k)
+            cella(int(i) + 2, k + 2, 1, TestoImportoScheda(r.righe[i].valori[size_t(k)]), false, false);
+        passo();
+    }
+    cella(nRighe, 1, 1, QStringLiteral("Totali"), true, true);
+    for (int k = 0; k < n; ++k)
+        cella(nRighe, k + 2, 1, TestoImportoScheda(r.totali[size_t(k)]), true, true);
+    passo();
+    c.setFontBold(false);
+    c.moveAfterTable(1);
+    P = c.SelStart();
+    InserisciRigheVuote(c, P, 1, 10);
+    InserisciSaltoPagina(c, P);
+}
+
+void TStampaSchedaValutazioneForm::ComponiIntestazione(TextControl &c, int &P, const IntestazioneScheda &h)
+{
+    static int nTabella = 100;
+    c.setSelStart(P);
+    c.setFontName(cFontName);
+    if (!lPerizia) {
+        c.setFontBold(true);
+        c.setAlignment(2);
+        c.setFontSize(20);
+        P = InserisciTesto(c, TitoloScheda(m_lTuttiImmobili, h.n), P);
+        P = InserisciTesto(c, QStringLiteral("\r\n"), P);
+        c.setFontBold(false);
+    } else if (lNonSaltoPaginaTraSchede) {
+        c.setFontBold(true);
+        c.setFontUnderline(true);
+        c.setFontSize(12);
+        P = InserisciTesto(c, TitoloSchedaPeriziaSenzaSalto(cTitoloComando, h.n), P);
+        P = InserisciTesto(c, QStringLiteral("\r\n"), P);
+        c.setFontBold(false);
+        c.setFontUnderline(false);
+    } else {
+        const int t = ++nTabella;
+        c.TableInsert(1, 1, t);
+        ImpostaAttributiCella(c, t, 1, 10200, -1, 0);
+        c.setTableCellBackground(t, 1, 1, argento);
+        c.setSelStart(c.TableCellStart(t, 1, 1) - 1);
+        c.setFontSize(16);
+        c.setFontBold(true);
+        ScriviCellaTabella(c, t, 1, 1, 0, -1, 0, TitoloSchedaPerizia(cTitoloComando, h.n));
+        c.setFontBold(false);
+        c.moveAfterTable(t);
+        P = c.SelStart();
+    }
+    InserisciRigheVuote(c, P, 3, 10);
+    passo();
+    c.setSelStart(P);
+    c.setAlignment(3);
+    c.setFontSize(11);
+    QList<std::pair<QString, QString>> righe;
+    if (!h.cLotto.isEmpty())
+        righe.append({QStringLiteral("Lotto: "), h.cLotto});
+    righe.append({QStringLiteral("Comune: "), h.cComune});
+    righe.append({QStringLiteral("Frazione: "), h.cFrazione});
+    if (!h.cIndirizzoCompleto.isEmpty())
+        righe.append({QStringLiteral("Indirizzo: "), h.cIndirizzoCompleto});
+    if (!h.cDatiCatastali.isEmpty())
+        righe.append({QStringLiteral("Dati catastali: "), h.cDatiCatastali});
+    const int t = ++nTabella;
+    c.TableInsert(int(righe.size()), 2, t);
+    ImpostaAttributiCella(c, t, 1, 2000, -1, 0);
+    ImpostaAttributiCella(c, t, 2, 8200, -1, 0);
+    const auto cella = [&](int riga, int colonna, const QString &testo, bool lGrassetto) {
+        c.setSelStart(c.TableCellStart(t, riga, colonna) - 1);
+        c.setFontSize(11);
+        c.setFontBold(lGrassetto);
+        ScriviCellaTabella(c, t, riga, colonna, 3, -1, 0, testo);
+    };
+    for (int i = 0; i < righe.size(); ++i) {
+        cella(i + 1, 1, righe[i].first, true);
+        cella(i + 1, 2, righe[i].second, false);
+    }
+    c.setFontBold(false);
+    c.setSelStart(INT_MAX);
+    P = c.SelStart();
+    if (!h.cModalitaSuperficie.isEmpty()) {
+        InserisciRigheVuote(c, P, 2, 10);
+        const int s = ++nTabella;
+        c.setSelStart(P);
+        c.TableInsert(1, 2, s);
+        ImpostaAttributiCella(c, s, 1, 5000, -1, 0);
+        ImpostaAttributiCella(c, s, 2, 5200, -1, 0);
+        const auto cellaS = [&](int colonna, const QString &testo, bool lGrassetto) {
+            c.setSelStart(c.TableCellStart(s, 1, colonna) - 1);
+            c.setFontSize(11);
+            c.setFontBold(lGrassetto);
+            ScriviCellaTabella(c, s, 1, colonna, 3, -1, 0, testo);
+        };
+        cellaS(1, QStringLiteral("Modalità seguita per il calcolo della superficie:"), true);
+        cellaS(2, h.cModalitaSuperficie, false);
+        c.setFontBold(false);
+    }
+    passo();
+    c.setSelStart(INT_MAX);
+    P = c.SelStart();
+    InserisciRigheVuote(c, P, 2, 10);
+}
+
+QString TStampaSchedaValutazioneForm::ComponiScheda()
+{
+    const HourglassGuard clessidra;
+    impostazioni = LeggiImpostazioniStampa(cArchivioPath);
+    cFontName = impostazioni.cFontName;
+    lStampaFormuleSup = impostazioni.lStampaFormuleSup;
+    m_lTuttiImmobili = nIDImmobile == 0 || nIDImmobile == -1;
+    TextControl control;
+    PreparaDocumentoTX(control, control, control, true);
+    control.PageMarginL = 850;
+    control.PageMarginR = 850;
+    const QStringList aImmobili = ElencoImmobiliSchede(cArchivioPath, nIDLotto);
+    int P = 0;
+    m_nPasso = 1;
+    m_nPassi = PassiComposizioneScheda(nIDImmobile, int(aImmobili.size()));
+    if (nIDImmobile == -1) {
+        ApriTabelle(true);
+        ComponiRiepilogoTotali(control, P, aImmobili);
+    }
+    const int nRichiesto = nIDImmobile;
+    NumeroNelLotto numero;
+    bool lPrimo = true;
+    for (const QString &cId : aImmobili) {
+        if (!m_lTuttiImmobili && cId.toInt() != nRichiesto)
+            continue;
+        nIDImmobile = cId.toInt();
+        if (!ApriTabelle(false))
+            continue;
+        const qint64 nLotto = ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDLOTTO")).asInteger();
+        const int n = numero.prossimo(nLotto);
+        passo();
+        if (!lPrimo && !lNonSaltoPaginaTraSchede)
+            InserisciSaltoPagina(control, P);
+        lPrimo = false;
+        ComponiIntestazione(control, P,
+            CreaIntestazioneScheda(
+                ClientDataSetIMMOBILI, ClientDataSetDATICATASTALI, n, DescrizioneLottoScheda(nLotto)));
+        control.setSelStart(INT_MAX);
+        P = control.SelStart();
+        InserisciRigheVuote(control, P, lNonSaltoPaginaTraSchede ? 2 : 3, 10);
+        passo();
+    }
+    nIDImmobile = nRichiesto;
+
+    QString cFile;
+    if (lPerizia) {
+        cFile = QDir(m_configurazione.cTempPath).filePath(QStringLiteral("Scheda valutazione.qel"));
+    } else {
+        ClientDataSet opzioni;
+        opzioni.loadFromFile(QDir(m_configurazione.cSystemPath).filePath(QStringLiteral("OPZIONI.CDS")));
+        opzioni.first();
+        const Field *tipo = opzioni.findField(QStringLiteral("TIPOWP"));
+        const QString cTipo = tipo && !opzioni.eof() ? tipo->asString().left(1) : QString();
+        const QString cEstensione = cTipo == u"1" ? QStringLiteral("QEL")
+            : cTipo == u"2"                       ? QStringLiteral("DOC")
+            : cTipo == u"3"                       ? QStringLiteral("RTF")
+                                                  : QString();
+        if (cEstensione.isEmpty()) {
+            MessaggioInformazione(QStringLiteral("Errore durante la creazione documento"));
+            return {};
+        }
+        cFile = NomeFileUscita(
+            QDir(m_configurazione.cTempPath).filePath(QStringLiteral("Scheda valutazione")), cEstensione, true, false);
+    }
+    TestataDocumentoTX testata;
+    SalvaDocumentoTX(cFile, 0, nullptr, control, false, testata);
+    if (!EsisteFileSicuro(cFile))
+        return {};
+    if (!lPerizia)
+        ApriFileAssociato(cFile, ProvenienzaFile::Programma);
+    return cFile;
+}
+
 QString EseguiStampaSchedaValutazione(DocumentoPratica &praticaForm, const Configurazione &configurazione, int nTipo,
     int nIDImmobile, Report *oReportPrinter, const QString &cTitoloComando, bool lShadeCapitoli, bool lPerizia,
     int nIDLotto, bool lNonSaltoPaginaTraSchede, ServiziSchedaValutazione servizi)
 {
-    if (nTipo != 1)
-        throw ValtorError(nTipo == 2
-                ? QStringLiteral("L'esportazione delle schede di valutazione non è ancora disponibile.")
-                : QStringLiteral("La composizione della scheda di valutazione non è ancora disponibile."));
     TStampaSchedaValutazioneForm form(praticaForm, configurazione, std::move(servizi));
     form.nIDImmobile = nIDImmobile;
     form.oReportChiamante = oReportPrinter;
@@ -428,5 +828,19 @@ QString EseguiStampaSchedaValutazione(DocumentoPratica &praticaForm, const Confi
     form.lPerizia = lPerizia;
     form.nIDLotto = nIDLotto;
     form.lNonSaltoPaginaTraSchede = lNonSaltoPaginaTraSchede;
-    return form.StampaScheda();
+    if (nTipo == 1)
+        return form.StampaScheda();
+    if (nTipo == 2)
+        return form.EsportaSchede();
+    const bool lProgresso = !lPerizia;
+    if (lProgresso) {
+        ApriProgressBar();
+        if (ProgressBarForm)
+            ProgressBarForm->cxLabelWORK->setText(QStringLiteral("Composizione scheda di valutazione"));
+    }
+    const ScopeGuard chiudi([lProgresso] {
+        if (lProgresso)
+            ChiudiProgressBar();
+    });
+    return form.ComponiScheda();
 }

@@ -7,6 +7,8 @@
 #include <functional>
 
 class DocumentoPratica;
+class TextControl;
+class Workbook;
 
 // What the valuation sheets take from other parts of the program; one left unset does nothing.
 struct ServiziSchedaValutazione {
@@ -27,6 +29,12 @@ public:
     // printed into oReportPrinter (empty path; the free-valuation pages stay in the temporary folder's
     // "STIMALIBERA" for the caller).
     QString StampaScheda();
+    // The workbook "Scheda di valutazione.XLSX" of the temporary folder, written and opened; its path.
+    QString EsportaSchede();
+    // The sheets composed as a word-processor document: inside the full report (lPerizia) the fixed
+    // "Scheda valutazione.qel" of the temporary folder, written over, else "Scheda valutazione" in the form of
+    // TIPOWP, opened. The file written; empty when TIPOWP names no form (and the user is told).
+    QString ComponiScheda();
     // Loads the tables the first time; not in summary mode, positions IMMOBILI on nIDImmobile and ranges the
     // per-property tables on it. False when the property is not in IMMOBILI.
     bool ApriTabelle(bool lRiepilogo);
@@ -55,6 +63,14 @@ protected:
 private:
     void StampaRiepilogoTotali(Report &report, const QStringList &aImmobili);
     void StampaIntestazione(Report &report, const IntestazioneScheda &h);
+    RiepilogoTotali riepilogo(const QStringList &aImmobili);
+    void EsportaRiepilogoTotali(Workbook &workbook, const QStringList &aImmobili);
+    void EsportaIntestazione(Workbook &workbook, int nFoglio, int &nRiga, const IntestazioneScheda &h);
+    void ComponiRiepilogoTotali(TextControl &control, int &nPosizione, const QStringList &aImmobili);
+    void ComponiIntestazione(TextControl &control, int &nPosizione, const IntestazioneScheda &h);
+    void passo();
+    int m_nPasso = 1;
+    int m_nPassi = 0;
     void StampaPagineStimaLibera(Report &report);
     bool StimaLibera() const;
     QString CartellaStimaLibera() const;
@@ -64,12 +80,16 @@ private:
     bool m_lTuttiImmobili = false;
 };
 
+// The progress steps of a composition run: 9 for one property, 9 per property less one for all, and the
+// summary's steps on top (property -1).
+int PassiComposizioneScheda(int nIDImmobile, int nImmobili);
+
 // Prints a two-line boxed cell under each tab of the current set (their lines and shade) and returns the
 // baseline after it, over which the texts of the cells are placed.
 double StampaRigaRiquadrata(Report &report);
 
-// The document window's and the report's entry. Kind 1 prints; the workbook and the composition are not
-// available yet and raise an error. The file written, or empty when printed into oReportPrinter.
+// The document window's and the report's entry: kind 1 prints, 2 exports the workbook, any other composes. The
+// file written, or empty when printed into oReportPrinter or when nothing was saved.
 QString EseguiStampaSchedaValutazione(DocumentoPratica &praticaForm, const Configurazione &configurazione, int nTipo,
     int nIDImmobile, Report *oReportPrinter, const QString &cTitoloComando, bool lShadeCapitoli, bool lPerizia,
     int nIDLotto, bool lNonSaltoPaginaTraSchede, ServiziSchedaValutazione servizi = {});

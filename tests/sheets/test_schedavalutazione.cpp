@@ -1,7 +1,12 @@
 #include "documentodiprova.h"
 #include "platform/core/formatsettings.h"
+#include "platform/core/officeconversion.h"
 #include "platform/pdf/testopdf.h"
 #include "platform/report/report.h"
+#include "platform/spreadsheet/workbook.h"
+#include "platform/wordproc/routinewp.h"
+#include "platform/wordproc/textcontrol.h"
+#include "sheets/cellascheda.h"
 #include "sheets/modelloschede.h"
 #include "sheets/stampaschedavalutazione.h"
 #include "store/tablelayout.h"
@@ -11,6 +16,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTextBlock>
 #include <gtest/gtest.h>
 #include <poppler-qt6.h>
 
@@ -379,15 +387,203 @@ TEST_F(StimaLibera, ALeftoverFolderIsClearedBeforeTheRun)
     EXPECT_FALSE(pagine[0].contains(QStringLiteral("vecchio")));
 }
 
-TEST(SchedeValutazioneAltriTipi, TheWorkbookAndTheCompositionAreReportedAsNotAvailable)
+// The system's python, whose packages the installation script installs.
+QString Python()
 {
-    TempFolder radice;
-    DocumentoDiProva prova(radice.path());
-    auto documento = prova.crea();
-    for (int nTipo : {2, 3})
-        EXPECT_THROW(EseguiStampaSchedaValutazione(
-                         *documento, prova.config, nTipo, 0, nullptr, QString(), false, false, 0, false),
-            ValtorError);
+    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                 : QStringLiteral("python3");
+}
+
+// What python's openpyxl reads of a workbook: one line per sheet "name|A1=...|..." for the given cells, values
+// or formulas; empty with the reason in lettura when it cannot run.
+QString LeggiConOpenpyxl(const QString &cFile, const QString &cCelle, bool lValori, QString *errore = nullptr)
+{
+    const QString script
+        = QStringLiteral("import sys, openpyxl\n"
+                         "wb = openpyxl.load_workbook(sys.argv[1], data_only=%1)\n"
+                         "for ws in wb.worksheets:\n"
+                         "    parts = [ws.title]\n"
+                         "    for ref in sys.argv[2].split(','):\n"
+                         "        parts.append(ref + '=' + str(ws[ref].value))\n"
+                         "    parts.append('merged=' + ';'.join(sorted(str(r) for r in ws.merged_cells.ranges)))\n"
+                         "    parts.append('widthA=' + str(ws.column_dimensions['A'].width))\n"
+                         "    print('|'.join(parts))\n")
+              .arg(lValori ? QStringLiteral("True") : QStringLiteral("False"));
+    QProcess python;
+    python.start(Python(), {QStringLiteral("-c"), script, cFile, cCelle});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        if (errore)
+            *errore = QString::fromUtf8(python.readAllStandardError());
+        return {};
+    }
+    return QString::fromUtf8(python.readAllStandardOutput());
+}
+
+bool OpenpyxlPresente()
+{
+    QProcess python;
+    python.start(Python(), {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
+    return python.waitForFinished(30000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+}
+
+void ScriviOpzioni(const QString &cSistema, const QString &cTipo)
+{
+    ClientDataSet opzioni;
+    opzioni.addField(QStringLiteral("TIPOWP"), ftWideString, 1);
+    opzioni.createDataSet();
+    opzioni.append();
+    opzioni.fieldByName(QStringLiteral("TIPOWP")).setAsString(cTipo);
+    opzioni.post();
+    opzioni.saveToFile(QDir(cSistema).filePath(QStringLiteral("OPZIONI.CDS")));
+}
+
+TEST_F(SchedeValutazione, TheWorkbookHasTheSummaryAndASheetPerPropertyReadByAnOutsideReader)
+{
+    if (!OpenpyxlPresente())
+        GTEST_SKIP() << "python3-openpyxl non è installato: la cartella di lavoro non può essere riletta.";
+    RecordingShellOpener apertura;
+    const QString cFile
+        = EseguiStampaSchedaValutazione(documento(), prova.config, 2, -1, nullptr, QString(), false, false, 0, false);
+    EXPECT_EQ(cFile, QDir(prova.config.cTempPath).filePath(QStringLiteral("Scheda di valutazione.XLSX")));
+    EXPECT_EQ(apertura.opened, QStringList {cFile});
+    QString errore;
+    const QStringList fogli = LeggiConOpenpyxl(cFile, QStringLiteral("A1,B1,C1,D1,A2,B2,A6,B6,A3,B3,B4"), true, &errore)
+                                  .split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(fogli.size(), 5) << errore.toStdString();
+    EXPECT_TRUE(fogli[0].startsWith(QStringLiteral(
+        "RIEPILOGO TOTALI|A1=None|B1=Valore catastale|C1=Valore stimato|D1=Valore arrotondato|A2=Lotto unico - città - "
+        "IMMOBILE «1»|B2=500|A6=Totali|B6=500|")))
+        << fogli[0].toStdString();
+    // A caption has at most 31 characters: the lot's description is cut.
+    EXPECT_TRUE(fogli[1].startsWith(QStringLiteral("Lotto unico - citt Immobile «1»|A1=SCHEDA DI VALUTAZIONE - "
+                                                   "IMMOBILE «1»")))
+        << fogli[1].toStdString();
+    EXPECT_TRUE(fogli[1].contains(QStringLiteral("|A3=Lotto:|B3=Lotto unico - città|B4=Forlì (FC)|")))
+        << fogli[1].toStdString();
+    EXPECT_TRUE(fogli[1].contains(QStringLiteral("merged=A1:F1;B3:F3;B4:F4"))) << fogli[1].toStdString();
+    EXPECT_TRUE(fogli[3].startsWith(QStringLiteral("Lotto secondo Immobile «1»|"))) << fogli[3].toStdString();
+    EXPECT_TRUE(fogli[4].startsWith(QStringLiteral("Lotto secondo Immobile «2»|"))) << fogli[4].toStdString();
+}
+
+TEST_F(SchedeValutazione, OnePropertyAloneIsOneSheetCalledImmobile)
+{
+    if (!OpenpyxlPresente())
+        GTEST_SKIP() << "python3-openpyxl non è installato: la cartella di lavoro non può essere riletta.";
+    RecordingShellOpener apertura;
+    const QString cFile
+        = EseguiStampaSchedaValutazione(documento(), prova.config, 2, 2, nullptr, QString(), false, false, 0, false);
+    const QStringList fogli = LeggiConOpenpyxl(cFile, QStringLiteral("A1"), true).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(fogli.size(), 1);
+    EXPECT_TRUE(fogli[0].startsWith(QStringLiteral("Lotto unico - città Immobile|A1=SCHEDA DI VALUTAZIONE|")))
+        << fogli[0].toStdString();
+}
+
+TEST(CellaScheda, FormulasKeepTheirComputedResultsAndLibreOfficeAgrees)
+{
+    ScopedFormatSettings formato {u',', u'.'};
+    Workbook workbook;
+    workbook.addSheet(QStringLiteral("Prova"));
+    ScriviCellaScheda(workbook, 0, QStringLiteral("83,5"), 0, 1);
+    ScriviCellaScheda(workbook, 0, QStringLiteral("1.234,567"), 0, 2);
+    ScriviCellaScheda(workbook, 0, QStringLiteral("=ARROTONDA(B1*C1;2)"), 0, 3);
+    ScriviCellaScheda(workbook, 0, QStringLiteral("10"), 1, 1);
+    ScriviCellaScheda(workbook, 0, QStringLiteral("=SOMMA(B1:B2)"), 2, 1);
+    ScriviCellaScheda(workbook, 0, QStringLiteral("=(B3-B2)/2+2^3"), 3, 1);
+    ScriviCellaScheda(workbook, 0, QStringLiteral("testo"), 4, 1);
+    EXPECT_DOUBLE_EQ(workbook.findCell(0, 0, 3)->value.toDouble(), 103086.34);
+    EXPECT_DOUBLE_EQ(workbook.findCell(0, 2, 1)->value.toDouble(), 93.5);
+    EXPECT_DOUBLE_EQ(workbook.findCell(0, 3, 1)->value.toDouble(), 49.75);
+    EXPECT_EQ(workbook.findCell(0, 0, 3)->formula, QStringLiteral("ROUND(B1*C1,2)"));
+    EXPECT_EQ(RiferimentoCella(2, 11), QStringLiteral("C12"));
+    EXPECT_THROW(ValutaFormulaScheda(workbook, 0, QStringLiteral("=SOMMA(B1")), SpreadsheetError);
+    TempFolder cartella;
+    const QString cFile = cartella.filePath(QStringLiteral("formule.xlsx"));
+    workbook.saveXlsx(cFile);
+    if (!OfficeConversion::available())
+        GTEST_SKIP() << "LibreOffice non è installato: le formule non possono essere ricalcolate.";
+    const QString cCsv = cartella.filePath(QStringLiteral("formule.csv"));
+    OfficeConversion::convert(cFile, cCsv);
+    QFile f(cCsv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList righe = QString::fromUtf8(f.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")));
+    ASSERT_GE(righe.size(), 4);
+    EXPECT_EQ(righe[0].split(u',').value(3).toDouble(), 103086.34) << righe[0].toStdString();
+    EXPECT_EQ(righe[2].split(u',').value(1).toDouble(), 93.5) << righe[2].toStdString();
+    EXPECT_EQ(righe[3].split(u',').value(1).toDouble(), 49.75) << righe[3].toStdString();
+}
+
+TEST_F(SchedeValutazione, TheCompositionHoldsTheSummaryAndTheHeadingsAndIsSavedByTheSystemOption)
+{
+    ScriviOpzioni(prova.config.cSystemPath, QStringLiteral("1"));
+    RecordingShellOpener apertura;
+    const QString cFile
+        = EseguiStampaSchedaValutazione(documento(), prova.config, 3, -1, nullptr, QString(), false, false, 0, false);
+    EXPECT_EQ(cFile, QDir(prova.config.cTempPath).filePath(QStringLiteral("Scheda valutazione.QEL")));
+    EXPECT_EQ(apertura.opened, QStringList {cFile});
+    TextControl letto;
+    TestataDocumentoTX t;
+    ASSERT_TRUE(CaricaDocumentoTX(cFile, 3, false, nullptr, letto, false, t));
+    const QString testo = letto.document().toPlainText();
+    // A page for the summary and one for each sheet.
+    int nSalti = 0;
+    for (QTextBlock b = letto.document().begin(); b.isValid(); b = b.next())
+        nSalti += (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) ? 1 : 0;
+    EXPECT_EQ(nSalti, 4);
+    qsizetype da = 0;
+    for (const char *atteso : {"RIEPILOGO TOTALI", "Valore stimato", "Lotto unico - città - IMMOBILE «1»", "€ 1.000,25",
+             "Totali", "€ 10.002,50", "SCHEDA DI VALUTAZIONE - IMMOBILE «1»", "Lotto: ", "Comune: ", "Forlì (FC)",
+             "Frazione: ", "Dati catastali: ", "Fg. 5, num. 10, num. 11",
+             "Modalità seguita per il calcolo della superficie:", "Superficie esterna lorda - SEL",
+             "SCHEDA DI VALUTAZIONE - IMMOBILE «2»", "SCHEDA DI VALUTAZIONE - IMMOBILE «1»",
+             "SCHEDA DI VALUTAZIONE - IMMOBILE «2»"}) {
+        const qsizetype dove = testo.indexOf(QString::fromUtf8(atteso), da);
+        EXPECT_GE(dove, da) << atteso;
+        da = std::max(da, dove + 1);
+    }
+}
+
+TEST_F(SchedeValutazione, InsideTheReportTheCompositionIsTheFixedFileWithTheReportsTitles)
+{
+    ScriviOpzioni(prova.config.cSystemPath, QStringLiteral("4")); // not read inside the report
+    RecordingShellOpener apertura;
+    ScriptedPrompter prompter;
+    const QString cFisso = QDir(prova.config.cTempPath).filePath(QStringLiteral("Scheda valutazione.qel"));
+    for (bool lNonSalto : {false, true}) {
+        SCOPED_TRACE(lNonSalto);
+        const QString cFile = EseguiStampaSchedaValutazione(
+            documento(), prova.config, 3, 0, nullptr, QStringLiteral("4. SCHEDE"), false, true, 2, lNonSalto);
+        EXPECT_EQ(cFile, cFisso);
+        TextControl letto;
+        TestataDocumentoTX t;
+        ASSERT_TRUE(CaricaDocumentoTX(cFile, 3, false, nullptr, letto, false, t));
+        const QString testo = letto.document().toPlainText();
+        EXPECT_TRUE(testo.contains(
+            lNonSalto ? QStringLiteral("4. SCHEDE IMMOBILE ---- «2»") : QStringLiteral("4. SCHEDE - IMMOBILE «2»")))
+            << testo.toStdString();
+        EXPECT_FALSE(testo.contains(QStringLiteral("IMMOBILE «3»")));
+    }
+    EXPECT_TRUE(apertura.opened.isEmpty());
+    EXPECT_TRUE(prompter.messageTexts().isEmpty());
+}
+
+TEST_F(SchedeValutazione, AnUnknownWordProcessorFormIsReported)
+{
+    ScriviOpzioni(prova.config.cSystemPath, QStringLiteral("4"));
+    RecordingShellOpener apertura;
+    ScriptedPrompter prompter;
+    EXPECT_EQ(
+        EseguiStampaSchedaValutazione(documento(), prova.config, 3, 0, nullptr, QString(), false, false, 0, false),
+        QString());
+    ASSERT_EQ(prompter.messageTexts().size(), 1);
+    EXPECT_TRUE(prompter.messageTexts()[0].startsWith(QStringLiteral("Errore durante la creazione documento")));
+    EXPECT_TRUE(apertura.opened.isEmpty());
+}
+
+TEST(PassiComposizione, OnePropertyAllAndAllWithTheSummary)
+{
+    EXPECT_EQ(PassiComposizioneScheda(7, 4), 9);
+    EXPECT_EQ(PassiComposizioneScheda(0, 4), 35);
+    EXPECT_EQ(PassiComposizioneScheda(-1, 4), 42);
 }
 
 } // namespace

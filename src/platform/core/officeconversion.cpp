@@ -54,7 +54,21 @@ void OfficeConversion::convert(const QString &source, const QString &target, int
     if (!work.isValid())
         throw ValtorError(QStringLiteral("Impossibile creare una cartella temporanea per la conversione."));
     const QDir dir(work.path());
-    dir.mkpath(QStringLiteral("profilo"));
+    dir.mkpath(QStringLiteral("profilo/user"));
+    // Workbooks are recalculated when loaded, so that what is converted shows the values of its formulas.
+    QFile registro(dir.filePath(QStringLiteral("profilo/user/registrymodifications.xcu")));
+    if (registro.open(QIODevice::WriteOnly)) {
+        registro.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                       "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                       "<item oor:path=\"/org.openoffice.Office.Calc/Formula/Load\"><prop oor:name=\"OOXMLRecalcMode\" "
+                       "oor:op=\"fuse\"><value>0</value></prop></item>\n"
+                       "<item oor:path=\"/org.openoffice.Office.Calc/Formula/Load\"><prop oor:name=\"ODFRecalcMode\" "
+                       "oor:op=\"fuse\"><value>0</value></prop></item>\n"
+                       "</oor:items>\n");
+        registro.close();
+    }
     dir.mkpath(QStringLiteral("uscita"));
     // The source is copied under a plain name: the result is named after it.
     const QString input = dir.filePath(QStringLiteral("documento.") + QFileInfo(source).suffix().toLower());

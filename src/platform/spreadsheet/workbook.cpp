@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <cmath>
 #include <xlsxwriter.h>
 
 namespace {
@@ -67,6 +69,8 @@ public:
         if (f.strikeOut)
             format_set_font_strikeout(made);
         format_set_font_size(made, f.fontSize);
+        if (!f.fontName.isEmpty())
+            format_set_font_name(made, f.fontName.toUtf8().constData());
         if (f.fontColour.isValid())
             format_set_font_color(made, rgb(f.fontColour));
         if (f.background.isValid()) {
@@ -108,18 +112,41 @@ void check(lxw_error error, const QString &path)
 
 } // namespace
 
-int Workbook::addSheet(const QString &name)
+void Workbook::checkName(const QString &name, const std::vector<Sheet> &sheets, int except)
 {
     static const QString forbidden = QStringLiteral("[]:*?/\\");
     const bool badCharacter = std::any_of(name.begin(), name.end(), [](QChar c) { return forbidden.contains(c); });
     if (name.trimmed().isEmpty() || name.size() > 31 || badCharacter || name.startsWith(u'\'') || name.endsWith(u'\''))
         throw SpreadsheetError(QStringLiteral("Il nome di foglio \"%1\" non è valido.").arg(name));
-    for (const Sheet &sheet : m_sheets) {
-        if (sheet.name.compare(name, Qt::CaseInsensitive) == 0)
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        if (int(i) != except && sheets[i].name.compare(name, Qt::CaseInsensitive) == 0)
             throw SpreadsheetError(QStringLiteral("Il foglio \"%1\" esiste già.").arg(name));
     }
-    m_sheets.push_back(Sheet {name, {}, {}});
+}
+
+int Workbook::addSheet(const QString &name)
+{
+    checkName(name, m_sheets, -1);
+    m_sheets.push_back(Sheet {name, {}, {}, {}});
     return int(m_sheets.size()) - 1;
+}
+
+void Workbook::setSheetName(int sheet, const QString &name)
+{
+    checkName(name, m_sheets, sheet);
+    sheetAt(sheet).name = name;
+}
+
+void Workbook::setColumnWidth(int sheet, int column, double pixels)
+{
+    sheetAt(sheet).widths[column] = pixels;
+}
+
+double Workbook::columnWidth(int sheet, int column) const
+{
+    const auto &widths = sheetAt(sheet).widths;
+    const auto it = widths.find(column);
+    return it == widths.end() ? 0 : it->second;
 }
 
 QString Workbook::sheetName(int sheet) const
@@ -183,6 +210,10 @@ void Workbook::saveXlsx(const QString &path) const
             lxw_worksheet *worksheet = workbook_add_worksheet(workbook, sheet.name.toUtf8().constData());
             if (!worksheet)
                 throw SpreadsheetError(cannotSave(path, QStringLiteral("foglio \"%1\" non valido").arg(sheet.name)));
+            for (const auto &[column, pixels] : sheet.widths)
+                check(worksheet_set_column_pixels(
+                          worksheet, lxw_col_t(column), lxw_col_t(column), uint32_t(std::lround(pixels)), nullptr),
+                    path);
             // The merge first: it blanks its range, then the cells take their own values and formats.
             for (const CellRange &r : sheet.merges)
                 check(worksheet_merge_range(worksheet, lxw_row_t(r.firstRow), lxw_col_t(r.firstColumn),
@@ -192,7 +223,11 @@ void Workbook::saveXlsx(const QString &path) const
                 const auto row = lxw_row_t(position.first);
                 const auto column = lxw_col_t(position.second);
                 lxw_format *format = formats.format(c.format);
-                if (c.value.typeId() == QMetaType::Double || c.value.typeId() == QMetaType::Int
+                if (!c.formula.isEmpty())
+                    check(worksheet_write_formula_num(worksheet, row, column,
+                              (QStringLiteral("=") + c.formula).toUtf8().constData(), format, c.value.toDouble()),
+                        path);
+                else if (c.value.typeId() == QMetaType::Double || c.value.typeId() == QMetaType::Int
                     || c.value.typeId() == QMetaType::LongLong)
                     check(worksheet_write_number(worksheet, row, column, c.value.toDouble(), format), path);
                 else if (!c.value.isNull() && !c.value.toString().isEmpty())

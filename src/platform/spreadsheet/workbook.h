@@ -49,6 +49,7 @@ struct CellFormat {
     bool underline = false;
     bool strikeOut = false;
     double fontSize = 11;
+    QString fontName; // empty: the workbook's default
     QColor fontColour; // invalid: automatic
     QColor background; // invalid: no fill
     // A number format code; when empty, the built-in format of that number (0 is General).
@@ -65,8 +66,9 @@ struct CellFormat {
 };
 
 struct SpreadsheetCell {
-    QVariant value; // text or number; null for a cell that only carries a format
+    QVariant value; // text or number; null for a cell that only carries a format; a formula's computed result
     CellFormat format;
+    QString formula; // in the file's own form ("ROUND(B2*C2,2)"), without "="; empty for a value
 };
 
 struct CellRange {
@@ -83,6 +85,10 @@ public:
     int addSheet(const QString &name);
     int sheetCount() const { return int(m_sheets.size()); }
     QString sheetName(int sheet) const;
+    void setSheetName(int sheet, const QString &name);
+    // Column width in pixels; columns without one keep the default.
+    void setColumnWidth(int sheet, int column, double pixels);
+    double columnWidth(int sheet, int column) const; // 0: the default
 
     // The cell, created empty when it does not exist yet.
     SpreadsheetCell &cell(int sheet, int row, int column);
@@ -101,7 +107,9 @@ private:
         QString name;
         std::map<std::pair<int, int>, SpreadsheetCell> cells;
         QList<CellRange> merges;
+        std::map<int, double> widths;
     };
+    static void checkName(const QString &name, const std::vector<Sheet> &sheets, int except);
     Sheet &sheetAt(int sheet);
     const Sheet &sheetAt(int sheet) const;
 

@@ -92,7 +92,15 @@ QString TextControl::SelText() const
 
 void TextControl::setSelText(const QString &text)
 {
-    m_cursor.insertText(normalisedBreaks(text));
+    // A new paragraph takes its paragraph's format but not a page break before it.
+    const QStringList parts = normalisedBreaks(text).split(u'\n');
+    m_cursor.insertText(parts.first());
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        QTextBlockFormat format = m_cursor.blockFormat();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        m_cursor.insertBlock(format, m_cursor.charFormat());
+        m_cursor.insertText(parts.at(i));
+    }
 }
 
 QString TextControl::FontName() const
