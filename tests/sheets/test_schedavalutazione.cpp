@@ -461,6 +461,9 @@ TEST_F(SchedeValutazione, TheWorkbookHasTheSummaryAndASheetPerPropertyReadByAnOu
     EXPECT_TRUE(fogli[1].contains(QStringLiteral("|A3=Lotto:|B3=Lotto unico - città|B4=Forlì (FC)|")))
         << fogli[1].toStdString();
     EXPECT_TRUE(fogli[1].contains(QStringLiteral("merged=A1:F1;B3:F3;B4:F4"))) << fogli[1].toStdString();
+    // Column A is 200 pixels wide on every sheet (about 28.6 characters).
+    for (const QString &foglio : fogli)
+        EXPECT_TRUE(foglio.endsWith(QStringLiteral("widthA=28.5703125"))) << foglio.toStdString();
     EXPECT_TRUE(fogli[3].startsWith(QStringLiteral("Lotto secondo Immobile «1»|"))) << fogli[3].toStdString();
     EXPECT_TRUE(fogli[4].startsWith(QStringLiteral("Lotto secondo Immobile «2»|"))) << fogli[4].toStdString();
 }
