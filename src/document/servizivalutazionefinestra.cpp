@@ -3,6 +3,7 @@
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
 #include "valuation/legamivalutazione.h"
+#include "valuation/valorecatastale.h"
 
 namespace {
 
@@ -58,4 +59,10 @@ void ServiziValutazioneDellaFinestra::FieldCALVALORECATASTALEChange()
 {
     campo(m_finestra, &MetodiCollegati::FieldCALVALORECATASTALEChange,
         m_finestra.documento().ClientDataSetDATICATASTALI, "CALVALORECATASTALE");
+}
+
+void ServiziValutazioneDellaFinestra::CalcolaValoreCatastaleTotale()
+{
+    ::CalcolaValoreCatastaleTotale(
+        m_finestra.documento().ClientDataSetDATICATASTALI, m_finestra.documento().ClientDataSetIMMOBILI);
 }

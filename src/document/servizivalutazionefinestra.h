@@ -77,6 +77,7 @@ public:
     void FieldCA_TIPOVALOREAREAChange() override;
     void FieldCA_TIPOCALCOLOOnChange() override;
     void FieldCALVALORECATASTALEChange() override;
+    void CalcolaValoreCatastaleTotale() override;
 
 private:
     TPraticaForm &m_finestra;

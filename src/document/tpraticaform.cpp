@@ -18,6 +18,7 @@
 #include "platform/ui/scopeguard.h"
 #include "store/appuntipratica.h"
 #include "store/cartellelavoro.h"
+#include "valuation/valorecatastale.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -556,6 +557,9 @@ void TPraticaForm::FormShow()
     ContestoAutomatismi automatismi;
     automatismi.pComuni = m_ambiente.ClientDataSetCOMUNIFORLOOKUP;
     automatismi.pUffici = m_ambiente.ClientDataSetUFFICI;
+    automatismi.CalcolaValoreCatastaleRiga = [this](const QString &cListaCampi, ClientDataSet &dataSet) {
+        ::CalcolaValoreCatastaleRiga(m_principale.configurazione().cSystemPath, cListaCampi, dataSet);
+    };
     AssegnaComportamentiCampi(*this, automatismi);
     mostraPagina(QStringLiteral("cxTabSheetDATI"));
     if (m_principale.NascondiPannelloDopoApertura())

@@ -17,6 +17,7 @@
 #include "valuation/ttabellacoeffdiffform.h"
 #include "valuation/twizardsaggioform.h"
 #include "valuation/twizardsuperficiaccessorieform.h"
+#include "valuation/valorecatastale.h"
 
 #include <QLineEdit>
 
@@ -52,6 +53,15 @@ void ValutazioneFinestra::Lega()
         ImpostaVisibile(ElementiValutazione::AvvisoValoreStimato, testo.lAvviso);
     };
     m_legami->Metodi.CalcolaSAL = [tabelle](bool lMostra) { return CalcolaSAL(tabelle, lMostra); };
+    // The cadastral value: computed (and its editor read-only) while the row's switch is on.
+    m_legami->Metodi.FieldCALVALORECATASTALEChange = [this](Field &campo) {
+        const bool lAutomatico = !campo.isNull() && campo.asBoolean();
+        if (auto *editor = m_finestra.findChild<QLineEdit *>(QStringLiteral("cxDBTextEditVALORECATASTALE")))
+            editor->setReadOnly(lAutomatico);
+        if (lAutomatico)
+            CalcolaValoreCatastaleRiga(m_finestra.principale().configurazione().cSystemPath,
+                QString::fromLatin1(kCampiValoreCatastale), m_finestra.documento().ClientDataSetDATICATASTALI);
+    };
     m_tabelle.emplace(tabelle);
     m_legami->Metodi.ApriCoefficienti = [this] {
         DocumentoPratica &doc = m_finestra.documento();

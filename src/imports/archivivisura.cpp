@@ -3,6 +3,7 @@
 #include "common/configurazione.h"
 #include "platform/dataset/clientdataset.h"
 #include "store/documentopratica.h"
+#include "valuation/valorecatastale.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,6 +49,13 @@ ArchiviVisura ArchiviDaAmbiente(const AmbientePratica &ambiente)
     };
     a.qualita = [qualita](const QString &cDescVoltura) {
         return testoSeTrovato(qualita, QStringLiteral("DESCVOLTURA"), cDescVoltura, QStringLiteral("DESCRIZIONE"));
+    };
+    const QString cSistema = ambiente.configurazione.cSystemPath;
+    a.valoreCatastale = [cSistema](const QString &cCategoria, int nDivendo, double nRendita, int nDivore,
+                            const QString &cDiritto, int nEta) {
+        const QString cTipo = DirittoValoreCatastale(cDiritto);
+        return cTipo.isEmpty() ? 0.0
+                               : CalcolaValoreCatastale(cSistema, cCategoria, nDivendo, nRendita, nDivore, cTipo, nEta);
     };
     const QString cFileSezioni = QDir(ambiente.configurazione.cSystemPath).filePath(QStringLiteral("SEZCT.CDS"));
     auto sezioni = std::make_shared<ClientDataSet>();
