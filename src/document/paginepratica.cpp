@@ -20,6 +20,7 @@
 #include "valuation/finestravalutazione.h"
 #include "valuation/listeimmobile.h"
 #include "valuation/superficicoefficienti.h"
+#include "valuation/valorecatastale.h"
 
 #include <QAction>
 #include <QDoubleSpinBox>
@@ -575,6 +576,15 @@ QWidget *paginaImmobile(TPraticaForm &f)
                 {"OMISTATO", "Stato OMI:", T::ElencoLibero, {}, 1, {}, nullptr, {}, {},
                     QStringLiteral("cxDBComboBoxOMISTATO")},
                 {"OMISUPMQ", "Superficie OMI, m²:", T::Numero}, {"OMIVALORE", "Valore OMI:", T::Numero}}));
+    // Leaving an input of the cadastral value recomputes it when the row's switch is on.
+    for (const QString &cEditore : {QStringLiteral("cxDBDATICATASTALICATASTO"),
+             QStringLiteral("cxDBDATICATASTALICATEGORIA"), QStringLiteral("cxDBTextEditRENDITA"),
+             QStringLiteral("cxDBDATICATASTALIDIRITTO"), QStringLiteral("cxDBDATICATASTALIDIVENDO"),
+             QStringLiteral("cxDBDATICATASTALIDIVORE"), QStringLiteral("cxDBDATICATASTALIETA")}) {
+        if (QWidget *e = pagina->findChild<QWidget *>(cEditore))
+            ImpostaHint(
+                *e, QStringLiteral("CALCOLAVALOREIMMOBILE;") + QString::fromLatin1(kCampiValoreCatastale), false);
+    }
     CostruttorePagina totali(el, f.dataSource(QStringLiteral("IMMOBILI")), QStringLiteral("IMMOBILI"));
     corpo->addWidget(totali.gruppo(QStringLiteral("dxLayoutControlIMMOBILIGroupTOTALI"), QStringLiteral("Totali"),
         {{"VALORECATASTALETOT", "Valore catastale totale:", T::Numero, {}, 1, {}, nullptr, {}, {},

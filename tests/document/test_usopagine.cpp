@@ -249,6 +249,36 @@ TEST_F(UsoPagine, TheReportCommandComposesAndOpensTheReport)
     EXPECT_TRUE(prompter.messageTexts().isEmpty());
 }
 
+// The cadastral value as the appraiser sees it: a new parcel (full ownership, share 1/1, computed value) whose
+// category and income are typed, and the property's total.
+TEST_F(UsoPagine, TheCadastralValueFollowsTheIncomeTyped)
+{
+    finestra->mostraPagina(QStringLiteral("cxTabSheetIMMOBILI"));
+    ContestoNuovaRiga c;
+    c.cPagina = QStringLiteral("cxTabSheetIMMOBILI");
+    c.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
+    ASSERT_TRUE(AppendiRigaPagina(d(), c));
+    ClientDataSet &catasto = d().ClientDataSetDATICATASTALI;
+    catasto.edit();
+    catasto.fieldByName("CATASTO").setAsString(QStringLiteral("CF"));
+    catasto.fieldByName("DIRITTO").setAsString(QStringLiteral("PIENA PROPRIETA'"));
+    catasto.fieldByName("DIVENDO").setAsInteger(1);
+    catasto.fieldByName("DIVORE").setAsInteger(2);
+    catasto.post();
+    ASSERT_TRUE(catasto.fieldByName("CALVALORECATASTALE").asBoolean());
+    digita(editore<QWidget>("cxDBDATICATASTALICATEGORIA"), QStringLiteral("A/2"));
+    digita(editore<QWidget>("cxDBTextEditRENDITA"), QStringLiteral("1000"));
+    if (catasto.state() != DataSetState::Browse)
+        catasto.post();
+    // 1000 x 120 x 1,05 x 1/2.
+    EXPECT_DOUBLE_EQ(catasto.fieldByName("VALORECATASTALE").asFloat(), 63000);
+    auto *valore = editore<QLineEdit>("cxDBTextEditVALORECATASTALE");
+    ASSERT_NE(valore, nullptr);
+    EXPECT_TRUE(valore->isReadOnly());
+    finestra->serviziValutazione().CalcolaValoreCatastaleTotale();
+    EXPECT_DOUBLE_EQ(d().ClientDataSetIMMOBILI.fieldByName("VALORECATASTALETOT").asFloat(), 63000);
+}
+
 QStringList avvisiQt;
 void registraAvviso(QtMsgType tipo, const QMessageLogContext &, const QString &testo)
 {
