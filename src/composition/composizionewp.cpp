@@ -4,14 +4,29 @@
 #include "common/pdf_immagini.h"
 #include "common/testi.h"
 #include "common/testirtf.h"
+#include "platform/dataset/clientdataset.h"
 #include "platform/wordproc/routinewp.h"
 #include "platform/wordproc/textcontrol.h"
 #include "variabili.h"
 
+#include <QDir>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 #include <climits>
+
+QString EstensioneDocumentoWP(const QString &cSystemPath)
+{
+    ClientDataSet opzioni;
+    opzioni.loadFromFile(QDir(cSystemPath).filePath(QStringLiteral("OPZIONI.CDS")));
+    opzioni.first();
+    const Field *tipo = opzioni.findField(QStringLiteral("TIPOWP"));
+    const QString cTipo = tipo && !opzioni.eof() ? tipo->asString().trimmed().left(1) : QString();
+    return cTipo == u"1" ? QStringLiteral("QEL")
+        : cTipo == u"2"  ? QStringLiteral("DOC")
+        : cTipo == u"3"  ? QStringLiteral("RTF")
+                         : QString();
+}
 
 void InserisciRigheVuote(TextControl &control, int &nPosizione, int nRighe, int nDimensione)
 {

@@ -8,6 +8,10 @@ class TextControl;
 
 // Pieces the word-processor compositions share. P is the composing position, taken again after each insertion.
 
+// The extension of the word-processor files the user chose (TIPOWP of OPZIONI.CDS in the system folder): "QEL",
+// "DOC" or "RTF" for "1", "2" and "3", empty for any other value.
+QString EstensioneDocumentoWP(const QString &cSystemPath);
+
 // Count empty lines at P, each at the font size, the control's size put back after.
 void InserisciRigheVuote(TextControl &control, int &nPosizione, int nRighe, int nDimensione);
 // A page break at P: what follows starts a new page.

@@ -174,6 +174,28 @@ bool DataSuccessivaAZero(const QDate &data)
     return data.isValid() && data > QDate(1899, 12, 30);
 }
 
+double NumeroCampo(const ClientDataSet &ds, const char *campo)
+{
+    const Field *f = ds.findField(QString::fromLatin1(campo));
+    return f && !f->isNull() ? f->asFloat() : 0;
+}
+
+QString DataEstesaCampo(const ClientDataSet &ds, const char *campo)
+{
+    const Field *f = ds.findField(QString::fromLatin1(campo));
+    if (!f || f->isNull())
+        return {};
+    const QDate d = f->asDate();
+    return DataSuccessivaAZero(d) ? DataEstesa(d) : QString();
+}
+
+QString RiferimentoAllegato(const ClientDataSet &ds)
+{
+    const QString codice = TestoCampo(ds, "CODICEALLEGATO");
+    return FlagCampo(ds, "STAMPAALLEGATI") && !codice.isEmpty() ? QStringLiteral(" (allegato ") + codice + u')'
+                                                                : QString();
+}
+
 std::unique_ptr<ClientDataSet> CaricaTabellaArchivio(
     const TabelleComposizione &t, const QString &cFile, const QString &cIndice)
 {

@@ -17,6 +17,12 @@ bool FlagCampo(const ClientDataSet &ds, const char *campo);
 // A date that stands for a real day: valid and after the zero date.
 bool DataSuccessivaAZero(const QDate &data);
 
+// Values of the current record of a section's row: a number (0 when empty or missing), a long date (empty for no
+// date), and the attachment reference " (allegato CODE)" when the row is printed with its attachments.
+double NumeroCampo(const ClientDataSet &ds, const char *campo);
+QString DataEstesaCampo(const ClientDataSet &ds, const char *campo);
+QString RiferimentoAllegato(const ClientDataSet &ds);
+
 // A table file of the working folder in a private dataset on the given index (none: stored order), at its first
 // row. A missing or damaged file raises the engine's error.
 std::unique_ptr<ClientDataSet> CaricaTabellaArchivio(

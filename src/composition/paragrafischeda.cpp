@@ -52,21 +52,6 @@ QString campo(const ClientDataSet &ds, const char *nome)
     return TestoCampo(ds, nome);
 }
 
-double numero(const ClientDataSet &ds, const char *nome)
-{
-    const Field *f = ds.findField(QString::fromLatin1(nome));
-    return f && !f->isNull() ? f->asFloat() : 0;
-}
-
-QString data(const ClientDataSet &ds, const char *nome)
-{
-    const Field *f = ds.findField(QString::fromLatin1(nome));
-    if (!f || f->isNull())
-        return {};
-    const QDate d = f->asDate();
-    return DataSuccessivaAZero(d) ? DataEstesa(d) : QString();
-}
-
 QString importo(double n)
 {
     return QStringLiteral("€ ") + FormattaNumero(n, 2);
@@ -80,13 +65,6 @@ QString intero(const QString &nome)
 QString nota(const QString &testo)
 {
     return OscuraDati(testo, true);
-}
-
-QString allegato(const ClientDataSet &ds)
-{
-    const QString codice = campo(ds, "CODICEALLEGATO");
-    return FlagCampo(ds, "STAMPAALLEGATI") && !codice.isEmpty() ? QStringLiteral(" (allegato ") + codice + u')'
-                                                                : QString();
 }
 
 // Lines joined by CR LF.
@@ -111,12 +89,12 @@ QString registrazione(const ClientDataSet &ds, const QString &cRegistrato, const
 {
     QString t;
     if (!campo(ds, "REGISTRATOPRESSO").isEmpty())
-        t += cRegistrato + campo(ds, "REGISTRATOPRESSO") + QStringLiteral(" in data ") + data(ds, "REGISTRATODATA")
-            + QStringLiteral(" al n. ") + campo(ds, "REGISTRATONUM") + QStringLiteral(", vol. ")
-            + campo(ds, "REGISTRATOVOLUME");
+        t += cRegistrato + campo(ds, "REGISTRATOPRESSO") + QStringLiteral(" in data ")
+            + DataEstesaCampo(ds, "REGISTRATODATA") + QStringLiteral(" al n. ") + campo(ds, "REGISTRATONUM")
+            + QStringLiteral(", vol. ") + campo(ds, "REGISTRATOVOLUME");
     if (!campo(ds, "TRASCRITTOPRESSO").isEmpty())
-        t += cTrascritto + campo(ds, "TRASCRITTOPRESSO") + QStringLiteral(" in data ") + data(ds, "TRASCRITTODATA")
-            + QStringLiteral(" al n. ") + campo(ds, "TRASCRITTONUM");
+        t += cTrascritto + campo(ds, "TRASCRITTOPRESSO") + QStringLiteral(" in data ")
+            + DataEstesaCampo(ds, "TRASCRITTODATA") + QStringLiteral(" al n. ") + campo(ds, "TRASCRITTONUM");
     return t;
 }
 
@@ -135,8 +113,8 @@ QString TestoSchedaAtti(const QString &cArchivioPath, qint64 nIdImmobile)
     auto ds = righe(cArchivioPath, "ATTI", nIdImmobile, true);
     return elenco(*ds, [](const ClientDataSet &a) {
         QString t;
-        const double dividendo = numero(a, "DIVENDO");
-        const double divisore = numero(a, "DIVORE");
+        const double dividendo = NumeroCampo(a, "DIVENDO");
+        const double divisore = NumeroCampo(a, "DIVORE");
         if (dividendo > 0 && divisore > 0)
             t = QStringLiteral("- per la quota pari a ") + campo(a, "DIVENDO") + u'/' + campo(a, "DIVORE") + u' '
                 + campo(a, "DIRITTO") + QStringLiteral(", tramite ");
@@ -149,7 +127,7 @@ QString TestoSchedaAtti(const QString &cArchivioPath, qint64 nIdImmobile)
             if (!campo(a, "NOTAIONOME").isEmpty()) {
                 t += nome + QStringLiteral(" a rogito Notaio ") + intero(campo(a, "NOTAIONOME"))
                     + QStringLiteral(" di ") + campo(a, "NOTAIOCOMUNE") + QStringLiteral(" in data ")
-                    + data(a, "NOTAIODATA") + QStringLiteral(", repertorio ") + campo(a, "NOTAIOREP");
+                    + DataEstesaCampo(a, "NOTAIODATA") + QStringLiteral(", repertorio ") + campo(a, "NOTAIOREP");
                 if (!campo(a, "NOTAIORAC").isEmpty())
                     t += QStringLiteral(", raccolta ") + campo(a, "NOTAIORAC");
             }
@@ -164,7 +142,7 @@ QString TestoSchedaAtti(const QString &cArchivioPath, qint64 nIdImmobile)
         }
         if (const QString note2 = nota(campo(a, "NOTE2")); !note2.isEmpty())
             t = t == QLatin1String("- ") ? note2 : t + QStringLiteral(". ") + note2;
-        return t + allegato(a);
+        return t + RiferimentoAllegato(a);
     });
 }
 
@@ -183,20 +161,20 @@ QString TestoSchedaDatiCatastali(const QString &cArchivioPath, qint64 nIdImmobil
                 + campo(c, "MAPPALE") + se("SUB", QStringLiteral(", sub. "))
                 + se("SEZIONE", QStringLiteral(", sezione ")) + se("CATEGORIA", QStringLiteral(", cat. "))
                 + se("CLASSE", QStringLiteral(", classe ")) + se("CONSISTENZA", QStringLiteral(", consistenza "));
-            if (numero(c, "RENDITA") > 0)
-                t += QStringLiteral(", rendita ") + importo(numero(c, "RENDITA"));
+            if (NumeroCampo(c, "RENDITA") > 0)
+                t += QStringLiteral(", rendita ") + importo(NumeroCampo(c, "RENDITA"));
             t += se("GRAFFATITESTO", QStringLiteral(", "));
         } else if (catasto == QLatin1String("CT")) {
             t = QStringLiteral("- Catasto Terreni, foglio ") + campo(c, "FOGLIO") + QStringLiteral(", particella ")
                 + campo(c, "MAPPALE") + se("SUB", QStringLiteral(", sub. "))
                 + se("SEZIONE", QStringLiteral(", sezione ")) + se("UBICAZIONE", QStringLiteral(", "));
-            if (numero(c, "SUPCAT") > 0)
-                t += QStringLiteral(", m² ") + FormattaNumero(numero(c, "SUPCAT"), 0);
+            if (NumeroCampo(c, "SUPCAT") > 0)
+                t += QStringLiteral(", m² ") + FormattaNumero(NumeroCampo(c, "SUPCAT"), 0);
             t += se("CLASSE", QStringLiteral(", classe "));
-            if (numero(c, "RENDITA") > 0)
-                t += QStringLiteral(", reddito dominicale ") + importo(numero(c, "RENDITA"));
-            if (numero(c, "RAL") > 0)
-                t += QStringLiteral(", reddito agrario ") + importo(numero(c, "RAL"));
+            if (NumeroCampo(c, "RENDITA") > 0)
+                t += QStringLiteral(", reddito dominicale ") + importo(NumeroCampo(c, "RENDITA"));
+            if (NumeroCampo(c, "RAL") > 0)
+                t += QStringLiteral(", reddito agrario ") + importo(NumeroCampo(c, "RAL"));
         }
         if (!catasto.isEmpty() && (catasto == QLatin1String("CF") || catasto == QLatin1String("CT")))
             t += se("ZONATESTO", QStringLiteral(", zona urbanistica "));
@@ -236,16 +214,16 @@ QString TestoSchedaUrbanistica(const QString &cArchivioPath, qint64 nIdImmobile,
         if (!t.isEmpty())
             t += kCrLf;
         t += QStringLiteral("- ") + campo(u, "TIPOPRATICAEDILIZIA");
-        if (data(u, "DATADOCAUTORIZZATIVO").isEmpty()) {
-            if (!data(u, "DATAPRATICAEDILIZIA").isEmpty())
+        if (DataEstesaCampo(u, "DATADOCAUTORIZZATIVO").isEmpty()) {
+            if (!DataEstesaCampo(u, "DATAPRATICAEDILIZIA").isEmpty())
                 t += QStringLiteral(", prot. ") + campo(u, "NUMEROPRATICAEDILIZIA") + QStringLiteral(" del ")
-                    + data(u, "DATAPRATICAEDILIZIA");
+                    + DataEstesaCampo(u, "DATAPRATICAEDILIZIA");
         } else {
             t += QStringLiteral(" n. ") + campo(u, "NUMERODOCAUTORIZZATIVO") + QStringLiteral(" del ")
-                + data(u, "DATADOCAUTORIZZATIVO");
-            if (!data(u, "DATAPRATICAEDILIZIA").isEmpty())
-                t += QStringLiteral(" (domanda in data ") + data(u, "DATAPRATICAEDILIZIA") + QStringLiteral(", prot. ")
-                    + campo(u, "NUMEROPRATICAEDILIZIA") + u')';
+                + DataEstesaCampo(u, "DATADOCAUTORIZZATIVO");
+            if (!DataEstesaCampo(u, "DATAPRATICAEDILIZIA").isEmpty())
+                t += QStringLiteral(" (domanda in data ") + DataEstesaCampo(u, "DATAPRATICAEDILIZIA")
+                    + QStringLiteral(", prot. ") + campo(u, "NUMEROPRATICAEDILIZIA") + u')';
         }
         for (const auto &[nome, prima] : {std::pair {"INTESTATARIO", ", intestatario "},
                  std::pair {"PROGETTISTA", ", progettista "}, std::pair {"ESECUTORE", ", esecutore "}}) {
@@ -254,7 +232,7 @@ QString TestoSchedaUrbanistica(const QString &cArchivioPath, qint64 nIdImmobile,
         }
         if (const QString note = nota(campo(u, "NOTE")); !note.isEmpty())
             t += QStringLiteral(". ") + note;
-        t += allegato(u);
+        t += RiferimentoAllegato(u);
     }
     if (im && FlagCampo(*im, "ATTESTAZIONEURBANISTICA") && !campo(*im, "ATTESTAZIONEURBANISTICATESTO").isEmpty())
         t += (t.isEmpty() ? QString() : kCrLf + kCrLf) + campo(*im, "ATTESTAZIONEURBANISTICATESTO");
@@ -297,14 +275,14 @@ QString TestoSchedaCertificazioni(const QString &cArchivioPath, qint64 nIdImmobi
         QString t = QStringLiteral("- ") + campo(c, "TIPOLOGIA");
         if (!campo(c, "REDATTORE").isEmpty())
             t += QStringLiteral(", redatto da ") + intero(campo(c, "REDATTORE"));
-        if (!data(c, "DATA").isEmpty())
-            t += QStringLiteral(" in data ") + data(c, "DATA");
-        if (numero(c, "EPGLNREN") > 0)
-            t += QStringLiteral(", EPgl,nren di ") + FormattaNumero(numero(c, "EPGLNREN"), 2)
+        if (!DataEstesaCampo(c, "DATA").isEmpty())
+            t += QStringLiteral(" in data ") + DataEstesaCampo(c, "DATA");
+        if (NumeroCampo(c, "EPGLNREN") > 0)
+            t += QStringLiteral(", EPgl,nren di ") + FormattaNumero(NumeroCampo(c, "EPGLNREN"), 2)
                 + QStringLiteral(" kWh/m² e classe energetica ") + campo(c, "CLASSEENERGETICA");
         if (const QString note = nota(campo(c, "NOTE")); !note.isEmpty())
             t += QStringLiteral(". ") + note;
-        return t + allegato(c);
+        return t + RiferimentoAllegato(c);
     });
 }
 
@@ -313,11 +291,11 @@ QString TestoSchedaSopralluoghi(const QString &cArchivioPath, qint64 nIdImmobile
     auto ds = righe(cArchivioPath, "SOPRALLUOGHI", nIdImmobile, true);
     return elenco(*ds, [](const ClientDataSet &s) {
         QString t = QStringLiteral("- ");
-        if (!data(s, "DATA").isEmpty())
-            t += QStringLiteral(" in data ") + data(s, "DATA");
+        if (!DataEstesaCampo(s, "DATA").isEmpty())
+            t += QStringLiteral(" in data ") + DataEstesaCampo(s, "DATA");
         if (const QString note = nota(campo(s, "NOTE")); !note.isEmpty())
             t += QStringLiteral(". ") + note;
-        return t + allegato(s);
+        return t + RiferimentoAllegato(s);
     });
 }
 
@@ -328,7 +306,7 @@ QString TestoSchedaAltro(const QString &cArchivioPath, qint64 nIdImmobile)
         QString t = QStringLiteral("- ") + campo(a, "DESCRIZIONE");
         if (const QString note = nota(campo(a, "NOTE")); !note.isEmpty())
             t += QStringLiteral(". ") + note;
-        return t + allegato(a);
+        return t + RiferimentoAllegato(a);
     });
 }
 
@@ -348,7 +326,7 @@ QString TestoSchedaIpocatastale(const QString &cArchivioPath, qint64 nIdImmobile
         t += QStringLiteral("- ") + campo(*ds, "DESCRIZIONE");
         if (const QString note = nota(campo(*ds, "NOTE")); !note.isEmpty())
             t += QStringLiteral(". ") + note;
-        t += allegato(*ds);
+        t += RiferimentoAllegato(*ds);
     }
     if (nTipo == 3 && im && FlagCampo(*im, "ATTESTAZIONECATASTALE")
         && !campo(*im, "ATTESTAZIONECATASTALETESTO").isEmpty())

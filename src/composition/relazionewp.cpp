@@ -351,18 +351,7 @@ QString TStampaPeriziaForm::ComponiRelazioneWP()
         }
     }
 
-    // The form of the saved file.
-    QString cEstensione;
-    {
-        ClientDataSet opzioni;
-        opzioni.loadFromFile(QDir(m_configurazione.cSystemPath).filePath(QStringLiteral("OPZIONI.CDS")));
-        opzioni.first();
-        const QString cTipo = campoTesto(opzioni, "TIPOWP").trimmed();
-        cEstensione = cTipo == u"1" ? QStringLiteral("QEL")
-            : cTipo == u"2"         ? QStringLiteral("DOC")
-            : cTipo == u"3"         ? QStringLiteral("RTF")
-                                    : QString();
-    }
+    const QString cEstensione = EstensioneDocumentoWP(m_configurazione.cSystemPath);
     if (cEstensione.isEmpty()) {
         MessaggioInformazione(QStringLiteral("Errore durante la creazione documento"));
         return {};

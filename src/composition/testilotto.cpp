@@ -21,25 +21,10 @@ QString campo(const ClientDataSet &ds, const char *nome)
     return TestoCampo(ds, nome);
 }
 
-double numero(const ClientDataSet &ds, const char *nome)
-{
-    const Field *f = ds.findField(QString::fromLatin1(nome));
-    return f && !f->isNull() ? f->asFloat() : 0;
-}
-
 qint64 intero(const ClientDataSet &ds, const char *nome)
 {
     const Field *f = ds.findField(QString::fromLatin1(nome));
     return f && !f->isNull() ? f->asInteger() : 0;
-}
-
-QString data(const ClientDataSet &ds, const char *nome)
-{
-    const Field *f = ds.findField(QString::fromLatin1(nome));
-    if (!f || f->isNull())
-        return {};
-    const QDate d = f->asDate();
-    return DataSuccessivaAZero(d) ? DataEstesa(d) : QString();
 }
 
 QString cifra(double n)
@@ -50,13 +35,6 @@ QString cifra(double n)
 QString nota(const ClientDataSet &ds, const char *nome)
 {
     return OscuraDati(campo(ds, nome), true);
-}
-
-QString allegato(const ClientDataSet &ds)
-{
-    const QString codice = campo(ds, "CODICEALLEGATO");
-    return FlagCampo(ds, "STAMPAALLEGATI") && !codice.isEmpty() ? QStringLiteral(" (allegato ") + codice + u')'
-                                                                : QString();
 }
 
 QString antecedente(const ClientDataSet &ds)
@@ -133,17 +111,17 @@ QString cornice(const TabelleComposizione &t, qint64 nIdLotto, bool lRTF, const 
 QString dettagliLocazione(const ClientDataSet &r)
 {
     QString t = QStringLiteral(" con contratto di affitto tipo ") + campo(r, "TIPOCONTRATTOLOCAZIONE")
-        + QStringLiteral(" stipulato il ") + data(r, "DATASTIPULA") + QStringLiteral(" con durata dal ")
-        + data(r, "INIZIOLOCAZIONE") + QStringLiteral(" al ") + data(r, "FINELOCAZIONE");
+        + QStringLiteral(" stipulato il ") + DataEstesaCampo(r, "DATASTIPULA") + QStringLiteral(" con durata dal ")
+        + DataEstesaCampo(r, "INIZIOLOCAZIONE") + QStringLiteral(" al ") + DataEstesaCampo(r, "FINELOCAZIONE");
     t += FlagCampo(r, "ANTECEDENTEPIGNORAMENTO")
         ? QStringLiteral(", il contratto è stato stipulato in data antecedente il pignoramento o la sentenza di "
                          "fallimento,")
         : QStringLiteral(", il contratto è stato stipulato in data successiva al pignoramento o la sentenza di "
                          "fallimento,");
-    t += QStringLiteral(" con l'importo dichiarato di € ") + cifra(numero(r, "IMPORTODICHIARATO")) + u'.';
+    t += QStringLiteral(" con l'importo dichiarato di € ") + cifra(NumeroCampo(r, "IMPORTODICHIARATO")) + u'.';
     if (!campo(r, "REGISTRATOPRESSO").isEmpty()) {
         t += QStringLiteral(" Il contratto è stato registrato presso l'Agenzia delle Entrate di ")
-            + campo(r, "REGISTRATOPRESSO") + QStringLiteral(" in data ") + data(r, "REGISTRATODATA");
+            + campo(r, "REGISTRATOPRESSO") + QStringLiteral(" in data ") + DataEstesaCampo(r, "REGISTRATODATA");
         if (!campo(r, "CODICEIDENTIFICATIVOCONTRATTO").isEmpty()) {
             t += QStringLiteral(" con codice identificativo ") + campo(r, "CODICEIDENTIFICATIVOCONTRATTO") + u'.';
         } else {
@@ -180,11 +158,11 @@ QString dettagliRegistrazione(const ClientDataSet &r)
     if (campo(r, "REGISTRATOPRESSO").isEmpty())
         return {};
     QString t = antecedente(r) + QStringLiteral(", registrato a ") + campo(r, "REGISTRATOPRESSO")
-        + QStringLiteral(" in data ") + data(r, "REGISTRATODATA") + QStringLiteral(" al n. ")
+        + QStringLiteral(" in data ") + DataEstesaCampo(r, "REGISTRATODATA") + QStringLiteral(" al n. ")
         + campo(r, "REGISTRATONUM") + QStringLiteral(", vol. ") + campo(r, "REGISTRATOVOLUME");
     if (!campo(r, "TRASCRITTOPRESSO").isEmpty())
         t += QStringLiteral(" e trascritto presso la Conservatoria dei RR.II. di ") + campo(r, "TRASCRITTOPRESSO")
-            + QStringLiteral(" in data ") + data(r, "TRASCRITTODATA") + QStringLiteral(" al n. ")
+            + QStringLiteral(" in data ") + DataEstesaCampo(r, "TRASCRITTODATA") + QStringLiteral(" al n. ")
             + campo(r, "TRASCRITTONUM");
     return t;
 }
@@ -227,7 +205,7 @@ QString TestoStatoPossesso(const ClientDataSet &r, bool lRTF)
     }
     if (const QString note = nota(r, "NOTE"); !note.isEmpty())
         t += AcapoTesto(lRTF, 1) + note;
-    return t + allegato(r);
+    return t + RiferimentoAllegato(r);
 }
 
 QString TestoTipoFormalita(int nTipo, const QString &cTipoAltro)
@@ -275,18 +253,18 @@ QString TestoFormalita(const ClientDataSet &r, bool lRTF)
                 + OscuraDati(notaio, false) + QStringLiteral(" di ");
         else
             t += QStringLiteral(" a firma di Tribunale di ");
-        t += campo(r, "NOTAIOCOMUNE") + QStringLiteral(" in data ") + data(r, "NOTAIODATA")
+        t += campo(r, "NOTAIOCOMUNE") + QStringLiteral(" in data ") + DataEstesaCampo(r, "NOTAIODATA")
             + QStringLiteral(", repertorio ") + campo(r, "NOTAIOREP");
     }
     if (!campo(r, "NOTAIORAC").isEmpty())
         t += QStringLiteral(", raccolta ") + campo(r, "NOTAIORAC");
     if (!campo(r, "REGISTRATOPRESSO").isEmpty())
         t += QStringLiteral(", registrato a ") + campo(r, "REGISTRATOPRESSO") + QStringLiteral(" in data ")
-            + data(r, "REGISTRATODATA") + QStringLiteral(" al n. ") + campo(r, "REGISTRATONUM")
+            + DataEstesaCampo(r, "REGISTRATODATA") + QStringLiteral(" al n. ") + campo(r, "REGISTRATONUM")
             + QStringLiteral(", vol. ") + campo(r, "REGISTRATOVOLUME");
     if (!campo(r, "TRASCRITTOPRESSO").isEmpty())
         t += QStringLiteral(" e trascritto presso la Conservatoria dei RR.II. di ") + campo(r, "TRASCRITTOPRESSO")
-            + QStringLiteral(" in data ") + data(r, "TRASCRITTODATA") + QStringLiteral(" al n. ")
+            + QStringLiteral(" in data ") + DataEstesaCampo(r, "TRASCRITTODATA") + QStringLiteral(" al n. ")
             + campo(r, "TRASCRITTONUM");
     if (!campo(r, "AFAVORE").isEmpty())
         t += QStringLiteral(" a favore di ") + OscuraDati(campo(r, "AFAVORE"), false) + QStringLiteral(", contro ")
@@ -295,8 +273,10 @@ QString TestoFormalita(const ClientDataSet &r, bool lRTF)
         t += QStringLiteral(" derivante da ") + campo(r, "DERIVANTEDA");
     t += u'.';
     if (nTipo == 0) {
-        t += AcapoTesto(lRTF, 1) + QStringLiteral("Importo ipoteca: € ") + cifra(numero(r, "IMPORTOIPOTECA")) + u'.';
-        t += AcapoTesto(lRTF, 1) + QStringLiteral("Importo capitale: € ") + cifra(numero(r, "IMPORTOCAPITALE")) + u'.';
+        t += AcapoTesto(lRTF, 1) + QStringLiteral("Importo ipoteca: € ") + cifra(NumeroCampo(r, "IMPORTOIPOTECA"))
+            + u'.';
+        t += AcapoTesto(lRTF, 1) + QStringLiteral("Importo capitale: € ") + cifra(NumeroCampo(r, "IMPORTOCAPITALE"))
+            + u'.';
         t += AcapoTesto(lRTF, 1) + QStringLiteral("Durata ipoteca: ") + campo(r, "DURATAIPOTECA")
             + QStringLiteral(" anni.");
     }
@@ -304,7 +284,7 @@ QString TestoFormalita(const ClientDataSet &r, bool lRTF)
         t += AcapoTesto(lRTF, 1) + note;
     if (const QString riferito = nota(r, "RIFERITOA"); !riferito.isEmpty())
         t += AcapoTesto(lRTF, 1) + QStringLiteral("Riferito a ") + riferito;
-    return t + allegato(r);
+    return t + RiferimentoAllegato(r);
 }
 
 QString TestoSpesa(const ClientDataSet &r, bool)
@@ -312,7 +292,7 @@ QString TestoSpesa(const ClientDataSet &r, bool)
     if (intero(r, "TIPO") == 1)
         return campo(r, "DESCRIZIONE")
             + (FlagCampo(r, "SCADUTA") ? QStringLiteral(" (spesa scaduta): ") : QStringLiteral(": "))
-            + QStringLiteral(" € ") + cifra(numero(r, "IMPORTOSPESA"));
+            + QStringLiteral(" € ") + cifra(NumeroCampo(r, "IMPORTOSPESA"));
     return QStringLiteral("Inf. ") + campo(r, "DESCRIZIONE") + QStringLiteral(": ") + campo(r, "VALOREINFORMAZIONE");
 }
 
@@ -355,8 +335,8 @@ QString TestoIdentificazioneBeniLotto(const TabelleComposizione &t, qint64 nIdLo
                 p += QStringLiteral(" sub. ") + campo(c, "SUB");
             if (!campo(c, "CATEGORIA").isEmpty())
                 p += QStringLiteral(", cat. ") + campo(c, "CATEGORIA");
-            if (numero(c, "RENDITA") > 0)
-                p += QStringLiteral(", rendita ") + TestoEuro(numero(c, "RENDITA"), true);
+            if (NumeroCampo(c, "RENDITA") > 0)
+                p += QStringLiteral(", rendita ") + TestoEuro(NumeroCampo(c, "RENDITA"), true);
             if (!campo(c, "GRAFFATITESTO").isEmpty())
                 p += QStringLiteral(", ") + campo(c, "GRAFFATITESTO");
         }
@@ -386,13 +366,14 @@ QString TestoRiepilogoValutazioneLotto(const TabelleComposizione &t, qint64 nIdL
     return cornice(t, nIdLotto, lRTF, QStringLiteral("Nessuna"), [&](ClientDataSet &im, qint64 nId) {
         double costi = 0;
         for (suImmobile(*oneri, nId); !oneri->eof(); oneri->next())
-            costi += numero(*oneri, "COSTO");
+            costi += NumeroCampo(*oneri, "COSTO");
         double principali = 0;
         double accessori = 0;
         for (suImmobile(*superfici, nId); !superfici->eof(); superfici->next())
-            (numero(*superfici, "COEFFICIENTE") == 100 ? principali : accessori) += numero(*superfici, "SUPCOMM");
-        const double valore = FlagCampo(im, "VALORESTIMATOROUNDED") ? numero(im, "VALORESTIMATOTOTROUND")
-                                                                    : numero(im, "VALORESTIMATOTOT");
+            (NumeroCampo(*superfici, "COEFFICIENTE") == 100 ? principali : accessori)
+                += NumeroCampo(*superfici, "SUPCOMM");
+        const double valore = FlagCampo(im, "VALORESTIMATOROUNDED") ? NumeroCampo(im, "VALORESTIMATOTOTROUND")
+                                                                    : NumeroCampo(im, "VALORESTIMATOTOT");
         return QStringLiteral("Consistenza commerciale complessiva unità principali: ") + cifra(principali)
             + QStringLiteral(" m²") + AcapoTesto(lRTF, 1)
             + QStringLiteral("Consistenza commerciale complessiva accessori: ") + cifra(accessori)
@@ -476,7 +457,7 @@ QString TestoSopralluoghiLotto(const TabelleComposizione &t, qint64 nIdLotto, bo
         int j = 0;
         for (; !sopralluoghi->eof(); sopralluoghi->next()) {
             ++j;
-            const QString d = data(*sopralluoghi, "DATA");
+            const QString d = DataEstesaCampo(*sopralluoghi, "DATA");
             if (d.isEmpty())
                 continue;
             if (!date.isEmpty())
@@ -509,7 +490,7 @@ QString TestoSpeseLotto(const TabelleComposizione &t, qint64 nIdLotto, bool lRTF
                 const ClientDataSet &s = *spese;
                 if (intero(s, "TIPO") != nTipo)
                     continue;
-                if (nTipo == 1 && numero(s, "IMPORTOSPESA") > 0)
+                if (nTipo == 1 && NumeroCampo(s, "IMPORTOSPESA") > 0)
                     voci << TestoSpesa(s, lRTF);
                 else if (nTipo == 2 && !campo(s, "VALOREINFORMAZIONE").isEmpty())
                     voci << campo(s, "DESCRIZIONE") + QStringLiteral(": ") + campo(s, "VALOREINFORMAZIONE");

@@ -215,9 +215,31 @@ void TStampaSchedaValutazioneForm::RvSystem1Print(Report &report)
         StampaRiepilogoTotali(report, aImmobili);
     }
 
+    PercorriImmobili(aImmobili, [&](const SchedaInCorso &scheda) {
+        report.setFontName(cFontName);
+        report.setFontSize(20);
+        if (!scheda.lPrima) {
+            if (lNonSaltoPaginaTraSchede)
+                report.newLine();
+            else
+                report.newPage();
+        }
+        StampaIntestazione(report, scheda.intestazione);
+        if (lNonSaltoPaginaTraSchede && scheda.lUltima) {
+            report.newLine();
+            report.newLine();
+        }
+        StampaPagineStimaLibera(report);
+    });
+}
+
+void TStampaSchedaValutazioneForm::PercorriImmobili(
+    const QStringList &aImmobili, const std::function<void(const SchedaInCorso &)> &scheda)
+{
     const int nRichiesto = nIDImmobile;
+    const ScopeGuard ripristina([this, nRichiesto] { nIDImmobile = nRichiesto; });
     NumeroNelLotto numero;
-    bool lPrimaScheda = false;
+    bool lPrima = true;
     for (qsizetype i = 0; i < aImmobili.size(); ++i) {
         const int nId = aImmobili.at(i).toInt();
         if (!m_lTuttiImmobili && nId != nRichiesto)
@@ -225,30 +247,13 @@ void TStampaSchedaValutazioneForm::RvSystem1Print(Report &report)
         nIDImmobile = nId;
         if (!ApriTabelle(false))
             continue;
-        const int n = numero.prossimo(ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDLOTTO")).asInteger());
-
-        report.setFontName(cFontName);
-        report.setFontSize(20);
-        if (lPrimaScheda) {
-            if (lNonSaltoPaginaTraSchede)
-                report.newLine();
-            else
-                report.newPage();
-        }
-        lPrimaScheda = true;
-
         const qint64 nLotto = ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDLOTTO")).asInteger();
-        StampaIntestazione(report,
-            CreaIntestazioneScheda(
-                ClientDataSetIMMOBILI, ClientDataSetDATICATASTALI, n, DescrizioneLottoScheda(nLotto)));
-
-        if (lNonSaltoPaginaTraSchede && i == aImmobili.size() - 1) {
-            report.newLine();
-            report.newLine();
-        }
-        StampaPagineStimaLibera(report);
+        const int n = numero.prossimo(nLotto);
+        const QString cLotto = DescrizioneLottoScheda(nLotto);
+        scheda({n, cLotto, CreaIntestazioneScheda(ClientDataSetIMMOBILI, ClientDataSetDATICATASTALI, n, cLotto), lPrima,
+            i == aImmobili.size() - 1});
+        lPrima = false;
     }
-    nIDImmobile = nRichiesto;
 }
 
 RiepilogoTotali TStampaSchedaValutazioneForm::riepilogo(const QStringList &aImmobili)
@@ -548,27 +553,15 @@ QString TStampaSchedaValutazioneForm::EsportaSchede()
         ApriTabelle(true);
         EsportaRiepilogoTotali(workbook, aImmobili);
     }
-    const int nRichiesto = nIDImmobile;
-    NumeroNelLotto numero;
-    bool lPrimo = true;
-    for (const QString &cId : aImmobili) {
-        if (!m_lTuttiImmobili && cId.toInt() != nRichiesto)
-            continue;
-        nIDImmobile = cId.toInt();
-        if (!ApriTabelle(false))
-            continue;
-        const qint64 nLotto = ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDLOTTO")).asInteger();
-        const int n = numero.prossimo(nLotto);
-        const QString cLotto = DescrizioneLottoScheda(nLotto);
-        QString cNome = m_lTuttiImmobili ? QStringLiteral("Immobile «%1»").arg(n) : QStringLiteral("Immobile");
-        if (!cLotto.isEmpty())
-            cNome = nomeFoglio(cLotto.left(31 - cNome.size() - 1) + u' ' + cNome);
+    PercorriImmobili(aImmobili, [&](const SchedaInCorso &scheda) {
+        QString cNome = m_lTuttiImmobili ? QStringLiteral("Immobile «%1»").arg(scheda.n) : QStringLiteral("Immobile");
+        if (!scheda.cLotto.isEmpty())
+            cNome = nomeFoglio(scheda.cLotto.left(31 - cNome.size() - 1) + u' ' + cNome);
         int nFoglio = 0;
-        if (lPrimo && !lRiepilogo)
+        if (scheda.lPrima && !lRiepilogo)
             workbook.setSheetName(0, cNome);
         else
             nFoglio = workbook.addSheet(cNome);
-        lPrimo = false;
         for (int c = 0; c < 8; ++c)
             ScriviCellaScheda(workbook, nFoglio, QString(), 0, c, AttributiCellaScheda {});
         const bool lConfronto = MetodologiaSelezionata(ClientDataSetDATI).lConfrontoDiretto;
@@ -577,10 +570,8 @@ QString TStampaSchedaValutazioneForm::EsportaSchede()
         for (int c = 2; c < 8; ++c)
             workbook.setColumnWidth(nFoglio, c, 100);
         int nRiga = 0;
-        EsportaIntestazione(workbook, nFoglio, nRiga,
-            CreaIntestazioneScheda(ClientDataSetIMMOBILI, ClientDataSetDATICATASTALI, n, cLotto));
-    }
-    nIDImmobile = nRichiesto;
+        EsportaIntestazione(workbook, nFoglio, nRiga, scheda.intestazione);
+    });
     const QString cFile
         = NomeFileUscita(QDir(m_configurazione.cTempPath).filePath(QStringLiteral("Scheda di valutazione")),
             QStringLiteral("XLSX"), true, false);
@@ -762,44 +753,22 @@ QString TStampaSchedaValutazioneForm::ComponiScheda()
         ApriTabelle(true);
         ComponiRiepilogoTotali(control, P, aImmobili);
     }
-    const int nRichiesto = nIDImmobile;
-    NumeroNelLotto numero;
-    bool lPrimo = true;
-    for (const QString &cId : aImmobili) {
-        if (!m_lTuttiImmobili && cId.toInt() != nRichiesto)
-            continue;
-        nIDImmobile = cId.toInt();
-        if (!ApriTabelle(false))
-            continue;
-        const qint64 nLotto = ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDLOTTO")).asInteger();
-        const int n = numero.prossimo(nLotto);
+    PercorriImmobili(aImmobili, [&](const SchedaInCorso &scheda) {
         passo();
-        if (!lPrimo && !lNonSaltoPaginaTraSchede)
+        if (!scheda.lPrima && !lNonSaltoPaginaTraSchede)
             InserisciSaltoPagina(control, P);
-        lPrimo = false;
-        ComponiIntestazione(control, P,
-            CreaIntestazioneScheda(
-                ClientDataSetIMMOBILI, ClientDataSetDATICATASTALI, n, DescrizioneLottoScheda(nLotto)));
+        ComponiIntestazione(control, P, scheda.intestazione);
         control.setSelStart(INT_MAX);
         P = control.SelStart();
         InserisciRigheVuote(control, P, lNonSaltoPaginaTraSchede ? 2 : 3, 10);
         passo();
-    }
-    nIDImmobile = nRichiesto;
+    });
 
     QString cFile;
     if (lPerizia) {
         cFile = QDir(m_configurazione.cTempPath).filePath(QStringLiteral("Scheda valutazione.qel"));
     } else {
-        ClientDataSet opzioni;
-        opzioni.loadFromFile(QDir(m_configurazione.cSystemPath).filePath(QStringLiteral("OPZIONI.CDS")));
-        opzioni.first();
-        const Field *tipo = opzioni.findField(QStringLiteral("TIPOWP"));
-        const QString cTipo = tipo && !opzioni.eof() ? tipo->asString().left(1) : QString();
-        const QString cEstensione = cTipo == u"1" ? QStringLiteral("QEL")
-            : cTipo == u"2"                       ? QStringLiteral("DOC")
-            : cTipo == u"3"                       ? QStringLiteral("RTF")
-                                                  : QString();
+        const QString cEstensione = EstensioneDocumentoWP(m_configurazione.cSystemPath);
         if (cEstensione.isEmpty()) {
             MessaggioInformazione(QStringLiteral("Errore durante la creazione documento"));
             return {};

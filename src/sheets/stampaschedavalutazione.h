@@ -63,6 +63,17 @@ protected:
 private:
     void StampaRiepilogoTotali(Report &report, const QStringList &aImmobili);
     void StampaIntestazione(Report &report, const IntestazioneScheda &h);
+    // One property of the run: its number within the lot, its lot's description, its heading, and whether it is
+    // the first rendered and the last of the list.
+    struct SchedaInCorso {
+        int n = 0;
+        QString cLotto;
+        IntestazioneScheda intestazione;
+        bool lPrima = false;
+        bool lUltima = false;
+    };
+    // The loop of every rendering: the properties asked for, in print order, their tables opened and ranged.
+    void PercorriImmobili(const QStringList &aImmobili, const std::function<void(const SchedaInCorso &)> &scheda);
     RiepilogoTotali riepilogo(const QStringList &aImmobili);
     void EsportaRiepilogoTotali(Workbook &workbook, const QStringList &aImmobili);
     void EsportaIntestazione(Workbook &workbook, int nFoglio, int &nRiga, const IntestazioneScheda &h);
