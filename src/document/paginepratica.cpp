@@ -21,6 +21,7 @@
 #include "valuation/listeimmobile.h"
 #include "valuation/superficicoefficienti.h"
 #include "valuation/valorecatastale.h"
+#include "valuation/valoriagricolimedi.h"
 
 #include <QAction>
 #include <QDoubleSpinBox>
@@ -856,6 +857,24 @@ QWidget *paginaValori(TPraticaForm &f)
     lr->addWidget(etichettaCalcolo(el, v + QStringLiteral("LabeledItemVALOREMEDIOTOT")), 9, 0, 1, 2);
     lr->addWidget(avviso, 10, 0);
     lr->addWidget(etichettaCalcolo(el, v + QStringLiteral("LabeledItemVALORESTIMATOTOT")), 10, 1);
+    // The values per hectare of the land qualities, then the property's total.
+    auto *vam = new QPushButton(QStringLiteral("Imposta Valori Agricoli Medi"));
+    vam->setObjectName(QStringLiteral("cxButtonVAM"));
+    el.dichiara(vam->objectName(), QString(), vam);
+    QObject::connect(vam, &QPushButton::clicked, &f, [&f] {
+        ClientDataSet &immobili = f.documento().ClientDataSetIMMOBILI;
+        if (!immobili.isActive() || immobili.isEmpty())
+            return;
+        QString cValori = immobili.fieldByName(QStringLiteral("VALORIVAMTESTO")).asString();
+        if (!ImpostaValoriAgricoliMedi(f.documento().ClientDataSetDATICATASTALI,
+                immobili.fieldByName(QStringLiteral("IDUNICO")).asInteger(), cValori))
+            return;
+        InModifica(immobili);
+        immobili.fieldByName(QStringLiteral("VALORIVAMTESTO")).setAsString(cValori);
+        immobili.post();
+        f.serviziValutazione().CalcolaValoreVAMTotale();
+    });
+    lr->addWidget(vam, 11, 1, Qt::AlignLeft);
     corpo->addWidget(risultato);
     corpo->addWidget(c.gruppo(v + QStringLiteral("GroupARROTONDAMENTO"), QStringLiteral("Arrotondamento"),
         {{"VALORESTIMATOROUNDED", "Arrotonda il valore stimato", T::Spunta}, {"ROUNDMETODO", "Arrotondamento:"},

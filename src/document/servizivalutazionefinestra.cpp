@@ -4,6 +4,9 @@
 #include "document/valutazionefinestra.h"
 #include "valuation/legamivalutazione.h"
 #include "valuation/valorecatastale.h"
+#include "valuation/valoriagricolimedi.h"
+
+#include <cmath>
 
 namespace {
 
@@ -65,4 +68,24 @@ void ServiziValutazioneDellaFinestra::CalcolaValoreCatastaleTotale()
 {
     ::CalcolaValoreCatastaleTotale(
         m_finestra.documento().ClientDataSetDATICATASTALI, m_finestra.documento().ClientDataSetIMMOBILI);
+}
+
+void ServiziValutazioneDellaFinestra::CalcolaValoreVAMTotale()
+{
+    DocumentoPratica &d = m_finestra.documento();
+    ClientDataSet &immobili = d.ClientDataSetIMMOBILI;
+    if (!immobili.isActive() || immobili.isEmpty() || !d.ClientDataSetSUPERFICI.isActive())
+        return;
+    QString cErrori;
+    const double nTotale = CalcolaValoreVAM(d.ClientDataSetDATICATASTALI, d.ClientDataSetSUPERFICI,
+        immobili.fieldByName(QStringLiteral("IDUNICO")).asInteger(),
+        immobili.fieldByName(QStringLiteral("USASUPREALI")).asBoolean(),
+        immobili.fieldByName(QStringLiteral("VALORIVAMTESTO")).asString(), cErrori);
+    if (auto *etichetta = m_finestra.findChild<QWidget *>(QStringLiteral("dxLayoutLabeledItemVALOREVAMTOT")))
+        etichetta->setToolTip(cErrori);
+    if (std::abs(immobili.fieldByName(QStringLiteral("VALOREVAMTOT")).asFloat() - nTotale) > 1e-9) {
+        InModifica(immobili);
+        immobili.fieldByName(QStringLiteral("VALOREVAMTOT")).setAsFloat(nTotale);
+        immobili.post();
+    }
 }

@@ -78,6 +78,7 @@ public:
     void FieldCA_TIPOCALCOLOOnChange() override;
     void FieldCALVALORECATASTALEChange() override;
     void CalcolaValoreCatastaleTotale() override;
+    void CalcolaValoreVAMTotale() override;
 
 private:
     TPraticaForm &m_finestra;
