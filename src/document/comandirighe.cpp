@@ -15,6 +15,7 @@
 #include "platform/ui/prompter.h"
 #include "store/allegatipratica.h"
 #include "store/righepratica.h"
+#include "valuation/quotediritti.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -446,8 +447,43 @@ void ComandoAppendiDaSchema(TPraticaForm &f)
     SelezionaRigaCorrente(vistaPagina(f, QStringLiteral("cxTabSheetSUPERFICI")));
 }
 
+// "Modifica dati in multiselezione": the group edit on the parcels selected in the grid, then the property's
+// cadastral total.
+void ComandoModificaMultiselezione(TPraticaForm &f)
+{
+    DocumentoPratica &d = f.documento();
+    ClientDataSet &catasto = d.ClientDataSetDATICATASTALI;
+    auto *griglia = f.findChild<QAbstractItemView *>(QStringLiteral("cxGridDATICATASTALI"));
+    if (!griglia || !griglia->selectionModel() || !catasto.isActive() || catasto.isEmpty())
+        return;
+    QList<int> righe;
+    for (const QModelIndex &i : griglia->selectionModel()->selectedIndexes()) {
+        if (!righe.contains(i.row()))
+            righe << i.row();
+    }
+    if (righe.isEmpty() && griglia->currentIndex().isValid())
+        righe << griglia->currentIndex().row();
+    QList<qint64> ids;
+    for (int r : std::as_const(righe)) {
+        if (r < 0 || r >= catasto.recordCount())
+            continue;
+        const ClientDataSet::Peek riga(catasto, r);
+        ids << catasto.fieldByName(QStringLiteral("IDUNICO")).asInteger();
+    }
+    QStringList qualita;
+    if (ClientDataSet *q = d.ambiente().ClientDataSetQUALITATERRENI; q && q->isActive()) {
+        ClientDataSet elenco;
+        elenco.cloneCursor(*q);
+        for (elenco.first(); !elenco.eof(); elenco.next())
+            qualita << elenco.fieldByName(QStringLiteral("DESCRIZIONE")).asString();
+    }
+    ModificaDatiGruppoImmobili(catasto, -1, -1, &ids, qualita, f.principale().configurazione().cSystemPath);
+    f.serviziValutazione().CalcolaValoreCatastaleTotale();
+}
+
 void RegistraComandiRighe(TPraticaForm &f)
 {
+    f.ImpostaGestore(41, [&f](AzionePratica &) { ComandoModificaMultiselezione(f); });
     f.ImpostaGestore(36, [&f](AzionePratica &) { ComandoAppendiArchivio(f); });
     f.ImpostaGestore(37, [&f](AzionePratica &) { ComandoAppendiDaSchema(f); });
     f.ImpostaGestore(4, [&f](AzionePratica &) { ComandoDuplica(f); });

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -277,6 +278,23 @@ TEST_F(UsoPagine, TheCadastralValueFollowsTheIncomeTyped)
     EXPECT_TRUE(valore->isReadOnly());
     finestra->serviziValutazione().CalcolaValoreCatastaleTotale();
     EXPECT_DOUBLE_EQ(d().ClientDataSetIMMOBILI.fieldByName("VALORECATASTALETOT").asFloat(), 63000);
+
+    // The group edit of the selected parcel: usufruct of a 70-year-old, 40 % of it.
+    auto *griglia = editore<QTableView>("cxGridDATICATASTALI");
+    ASSERT_NE(griglia, nullptr);
+    griglia->selectRow(0);
+    ScopedModalHandler gruppo([](QDialog &dialogo) {
+        dialogo.findChild<QCheckBox *>(QStringLiteral("cxCheckBoxDIRITTO"))->setChecked(true);
+        dialogo.findChild<QComboBox *>(QStringLiteral("cxComboBoxDIRITTO"))
+            ->setCurrentText(QStringLiteral("USUFRUTTO"));
+        dialogo.findChild<QCheckBox *>(QStringLiteral("cxCheckBoxETA"))->setChecked(true);
+        dialogo.findChild<QLineEdit *>(QStringLiteral("cxButtonEditETA"))->setText(QStringLiteral("70"));
+        dialogo.accept();
+    });
+    ASSERT_TRUE(finestra->Trafficator(41, QString(), 0, 0));
+    EXPECT_EQ(catasto.fieldByName("DIRITTO").asString(), QStringLiteral("USUFRUTTO"));
+    EXPECT_DOUBLE_EQ(catasto.fieldByName("VALORECATASTALE").asFloat(), 25200);
+    EXPECT_DOUBLE_EQ(d().ClientDataSetIMMOBILI.fieldByName("VALORECATASTALETOT").asFloat(), 25200);
 }
 
 QStringList avvisiQt;
