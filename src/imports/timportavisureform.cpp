@@ -1,5 +1,6 @@
 #include "imports/timportavisureform.h"
 
+#include "common/configurazione.h"
 #include "common/messaggi.h"
 #include "imports/lettori/righevisura.h"
 #include "imports/lettori/visuraxml.h"
@@ -13,6 +14,7 @@
 #include "store/documentopratica.h"
 #include "store/finestradocumento.h"
 #include "store/operazionipratica.h"
+#include "valuation/quotediritti.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -189,6 +191,7 @@ TImportaVisureForm::TImportaVisureForm(FinestraDocumento *finestra, const Archiv
     m_menu = new QMenu(this);
     m_menu->addAction(QStringLiteral("Seleziona tutti"), this, [this] { SelezionaTutti(true); });
     m_menu->addAction(QStringLiteral("Deseleziona tutti"), this, [this] { SelezionaTutti(false); });
+    m_menu->addAction(QStringLiteral("Modifica dati per gruppi di immobili"), this, [this] { ModificaGruppo(); });
     m_soloComune = m_menu->addMenu(QStringLiteral("Seleziona solo dati comune di"));
     m_soloComune->addAction(
         QStringLiteral("Catasto fabbricati"), this, [this] { SelezionaSoloComune(QStringLiteral("CF")); });
@@ -435,6 +438,39 @@ void TImportaVisureForm::SelezionaSoloComune(const QString &cCatasto)
                 && tab.fieldByName(QStringLiteral("CATASTO")).asString() == cCatasto);
         tab.post();
     }
+    tab.gotoBookmark(posizione);
+}
+
+void TImportaVisureForm::ModificaGruppo()
+{
+    ClientDataSet &tab = DBISAMTableIMMOBILIVISURA;
+    if (!tab.isActive() || tab.isEmpty())
+        return;
+    // The numbers of the first and last selected rows; fewer than two: the dialog proposes every row.
+    QList<int> progressivi;
+    for (const QModelIndex &i : m_griglia->selectionModel()->selectedRows()) {
+        const ClientDataSet::Peek riga(tab, i.row());
+        progressivi << int(tab.fieldByName(QStringLiteral("PROG")).asInteger());
+    }
+    std::sort(progressivi.begin(), progressivi.end());
+    const int nPrimo = progressivi.size() < 2 ? 0 : progressivi.first();
+    const int nUltimo = progressivi.size() < 2 ? 0 : progressivi.last();
+    QStringList qualita;
+    const AmbientePratica &ambiente = fPraticaForm->documento().ambiente();
+    if (ambiente.ClientDataSetQUALITATERRENI && ambiente.ClientDataSetQUALITATERRENI->isActive()) {
+        ClientDataSet elenco;
+        elenco.cloneCursor(*ambiente.ClientDataSetQUALITATERRENI);
+        for (elenco.first(); !elenco.eof(); elenco.next())
+            qualita << elenco.fieldByName(QStringLiteral("DESCRIZIONE")).asString();
+    }
+    const Bookmark posizione = tab.bookmark();
+    ModificaDatiGruppoImmobili(tab, nPrimo, nUltimo, nullptr, qualita, ambiente.configurazione.cSystemPath);
+    lDirittiQuoteOK = true;
+    ClientDataSet righe;
+    righe.cloneCursor(tab);
+    for (righe.first(); !righe.eof() && lDirittiQuoteOK; righe.next())
+        lDirittiQuoteOK = righe.fieldByName(QStringLiteral("DIVENDO")).asInteger() > 0
+            && !righe.fieldByName(QStringLiteral("DIRITTO")).asString().isEmpty();
     tab.gotoBookmark(posizione);
 }
 

@@ -48,6 +48,8 @@ public:
 
     // The dialog's parts, reachable by tests.
     QTableView *grigliaImmobili() const { return m_griglia; }
+    // "Modifica dati per gruppi di immobili" on the selected rows (every row with fewer than two selected).
+    void ModificaGruppo();
     QCheckBox *checkImmobilePerRiga() const { return m_immobilePerRiga; }
     QCheckBox *checkDividiPorzioni() const { return m_dividiPorzioni; }
     QMenu *menuGriglia() const { return m_menu; }

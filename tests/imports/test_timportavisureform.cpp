@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -151,6 +152,43 @@ TEST_F(ImportaVisure, WithoutRightsAndSharesOkAsksAndNoKeepsTheDialogOpen)
     EXPECT_TRUE(lAperto);
     EXPECT_TRUE(prompter.messageTexts().last().startsWith(QStringLiteral("Non sono stati specificati i diritti")));
     EXPECT_EQ(fixture.doc->ClientDataSetDATICATASTALI.recordCount(), 0);
+}
+
+// The group edit of the survey's rows sets rights and shares for the rows imported; afterwards OK no longer asks.
+TEST_F(ImportaVisure, TheGroupEditSetsRightsAndSharesOfEveryRow)
+{
+    const int id = fixture.aggiungiImmobile(1, QStringLiteral("ROMA"));
+    const QString file = pdf(paginaRoma());
+    bool lQuote = false;
+    ScopedModalHandler handler([&](QDialog &d) {
+        if (auto *f = dynamic_cast<TImportaVisureForm *>(&d)) {
+            f->SelezionaTutti(true);
+            f->ModificaGruppo();
+            lQuote = f->lDirittiQuoteOK;
+            premi(d, QStringLiteral("OK"));
+            return;
+        }
+        // The group edit itself: every row, full ownership of one half.
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Modifica dati per gruppi di immobili"));
+        d.findChild<QCheckBox *>(QStringLiteral("cxCheckBoxDIRITTO"))->setChecked(true);
+        d.findChild<QCheckBox *>(QStringLiteral("cxCheckBoxQUOTA"))->setChecked(true);
+        d.findChild<QSpinBox *>(QStringLiteral("cxSpinEditDIVORE"))->setValue(2);
+        d.accept();
+    });
+    EXPECT_TRUE(Importazioni().EseguiImportazioneVisura(file, &fixture, false, id, true, false));
+    EXPECT_TRUE(lQuote);
+    ClientDataSet &dc = fixture.doc->ClientDataSetDATICATASTALI;
+    dc.cancelRange();
+    ASSERT_GT(dc.recordCount(), 0);
+    for (dc.first(); !dc.eof(); dc.next()) {
+        EXPECT_EQ(dc.fieldByName(QStringLiteral("DIRITTO")).asString(), QStringLiteral("PIENA PROPRIETA'"));
+        EXPECT_EQ(dc.fieldByName(QStringLiteral("DIVORE")).asInteger(), 2);
+        // Each imported parcel has its cadastral value: the flat, 1,234.56 x 120 x 1.05 for one half.
+        if (dc.fieldByName(QStringLiteral("CATEGORIA")).asString() == QLatin1String("A/2")) {
+            EXPECT_DOUBLE_EQ(dc.fieldByName(QStringLiteral("VALORECATASTALE")).asFloat(), 77777.28);
+        }
+    }
+    EXPECT_FALSE(prompter.messageTexts().join(u'|').contains(QStringLiteral("Non sono stati specificati")));
 }
 
 // A write that fails (its rows taken back by the writer) keeps the dialog open and is no success for the caller.
