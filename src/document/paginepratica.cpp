@@ -19,6 +19,7 @@
 #include "store/righepratica.h"
 #include "valuation/finestravalutazione.h"
 #include "valuation/listeimmobile.h"
+#include "valuation/quotediritti.h"
 #include "valuation/superficicoefficienti.h"
 #include "valuation/valorecatastale.h"
 #include "valuation/valoriagricolimedi.h"
@@ -577,6 +578,44 @@ QWidget *paginaImmobile(TPraticaForm &f)
                 {"OMISTATO", "Stato OMI:", T::ElencoLibero, {}, 1, {}, nullptr, {}, {},
                     QStringLiteral("cxDBComboBoxOMISTATO")},
                 {"OMISUPMQ", "Superficie OMI, m²:", T::Numero}, {"OMIVALORE", "Valore OMI:", T::Numero}}));
+    // The shares of the property (copied into every parcel) and of one parcel, edited in their dialog.
+    const auto pulsanteQuote = [&f, pagina](const QString &cGruppo, const QString &cNome, bool lImmobile) {
+        auto *gruppo = pagina->findChild<QGroupBox *>(cGruppo);
+        if (!gruppo)
+            return;
+        auto *b = new QPushButton(QStringLiteral("Modifica quote ..."), gruppo);
+        b->setObjectName(cNome);
+        QObject::connect(b, &QPushButton::clicked, &f, [&f, lImmobile] {
+            runReporting([&f, lImmobile] {
+                DocumentoPratica &d = f.documento();
+                ClientDataSet &ds = lImmobile ? d.ClientDataSetIMMOBILI : d.ClientDataSetDATICATASTALI;
+                if (!ds.isActive() || ds.isEmpty())
+                    return;
+                QString cQuote = ds.fieldByName(QStringLiteral("QUOTE")).asString();
+                QString cTesto = ds.fieldByName(QStringLiteral("QUOTETESTO")).asString();
+                if (!ApriModificaQuote(d.ClientDataSetSOGGETTI, cQuote, cTesto))
+                    return;
+                const auto scrivi = [&](ClientDataSet &t) {
+                    InModifica(t);
+                    t.fieldByName(QStringLiteral("QUOTE")).setAsString(cQuote);
+                    t.fieldByName(QStringLiteral("QUOTETESTO")).setAsString(cTesto);
+                    t.post();
+                };
+                scrivi(ds);
+                if (lImmobile) {
+                    ClientDataSet &catasto = d.ClientDataSetDATICATASTALI;
+                    for (catasto.first(); !catasto.eof(); catasto.next())
+                        scrivi(catasto);
+                }
+            });
+        });
+        auto *griglia = static_cast<QGridLayout *>(gruppo->layout());
+        griglia->addWidget(b, griglia->rowCount(), 1, Qt::AlignLeft);
+    };
+    pulsanteQuote(
+        QStringLiteral("dxLayoutControlIMMOBILIGroupCARATTERISTICHE"), QStringLiteral("cxButtonQUOTEIMMOBILE"), true);
+    pulsanteQuote(
+        QStringLiteral("dxLayoutControlDATICATASTALIGroupDETTAGLIO"), QStringLiteral("cxButtonQUOTEPARTICELLA"), false);
     // Leaving an input of the cadastral value recomputes it when the row's switch is on.
     for (const QString &cEditore : {QStringLiteral("cxDBDATICATASTALICATASTO"),
              QStringLiteral("cxDBDATICATASTALICATEGORIA"), QStringLiteral("cxDBTextEditRENDITA"),

@@ -105,6 +105,9 @@ std::vector<QuotaSoggetto> QuoteIniziali(const ClientDataSet &soggetti, const QS
         q.nIdSoggetto = s.fieldByName(QStringLiteral("IDUNICO")).asInteger();
         q.cSoggetto = (s.fieldByName(QStringLiteral("COGNOME-RAGSOC")).asString() + u' '
             + s.fieldByName(QStringLiteral("NOME")).asString())
+                          .replace(u'\t', u' ')
+                          .replace(u'\r', u' ')
+                          .replace(u'\n', u' ')
                           .trimmed();
         q.cDiritto = QStringLiteral("PIENA PROPRIETA'");
         q.nDivendo = cQuote.isEmpty() ? 1 : 0;

@@ -64,8 +64,10 @@ std::vector<std::pair<QString, double>> ValoriVAMDaTesto(const QStringList &aQua
 QString TestoValoriVAM(const std::vector<std::pair<QString, double>> &valori)
 {
     QStringList righe;
+    // A description with a tab or a line break would split its line: blanks take their place.
     for (const auto &[q, v] : valori)
-        righe << q + u'\t' + FormattaGenerale(v);
+        righe << QString(q).replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ') + u'\t'
+                + FormattaGenerale(v);
     return righe.join(kCrLf);
 }
 

@@ -19,7 +19,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -295,6 +297,43 @@ TEST_F(UsoPagine, TheCadastralValueFollowsTheIncomeTyped)
     EXPECT_EQ(catasto.fieldByName("DIRITTO").asString(), QStringLiteral("USUFRUTTO"));
     EXPECT_DOUBLE_EQ(catasto.fieldByName("VALORECATASTALE").asFloat(), 25200);
     EXPECT_DOUBLE_EQ(d().ClientDataSetIMMOBILI.fieldByName("VALORECATASTALETOT").asFloat(), 25200);
+}
+
+// The shares of the property from its page: the dialog lists the subjects, OK writes the sentence into the
+// property and every parcel.
+TEST_F(UsoPagine, TheSharesOfThePropertyAreEditedInTheirDialog)
+{
+    ClientDataSet &soggetti = d().ClientDataSetSOGGETTI;
+    for (const char *cognome : {"Rossi", "Bianchi"}) {
+        soggetti.append();
+        soggetti.fieldByName("COGNOME-RAGSOC").setAsString(QString::fromLatin1(cognome));
+        soggetti.post();
+    }
+    finestra->mostraPagina(QStringLiteral("cxTabSheetIMMOBILI"));
+    ContestoNuovaRiga c;
+    c.cPagina = QStringLiteral("cxTabSheetIMMOBILI");
+    c.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
+    ASSERT_TRUE(AppendiRigaPagina(d(), c));
+    auto *pulsante = editore<QPushButton>("cxButtonQUOTEIMMOBILE");
+    ASSERT_NE(pulsante, nullptr);
+    ScopedModalHandler quote([](QDialog &dialogo) {
+        auto *griglia = dialogo.findChild<QTableWidget *>(QStringLiteral("cxGridQUOTE"));
+        ASSERT_NE(griglia, nullptr);
+        ASSERT_EQ(griglia->rowCount(), 2);
+        static_cast<QComboBox *>(griglia->cellWidget(0, 1))->setCurrentText(QStringLiteral("NUDA PROPRIETA'"));
+        static_cast<QComboBox *>(griglia->cellWidget(1, 1))->setCurrentText(QStringLiteral("USUFRUTTO"));
+        static_cast<QSpinBox *>(griglia->cellWidget(0, 2))->setValue(1);
+        static_cast<QSpinBox *>(griglia->cellWidget(0, 3))->setValue(1);
+        static_cast<QSpinBox *>(griglia->cellWidget(1, 2))->setValue(1);
+        static_cast<QSpinBox *>(griglia->cellWidget(1, 3))->setValue(1);
+        dialogo.accept();
+    });
+    pulsante->click();
+    const QString atteso = QStringLiteral("Bianchi (1/1 nuda proprietà); Rossi (1/1 usufrutto)");
+    EXPECT_EQ(d().ClientDataSetIMMOBILI.fieldByName("QUOTETESTO").asString(), atteso);
+    EXPECT_EQ(d().ClientDataSetDATICATASTALI.fieldByName("QUOTETESTO").asString(), atteso);
+    EXPECT_TRUE(d().ClientDataSetDATICATASTALI.fieldByName("QUOTE").asString().contains(QStringLiteral("\tUSUFRUTTO")));
+    EXPECT_TRUE(prompter.messageTexts().isEmpty());
 }
 
 QStringList avvisiQt;
