@@ -103,12 +103,9 @@ std::vector<QuotaSoggetto> QuoteIniziali(const ClientDataSet &soggetti, const QS
     for (s.first(); !s.eof(); s.next()) {
         QuotaSoggetto q;
         q.nIdSoggetto = s.fieldByName(QStringLiteral("IDUNICO")).asInteger();
-        q.cSoggetto = (s.fieldByName(QStringLiteral("COGNOME-RAGSOC")).asString() + u' '
-            + s.fieldByName(QStringLiteral("NOME")).asString())
-                          .replace(u'\t', u' ')
-                          .replace(u'\r', u' ')
-                          .replace(u'\n', u' ')
-                          .trimmed();
+        QString cNome = s.fieldByName(QStringLiteral("COGNOME-RAGSOC")).asString() + u' '
+            + s.fieldByName(QStringLiteral("NOME")).asString();
+        q.cSoggetto = cNome.replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ').trimmed();
         q.cDiritto = QStringLiteral("PIENA PROPRIETA'");
         q.nDivendo = cQuote.isEmpty() ? 1 : 0;
         q.nDivore = cQuote.isEmpty() ? std::max(n, 1) : 1;
