@@ -616,6 +616,17 @@ QWidget *paginaImmobile(TPraticaForm &f)
         QStringLiteral("dxLayoutControlIMMOBILIGroupCARATTERISTICHE"), QStringLiteral("cxButtonQUOTEIMMOBILE"), true);
     pulsanteQuote(
         QStringLiteral("dxLayoutControlDATICATASTALIGroupDETTAGLIO"), QStringLiteral("cxButtonQUOTEPARTICELLA"), false);
+    if (auto *dettaglio
+        = pagina->findChild<QGroupBox *>(QStringLiteral("dxLayoutControlDATICATASTALIGroupDETTAGLIO"))) {
+        auto *avviso
+            = new QLabel(QStringLiteral("⚠ Età dell'usufruttuario mancante: il valore catastale è quello della "
+                                        "piena proprietà."),
+                dettaglio);
+        avviso->setObjectName(QStringLiteral("dxLayoutLabelETAMANCANTE"));
+        avviso->setVisible(false);
+        auto *griglia = static_cast<QGridLayout *>(dettaglio->layout());
+        griglia->addWidget(avviso, griglia->rowCount(), 0, 1, griglia->columnCount());
+    }
     // Leaving an input of the cadastral value recomputes it when the row's switch is on.
     for (const QString &cEditore : {QStringLiteral("cxDBDATICATASTALICATASTO"),
              QStringLiteral("cxDBDATICATASTALICATEGORIA"), QStringLiteral("cxDBTextEditRENDITA"),

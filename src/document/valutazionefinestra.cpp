@@ -19,6 +19,7 @@
 #include "valuation/twizardsuperficiaccessorieform.h"
 #include "valuation/valorecatastale.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 ValutazioneFinestra::ValutazioneFinestra(TPraticaForm &finestra)
@@ -58,9 +59,17 @@ void ValutazioneFinestra::Lega()
         const bool lAutomatico = !campo.isNull() && campo.asBoolean();
         if (auto *editor = m_finestra.findChild<QLineEdit *>(QStringLiteral("cxDBTextEditVALORECATASTALE")))
             editor->setReadOnly(lAutomatico);
+        ClientDataSet &catasto = m_finestra.documento().ClientDataSetDATICATASTALI;
+        const QString cSistema = m_finestra.principale().configurazione().cSystemPath;
         if (lAutomatico)
-            CalcolaValoreCatastaleRiga(m_finestra.principale().configurazione().cSystemPath,
-                QString::fromLatin1(kCampiValoreCatastale), m_finestra.documento().ClientDataSetDATICATASTALI);
+            CalcolaValoreCatastaleRiga(cSistema, QString::fromLatin1(kCampiValoreCatastale), catasto);
+        // A usufruct without the usufructuary's age keeps the full value: the row says so.
+        if (auto *avviso = m_finestra.findChild<QLabel *>(QStringLiteral("dxLayoutLabelETAMANCANTE"))) {
+            const Field *diritto = catasto.findField(QStringLiteral("DIRITTO"));
+            const Field *eta = catasto.findField(QStringLiteral("ETA"));
+            avviso->setVisible(diritto && eta && !catasto.isEmpty()
+                && EtaUsufruttoMancante(cSistema, diritto->asString(), int(eta->asInteger())));
+        }
     };
     m_tabelle.emplace(tabelle);
     m_legami->Metodi.ApriCoefficienti = [this] {

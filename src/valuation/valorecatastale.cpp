@@ -28,6 +28,22 @@ QString DirittoValoreCatastale(const QString &cDiritto)
     return {};
 }
 
+bool EtaUsufruttoMancante(const QString &cSystemPath, const QString &cDiritto, int nEta)
+{
+    const QString cTipo = DirittoValoreCatastale(cDiritto);
+    if (cTipo != QLatin1String("USUFRUTTO") && cTipo != QLatin1String("NUDA PROPRIETA'"))
+        return false;
+    ClientDataSet usu;
+    usu.loadFromFile(QDir(cSystemPath).filePath(QStringLiteral("USU.CDS")));
+    for (usu.first(); !usu.eof(); usu.next()) {
+        if (usu.fieldByName(QStringLiteral("DAETA")).asInteger() <= nEta
+            && nEta <= usu.fieldByName(QStringLiteral("AETA")).asInteger()
+            && usu.fieldByName(QStringLiteral("COEFF")).asFloat() > 0)
+            return false;
+    }
+    return true;
+}
+
 double CalcolaValoreCatastale(const QString &cSystemPath, const QString &cCategoria, int nDivendo, double nRendita,
     int nDivore, const QString &cDiritto, int nEta)
 {

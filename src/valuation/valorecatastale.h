@@ -12,6 +12,10 @@ class ClientDataSet;
 // (valued as full ownership), or empty for a right that has no cadastral value.
 QString DirittoValoreCatastale(const QString &cDiritto);
 
+// True when the right is valued by the usufructuary's age and the age falls in no band of USU.CDS (then the
+// full-ownership value is kept).
+bool EtaUsufruttoMancante(const QString &cSystemPath, const QString &cDiritto, int nEta);
+
 // One row's value; 0 for a category not in the table, a denominator not above 0 or a multiplier not above 0.
 // A missing table raises the engine's error.
 double CalcolaValoreCatastale(const QString &cSystemPath, const QString &cCategoria, int nDivendo, double nRendita,

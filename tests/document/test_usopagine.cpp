@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -297,6 +298,17 @@ TEST_F(UsoPagine, TheCadastralValueFollowsTheIncomeTyped)
     EXPECT_EQ(catasto.fieldByName("DIRITTO").asString(), QStringLiteral("USUFRUTTO"));
     EXPECT_DOUBLE_EQ(catasto.fieldByName("VALORECATASTALE").asFloat(), 25200);
     EXPECT_DOUBLE_EQ(d().ClientDataSetIMMOBILI.fieldByName("VALORECATASTALETOT").asFloat(), 25200);
+    auto *avviso = editore<QLabel>("dxLayoutLabelETAMANCANTE");
+    ASSERT_NE(avviso, nullptr);
+    finestra->serviziValutazione().FieldCALVALORECATASTALEChange();
+    EXPECT_TRUE(avviso->isHidden());
+    // Without the age the usufruct keeps the full value, and the page says the age is missing.
+    catasto.edit();
+    catasto.fieldByName("ETA").setAsInteger(0);
+    catasto.post();
+    finestra->serviziValutazione().FieldCALVALORECATASTALEChange();
+    EXPECT_DOUBLE_EQ(catasto.fieldByName("VALORECATASTALE").asFloat(), 63000);
+    EXPECT_FALSE(avviso->isHidden());
 }
 
 // The shares of the property from its page: the dialog lists the subjects, OK writes the sentence into the
