@@ -162,10 +162,13 @@ bool TStampaSchedaValutazioneForm::ApriTabelle(bool lRiepilogo)
 
 QString TStampaSchedaValutazioneForm::DescrizioneLottoScheda(qint64 nIdLotto)
 {
+    const auto trovata = m_descrizioniLotti.constFind(nIdLotto);
+    if (trovata != m_descrizioniLotti.cend())
+        return *trovata;
     ClientDataSet nessuna;
     const TabelleComposizione t {ClientDataSetDATI, nessuna, ClientDataSetIMMOBILI, nessuna,
         ClientDataSetPROFESSIONISTA, ClientDataSetIMPOSTAZIONISTAMPA, cArchivioPath, {}};
-    return DescrizioneLotto(t, nIdLotto);
+    return *m_descrizioniLotti.insert(nIdLotto, DescrizioneLotto(t, nIdLotto));
 }
 
 void TStampaSchedaValutazioneForm::RvSystem1BeforePrint(Report &report)
@@ -649,7 +652,6 @@ void TStampaSchedaValutazioneForm::ComponiRiepilogoTotali(TextControl &c, int &P
 
 void TStampaSchedaValutazioneForm::ComponiIntestazione(TextControl &c, int &P, const IntestazioneScheda &h)
 {
-    static int nTabella = 100;
     c.setSelStart(P);
     c.setFontName(cFontName);
     if (!lPerizia) {
@@ -668,7 +670,7 @@ void TStampaSchedaValutazioneForm::ComponiIntestazione(TextControl &c, int &P, c
         c.setFontBold(false);
         c.setFontUnderline(false);
     } else {
-        const int t = ++nTabella;
+        const int t = ++m_nTabella;
         c.TableInsert(1, 1, t);
         ImpostaAttributiCella(c, t, 1, 10200, -1, 0);
         c.setTableCellBackground(t, 1, 1, argento);
@@ -694,7 +696,7 @@ void TStampaSchedaValutazioneForm::ComponiIntestazione(TextControl &c, int &P, c
         righe.append({QStringLiteral("Indirizzo: "), h.cIndirizzoCompleto});
     if (!h.cDatiCatastali.isEmpty())
         righe.append({QStringLiteral("Dati catastali: "), h.cDatiCatastali});
-    const int t = ++nTabella;
+    const int t = ++m_nTabella;
     c.TableInsert(int(righe.size()), 2, t);
     ImpostaAttributiCella(c, t, 1, 2000, -1, 0);
     ImpostaAttributiCella(c, t, 2, 8200, -1, 0);
@@ -713,7 +715,7 @@ void TStampaSchedaValutazioneForm::ComponiIntestazione(TextControl &c, int &P, c
     P = c.SelStart();
     if (!h.cModalitaSuperficie.isEmpty()) {
         InserisciRigheVuote(c, P, 2, 10);
-        const int s = ++nTabella;
+        const int s = ++m_nTabella;
         c.setSelStart(P);
         c.TableInsert(1, 2, s);
         ImpostaAttributiCella(c, s, 1, 5000, -1, 0);

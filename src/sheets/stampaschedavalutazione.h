@@ -4,6 +4,7 @@
 #include "modelloschede.h"
 #include "platform/dataset/clientdataset.h"
 
+#include <QHash>
 #include <functional>
 
 class DocumentoPratica;
@@ -86,6 +87,10 @@ private:
     bool StimaLibera() const;
     QString CartellaStimaLibera() const;
     QString DescrizioneLottoScheda(qint64 nIdLotto);
+    // The lots' descriptions met in this run, read once from the document.
+    QHash<qint64, QString> m_descrizioniLotti;
+    // Ids of the composed headings' tables; the summary's table is 1.
+    int m_nTabella = 100;
 
     ServiziSchedaValutazione m_servizi;
     bool m_lTuttiImmobili = false;

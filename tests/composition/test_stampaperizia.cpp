@@ -412,17 +412,6 @@ TEST_F(Relazione, TheLotTextsFollowTheirLotAndAreMaskedWithThePrivacySwitch)
 }
 
 // The word-processor form: the system option TIPOWP gives the file's form.
-void ScriviTipoWP(const QString &cSistema, const QString &cTipo)
-{
-    ClientDataSet opzioni;
-    opzioni.addField(QStringLiteral("TIPOWP"), ftWideString, 1);
-    opzioni.createDataSet();
-    opzioni.append();
-    opzioni.fieldByName(QStringLiteral("TIPOWP")).setAsString(cTipo);
-    opzioni.post();
-    opzioni.saveToFile(QDir(cSistema).filePath(QStringLiteral("OPZIONI.CDS")));
-}
-
 QString TestoDocumentoWP(const QString &cFile)
 {
     TextControl letto;
@@ -464,7 +453,7 @@ TEST_F(Relazione, TheWordProcessorFormHoldsTheFrontPageChaptersLotsAndSheetsInOr
     ElencoImmobiliOrdinati(documento->cArchivioPath, ordinati);
     for (const char *tipo : {"1", "3"}) {
         SCOPED_TRACE(tipo);
-        ScriviTipoWP(prova.config.cSystemPath, QString::fromLatin1(tipo));
+        prova.scriviTipoWP(QString::fromLatin1(tipo));
         opener.opened.clear();
         const QString cFile = EseguiStampaPerizia(*documento, prova.config, 2, ordinati, servizi);
         EXPECT_TRUE(cFile.endsWith(QStringLiteral("2026.12.20.RELAZIONE.") + (*tipo == '1' ? "QEL" : "RTF")))
@@ -490,7 +479,7 @@ TEST_F(Relazione, TheWordProcessorFormHoldsTheFrontPageChaptersLotsAndSheetsInOr
 TEST_F(Relazione, TheLotsChapterIsNumberedAlikeInBothForms)
 {
     AlberoCompleto(documento->ClientDataSetPERIZIA);
-    ScriviTipoWP(prova.config.cSystemPath, QStringLiteral("3"));
+    prova.scriviTipoWP(QStringLiteral("3"));
     const QRegularExpression titolo(QStringLiteral("\\b3\\.\\d+ [A-Za-z ]+"));
     const auto titoli = [&](const QString &testo) {
         QStringList l;
@@ -532,7 +521,7 @@ TEST_F(Relazione, TheWordProcessorFormComposesTheSwornRecordInItsPlace)
     dati.edit();
     dati.fieldByName(QStringLiteral("GIURATA")).setAsBoolean(true);
     dati.post();
-    ScriviTipoWP(prova.config.cSystemPath, QStringLiteral("1"));
+    prova.scriviTipoWP(QStringLiteral("1"));
     const QString testo = TestoDocumentoWP(EseguiStampaPerizia(*documento, prova.config, 2));
     const qsizetype giuro = testo.indexOf(QStringLiteral("Giuro di bene e fedelmente procedere."));
     ASSERT_GE(giuro, 0);
@@ -545,7 +534,7 @@ TEST_F(Relazione, TheWordProcessorFormComposesTheSwornRecordInItsPlace)
 TEST_F(Relazione, AnUnknownWordProcessorFormIsReportedAndNothingIsSaved)
 {
     ScriptedPrompter prompter;
-    ScriviTipoWP(prova.config.cSystemPath, QStringLiteral("4"));
+    prova.scriviTipoWP(QStringLiteral("4"));
     EXPECT_EQ(EseguiStampaPerizia(*documento, prova.config, 2), QString());
     ASSERT_EQ(prompter.messageTexts().size(), 1);
     EXPECT_TRUE(prompter.messageTexts()[0].startsWith(QStringLiteral("Errore durante la creazione documento")));
@@ -558,7 +547,7 @@ TEST_F(Relazione, TheWordProcessorFormAsDocOpensInLibreOffice)
     if (!OfficeConversion::available())
         GTEST_SKIP() << "LibreOffice non è installato: il documento DOC non può essere riletto.";
     AlberoCompleto(documento->ClientDataSetPERIZIA);
-    ScriviTipoWP(prova.config.cSystemPath, QStringLiteral("2"));
+    prova.scriviTipoWP(QStringLiteral("2"));
     const QString cFile = EseguiStampaPerizia(*documento, prova.config, 2);
     ASSERT_TRUE(cFile.endsWith(QStringLiteral(".RELAZIONE.DOC")));
     const QString cTesto = QDir(prova.config.cTempPath).filePath(QStringLiteral("relazione.txt"));

@@ -426,17 +426,6 @@ bool OpenpyxlPresente()
     return python.waitForFinished(30000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
 }
 
-void ScriviOpzioni(const QString &cSistema, const QString &cTipo)
-{
-    ClientDataSet opzioni;
-    opzioni.addField(QStringLiteral("TIPOWP"), ftWideString, 1);
-    opzioni.createDataSet();
-    opzioni.append();
-    opzioni.fieldByName(QStringLiteral("TIPOWP")).setAsString(cTipo);
-    opzioni.post();
-    opzioni.saveToFile(QDir(cSistema).filePath(QStringLiteral("OPZIONI.CDS")));
-}
-
 TEST_F(SchedeValutazione, TheWorkbookHasTheSummaryAndASheetPerPropertyReadByAnOutsideReader)
 {
     if (!OpenpyxlPresente())
@@ -517,7 +506,7 @@ TEST(CellaScheda, FormulasKeepTheirComputedResultsAndLibreOfficeAgrees)
 
 TEST_F(SchedeValutazione, TheCompositionHoldsTheSummaryAndTheHeadingsAndIsSavedByTheSystemOption)
 {
-    ScriviOpzioni(prova.config.cSystemPath, QStringLiteral("1"));
+    prova.scriviTipoWP(QStringLiteral("1"));
     RecordingShellOpener apertura;
     const QString cFile
         = EseguiStampaSchedaValutazione(documento(), prova.config, 3, -1, nullptr, QString(), false, false, 0, false);
@@ -547,7 +536,7 @@ TEST_F(SchedeValutazione, TheCompositionHoldsTheSummaryAndTheHeadingsAndIsSavedB
 
 TEST_F(SchedeValutazione, InsideTheReportTheCompositionIsTheFixedFileWithTheReportsTitles)
 {
-    ScriviOpzioni(prova.config.cSystemPath, QStringLiteral("4")); // not read inside the report
+    prova.scriviTipoWP(QStringLiteral("4")); // not read inside the report
     RecordingShellOpener apertura;
     ScriptedPrompter prompter;
     const QString cFisso = QDir(prova.config.cTempPath).filePath(QStringLiteral("Scheda valutazione.qel"));
@@ -571,7 +560,7 @@ TEST_F(SchedeValutazione, InsideTheReportTheCompositionIsTheFixedFileWithTheRepo
 
 TEST_F(SchedeValutazione, AnUnknownWordProcessorFormIsReported)
 {
-    ScriviOpzioni(prova.config.cSystemPath, QStringLiteral("4"));
+    prova.scriviTipoWP(QStringLiteral("4"));
     RecordingShellOpener apertura;
     ScriptedPrompter prompter;
     EXPECT_EQ(

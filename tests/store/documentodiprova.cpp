@@ -133,3 +133,14 @@ std::unique_ptr<DocumentoPratica> DocumentoDiProva::crea()
     documento->cArchivioPath = cartella;
     return documento;
 }
+
+void DocumentoDiProva::scriviTipoWP(const QString &cTipo) const
+{
+    ClientDataSet opzioni;
+    opzioni.addField(QStringLiteral("TIPOWP"), ftWideString, 1);
+    opzioni.createDataSet();
+    opzioni.append();
+    opzioni.fieldByName(QStringLiteral("TIPOWP")).setAsString(cTipo);
+    opzioni.post();
+    opzioni.saveToFile(QDir(config.cSystemPath).filePath(QStringLiteral("OPZIONI.CDS")));
+}

@@ -22,6 +22,8 @@ public:
     AmbientePratica ambiente() { return AmbientePratica {config, livelliSistema}; }
     // A document object on the working folder (not loaded yet).
     std::unique_ptr<DocumentoPratica> crea();
+    // Writes the system options with the word processor kind given ("1" or "2").
+    void scriviTipoWP(const QString &cTipo) const;
 
     Configurazione config;
     QString cartella;
