@@ -1,12 +1,14 @@
 #include "document/paginepratica.h"
 
 #include "common/automatismicampi.h"
+#include "common/configurazione.h"
 #include "common/dataset_routines.h"
 #include "common/griglie.h"
 #include "common/messaggi.h"
 #include "document/alberopratica.h"
 #include "document/costruttorepagina.h"
 #include "document/elencoallegati.h"
+#include "document/finestraprincipale.h"
 #include "document/fogliostimalibera.h"
 #include "document/layoutpratica.h"
 #include "document/legamipagina.h"
@@ -1204,6 +1206,19 @@ const QHash<int, QString> &paginePerNodo()
 QString PaginaDelNodo(int nTipoNodo)
 {
     return paginePerNodo().value(nTipoNodo);
+}
+
+void AggiornaAvvisoEtaMancante(TPraticaForm &finestra)
+{
+    auto *avviso = finestra.findChild<QLabel *>(QStringLiteral("dxLayoutLabelETAMANCANTE"));
+    if (!avviso)
+        return;
+    ClientDataSet &catasto = finestra.documento().ClientDataSetDATICATASTALI;
+    const Field *diritto = catasto.findField(QStringLiteral("DIRITTO"));
+    const Field *eta = catasto.findField(QStringLiteral("ETA"));
+    avviso->setVisible(diritto && eta && catasto.isActive() && !catasto.isEmpty()
+        && EtaUsufruttoMancante(
+            finestra.principale().configurazione().cSystemPath, diritto->asString(), int(eta->asInteger())));
 }
 
 QList<PaginaPratica> CreaPaginePratica(TPraticaForm &f)

@@ -29,6 +29,10 @@ void ApriVoceNavigazione(TPraticaForm &finestra, const QString &cVoce);
 // What follows a row change in a section table, when its page is shown.
 void DopoScorrimentoTabella(TPraticaForm &finestra, ClientDataSet &tabella);
 
+// Shows the parcel detail's warning while the current parcel is a usufruct (or bare ownership) whose age has no
+// coefficient: its cadastral value is the full ownership's.
+void AggiornaAvvisoEtaMancante(TPraticaForm &finestra);
+
 // Shows or hides the detail group of a section's page.
 void ImpostaGruppoDettaglioPagina(TPraticaForm &finestra, DocTable tabella, bool lVisibile);
 

@@ -559,6 +559,8 @@ void TPraticaForm::FormShow()
     automatismi.pUffici = m_ambiente.ClientDataSetUFFICI;
     automatismi.CalcolaValoreCatastaleRiga = [this](const QString &cListaCampi, ClientDataSet &dataSet) {
         ::CalcolaValoreCatastaleRiga(m_principale.configurazione().cSystemPath, cListaCampi, dataSet);
+        if (&dataSet == &documento().ClientDataSetDATICATASTALI)
+            AggiornaAvvisoEtaMancante(*this);
     };
     AssegnaComportamentiCampi(*this, automatismi);
     mostraPagina(QStringLiteral("cxTabSheetDATI"));

@@ -4,6 +4,7 @@
 #include "common/dataset_routines.h"
 #include "common/selezioneimmobili.h"
 #include "document/finestraprincipale.h"
+#include "document/paginepratica.h"
 #include "document/tpraticaform.h"
 #include "platform/dbui/datasource.h"
 #include "platform/ui/valtorapplication.h"
@@ -19,7 +20,6 @@
 #include "valuation/twizardsuperficiaccessorieform.h"
 #include "valuation/valorecatastale.h"
 
-#include <QLabel>
 #include <QLineEdit>
 
 ValutazioneFinestra::ValutazioneFinestra(TPraticaForm &finestra)
@@ -63,13 +63,7 @@ void ValutazioneFinestra::Lega()
         const QString cSistema = m_finestra.principale().configurazione().cSystemPath;
         if (lAutomatico)
             CalcolaValoreCatastaleRiga(cSistema, QString::fromLatin1(kCampiValoreCatastale), catasto);
-        // A usufruct without the usufructuary's age keeps the full value: the row says so.
-        if (auto *avviso = m_finestra.findChild<QLabel *>(QStringLiteral("dxLayoutLabelETAMANCANTE"))) {
-            const Field *diritto = catasto.findField(QStringLiteral("DIRITTO"));
-            const Field *eta = catasto.findField(QStringLiteral("ETA"));
-            avviso->setVisible(diritto && eta && !catasto.isEmpty()
-                && EtaUsufruttoMancante(cSistema, diritto->asString(), int(eta->asInteger())));
-        }
+        AggiornaAvvisoEtaMancante(m_finestra);
     };
     m_tabelle.emplace(tabelle);
     m_legami->Metodi.ApriCoefficienti = [this] {

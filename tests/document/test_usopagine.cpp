@@ -309,6 +309,14 @@ TEST_F(UsoPagine, TheCadastralValueFollowsTheIncomeTyped)
     finestra->serviziValutazione().FieldCALVALORECATASTALEChange();
     EXPECT_DOUBLE_EQ(catasto.fieldByName("VALORECATASTALE").asFloat(), 63000);
     EXPECT_FALSE(avviso->isHidden());
+    // The warning follows the right typed, as its editor is left (the window active again after the dialog).
+    finestra->activateWindow();
+    for (const auto &[cDiritto, lAvviso] : {std::pair {"PIENA PROPRIETA'", false}, std::pair {"USUFRUTTO", true}}) {
+        SCOPED_TRACE(cDiritto);
+        digita(editore<QWidget>("cxDBDATICATASTALIDIRITTO"), QString::fromLatin1(cDiritto));
+        EXPECT_EQ(catasto.fieldByName("DIRITTO").asString(), QString::fromLatin1(cDiritto));
+        EXPECT_EQ(!avviso->isHidden(), lAvviso);
+    }
 }
 
 // The shares of the property from its page: the dialog lists the subjects, OK writes the sentence into the
