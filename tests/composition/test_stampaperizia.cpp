@@ -52,6 +52,16 @@ protected:
             pagine << pdf->page(p)->text(QRectF());
         return pagine.join(QStringLiteral("\n\f"));
     }
+    // The valuation sheets' placeholder as the text of the chapter named.
+    void SchedeNelCapitolo(const QString &cCapitolo)
+    {
+        ClientDataSet &perizia = documento->ClientDataSetPERIZIA;
+        ASSERT_TRUE(perizia.locate(QStringLiteral("DESCRIZIONE"), {cCapitolo}));
+        perizia.edit();
+        perizia.fieldByName(QStringLiteral("TESTO"))
+            .setAsString(provacomposizione::Rtf(QStringLiteral("$SCHEDEVALUTAZIONIIMMOBILI$")));
+        perizia.post();
+    }
     QStringList restiTemporanei() const
     {
         return QDir(prova.config.cTempPath).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
@@ -425,12 +435,7 @@ QString TestoDocumentoWP(const QString &cFile)
 TEST_F(Relazione, TheWordProcessorFormHoldsTheFrontPageChaptersLotsAndSheetsInOrder)
 {
     AlberoCompleto(documento->ClientDataSetPERIZIA);
-    ClientDataSet &perizia = documento->ClientDataSetPERIZIA;
-    perizia.locate(QStringLiteral("DESCRIZIONE"), {QStringLiteral("DESCRIZIONE DEI BENI")});
-    perizia.edit();
-    perizia.fieldByName(QStringLiteral("TESTO"))
-        .setAsString(provacomposizione::Rtf(QStringLiteral("$SCHEDEVALUTAZIONIIMMOBILI$")));
-    perizia.post();
+    SchedeNelCapitolo(QStringLiteral("DESCRIZIONE DEI BENI"));
     ClientDataSet &stampa = documento->ClientDataSetIMPOSTAZIONISTAMPA;
     stampa.first();
     stampa.edit();
@@ -569,12 +574,7 @@ TEST_F(Relazione, TheWordProcessorFormAsDocOpensInLibreOffice)
 TEST_F(Relazione, AFailureHalfwayLeavesNoOutputAndNoPartFiles)
 {
     AlberoCompleto(documento->ClientDataSetPERIZIA);
-    ClientDataSet &perizia = documento->ClientDataSetPERIZIA;
-    perizia.locate(QStringLiteral("DESCRIZIONE"), {QStringLiteral("CONCLUSIONI")});
-    perizia.edit();
-    perizia.fieldByName(QStringLiteral("TESTO"))
-        .setAsString(provacomposizione::Rtf(QStringLiteral("$SCHEDEVALUTAZIONIIMMOBILI$")));
-    perizia.post();
+    SchedeNelCapitolo(QStringLiteral("CONCLUSIONI"));
     ServiziCorpo servizi;
     servizi.stampaSchedeValutazione
         = [](Report &, const QString &, bool) { throw ValtorError(QStringLiteral("Spazio su disco esaurito.")); };
