@@ -105,9 +105,12 @@ bool parseSimple(const char *p, const char *end, int scale, qint64 &scaled)
     }
     qint64 whole = 0;
     int wholeDigits = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++wholeDigits)
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+        if (++wholeDigits > 14)
+            return false;
         whole = whole * 10 + (*p - '0');
-    if (wholeDigits == 0 || wholeDigits > 14)
+    }
+    if (wholeDigits == 0)
         return false;
     qint64 fraction = 0;
     int fractionDigits = 0;
