@@ -387,13 +387,6 @@ TEST_F(StimaLibera, ALeftoverFolderIsClearedBeforeTheRun)
     EXPECT_FALSE(pagine[0].contains(QStringLiteral("vecchio")));
 }
 
-// The system's python, whose packages the installation script installs.
-QString Python()
-{
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                 : QStringLiteral("python3");
-}
-
 // What python's openpyxl reads of a workbook: one line per sheet "name|A1=...|..." for the given cells, values
 // or formulas; empty with the reason in lettura when it cannot run.
 QString LeggiConOpenpyxl(const QString &cFile, const QString &cCelle, bool lValori, QString *errore = nullptr)
@@ -409,21 +402,18 @@ QString LeggiConOpenpyxl(const QString &cFile, const QString &cCelle, bool lValo
                          "    parts.append('widthA=' + str(ws.column_dimensions['A'].width))\n"
                          "    print('|'.join(parts))\n")
               .arg(lValori ? QStringLiteral("True") : QStringLiteral("False"));
-    QProcess python;
-    python.start(Python(), {QStringLiteral("-c"), script, cFile, cCelle});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+    QString uscita;
+    if (!runPython(script, {cFile, cCelle}, uscita)) {
         if (errore)
-            *errore = QString::fromUtf8(python.readAllStandardError());
+            *errore = uscita;
         return {};
     }
-    return QString::fromUtf8(python.readAllStandardOutput());
+    return uscita;
 }
 
 bool OpenpyxlPresente()
 {
-    QProcess python;
-    python.start(Python(), {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
-    return python.waitForFinished(30000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+    return pythonModulePresent(QStringLiteral("openpyxl"));
 }
 
 TEST_F(SchedeValutazione, TheWorkbookHasTheSummaryAndASheetPerPropertyReadByAnOutsideReader)

@@ -173,3 +173,26 @@ QByteArray imageBytes(const QImage &image, const char *format)
     image.save(&buffer, format);
     return bytes;
 }
+
+QString systemPython()
+{
+    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                 : QStringLiteral("python3");
+}
+
+bool pythonModulePresent(const QString &module)
+{
+    QProcess python;
+    python.start(systemPython(), {QStringLiteral("-c"), QStringLiteral("import ") + module});
+    return python.waitForFinished(30000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+}
+
+bool runPython(const QString &script, const QStringList &arguments, QString &output)
+{
+    QProcess python;
+    python.start(systemPython(), QStringList {QStringLiteral("-c"), script} + arguments);
+    const bool ok
+        = python.waitForFinished(120000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+    output = QString::fromUtf8(ok ? python.readAllStandardOutput() : python.readAllStandardError());
+    return ok;
+}

@@ -56,6 +56,13 @@ private:
 
 // Path of a file of the source tree, for fixtures (tests/fixtures/...).
 QString sourcePath(const QString &relative);
+// The system's python, whose packages the installation script installs.
+QString systemPython();
+// Whether the system's python imports a module ("openpyxl").
+bool pythonModulePresent(const QString &module);
+// Runs a python script with arguments; false with the error output in output when it fails.
+bool runPython(const QString &script, const QStringList &arguments, QString &output);
+
 // What qpdf's own structure check says of a PDF file: empty when the file passes (warnings included).
 QString qpdfCheck(const QString &file);
 // A picture encoded in a format Qt writes ("JPG", "PNG", "BMP").

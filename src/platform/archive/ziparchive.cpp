@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSet>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 #include <zip.h>
 #include <zlib.h>
@@ -337,6 +339,83 @@ void ZipWriter::addFile(const QString &memberName, const QString &filePath)
     const zip_int32_t method = worthDeflating(filePath) ? ZIP_CM_DEFLATE : ZIP_CM_STORE;
     if (zip_set_file_compression(m_zip, zip_uint64_t(index), method, 0) != 0)
         fail(QStringLiteral("file \"%1\": %2").arg(memberName, archiveMessage(m_zip)));
+}
+
+void ZipWriter::addData(const QString &memberName, const QByteArray &data)
+{
+    // libzip reads the buffer at commit: it keeps its own copy.
+    void *copy = std::malloc(size_t(std::max<qsizetype>(data.size(), 1)));
+    if (!copy)
+        fail(QStringLiteral("memoria insufficiente"));
+    std::memcpy(copy, data.constData(), size_t(data.size()));
+    zip_source_t *source = zip_source_buffer(m_zip, copy, zip_uint64_t(data.size()), 1);
+    if (!source) {
+        std::free(copy);
+        fail(QStringLiteral("file \"%1\": %2").arg(memberName, archiveMessage(m_zip)));
+    }
+    const zip_int64_t index
+        = zip_file_add(m_zip, memberName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (index < 0) {
+        zip_source_free(source);
+        fail(QStringLiteral("file \"%1\": %2").arg(memberName, archiveMessage(m_zip)));
+    }
+}
+
+std::vector<std::pair<QString, QByteArray>> readZipPackage(const QString &archivePath, const ZipLimits &limits)
+{
+    auto fail = [&](const QString &detail) {
+        throw ArchiveError(QStringLiteral("Impossibile leggere l'archivio \"%1\": %2.")
+                               .arg(QDir::toNativeSeparators(archivePath), detail));
+    };
+    int code = 0;
+    struct zip *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &code);
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const QString detail = libzipMessage(&error);
+        zip_error_fini(&error);
+        fail(detail);
+    }
+    struct Closer {
+        struct zip *z;
+        ~Closer() { zip_discard(z); }
+    } closer {archive};
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count < 0)
+        fail(archiveMessage(archive));
+    if (count > limits.maxMembers)
+        fail(QStringLiteral("contiene troppi file (%1)").arg(count));
+    std::vector<std::pair<QString, QByteArray>> members;
+    qint64 total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) != 0)
+            fail(archiveMessage(archive));
+        const QString name = QString::fromUtf8(st.name ? st.name : "");
+        if (name.endsWith(u'/'))
+            continue;
+        const qint64 size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
+        total += size;
+        if (size < 0 || size > limits.maxMemberSize || total > limits.maxTotalSize)
+            fail(QStringLiteral("il contenuto supera la dimensione massima consentita"));
+        zip_file_t *in = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        if (!in)
+            fail(QStringLiteral("file \"%1\": %2").arg(name, archiveMessage(archive)));
+        QByteArray data(size, Qt::Uninitialized);
+        const zip_int64_t n = size > 0 ? zip_fread(in, data.data(), zip_uint64_t(size)) : 0;
+        QString error;
+        if (n != size)
+            error = libzipMessage(zip_file_get_error(in));
+        char extra;
+        if (error.isEmpty() && zip_fread(in, &extra, 1) != 0)
+            error = QStringLiteral("il file \"%1\" è più grande di quanto dichiarato").arg(name);
+        zip_fclose(in);
+        if (!error.isEmpty())
+            fail(error);
+        members.emplace_back(name, std::move(data));
+    }
+    return members;
 }
 
 void ZipWriter::commit()

@@ -2,10 +2,12 @@
 
 #include "archiveerror.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Caps on what an archive may unpack, against archives made to fill the disk.
@@ -18,6 +20,10 @@ struct ZipLimits {
 // The file name a member lands under: the bare name, without folders or drive. Empty for folder entries.
 // Throws ArchiveError when the bare name is ".", "..", or holds control characters.
 QString zipMemberFileName(const QString &memberName);
+
+// Every member of a ZIP package (an office file) under its full name, in archive order, within the limits.
+// The names are only keys here, never paths on disk. Throws ArchiveError.
+std::vector<std::pair<QString, QByteArray>> readZipPackage(const QString &archivePath, const ZipLimits &limits = {});
 
 // Reads a ZIP archive. The directory is read, and every member name checked, on construction: a damaged
 // archive or a hostile name fails there, before anything is written.
@@ -63,6 +69,8 @@ public:
     ZipWriter &operator=(const ZipWriter &) = delete;
 
     void addFile(const QString &memberName, const QString &filePath);
+    // A member from memory, deflated.
+    void addData(const QString &memberName, const QByteArray &data);
     void commit();
 
     // Whether a file is worth deflating: false for known compressed formats and for content whose sample

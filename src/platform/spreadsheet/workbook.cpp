@@ -1,9 +1,11 @@
 #include "workbook.h"
 
+#include "numberformat.h"
 #include "platform/core/filereplacement.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <xlsxwriter.h>
@@ -112,6 +114,11 @@ void check(lxw_error error, const QString &path)
 
 } // namespace
 
+Workbook::Workbook() = default;
+Workbook::~Workbook() = default;
+Workbook::Workbook(Workbook &&) noexcept = default;
+Workbook &Workbook::operator=(Workbook &&) noexcept = default;
+
 void Workbook::checkName(const QString &name, const std::vector<Sheet> &sheets, int except)
 {
     static const QString forbidden = QStringLiteral("[]:*?/\\");
@@ -127,7 +134,10 @@ void Workbook::checkName(const QString &name, const std::vector<Sheet> &sheets, 
 int Workbook::addSheet(const QString &name)
 {
     checkName(name, m_sheets, -1);
-    m_sheets.push_back(Sheet {name, {}, {}, {}});
+    Sheet added;
+    added.name = name;
+    m_sheets.push_back(std::move(added));
+    m_formulas.clear();
     return int(m_sheets.size()) - 1;
 }
 
@@ -135,6 +145,7 @@ void Workbook::setSheetName(int sheet, const QString &name)
 {
     checkName(name, m_sheets, sheet);
     sheetAt(sheet).name = name;
+    m_formulas.clear();
 }
 
 void Workbook::setColumnWidth(int sheet, int column, double pixels)
@@ -147,6 +158,32 @@ double Workbook::columnWidth(int sheet, int column) const
     const auto &widths = sheetAt(sheet).widths;
     const auto it = widths.find(column);
     return it == widths.end() ? 0 : it->second;
+}
+
+void Workbook::setRowHeight(int sheet, int row, double points)
+{
+    sheetAt(sheet).heights[row] = points;
+}
+
+double Workbook::rowHeight(int sheet, int row) const
+{
+    const auto &heights = sheetAt(sheet).heights;
+    const auto it = heights.find(row);
+    return it == heights.end() ? 0 : it->second;
+}
+
+int Workbook::rowCount(int sheet) const
+{
+    const Sheet &s = sheetAt(sheet);
+    return s.cells.empty() ? 0 : s.cells.rbegin()->first.first + 1;
+}
+
+int Workbook::columnCount(int sheet) const
+{
+    int columns = 0;
+    for (const auto &[position, c] : sheetAt(sheet).cells)
+        columns = std::max(columns, position.second + 1);
+    return columns;
 }
 
 QString Workbook::sheetName(int sheet) const
@@ -196,7 +233,280 @@ QList<CellRange> Workbook::mergedRanges(int sheet) const
     return sheetAt(sheet).merges;
 }
 
+namespace {
+
+CellValue valueOf(const SpreadsheetCell &c)
+{
+    if (!c.error.isEmpty())
+        return CellValue::error(c.error);
+    switch (c.value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Float:
+        return CellValue::fromNumber(c.value.toDouble());
+    case QMetaType::Bool:
+        return CellValue::fromBoolean(c.value.toBool());
+    default:
+        break;
+    }
+    if (c.value.isNull())
+        return {};
+    const QString text = c.value.toString();
+    return text.isEmpty() ? CellValue {} : CellValue::fromText(text);
+}
+
+bool isPercentFormat(const CellFormat &f)
+{
+    return f.numberFormat.isEmpty() ? (f.builtInFormat == 9 || f.builtInFormat == 10) : f.numberFormat.contains(u'%');
+}
+
+QString italianNumber(double n)
+{
+    QString text = QString::number(n, 'g', 15);
+    text.replace(u'.', u',');
+    return text;
+}
+
+// A number as the user writes it: "1.234,5", "7,5", or "7.5"; a trailing "%" divides by 100.
+std::optional<double> readTypedNumber(QString text)
+{
+    text = text.trimmed();
+    double scale = 1;
+    if (text.endsWith(u'%')) {
+        scale = 0.01;
+        text.chop(1);
+        text = text.trimmed();
+    }
+    if (text.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    double n = QLocale(QLocale::Italian).toDouble(text, &ok);
+    if (!ok)
+        n = QLocale::c().toDouble(text, &ok);
+    if (!ok || !std::isfinite(n))
+        return std::nullopt;
+    return n * scale;
+}
+
+} // namespace
+
+CellValue Workbook::value(int sheet, int row, int column) const
+{
+    if (sheet < 0 || sheet >= sheetCount())
+        return {};
+    const SpreadsheetCell *c = findCell(sheet, row, column);
+    return c ? valueOf(*c) : CellValue {};
+}
+
+double Workbook::numericValue(int sheet, int row, int column) const
+{
+    const CellValue v = value(sheet, row, column);
+    return v.kind == CellValue::Kind::Number ? v.number : 0;
+}
+
+QString Workbook::displayText(int sheet, int row, int column) const
+{
+    const SpreadsheetCell *c = sheet >= 0 && sheet < sheetCount() ? findCell(sheet, row, column) : nullptr;
+    if (!c)
+        return {};
+    const CellValue v = valueOf(*c);
+    switch (v.kind) {
+    case CellValue::Kind::Number:
+        return formatNumber(v.number, c->format.numberFormat, c->format.builtInFormat);
+    case CellValue::Kind::Boolean:
+        return v.number != 0 ? QStringLiteral("VERO") : QStringLiteral("FALSO");
+    case CellValue::Kind::Text:
+    case CellValue::Kind::Error:
+        return v.text;
+    case CellValue::Kind::Empty:
+        break;
+    }
+    return {};
+}
+
+QString Workbook::inputText(int sheet, int row, int column) const
+{
+    const SpreadsheetCell *c = findCell(sheet, row, column);
+    if (!c)
+        return {};
+    if (!c->formula.isEmpty())
+        return u'=' + formulaToLocal(c->formula);
+    const CellValue v = valueOf(*c);
+    switch (v.kind) {
+    case CellValue::Kind::Number:
+        return isPercentFormat(c->format) ? italianNumber(v.number * 100) + u'%' : italianNumber(v.number);
+    case CellValue::Kind::Boolean:
+        return v.number != 0 ? QStringLiteral("VERO") : QStringLiteral("FALSO");
+    default:
+        return v.text;
+    }
+}
+
+void Workbook::setInput(int sheet, int row, int column, const QString &typed)
+{
+    SpreadsheetCell &c = cell(sheet, row, column);
+    c.error.clear();
+    c.formula.clear();
+    const QString text = typed.trimmed();
+    if (text.startsWith(u'=') && text.size() > 1) {
+        c.formula = formulaFromLocal(text.mid(1).trimmed());
+        c.value = QVariant();
+        c.error = QStringLiteral("#VALUE!"); // until recalculate() computes it
+    } else if (const std::optional<double> n = readTypedNumber(text)) {
+        c.value = *n;
+    } else {
+        c.value = typed.isEmpty() ? QVariant() : QVariant(typed);
+    }
+}
+
+void Workbook::setNumber(int sheet, int row, int column, double number)
+{
+    SpreadsheetCell &c = cell(sheet, row, column);
+    c.error.clear();
+    c.formula.clear();
+    c.value = number;
+}
+
+const Formula &Workbook::parsed(const QString &formula) const
+{
+    auto it = m_formulas.find(formula);
+    if (it == m_formulas.end()) {
+        auto made = std::make_shared<Formula>(formula, [this](const QString &name) {
+            for (int i = 0; i < sheetCount(); ++i) {
+                if (m_sheets[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0)
+                    return i;
+            }
+            return -1;
+        });
+        it = m_formulas.insert(formula, std::move(made));
+    }
+    return **it;
+}
+
+namespace {
+
+// The workbook's cells for its formulas: a formula is computed the first time it is read.
+class RecalculationCells : public Formula::Cells {
+public:
+    using Computer = std::function<void(int, int, int)>;
+    RecalculationCells(std::vector<Workbook::Sheet> &sheets, std::vector<int> rows, std::vector<int> columns)
+        : m_sheets(sheets)
+        , m_rows(std::move(rows))
+        , m_columns(std::move(columns))
+    {
+    }
+    Computer compute;
+    std::map<std::tuple<int, int, int>, int> state; // 1 computing, 2 done
+
+    CellValue value(int sheet, int row, int column) override
+    {
+        if (sheet < 0 || sheet >= int(m_sheets.size()))
+            return CellValue::error(QStringLiteral("#REF!"));
+        auto &cells = m_sheets[size_t(sheet)].cells;
+        const auto it = cells.find({row, column});
+        if (it == cells.end())
+            return {};
+        if (!it->second.formula.isEmpty()) {
+            const auto key = std::make_tuple(sheet, row, column);
+            const int s = state[key];
+            if (s == 1)
+                return CellValue::error(QStringLiteral("#VALUE!"));
+            if (s == 0)
+                compute(sheet, row, column);
+        }
+        return valueOf(it->second);
+    }
+    int rowCount(int sheet) const override
+    {
+        return sheet >= 0 && sheet < int(m_rows.size()) ? m_rows[size_t(sheet)] : 0;
+    }
+    int columnCount(int sheet) const override
+    {
+        return sheet >= 0 && sheet < int(m_columns.size()) ? m_columns[size_t(sheet)] : 0;
+    }
+
+private:
+    std::vector<Workbook::Sheet> &m_sheets;
+    std::vector<int> m_rows;
+    std::vector<int> m_columns;
+};
+
+} // namespace
+
+void Workbook::recalculate()
+{
+    std::vector<int> rows;
+    std::vector<int> columns;
+    for (int i = 0; i < sheetCount(); ++i) {
+        rows.push_back(rowCount(i));
+        columns.push_back(columnCount(i));
+    }
+    RecalculationCells cells(m_sheets, std::move(rows), std::move(columns));
+    int depth = 0;
+    cells.compute = [&](int sheet, int row, int column) {
+        const auto key = std::make_tuple(sheet, row, column);
+        SpreadsheetCell &c = m_sheets[size_t(sheet)].cells[{row, column}];
+        cells.state[key] = 1;
+        // A chain of formulas deeper than this is cut, not allowed to exhaust the stack.
+        CellValue v
+            = ++depth > 3000 ? CellValue::error(QStringLiteral("#NUM!")) : parsed(c.formula).evaluate(sheet, cells);
+        --depth;
+        // A function this program does not know keeps the result the file was saved with.
+        if (v.isError() && v.text == u"#NAME?" && c.error.isEmpty() && !c.value.isNull()) {
+            cells.state[key] = 2;
+            return;
+        }
+        c.error.clear();
+        switch (v.kind) {
+        case CellValue::Kind::Number:
+            c.value = v.number;
+            break;
+        case CellValue::Kind::Boolean:
+            c.value = v.number != 0;
+            break;
+        case CellValue::Kind::Text:
+            c.value = v.text;
+            break;
+        case CellValue::Kind::Error:
+            c.value = QVariant();
+            c.error = v.text;
+            break;
+        case CellValue::Kind::Empty:
+            c.value = 0.0;
+            break;
+        }
+        cells.state[key] = 2;
+    };
+    for (int sheet = 0; sheet < sheetCount(); ++sheet) {
+        for (auto &[position, c] : m_sheets[size_t(sheet)].cells) {
+            if (!c.formula.isEmpty() && cells.state[std::make_tuple(sheet, position.first, position.second)] == 0)
+                cells.compute(sheet, position.first, position.second);
+        }
+    }
+}
+
+int Workbook::copySheet(const Workbook &from, int sheet, const QString &name)
+{
+    const Sheet &source = from.sheetAt(sheet);
+    const int added = addSheet(name);
+    Sheet &target = m_sheets[size_t(added)];
+    target.cells = source.cells;
+    target.merges = source.merges;
+    target.widths = source.widths;
+    target.heights = source.heights;
+    return added;
+}
+
 void Workbook::saveXlsx(const QString &path) const
+{
+    if (isFromFile())
+        patchPackage(path);
+    else
+        writeNew(path);
+}
+
+void Workbook::writeNew(const QString &path) const
 {
     FileReplacement replacement(path);
     lxw_workbook_options options {};
@@ -210,6 +520,8 @@ void Workbook::saveXlsx(const QString &path) const
             lxw_worksheet *worksheet = workbook_add_worksheet(workbook, sheet.name.toUtf8().constData());
             if (!worksheet)
                 throw SpreadsheetError(cannotSave(path, QStringLiteral("foglio \"%1\" non valido").arg(sheet.name)));
+            for (const auto &[row, points] : sheet.heights)
+                check(worksheet_set_row(worksheet, lxw_row_t(row), points, nullptr), path);
             for (const auto &[column, pixels] : sheet.widths)
                 check(worksheet_set_column_pixels(
                           worksheet, lxw_col_t(column), lxw_col_t(column), uint32_t(std::lround(pixels)), nullptr),
@@ -223,10 +535,17 @@ void Workbook::saveXlsx(const QString &path) const
                 const auto row = lxw_row_t(position.first);
                 const auto column = lxw_col_t(position.second);
                 lxw_format *format = formats.format(c.format);
-                if (!c.formula.isEmpty())
-                    check(worksheet_write_formula_num(worksheet, row, column,
-                              (QStringLiteral("=") + c.formula).toUtf8().constData(), format, c.value.toDouble()),
+                const QByteArray formula = (QStringLiteral("=") + c.formula).toUtf8();
+                if (!c.formula.isEmpty() && c.value.typeId() == QMetaType::QString)
+                    check(worksheet_write_formula_str(worksheet, row, column, formula.constData(), format,
+                              c.value.toString().toUtf8().constData()),
                         path);
+                else if (!c.formula.isEmpty())
+                    check(worksheet_write_formula_num(
+                              worksheet, row, column, formula.constData(), format, c.value.toDouble()),
+                        path);
+                else if (c.value.typeId() == QMetaType::Bool)
+                    check(worksheet_write_boolean(worksheet, row, column, c.value.toBool(), format), path);
                 else if (c.value.typeId() == QMetaType::Double || c.value.typeId() == QMetaType::Int
                     || c.value.typeId() == QMetaType::LongLong)
                     check(worksheet_write_number(worksheet, row, column, c.value.toDouble(), format), path);

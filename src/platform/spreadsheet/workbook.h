@@ -1,14 +1,18 @@
 #pragma once
 
+#include "formula.h"
 #include "platform/core/valtorerror.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
 #include <map>
+#include <memory>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 // A failure of the spreadsheet layer, with a text the user can read.
@@ -66,9 +70,10 @@ struct CellFormat {
 };
 
 struct SpreadsheetCell {
-    QVariant value; // text or number; null for a cell that only carries a format; a formula's computed result
+    QVariant value; // text, number or truth value; null for a cell that only carries a format; a formula's result
     CellFormat format;
     QString formula; // in the file's own form ("ROUND(B2*C2,2)"), without "="; empty for a value
+    QString error; // the error code a formula gave ("#DIV/0!"); empty otherwise
 };
 
 struct CellRange {
@@ -78,9 +83,20 @@ struct CellRange {
     int lastColumn = 0;
 };
 
-// A workbook built in memory, cell by cell, and saved as an XLSX file. Rows and columns are 0-based.
+// A workbook in memory, built cell by cell or read from an XLSX file, with its formulas computed by
+// recalculate(). Rows and columns are 0-based. A workbook read from a file is saved by writing the changed
+// cells and the formulas' results into the file's own package, so that everything else in it is kept.
 class Workbook {
 public:
+    Workbook();
+    ~Workbook();
+    Workbook(Workbook &&) noexcept;
+    Workbook &operator=(Workbook &&) noexcept;
+
+    // Reads an XLSX file; throws SpreadsheetError with an Italian text for a missing or damaged file.
+    static Workbook loadXlsx(const QString &path);
+    bool isFromFile() const { return !m_package.empty(); }
+
     // Names must be unique, at most 31 characters, without []:*?/\; throws SpreadsheetError.
     int addSheet(const QString &name);
     int sheetCount() const { return int(m_sheets.size()); }
@@ -89,6 +105,12 @@ public:
     // Column width in pixels; columns without one keep the default.
     void setColumnWidth(int sheet, int column, double pixels);
     double columnWidth(int sheet, int column) const; // 0: the default
+    // Row height in points; rows without one keep the default.
+    void setRowHeight(int sheet, int row, double points);
+    double rowHeight(int sheet, int row) const; // 0: the default
+    // The used extent: one past the last row and column holding a cell.
+    int rowCount(int sheet) const;
+    int columnCount(int sheet) const;
 
     // The cell, created empty when it does not exist yet.
     SpreadsheetCell &cell(int sheet, int row, int column);
@@ -99,19 +121,51 @@ public:
     void mergeCells(int sheet, const CellRange &range);
     QList<CellRange> mergedRanges(int sheet) const;
 
+    // The value as formulas see it; Empty for a missing cell or a position outside the workbook.
+    CellValue value(int sheet, int row, int column) const;
+    // The value as a number: 0 for texts, errors, empty cells and positions outside the workbook.
+    double numericValue(int sheet, int row, int column) const;
+    // What the cell shows: its value in its number format.
+    QString displayText(int sheet, int row, int column) const;
+    // What the user edits: "=" and the formula in its Italian form, or the value written the Italian way.
+    QString inputText(int sheet, int row, int column) const;
+    // What the user typed: a formula after "=" (Italian names and ";" accepted), a number written the Italian
+    // way, or a text; empty clears the value and keeps the format. Call recalculate() afterwards.
+    void setInput(int sheet, int row, int column, const QString &typed);
+    // A number into the cell, keeping its format.
+    void setNumber(int sheet, int row, int column, double number);
+    // Computes every formula; a formula that refers to itself gives "#VALUE!".
+    void recalculate();
+
+    // Copies a sheet of another workbook (values, formulas and their results, formats, merges, widths and
+    // heights) as a new last sheet of this one; returns its position.
+    int copySheet(const Workbook &from, int sheet, const QString &name);
+
     // Writes the file under a temporary name and moves it into place; throws SpreadsheetError.
     void saveXlsx(const QString &path) const;
 
-private:
     struct Sheet {
         QString name;
         std::map<std::pair<int, int>, SpreadsheetCell> cells;
         QList<CellRange> merges;
         std::map<int, double> widths;
+        std::map<int, double> heights;
+        QString part; // the sheet's member in the file's package
+        // The cells as the file gave them: save writes back what differs, and every formula's result.
+        std::map<std::pair<int, int>, SpreadsheetCell> original;
     };
+
+private:
+    friend class XlsxReader;
+    friend class XlsxPatcher;
     static void checkName(const QString &name, const std::vector<Sheet> &sheets, int except);
     Sheet &sheetAt(int sheet);
     const Sheet &sheetAt(int sheet) const;
+    void writeNew(const QString &path) const;
+    void patchPackage(const QString &path) const;
+    const Formula &parsed(const QString &formula) const;
 
     std::vector<Sheet> m_sheets;
+    std::vector<std::pair<QString, QByteArray>> m_package; // the file's members, for a workbook read from one
+    mutable QHash<QString, std::shared_ptr<Formula>> m_formulas;
 };

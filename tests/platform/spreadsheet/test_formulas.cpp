@@ -1,0 +1,143 @@
+#include "platform/spreadsheet/numberformat.h"
+#include "platform/spreadsheet/workbook.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A workbook of two sheets filled the way a user types.
+class Formule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        foglio.addSheet(QStringLiteral("Stima"));
+        foglio.addSheet(QStringLiteral("Dati comparabili"));
+        const QList<std::tuple<int, const char *, const char *>> celle {{0, "A1", "10"}, {0, "B1", "20,5"},
+            {0, "A2", "1.234,56"}, {0, "B2", "testo"}, {1, "A1", "7"}, {1, "B1", "3"}};
+        for (const auto &[s, ref, testo] : celle)
+            scrivi(s, ref, QString::fromUtf8(testo));
+    }
+    void scrivi(int sheet, const char *ref, const QString &testo)
+    {
+        int riga = 0;
+        int colonna = 0;
+        ASSERT_TRUE(parseCellAddress(QString::fromLatin1(ref), riga, colonna));
+        foglio.setInput(sheet, riga, colonna, testo);
+    }
+    CellValue valore(const char *ref)
+    {
+        int riga = 0;
+        int colonna = 0;
+        parseCellAddress(QString::fromLatin1(ref), riga, colonna);
+        return foglio.value(0, riga, colonna);
+    }
+    Workbook foglio;
+};
+
+struct CasoFormula {
+    const char *name;
+    const char *digitata;
+    const char *salvata; // the file's form
+    double numero; // what a reader of the value as a number gets
+    const char *errore;
+};
+VALTOR_PRINT_CASE_NAME(CasoFormula)
+
+class FormulaDigitata : public Formule, public ::testing::WithParamInterface<CasoFormula> { };
+
+TEST_P(FormulaDigitata, IsStoredInTheStandardFormAndComputed)
+{
+    const CasoFormula &c = GetParam();
+    scrivi(0, "D5", QString::fromUtf8(c.digitata));
+    foglio.recalculate();
+    const SpreadsheetCell *cella = foglio.findCell(0, 4, 3);
+    ASSERT_NE(cella, nullptr);
+    EXPECT_EQ(cella->formula, QString::fromUtf8(c.salvata));
+    EXPECT_DOUBLE_EQ(foglio.numericValue(0, 4, 3), c.numero);
+    EXPECT_EQ(cella->error, QString::fromUtf8(c.errore));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formule, FormulaDigitata,
+    ::testing::Values(CasoFormula {"SommaItaliana", "=SOMMA(A1;B1)", "SUM(A1,B1)", 30.5, ""},
+        CasoFormula {"SommaInglese", "=SUM(A1:B1)", "SUM(A1:B1)", 30.5, ""},
+        CasoFormula {"Arrotonda", "=ARROTONDA(A2/3;2)", "ROUND(A2/3,2)", 411.52, ""},
+        CasoFormula {"ArrotondaMetaInSu", "=ARROTONDA(2,675;2)", "ROUND(2.675,2)", 2.68, ""},
+        CasoFormula {"DecimaleSenzaFunzioni", "=A1*1,5", "A1*1.5", 15, ""},
+        CasoFormula {"AltroFoglio", "='Dati comparabili'!A1*'Dati comparabili'!B1",
+            "'Dati comparabili'!A1*'Dati comparabili'!B1", 21, ""},
+        CasoFormula {"DivisionePerZero", "=A1/0", "A1/0", 0, "#DIV/0!"},
+        CasoFormula {"TestoNelCalcolo", "=B2*2", "B2*2", 0, "#VALUE!"},
+        CasoFormula {"FoglioMancante", "=Manca!A1", "Manca!A1", 0, "#REF!"},
+        CasoFormula {"FunzioneIgnota", "=PIPPO(1)", "PIPPO(1)", 0, "#NAME?"},
+        CasoFormula {"SeConConfronto", "=SE(A1>5;B1;0)", "IF(A1>5,B1,0)", 20.5, ""},
+        CasoFormula {"SeErrore", "=SE.ERRORE(A1/0;-1)", "IFERROR(A1/0,-1)", -1, ""},
+        CasoFormula {
+            "MediaMinMax", "=MEDIA(A1:B1)+MIN(A1:B1)+MAX(A1;B1)", "AVERAGE(A1:B1)+MIN(A1:B1)+MAX(A1,B1)", 45.75, ""},
+        CasoFormula {"Percentuale", "=A1*10%", "A1*10%", 1, ""}, CasoFormula {"Potenza", "=-2^2", "-2^2", 4, ""},
+        CasoFormula {"SommaProdotto", "=MATR.SOMMA.PRODOTTO(A1:B1;A1:B1)", "SUMPRODUCT(A1:B1,A1:B1)", 520.25, ""},
+        CasoFormula {"SommaSe", "=SOMMA.SE(A1:B1;\">15\")", "SUMIF(A1:B1,\">15\")", 20.5, ""},
+        CasoFormula {"RiferimentoCircolare", "=D5+1", "D5+1", 0, "#VALUE!"}));
+
+TEST_F(Formule, AChangedInputReachesEveryDependentFormula)
+{
+    scrivi(0, "C1", QStringLiteral("=A1+B1"));
+    scrivi(0, "C3", QStringLiteral("=ARROTONDA(C1*2;0)"));
+    scrivi(1, "C1", QStringLiteral("=Stima!C3/2"));
+    foglio.recalculate();
+    EXPECT_DOUBLE_EQ(foglio.numericValue(1, 0, 2), 30.5);
+    scrivi(0, "A1", QStringLiteral("100"));
+    foglio.recalculate();
+    EXPECT_DOUBLE_EQ(foglio.numericValue(0, 0, 2), 120.5);
+    EXPECT_DOUBLE_EQ(foglio.numericValue(1, 0, 2), 120.5);
+    EXPECT_EQ(foglio.inputText(0, 2, 2), QStringLiteral("=ARROTONDA(C1*2;0)"));
+}
+
+TEST_F(Formule, ATextAnEmptyCellAndAPositionOutsideReadAsZero)
+{
+    EXPECT_EQ(foglio.numericValue(0, 1, 1), 0); // "testo"
+    EXPECT_EQ(foglio.numericValue(0, 50, 20), 0);
+    EXPECT_EQ(foglio.numericValue(7, 0, 0), 0);
+    EXPECT_EQ(valore("A2").number, 1234.56);
+}
+
+TEST(RiferimentiCondivisi, RelativeReferencesMoveAndAbsoluteOnesStay)
+{
+    EXPECT_EQ(
+        shiftFormula(QStringLiteral("SUM(A2:B2)*$C$1+Altro!D$4"), 3, 1), QStringLiteral("SUM(B5:C5)*$C$1+Altro!E$4"));
+    EXPECT_EQ(shiftFormula(QStringLiteral("A1&\"B2\""), 1, 0), QStringLiteral("A2&\"B2\""));
+    EXPECT_EQ(shiftFormula(QStringLiteral("A1"), -1, 0), QStringLiteral("#REF!"));
+}
+
+struct CasoFormato {
+    const char *name;
+    double numero;
+    const char *codice;
+    int incorporato;
+    const char *testo;
+};
+VALTOR_PRINT_CASE_NAME(CasoFormato)
+
+class FormatoNumero : public ::testing::TestWithParam<CasoFormato> { };
+
+TEST_P(FormatoNumero, ShowsTheNumberTheItalianWay)
+{
+    const CasoFormato &c = GetParam();
+    EXPECT_EQ(formatNumber(c.numero, QString::fromUtf8(c.codice), c.incorporato), QString::fromUtf8(c.testo));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formati, FormatoNumero,
+    ::testing::Values(CasoFormato {"Generale", 152340.5, "", 0, "152340,5"},
+        CasoFormato {"GeneraleIntero", 42, "General", 0, "42"},
+        CasoFormato {"DueDecimaliConMigliaia", 152340.5, "#,##0.00", 0, "152.340,50"},
+        CasoFormato {"IncorporatoQuattro", 1234567.891, "", 4, "1.234.567,89"},
+        CasoFormato {"PercentualeDueDecimali", 0.075, "", 10, "7,50%"},
+        CasoFormato {"Euro", 1500, "[$€-410] #,##0.00", 0, "€ 1.500,00"},
+        CasoFormato {"NegativoTraParentesi", -12.5, "#,##0.00;(#,##0.00)", 0, "(12,50)"},
+        CasoFormato {"NegativoSemplice", -12.5, "#,##0.0", 0, "-12,5"},
+        CasoFormato {"TestoTraVirgolette", 85, "0\" m²\"", 0, "85 m²"},
+        CasoFormato {"Data", 46387, "dd/mm/yyyy", 0, "31/12/2026"},
+        CasoFormato {"Scientifico", 12345, "0.00E+00", 0, "1,23E+04"},
+        CasoFormato {"ZeroArrotondatoSenzaMeno", -0.001, "0.00", 0, "0,00"}));
+
+} // namespace

@@ -1,0 +1,169 @@
+#include "platform/spreadsheet/workbook.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A workbook written by an outside program, with fonts, fills, borders, alignments, number formats, merges,
+// widths, heights, shared strings and formulas across sheets.
+const char *const creaCartella = R"py(
+import sys, openpyxl
+from openpyxl.styles import Font, PatternFill, Border, Side, Alignment
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Stima"
+ws["A1"] = "Stima per confronto diretto"
+ws["A1"].font = Font(name="Arial", size=14, bold=True, color="FF0000")
+ws.merge_cells("A1:D1")
+ws["A2"] = "Superficie"; ws["B2"] = 120; ws["B2"].number_format = "#,##0.00"
+ws["A3"] = "Valore unitario"; ws["B3"] = 1250.5; ws["B3"].number_format = "#,##0.00"
+ws["A4"] = "Valore"; ws["B4"] = "=ROUND(B2*B3,2)"; ws["B4"].number_format = "#,##0.00"
+ws["B4"].fill = PatternFill("solid", fgColor="FFFF00")
+ws["B4"].border = Border(top=Side("thin"), bottom=Side("double"))
+ws["A5"] = "Coefficiente"; ws["B5"] = "=Coefficienti!B1"; ws["B5"].number_format = "0.00%"
+ws["A6"] = "Stimato"; ws["B6"] = "=B4*B5"
+ws["A6"].alignment = Alignment(horizontal="center", wrap_text=True)
+ws["C6"] = "Nota lunga che va a capo"
+ws["C6"].alignment = Alignment(wrap_text=True, vertical="center")
+ws.column_dimensions["A"].width = 30
+ws.column_dimensions["C"].width = 18.5
+ws.row_dimensions[6].height = 32
+c = wb.create_sheet("Coefficienti")
+c["A1"] = "Piano"; c["B1"] = 0.95
+c["A2"] = "Stato"; c["B2"] = "=B1*2"
+wb.save(sys.argv[1])
+)py";
+
+// Everything openpyxl sees of a workbook, cell by cell, but the values of the cells named in argv[3].
+const char *const confronta = R"py(
+import sys, openpyxl
+def side(x):
+    return x.style if x is not None else None
+def describe(path, skip):
+    wb = openpyxl.load_workbook(path)
+    out = []
+    for ws in wb.worksheets:
+        out.append("sheet %s merges %s" % (ws.title, sorted(str(r) for r in ws.merged_cells.ranges)))
+        for k, d in sorted(ws.column_dimensions.items()):
+            out.append("width %s %s" % (k, d.width))
+        for k, d in sorted(ws.row_dimensions.items()):
+            if d.height: out.append("height %s %s" % (k, d.height))
+        for row in ws.iter_rows():
+            for cell in row:
+                ref = ws.title + "!" + cell.coordinate
+                f = cell.font; fi = cell.fill; b = cell.border; a = cell.alignment
+                style = (f.name, f.sz, f.b, f.i, f.u, f.color.rgb if f.color is not None else None, fi.fill_type,
+                         fi.fgColor.rgb, side(b.left), side(b.right), side(b.top), side(b.bottom), cell.number_format,
+                         a.horizontal, a.vertical, a.wrap_text)
+                value = "" if ref in skip else repr(cell.value)
+                if cell.value is not None or cell.has_style:
+                    out.append("%s %s %s" % (ref, value, style))
+    return out
+skip = set(sys.argv[3].split(","))
+a = describe(sys.argv[1], skip); b = describe(sys.argv[2], skip)
+for line in sorted(set(a) ^ set(b)):
+    print(("prima  " if line in a else "dopo   ") + line)
+values = openpyxl.load_workbook(sys.argv[2], data_only=True)
+for ref in sys.argv[4].split(","):
+    sheet, cell = ref.split("!")
+    print("valore %s %r" % (ref, values[sheet][cell].value))
+)py";
+
+class CartellaEsterna : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!pythonModulePresent(QStringLiteral("openpyxl")))
+            GTEST_SKIP() << "python3-openpyxl non è installato.";
+        originale = cartella.filePath(QStringLiteral("Esterna.xlsx"));
+        QString uscita;
+        ASSERT_TRUE(runPython(QString::fromUtf8(creaCartella), {originale}, uscita)) << uscita.toStdString();
+    }
+    TempFolder cartella;
+    QString originale;
+};
+
+TEST_F(CartellaEsterna, IsReadWithItsFormatsAndTheFormulasComputed)
+{
+    const Workbook foglio = Workbook::loadXlsx(originale);
+    ASSERT_EQ(foglio.sheetCount(), 2);
+    EXPECT_EQ(foglio.sheetName(1), QStringLiteral("Coefficienti"));
+    // openpyxl writes no results: they come from the evaluation.
+    EXPECT_DOUBLE_EQ(foglio.numericValue(0, 3, 1), 150060);
+    EXPECT_DOUBLE_EQ(foglio.numericValue(0, 5, 1), 142557);
+    EXPECT_EQ(foglio.displayText(0, 3, 1), QStringLiteral("150.060,00"));
+    EXPECT_EQ(foglio.displayText(0, 4, 1), QStringLiteral("95,00%"));
+    const SpreadsheetCell *titolo = foglio.findCell(0, 0, 0);
+    ASSERT_NE(titolo, nullptr);
+    EXPECT_TRUE(titolo->format.bold);
+    EXPECT_EQ(titolo->format.fontName, QStringLiteral("Arial"));
+    EXPECT_EQ(titolo->format.fontSize, 14);
+    EXPECT_EQ(titolo->format.fontColour, QColor(Qt::red));
+    const SpreadsheetCell *valore = foglio.findCell(0, 3, 1);
+    EXPECT_EQ(valore->format.background, QColor(Qt::yellow));
+    EXPECT_EQ(valore->format.bottom, BorderStyle::Double);
+    EXPECT_TRUE(foglio.findCell(0, 5, 2)->format.wrap);
+    ASSERT_EQ(foglio.mergedRanges(0).size(), 1);
+    EXPECT_EQ(foglio.mergedRanges(0)[0].lastColumn, 3);
+    EXPECT_GT(foglio.columnWidth(0, 0), foglio.columnWidth(0, 2));
+    EXPECT_EQ(foglio.rowHeight(0, 5), 32);
+}
+
+TEST_F(CartellaEsterna, KeepsEverythingUntouchedAcrossAnEditAndASave)
+{
+    Workbook foglio = Workbook::loadXlsx(originale);
+    foglio.setInput(1, 0, 1, QStringLiteral("0,9")); // Coefficienti!B1
+    foglio.setInput(0, 7, 0, QStringLiteral("Aggiunta")); // A8, a new row
+    foglio.setInput(0, 1, 4, QStringLiteral("=SOMMA(B2;B3)")); // E2, a new cell in a row
+    foglio.recalculate();
+    const QString salvato = cartella.filePath(QStringLiteral("Salvata.xlsx"));
+    foglio.saveXlsx(salvato);
+    QString uscita;
+    ASSERT_TRUE(runPython(QString::fromUtf8(confronta),
+        {originale, salvato, QStringLiteral("Coefficienti!B1"),
+            QStringLiteral("Stima!B4,Stima!B5,Stima!B6,Coefficienti!B2,Stima!A8,Stima!E2")},
+        uscita))
+        << uscita.toStdString();
+    // Only the two new cells differ; the edited cell and the formulas give their new values.
+    QStringList diverse;
+    QStringList valori;
+    for (const QString &riga : uscita.split(u'\n', Qt::SkipEmptyParts))
+        (riga.startsWith(QStringLiteral("valore")) ? valori : diverse)
+            << riga.section(QStringLiteral(" ("), 0, 0).trimmed();
+    EXPECT_EQ(diverse,
+        (QStringList {QStringLiteral("dopo   Stima!A8 'Aggiunta'"), QStringLiteral("dopo   Stima!E2 '=SUM(B2,B3)'")}))
+        << uscita.toStdString();
+    EXPECT_EQ(valori,
+        (QStringList {QStringLiteral("valore Stima!B4 150060"), QStringLiteral("valore Stima!B5 0.9"),
+            QStringLiteral("valore Stima!B6 135054"), QStringLiteral("valore Coefficienti!B2 1.8"),
+            QStringLiteral("valore Stima!A8 'Aggiunta'"), QStringLiteral("valore Stima!E2 1370.5")}));
+    // Read again by this program, the edit is there.
+    const Workbook riletto = Workbook::loadXlsx(salvato);
+    EXPECT_DOUBLE_EQ(riletto.numericValue(0, 5, 1), 135054);
+}
+
+TEST(CartellaDanneggiata, GivesAnItalianErrorAndNoWorkbook)
+{
+    TempFolder cartella;
+    const QList<std::pair<const char *, QByteArray>> casi {
+        {"NonUnArchivio.xlsx", "non sono un archivio"}, {"Vuota.xlsx", QByteArray()}};
+    for (const auto &[nome, contenuto] : casi) {
+        const QString file = cartella.write(QString::fromLatin1(nome), contenuto);
+        try {
+            Workbook::loadXlsx(file);
+            ADD_FAILURE() << nome;
+        } catch (const SpreadsheetError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Impossibile leggere"))) << e.message().toStdString();
+        }
+    }
+    try {
+        Workbook::loadXlsx(cartella.filePath(QStringLiteral("Manca.xlsx")));
+        ADD_FAILURE();
+    } catch (const SpreadsheetError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("non esiste"))) << e.message().toStdString();
+    }
+}
+
+} // namespace
