@@ -1,3 +1,5 @@
+#include "platform/pdf/testopdf.h"
+#include "platform/spreadsheet/sheetpdf.h"
 #include "platform/spreadsheet/workbook.h"
 #include "testsupport.h"
 
@@ -23,11 +25,12 @@ ws["A4"] = "Valore"; ws["B4"] = "=ROUND(B2*B3,2)"; ws["B4"].number_format = "#,#
 ws["B4"].fill = PatternFill("solid", fgColor="FFFF00")
 ws["B4"].border = Border(top=Side("thin"), bottom=Side("double"))
 ws["A5"] = "Coefficiente"; ws["B5"] = "=Coefficienti!B1"; ws["B5"].number_format = "0.00%"
-ws["A6"] = "Stimato"; ws["B6"] = "=B4*B5"
+ws["A6"] = "Stimato"; ws["B6"] = "=B4*B5"; ws["B6"].number_format = "#,##0.00"
 ws["A6"].alignment = Alignment(horizontal="center", wrap_text=True)
 ws["C6"] = "Nota lunga che va a capo"
 ws["C6"].alignment = Alignment(wrap_text=True, vertical="center")
 ws.column_dimensions["A"].width = 30
+ws.column_dimensions["B"].width = 14
 ws.column_dimensions["C"].width = 18.5
 ws.row_dimensions[6].height = 32
 c = wb.create_sheet("Coefficienti")
@@ -108,6 +111,7 @@ TEST_F(CartellaEsterna, IsReadWithItsFormatsAndTheFormulasComputed)
     ASSERT_EQ(foglio.mergedRanges(0).size(), 1);
     EXPECT_EQ(foglio.mergedRanges(0)[0].lastColumn, 3);
     EXPECT_GT(foglio.columnWidth(0, 0), foglio.columnWidth(0, 2));
+    EXPECT_EQ(foglio.columnWidth(0, 3), 0);
     EXPECT_EQ(foglio.rowHeight(0, 5), 32);
 }
 
@@ -142,6 +146,19 @@ TEST_F(CartellaEsterna, KeepsEverythingUntouchedAcrossAnEditAndASave)
     // Read again by this program, the edit is there.
     const Workbook riletto = Workbook::loadXlsx(salvato);
     EXPECT_DOUBLE_EQ(riletto.numericValue(0, 5, 1), 135054);
+}
+
+TEST_F(CartellaEsterna, IsRenderedToPdfWithTheCellsInTheirFormats)
+{
+    const Workbook foglio = Workbook::loadXlsx(originale);
+    const QString pdf = cartella.filePath(QStringLiteral("Stima.pdf"));
+    EXPECT_EQ(saveWorkbookPdf(foglio, pdf), 2);
+    const QStringList pagine = pdfPageTexts(pdf);
+    ASSERT_EQ(pagine.size(), 2);
+    for (const char *testo : {"Stima per confronto diretto", "150.060,00", "1.250,50", "95,00%", "142.557,00"})
+        EXPECT_TRUE(pagine[0].contains(QString::fromUtf8(testo))) << testo << "\n" << pagine[0].toStdString();
+    EXPECT_TRUE(pagine[1].contains(QStringLiteral("Piano"))) << pagine[1].toStdString();
+    EXPECT_TRUE(qpdfCheck(pdf).isEmpty());
 }
 
 TEST(CartellaDanneggiata, GivesAnItalianErrorAndNoWorkbook)
