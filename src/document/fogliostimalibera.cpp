@@ -5,42 +5,49 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
+#include <QVBoxLayout>
 
-FoglioStimaLiberaSegnaposto::FoglioStimaLiberaSegnaposto(QWidget *parent)
-    : QWidget(parent)
-    , m_etichetta(new QLabel(this))
+FoglioStimaLiberaEditor::FoglioStimaLiberaEditor(QWidget *parent)
+    : WorkbookEditor(parent)
+    , m_errore(new QLabel(this))
 {
-    auto *riga = new QHBoxLayout(this);
-    riga->setContentsMargins(0, 0, 0, 0);
-    m_etichetta->setWordWrap(true);
-    riga->addWidget(m_etichetta, 1);
-    auto *apri = new QPushButton(QStringLiteral("Apri il foglio di calcolo ..."), this);
-    riga->addWidget(apri);
-    connect(apri, &QPushButton::clicked, this, [this] {
-        // The workbook travels inside the document: it opens only as a document type.
-        if (!m_file.isEmpty())
-            ApriFileAssociato(m_file, ProvenienzaFile::Documento);
-    });
-    m_etichetta->setText(QStringLiteral("Nessun foglio di calcolo caricato."));
+    m_errore->setObjectName(QStringLiteral("erroreFoglio"));
+    m_errore->setWordWrap(true);
+    m_errore->setStyleSheet(QStringLiteral("color: #b00020;"));
+    m_errore->hide();
+    if (auto *colonna = qobject_cast<QVBoxLayout *>(layout()))
+        colonna->insertWidget(0, m_errore);
 }
 
-void FoglioStimaLiberaSegnaposto::carica(const QString &cFile)
+void FoglioStimaLiberaEditor::carica(const QString &cFile)
 {
     m_file = cFile;
-    m_etichetta->setText(QFileInfo(cFile).isFile()
-            ? QStringLiteral("Foglio di calcolo: ") + QFileInfo(cFile).fileName()
-            : QStringLiteral("Foglio di calcolo non disponibile: manca il modello di stima libera."));
+    m_lLetto = false;
+    m_errore->hide();
+    if (!QFileInfo(cFile).isFile()) {
+        setWorkbook(Workbook());
+        m_errore->setText(QStringLiteral("Foglio di calcolo non disponibile: manca il modello di stima libera."));
+        m_errore->show();
+        return;
+    }
+    try {
+        loadFile(cFile);
+        m_lLetto = true;
+    } catch (const ValtorError &errore) {
+        setWorkbook(Workbook());
+        m_errore->setText(errore.message() + QStringLiteral(" Il file non viene modificato."));
+        m_errore->show();
+    }
 }
 
-void FoglioStimaLiberaSegnaposto::salva(const QString &cFile)
+void FoglioStimaLiberaEditor::salva(const QString &cFile)
 {
-    if (m_file.isEmpty() || QFileInfo(m_file) == QFileInfo(cFile))
+    if (!m_lLetto || (!isModified() && QFileInfo(m_file) == QFileInfo(cFile)))
         return;
-    QFile::remove(cFile);
-    QFile::copy(m_file, cFile);
+    workbook().saveXlsx(cFile);
+    if (QFileInfo(m_file) == QFileInfo(cFile))
+        setModified(false);
 }
 
 QString FileStimaLibera(const QString &cArchivioPath, const QString &cIdUnico)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/spreadsheet/workbookeditor.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -14,25 +16,32 @@ public:
     virtual void setHint(const QString &cHint) = 0;
     virtual void carica(const QString &cFile) = 0;
     virtual void salva(const QString &cFile) = 0;
+    // The workbook shown, nullptr when there is none to read.
+    virtual const Workbook *cartella() const { return nullptr; }
+    virtual void mostraSchede(bool lMostra) { Q_UNUSED(lMostra); }
 };
 
-// The workbook's place on the page until a spreadsheet editor exists: it names the loaded file and opens it
-// with the associated program. Saving writes the loaded file under the new name.
-class FoglioStimaLiberaSegnaposto : public QWidget, public FoglioStimaLibera {
+// The workbook on the values page, with its formula bar and sheet tabs. A file that cannot be read leaves an
+// empty sheet and its error on show, and is never written over by a save.
+class FoglioStimaLiberaEditor : public WorkbookEditor, public FoglioStimaLibera {
     Q_OBJECT
 public:
-    explicit FoglioStimaLiberaSegnaposto(QWidget *parent = nullptr);
+    explicit FoglioStimaLiberaEditor(QWidget *parent = nullptr);
 
     QString hint() const override { return m_hint; }
     void setHint(const QString &cHint) override { m_hint = cHint; }
     void carica(const QString &cFile) override;
+    // Writes the workbook under cFile when it changed or came from another file.
     void salva(const QString &cFile) override;
+    const Workbook *cartella() const override { return m_lLetto ? &workbook() : nullptr; }
+    void mostraSchede(bool lMostra) override { setTabsVisible(lMostra); }
     const QString &fileCaricato() const { return m_file; }
 
 private:
     QString m_hint;
     QString m_file;
-    QLabel *m_etichetta;
+    bool m_lLetto = false;
+    QLabel *m_errore;
 };
 
 // The workbook of property cIdUnico for the sheet: the one shown is saved first under its own property's

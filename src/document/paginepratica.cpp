@@ -10,6 +10,7 @@
 #include "document/elencoallegati.h"
 #include "document/finestraprincipale.h"
 #include "document/fogliostimalibera.h"
+#include "document/stimalibera.h"
 #include "document/layoutpratica.h"
 #include "document/legamipagina.h"
 #include "document/registrodocumenti.h"
@@ -782,10 +783,11 @@ QWidget *paginaValori(TPraticaForm &f)
             {"SUPERFICIE", "Superficie m²"}});
     comparabili->setMinimumHeight(140);
     lg->addWidget(comparabili);
-    auto *foglio = new FoglioStimaLiberaSegnaposto;
+    auto *foglio = new FoglioStimaLiberaEditor;
     foglio->setObjectName(QStringLiteral("dxSpreadSheetSTIMALIBERA"));
     el.dichiara(foglio->objectName(), QString(), foglio);
     f.setFoglioStimaLibera(foglio);
+    CollegaStimaLibera(f, *foglio);
     lg->addWidget(foglio);
     auto *formula = new QLabel;
     formula->setObjectName(v + QStringLiteral("ItemFORMULA"));

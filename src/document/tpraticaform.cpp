@@ -12,6 +12,7 @@
 #include "document/menupagine.h"
 #include "document/paginepratica.h"
 #include "document/registrodocumenti.h"
+#include "document/stimalibera.h"
 #include "document/valutazionefinestra.h"
 #include "imports/importazioni.h"
 #include "platform/dbui/datasource.h"
@@ -132,6 +133,7 @@ TPraticaForm::TPraticaForm(FinestraPrincipale &principale, QWidget *parent)
     RegistraComandiAppunti(*this);
     RegistraComandiImportazione(*this);
     RegistraComandiStampa(*this);
+    RegistraComandiStimaLibera(*this);
     InstallaMenuPagine(*this);
     m_principale.CambiaNumeroFinestre(+1);
 }

@@ -1,5 +1,7 @@
 #include "generator.h"
 
+#include "modellistimalibera.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -66,6 +68,8 @@ void DataGenerator::generate(const Manifest &manifest)
             throw DataSourceError(QStringLiteral("Impossibile creare la cartella %1.").arg(folderPath));
         for (const TableSpec &table : folder.tables)
             writeTable(table, QDir(folderPath).filePath(table.file));
+        if (folder.name == u"Sistema")
+            WriteFreeValuationModel(folderPath);
     }
 }
 

@@ -1,0 +1,181 @@
+#include "document/fogliostimalibera.h"
+#include "document/stimalibera.h"
+#include "document/tpraticaform.h"
+#include "finestraprincipalefinta.h"
+#include "store/cartellelavoro.h"
+#include "store/creatabelle.h"
+#include "store/operazionipratica.h"
+#include "store/routfile.h"
+#include "testsupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A document with the free valuation and two properties; the shipped model is the first one's workbook.
+class StimaLibera : public ::testing::Test {
+protected:
+    TempFolder temp;
+    FinestraPrincipaleFinta principale;
+    ScriptedPrompter prompter;
+    std::unique_ptr<TPraticaForm> f;
+    int primo = 0, secondo = 0;
+
+    StimaLibera()
+    {
+        principale.config.cTempPath = temp.path();
+        f = std::make_unique<TPraticaForm>(principale);
+        DocumentoPratica &d = f->documento();
+        d.cArchivioPath = CreaCartellaLavoro(temp.path());
+        d.cNomeFilePraticaQV = QStringLiteral("/documenti/prova.RI3");
+        CreaTabelleDocumento(d.cArchivioPath, 1, principale.config);
+        f->InizializzaDocumento();
+        d.ClientDataSetDATI.edit();
+        d.ClientDataSetDATI.fieldByName("METODOLOGIA").setAsInteger(16);
+        d.ClientDataSetDATI.post();
+        d.ClientDataSetIMMOBILI.first();
+        primo = int(d.ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger());
+        ValoriDefaultImmobile(
+            d.ClientDataSetIMMOBILI, int(d.ClientDataSetIMMOBILI.fieldByName("IDLOTTO").asInteger()), 1);
+        secondo = int(d.ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger());
+        d.ClientDataSetIMMOBILI.post();
+        f->SettaPratica();
+        f->PopolaAlberoImmobili(0, false, 0, false);
+        apri(primo);
+    }
+
+    ClientDataSet &immobili() { return f->documento().ClientDataSetIMMOBILI; }
+    FoglioStimaLiberaEditor &foglio() { return dynamic_cast<FoglioStimaLiberaEditor &>(f->foglioStimaLibera()); }
+    void apri(int id)
+    {
+        for (const QModelIndex &n : f->albero().tuttiINodi())
+            if (f->albero().tipo(n) == NodoStimaLibera && f->albero().id(n) == id)
+                return f->focalizzaNodo(n);
+        FAIL() << "no free-valuation node";
+    }
+    double stimato() { return immobili().fieldByName("VALORESTIMATOTOT").asFloat(); }
+    void cella(int foglio, int colonna, int riga)
+    {
+        immobili().edit();
+        immobili().fieldByName("DEFAULTFOGLIO").setAsInteger(foglio);
+        immobili().fieldByName("DEFAULTCOLONNA").setAsInteger(colonna);
+        immobili().fieldByName("DEFAULTRIGA").setAsInteger(riga);
+        immobili().post();
+    }
+};
+
+TEST_F(StimaLibera, ThePropertyGetsACopyOfTheShippedModelWithItsFormulas)
+{
+    ASSERT_NE(foglio().cartella(), nullptr);
+    EXPECT_EQ(foglio().fileCaricato(), FileStimaLibera(f->documento().cArchivioPath, QString::number(primo)));
+    EXPECT_DOUBLE_EQ(foglio().cartella()->numericValue(0, 9, 2), 168945);
+    EXPECT_EQ(foglio().workbook().displayText(0, 9, 2), QStringLiteral("168.945,00"));
+}
+
+TEST_F(StimaLibera, TheChosenCellsValueIsTakenOnlyWhileTheValuesPageIsShown)
+{
+    cella(1, 3, 10);
+    foglio().enterText(9, 2, QStringLiteral("=ARROTONDA(152340,504;2)"));
+    EXPECT_DOUBLE_EQ(stimato(), 152340.50);
+
+    // Equal at the field's two decimals: nothing is written.
+    f->documento().lPraticaModificata = false;
+    foglio().enterText(9, 2, QStringLiteral("=152340,504"));
+    foglio().enterText(11, 0, QStringLiteral("nota"));
+    EXPECT_FALSE(f->documento().lPraticaModificata);
+
+    foglio().enterText(9, 2, QStringLiteral("testo"));
+    EXPECT_DOUBLE_EQ(stimato(), 0);
+    foglio().enterText(9, 2, QStringLiteral("=1/0"));
+    EXPECT_DOUBLE_EQ(stimato(), 0);
+
+    f->mostraPagina(QStringLiteral("cxTabSheetIMMOBILI"));
+    foglio().enterText(9, 2, QStringLiteral("5"));
+    EXPECT_DOUBLE_EQ(stimato(), 0);
+}
+
+TEST_F(StimaLibera, ACellOutsideTheWorkbookGivesZero)
+{
+    immobili().edit();
+    immobili().fieldByName("VALORESTIMATOTOT").setAsFloat(1000);
+    immobili().post();
+    cella(3, 25, 400);
+    foglio().enterText(0, 0, QStringLiteral("Titolo"));
+    EXPECT_DOUBLE_EQ(stimato(), 0);
+}
+
+TEST_F(StimaLibera, ANumberTypedIntoATwoDecimalPercentageCellIsAPercentage)
+{
+    foglio().workbook().cell(0, 14, 1).format.builtInFormat = 10;
+    foglio().enterText(14, 1, QStringLiteral("7,5"));
+    EXPECT_DOUBLE_EQ(foglio().workbook().numericValue(0, 14, 1), 0.075);
+    EXPECT_EQ(foglio().workbook().displayText(0, 14, 1), QStringLiteral("7,50%"));
+    // Typed with its sign, or into another format, the number stays as typed.
+    foglio().enterText(14, 1, QStringLiteral("7,5%"));
+    EXPECT_DOUBLE_EQ(foglio().workbook().numericValue(0, 14, 1), 0.075);
+    foglio().enterText(3, 4, QStringLiteral("7,5"));
+    EXPECT_DOUBLE_EQ(foglio().workbook().numericValue(0, 3, 4), 7.5);
+}
+
+TEST_F(StimaLibera, TheCellIsChosenInTheDialogAndItsValueTakenAtOnce)
+{
+    ScopedModalHandler gestore([&](QDialog &d) {
+        auto &form = dynamic_cast<TImpostaStimaLiberaForm &>(d);
+        EXPECT_EQ(form.cxComboBoxFOGLIO->count(), 1);
+        EXPECT_EQ(form.cxComboBoxCOLONNA->count(), 25);
+        EXPECT_EQ(form.cxComboBoxCOLONNA->itemText(24), QStringLiteral("Y"));
+        form.cxComboBoxFOGLIO->setCurrentIndex(0);
+        form.cxComboBoxCOLONNA->setCurrentIndex(2);
+        form.cxSpinEditRIGA->setValue(10);
+        form.cxButtonOKClick();
+    });
+    EXPECT_TRUE(f->Trafficator(54, QString(), 0, 0));
+    EXPECT_EQ(gestore.handled(), 1);
+    EXPECT_EQ(immobili().fieldByName("DEFAULTCOLONNA").asInteger(), 3);
+    EXPECT_DOUBLE_EQ(stimato(), 168945);
+}
+
+TEST_F(StimaLibera, CancellingTheDialogDiscardsThePropertysUnpostedEdits)
+{
+    const QString prima = immobili().fieldByName("DESCRIZIONE").asString();
+    immobili().edit();
+    immobili().fieldByName("DESCRIZIONE").setAsString(QStringLiteral("non confermata"));
+    ScopedModalHandler gestore([&](QDialog &d) {
+        auto &form = dynamic_cast<TImpostaStimaLiberaForm &>(d);
+        form.cxSpinEditRIGA->setValue(7);
+        form.cxButtonANNULLAClick();
+    });
+    EXPECT_FALSE(ImpostaStimaLiberaCella(*f));
+    EXPECT_EQ(immobili().fieldByName("DESCRIZIONE").asString(), prima);
+    EXPECT_NE(immobili().fieldByName("DEFAULTRIGA").asInteger(), 7);
+}
+
+TEST_F(StimaLibera, TheEditedWorkbookIsSavedWhenAnotherPropertyIsShown)
+{
+    foglio().enterText(7, 2, QStringLiteral("200"));
+    apri(secondo);
+    const Workbook salvato = Workbook::loadXlsx(FileStimaLibera(f->documento().cArchivioPath, QString::number(primo)));
+    EXPECT_DOUBLE_EQ(salvato.numericValue(0, 9, 2), 337890);
+    EXPECT_EQ(foglio().hint(), QString::number(secondo));
+    EXPECT_DOUBLE_EQ(foglio().workbook().numericValue(0, 9, 2), 168945);
+}
+
+TEST_F(StimaLibera, ADamagedWorkbookIsShownAsAnErrorAndNeverWrittenOver)
+{
+    const QString file = FileStimaLibera(f->documento().cArchivioPath, QString::number(secondo));
+    QFile danneggiato(file);
+    ASSERT_TRUE(danneggiato.open(QIODevice::WriteOnly));
+    danneggiato.write("non è una cartella di lavoro");
+    danneggiato.close();
+    apri(secondo);
+    EXPECT_EQ(foglio().cartella(), nullptr);
+    foglio().enterText(0, 0, QStringLiteral("1"));
+    apri(primo);
+    ASSERT_TRUE(danneggiato.open(QIODevice::ReadOnly));
+    EXPECT_EQ(danneggiato.readAll(), QByteArray("non è una cartella di lavoro"));
+}
+
+} // namespace
