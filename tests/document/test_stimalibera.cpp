@@ -1,3 +1,4 @@
+#include "common/tstringlistselectionform.h"
 #include "document/fogliostimalibera.h"
 #include "document/stimalibera.h"
 #include "document/tpraticaform.h"
@@ -10,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QListWidget>
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
@@ -161,6 +163,39 @@ TEST_F(StimaLibera, TheEditedWorkbookIsSavedWhenAnotherPropertyIsShown)
     EXPECT_DOUBLE_EQ(salvato.numericValue(0, 9, 2), 337890);
     EXPECT_EQ(foglio().hint(), QString::number(secondo));
     EXPECT_DOUBLE_EQ(foglio().workbook().numericValue(0, 9, 2), 168945);
+}
+
+TEST_F(StimaLibera, AnotherModelIsShownAtOnceAndWrittenOnlyByTheNextSave)
+{
+    TempFolder sistema;
+    principale.config.cSystemPath = sistema.path();
+    Workbook modello;
+    modello.addSheet(QStringLiteral("Altro modello"));
+    modello.setInput(0, 0, 0, QStringLiteral("42"));
+    QDir().mkpath(sistema.filePath(QStringLiteral("SCHEMISTIMALIBERA")));
+    modello.saveXlsx(sistema.filePath(QStringLiteral("SCHEMISTIMALIBERA/Stima a reddito.xlsx")));
+    const QString proprio = FileStimaLibera(f->documento().cArchivioPath, QString::number(primo));
+    const QByteArray prima = [&] {
+        QFile file(proprio);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ScopedModalHandler gestore([&](QDialog &d) {
+        auto &lista = dynamic_cast<TStringListSelectionForm &>(d);
+        EXPECT_EQ(lista.windowTitle(), QStringLiteral("Selezione modello"));
+        EXPECT_EQ(lista.ListBoxSELEZIONE->item(0)->text(), QStringLiteral("Stima a reddito"));
+        lista.nSelezione = 0;
+        lista.accept();
+    });
+    prompter.answerMessage(ModalResult::Yes);
+    EXPECT_TRUE(f->Trafficator(53, QString(), 0, 0));
+    EXPECT_EQ(prompter.messageTexts().size(), 1);
+    EXPECT_EQ(foglio().workbook().sheetName(0), QStringLiteral("Altro modello"));
+    QFile file(proprio);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), prima);
+    file.close();
+    f->SalvaTutto();
+    EXPECT_EQ(Workbook::loadXlsx(proprio).sheetName(0), QStringLiteral("Altro modello"));
 }
 
 TEST_F(StimaLibera, ADamagedWorkbookIsShownAsAnErrorAndNeverWrittenOver)

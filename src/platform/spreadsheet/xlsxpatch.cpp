@@ -87,12 +87,31 @@ bool nextTag(const QByteArray &xml, qsizetype from, Tag &tag)
 
 QByteArray attribute(const QByteArray &openTag, const QByteArray &name)
 {
-    const QRegularExpression re(
-        QStringLiteral("\\s%1\\s*=\\s*(\"([^\"]*)\"|'([^']*)')").arg(QString::fromLatin1(name)));
-    const auto m = re.match(QString::fromUtf8(openTag));
-    if (!m.hasMatch())
-        return {};
-    return (m.captured(2).isNull() ? m.captured(3) : m.captured(2)).toUtf8();
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    qsizetype at = 0;
+    while ((at = openTag.indexOf(name, at)) >= 0) {
+        const qsizetype after = at + name.size();
+        const bool starts = at > 0 && isSpace(openTag[at - 1]);
+        at = after;
+        if (!starts)
+            continue;
+        qsizetype i = after;
+        while (i < openTag.size() && isSpace(openTag[i]))
+            ++i;
+        if (i >= openTag.size() || openTag[i] != '=')
+            continue;
+        ++i;
+        while (i < openTag.size() && isSpace(openTag[i]))
+            ++i;
+        if (i >= openTag.size() || (openTag[i] != '"' && openTag[i] != '\''))
+            continue;
+        const char quote = openTag[i];
+        const qsizetype close = openTag.indexOf(quote, i + 1);
+        if (close < 0)
+            return {};
+        return openTag.mid(i + 1, close - i - 1);
+    }
+    return {};
 }
 
 QByteArray escaped(const QString &text)
