@@ -69,5 +69,6 @@ void CaricaStimaLibera(
         }
     }
     foglio.carica(FileStimaLibera(cArchivioPath, cIdUnico));
+    foglio.mostraSchede(true);
     foglio.setHint(cIdUnico);
 }

@@ -141,6 +141,8 @@ WorkbookEditor::WorkbookEditor(QWidget *parent)
     layout->addWidget(m_view, 1);
     m_tabs->setShape(QTabBar::RoundedSouth);
     m_tabs->setExpanding(false);
+    m_tabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_tabs->setMinimumHeight(m_tabs->fontMetrics().height() + 12);
     layout->addWidget(m_tabs);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0 && index != m_sheet) {
