@@ -330,12 +330,7 @@ void ZipWriter::addFile(const QString &memberName, const QString &filePath)
     zip_source_t *source = zip_source_file(m_zip, QFile::encodeName(filePath).constData(), 0, -1);
     if (!source)
         fail(QStringLiteral("file \"%1\": %2").arg(memberName, archiveMessage(m_zip)));
-    const zip_int64_t index
-        = zip_file_add(m_zip, memberName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-    if (index < 0) {
-        zip_source_free(source);
-        fail(QStringLiteral("file \"%1\": %2").arg(memberName, archiveMessage(m_zip)));
-    }
+    const zip_int64_t index = addSource(memberName, source);
     const zip_int32_t method = worthDeflating(filePath) ? ZIP_CM_DEFLATE : ZIP_CM_STORE;
     if (zip_set_file_compression(m_zip, zip_uint64_t(index), method, 0) != 0)
         fail(QStringLiteral("file \"%1\": %2").arg(memberName, archiveMessage(m_zip)));
@@ -353,12 +348,18 @@ void ZipWriter::addData(const QString &memberName, const QByteArray &data)
         std::free(copy);
         fail(QStringLiteral("file \"%1\": %2").arg(memberName, archiveMessage(m_zip)));
     }
+    addSource(memberName, source);
+}
+
+long long ZipWriter::addSource(const QString &memberName, zip_source_t *source)
+{
     const zip_int64_t index
         = zip_file_add(m_zip, memberName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
     if (index < 0) {
         zip_source_free(source);
         fail(QStringLiteral("file \"%1\": %2").arg(memberName, archiveMessage(m_zip)));
     }
+    return index;
 }
 
 std::vector<std::pair<QString, QByteArray>> readZipPackage(const QString &archivePath, const ZipLimits &limits)

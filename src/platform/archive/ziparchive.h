@@ -79,6 +79,8 @@ public:
 
 private:
     [[noreturn]] void fail(const QString &detail);
+    // Adds the source as the member (taking it over) and returns its index.
+    long long addSource(const QString &memberName, struct zip_source *source);
 
     QString m_path;
     struct zip *m_zip = nullptr;
