@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/spreadsheet/workbook.h"
+
 #include <QColor>
 #include <QString>
-
-class Workbook;
 
 // How a cell of the valuation workbook is written.
 struct AttributiCellaScheda {
@@ -28,7 +28,7 @@ void ScriviCellaScheda(Workbook &workbook, int nFoglio, const QString &cTesto, i
 QString RiferimentoCella(int nColonna, int nRiga);
 
 // The value of a formula written with the Italian names over the sheet's cells; raises SpreadsheetError for a
-// formula it cannot read. A text cell counts 0.
-double ValutaFormulaScheda(const Workbook &workbook, int nFoglio, const QString &cFormula);
-// The formula in the file's own form: "ROUND" and "SUM", "," between arguments, "." as the decimal point.
+// formula it cannot read.
+CellValue ValutaFormulaScheda(const Workbook &workbook, int nFoglio, const QString &cFormula);
+// The formula in the file's own form: standard names, "," between arguments, "." as the decimal point.
 QString FormulaStandard(const QString &cFormula);

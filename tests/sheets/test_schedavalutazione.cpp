@@ -478,6 +478,7 @@ TEST(CellaScheda, FormulasKeepTheirComputedResultsAndLibreOfficeAgrees)
     EXPECT_EQ(workbook.findCell(0, 0, 3)->formula, QStringLiteral("ROUND(B1*C1,2)"));
     EXPECT_EQ(RiferimentoCella(2, 11), QStringLiteral("C12"));
     EXPECT_THROW(ValutaFormulaScheda(workbook, 0, QStringLiteral("=SOMMA(B1")), SpreadsheetError);
+    EXPECT_EQ(workbook.findCell(0, 4, 1)->value, QVariant(QStringLiteral("testo")));
     TempFolder cartella;
     const QString cFile = cartella.filePath(QStringLiteral("formule.xlsx"));
     workbook.saveXlsx(cFile);

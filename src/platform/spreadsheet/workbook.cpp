@@ -434,6 +434,35 @@ private:
 
 } // namespace
 
+namespace {
+
+// The cells with the values they hold, for a formula computed once.
+class StoredCells : public Formula::Cells {
+public:
+    explicit StoredCells(const Workbook &workbook)
+        : m_workbook(workbook)
+    {
+    }
+    CellValue value(int sheet, int row, int column) override { return m_workbook.value(sheet, row, column); }
+    int rowCount(int sheet) const override { return m_workbook.rowCount(sheet); }
+    int columnCount(int sheet) const override { return m_workbook.columnCount(sheet); }
+
+private:
+    const Workbook &m_workbook;
+};
+
+} // namespace
+
+bool Workbook::evaluate(int sheet, const QString &formula, CellValue &result) const
+{
+    const Formula &f = parsed(formula);
+    if (!f.isValid())
+        return false;
+    StoredCells cells(*this);
+    result = f.evaluate(sheet, cells);
+    return true;
+}
+
 void Workbook::recalculate()
 {
     std::vector<int> rows;

@@ -136,6 +136,9 @@ public:
     void setNumber(int sheet, int row, int column, double number);
     // Computes every formula; a formula that refers to itself gives "#VALUE!".
     void recalculate();
+    // A formula in the file's form computed over the cells as they stand (formulas give their last result);
+    // false when it cannot be read.
+    bool evaluate(int sheet, const QString &formula, CellValue &result) const;
 
     // Copies a sheet of another workbook (values, formulas and their results, formats, merges, widths and
     // heights) as a new last sheet of this one; returns its position.
