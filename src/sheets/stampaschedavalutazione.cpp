@@ -11,6 +11,7 @@
 #include "composition/tabellecomposizione.h"
 #include "platform/core/valtorerror.h"
 #include "platform/pdf/pdfdocument.h"
+#include "platform/spreadsheet/sheetpdf.h"
 #include "platform/spreadsheet/workbook.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/scopeguard.h"
@@ -405,14 +406,23 @@ void TStampaSchedaValutazioneForm::StampaIntestazione(Report &report, const Inte
     report.newLine();
 }
 
+void EsportaStimaLiberaPdf(const QString &cXlsx, const QString &cPdf)
+{
+    saveWorkbookPdf(Workbook::loadXlsx(cXlsx), cPdf);
+}
+
+QString TStampaSchedaValutazioneForm::FileStimaLiberaImmobile() const
+{
+    return QDir(cArchivioPath)
+        .filePath(cFileStimaLibera + ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asString()
+            + QStringLiteral(".xlsx"));
+}
+
 void TStampaSchedaValutazioneForm::StampaPagineStimaLibera(Report &report)
 {
     if (!StimaLibera())
         return;
-    const QString cXlsx
-        = QDir(cArchivioPath)
-              .filePath(cFileStimaLibera + ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asString()
-                  + QStringLiteral(".xlsx"));
+    const QString cXlsx = FileStimaLiberaImmobile();
     if (!EsisteFileSicuro(cXlsx) || !m_servizi.esportaStimaLibera)
         return;
     CreaCartellaSicura(CartellaStimaLibera());
@@ -451,7 +461,57 @@ QString nomeFoglio(QString cNome)
     return cNome.left(31).trimmed();
 }
 
+// The name, or the name with " (2)", " (3)" ... when the workbook has a sheet of that name already.
+QString nomeFoglioUnico(const Workbook &workbook, const QString &cNome)
+{
+    auto esiste = [&](const QString &nome) {
+        for (int i = 0; i < workbook.sheetCount(); ++i) {
+            if (workbook.sheetName(i).compare(nome, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    };
+    QString nome = nomeFoglio(cNome);
+    for (int k = 2; esiste(nome); ++k) {
+        const QString suffisso = QStringLiteral(" (%1)").arg(k);
+        nome = nomeFoglio(cNome).left(31 - suffisso.size()).trimmed() + suffisso;
+    }
+    return nome;
+}
+
 } // namespace
+
+void TStampaSchedaValutazioneForm::EsportaStimaLibera(Workbook &workbook, int n)
+{
+    const QString cXlsx = FileStimaLiberaImmobile();
+    if (!StimaLibera() || !EsisteFileSicuro(cXlsx))
+        return;
+    const Workbook libera = Workbook::loadXlsx(cXlsx);
+    QHash<QString, QString> nomi;
+    for (int i = 0; i < libera.sheetCount(); ++i) {
+        const QString cNome = libera.sheetCount() == 1 ? QStringLiteral("Stima libera immobile «%1»").arg(n)
+                                                       : QStringLiteral("Imm. «%1» ").arg(n) + libera.sheetName(i);
+        nomi.insert(libera.sheetName(i).toLower(), nomeFoglioUnico(workbook, cNome));
+    }
+    for (int i = 0; i < libera.sheetCount(); ++i) {
+        const int nFoglio = workbook.copySheet(libera, i, nomi.value(libera.sheetName(i).toLower()), nomi);
+        // Every column as wide as its longest text.
+        std::map<int, qsizetype> larghezze;
+        for (int r = 0; r < workbook.rowCount(nFoglio); ++r) {
+            for (int c = 0; c < workbook.columnCount(nFoglio); ++c) {
+                if (!workbook.findCell(nFoglio, r, c))
+                    continue;
+                bool lUnita = false;
+                for (const CellRange &u : workbook.mergedRanges(nFoglio))
+                    lUnita = lUnita || (r >= u.firstRow && r <= u.lastRow && c >= u.firstColumn && c <= u.lastColumn);
+                if (!lUnita)
+                    larghezze[c] = std::max(larghezze[c], workbook.displayText(nFoglio, r, c).size());
+            }
+        }
+        for (const auto &[c, caratteri] : larghezze)
+            workbook.setColumnWidth(nFoglio, c, std::clamp(double(caratteri) * 7 + 12, 40.0, 600.0));
+    }
+}
 
 void TStampaSchedaValutazioneForm::EsportaRiepilogoTotali(Workbook &workbook, const QStringList &aImmobili)
 {
@@ -574,6 +634,7 @@ QString TStampaSchedaValutazioneForm::EsportaSchede()
             workbook.setColumnWidth(nFoglio, c, 100);
         int nRiga = 0;
         EsportaIntestazione(workbook, nFoglio, nRiga, scheda.intestazione);
+        EsportaStimaLibera(workbook, scheda.n);
     });
     const QString cFile
         = NomeFileUscita(QDir(m_configurazione.cTempPath).filePath(QStringLiteral("Scheda di valutazione")),

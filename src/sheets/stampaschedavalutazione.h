@@ -11,10 +11,12 @@ class DocumentoPratica;
 class TextControl;
 class Workbook;
 
+// Every sheet of a property's free-valuation workbook printed (A4, 15 mm margins) as the PDF file cPdf.
+void EsportaStimaLiberaPdf(const QString &cXlsx, const QString &cPdf);
+
 // What the valuation sheets take from other parts of the program; one left unset does nothing.
 struct ServiziSchedaValutazione {
-    // Prints every sheet of a property's free-valuation workbook (A4, 15 mm margins) as the PDF file cPdf.
-    std::function<void(const QString &cXlsx, const QString &cPdf)> esportaStimaLibera;
+    std::function<void(const QString &cXlsx, const QString &cPdf)> esportaStimaLibera = EsportaStimaLiberaPdf;
 };
 
 // The valuation sheets of a document printed: the summary of totals when asked, then one sheet per property
@@ -84,6 +86,9 @@ private:
     int m_nPasso = 1;
     int m_nPassi = 0;
     void StampaPagineStimaLibera(Report &report);
+    // The property's free-valuation sheets copied into the workbook after its sheet.
+    void EsportaStimaLibera(Workbook &workbook, int n);
+    QString FileStimaLiberaImmobile() const;
     bool StimaLibera() const;
     QString CartellaStimaLibera() const;
     QString DescrizioneLottoScheda(qint64 nIdLotto);

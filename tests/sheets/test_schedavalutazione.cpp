@@ -305,17 +305,27 @@ TEST_F(SchedeValutazione, ASinglePropertyHasTheTitleWithoutNumber)
     EXPECT_FALSE(pagine[0].contains(QStringLiteral("IMMOBILE «")));
 }
 
-// Free valuation: every property but the third has its workbook; the exporter writes 3 pages for the first,
-// 1 for the others.
+// Free valuation: every property but the third has its workbook (the first of two sheets, the next
+// referring to the first); the fake exporter writes 3 pages for the first, 1 for the others.
 class StimaLibera : public SchedeValutazione {
 protected:
     void SetUp() override
     {
         SchedeValutazione::SetUp();
         metodologia(16);
-        for (int id : {1, 2, 4})
-            QFile(QDir(prova.cartella).filePath(QStringLiteral("STIMALIBERA%1.xlsx").arg(id)))
-                .open(QIODevice::WriteOnly);
+        for (int id : {1, 2, 4}) {
+            Workbook libera;
+            libera.addSheet(QStringLiteral("Dati"));
+            libera.setInput(0, 0, 0, QStringLiteral("Foglio di STIMALIBERA%1").arg(id));
+            libera.setInput(0, 1, 1, QStringLiteral("1250,5"));
+            libera.cell(0, 1, 1).format.numberFormat = QStringLiteral("#,##0.00");
+            if (id == 1) {
+                libera.addSheet(QStringLiteral("Calcolo"));
+                libera.setInput(1, 0, 0, QStringLiteral("=ARROTONDA(Dati!B2*100;0)"));
+            }
+            libera.recalculate();
+            libera.saveXlsx(QDir(prova.cartella).filePath(QStringLiteral("STIMALIBERA%1.xlsx").arg(id)));
+        }
         servizi.esportaStimaLibera = [this](const QString &cXlsx, const QString &cPdf) {
             esportati << QFileInfo(cXlsx).fileName() + u'>' + QFileInfo(cPdf).fileName();
             const bool lPrimo = cXlsx.endsWith(QStringLiteral("STIMALIBERA1.xlsx"));
@@ -352,19 +362,60 @@ TEST_F(StimaLibera, TheWorkbookPagesFollowEachSheetAndEveryPageGetsTheStampedFoo
         EXPECT_TRUE(f.isEmbedded()) << f.name().toStdString();
 }
 
-TEST_F(StimaLibera, WithoutPageNumbersOrAnExporterTheFooterHasTheStudioOnly)
+TEST_F(StimaLibera, TheWorkbooksArePrintedInTheirFormatsAndWithoutPageNumbersTheFooterHasTheStudioOnly)
 {
-    // Until the workbook can be printed, no pages are put in.
     impostazioni({{"STAMPANUMEROPAGINE", false}});
     RecordingShellOpener apertura;
     const QString cFile
         = EseguiStampaSchedaValutazione(documento(), prova.config, 1, 0, nullptr, QString(), false, false, 0, false);
     const QStringList pagine = pdfPageTexts(cFile);
-    ASSERT_EQ(pagine.size(), 4);
+    // Four sheets, two pages of the first workbook (a page a sheet) and one of each other.
+    ASSERT_EQ(pagine.size(), 8);
+    EXPECT_TRUE(pagine[1].contains(QStringLiteral("Foglio di STIMALIBERA1")));
+    EXPECT_TRUE(pagine[1].contains(QStringLiteral("1.250,50"))) << pagine[1].toStdString();
+    EXPECT_TRUE(pagine[2].contains(QStringLiteral("125050"))) << pagine[2].toStdString();
+    EXPECT_TRUE(pagine[7].contains(QStringLiteral("Foglio di STIMALIBERA4")));
     for (const QString &p : pagine) {
         EXPECT_TRUE(p.contains(QStringLiteral("Studio Tecnico Rossi")));
         EXPECT_FALSE(p.contains(QStringLiteral("Pagina")));
     }
+}
+
+TEST_F(StimaLibera, TheWorkbookExportCopiesEachPropertysFreeValuationSheetsWithLiveFormulas)
+{
+    if (!pythonModulePresent(QStringLiteral("openpyxl")))
+        GTEST_SKIP() << "python3-openpyxl non è installato: la cartella di lavoro non può essere riletta.";
+    RecordingShellOpener apertura;
+    const QString cFile
+        = EseguiStampaSchedaValutazione(documento(), prova.config, 2, 0, nullptr, QString(), false, false, 0, false);
+    QString uscita;
+    ASSERT_TRUE(runPython(
+        QStringLiteral("import sys, openpyxl\n"
+                       "for dati in (False, True):\n"
+                       "    wb = openpyxl.load_workbook(sys.argv[1], data_only=dati)\n"
+                       "    for ws in wb.worksheets:\n"
+                       "        print(ws.title, repr(ws['A1'].value), repr(ws['B2'].value), ws['B2'].number_format)\n"),
+        {cFile}, uscita))
+        << uscita.toStdString();
+    const QStringList righe = uscita.split(u'\n', Qt::SkipEmptyParts);
+    const QStringList attese {QStringLiteral("Imm. «1» Dati 'Foglio di STIMALIBERA1' 1250.5 #,##0.00"),
+        QStringLiteral("Imm. «1» Calcolo \"=ROUND('Imm. «1» Dati'!B2*100,0)\" None General"),
+        QStringLiteral("Stima libera immobile «2» 'Foglio di STIMALIBERA2' 1250.5 #,##0.00"),
+        QStringLiteral("Stima libera immobile «2» (2) 'Foglio di STIMALIBERA4' 1250.5 #,##0.00")};
+    for (const QString &attesa : attese)
+        EXPECT_TRUE(righe.contains(attesa)) << attesa.toStdString() << "\n" << uscita.toStdString();
+    EXPECT_TRUE(righe.contains(QStringLiteral("Imm. «1» Calcolo 125050 None General"))) << uscita.toStdString();
+    // Recalculated by LibreOffice, the copied formula gives the value we cached.
+    if (!OfficeConversion::available())
+        return;
+    const QString cRicalcolato = QDir(prova.config.cTempPath).filePath(QStringLiteral("ricalcolo.xlsx"));
+    OfficeConversion::convert(cFile, cRicalcolato);
+    ASSERT_TRUE(runPython(QStringLiteral("import sys, openpyxl\n"
+                                         "wb = openpyxl.load_workbook(sys.argv[1], data_only=True)\n"
+                                         "print(wb['Imm. «1» Calcolo']['A1'].value)\n"),
+        {cRicalcolato}, uscita))
+        << uscita.toStdString();
+    EXPECT_EQ(uscita.trimmed(), QStringLiteral("125050"));
 }
 
 TEST_F(StimaLibera, IntoTheReportThePagesStayForTheCallerAndNoFooterIsPrinted)

@@ -1343,6 +1343,21 @@ QString shiftFormula(const QString &formula, int rows, int columns)
     });
 }
 
+QString renameSheetsInFormula(const QString &formula, const QHash<QString, QString> &names)
+{
+    const std::vector<Token> tokens = lex(formula, false);
+    return rewrite(formula, tokens, [&names](const Token &t, const QString &original) -> QString {
+        if (t.type != Token::Reference || !t.hasSheet)
+            return original;
+        const auto it = names.find(t.sheet.toLower());
+        if (it == names.end())
+            return original;
+        Token renamed = t;
+        renamed.sheet = it.value();
+        return referenceText(renamed);
+    });
+}
+
 QString columnName(int column)
 {
     QString name;

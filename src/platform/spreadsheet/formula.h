@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -65,6 +66,9 @@ QString formulaFromLocal(const QString &typed);
 QString formulaToLocal(const QString &stored);
 // The formula with its relative references moved by rows and columns (a shared formula of the file).
 QString shiftFormula(const QString &formula, int rows, int columns);
+
+// The formula with the sheet names of its references replaced (names compared without regard to case).
+QString renameSheetsInFormula(const QString &formula, const QHash<QString, QString> &names);
 
 // "A" for 0, "AA" for 26.
 QString columnName(int column);

@@ -515,12 +515,18 @@ void Workbook::recalculate()
     }
 }
 
-int Workbook::copySheet(const Workbook &from, int sheet, const QString &name)
+int Workbook::copySheet(const Workbook &from, int sheet, const QString &name, const QHash<QString, QString> &renamed)
 {
     const Sheet &source = from.sheetAt(sheet);
     const int added = addSheet(name);
     Sheet &target = m_sheets[size_t(added)];
     target.cells = source.cells;
+    if (!renamed.isEmpty()) {
+        for (auto &[position, c] : target.cells) {
+            if (!c.formula.isEmpty())
+                c.formula = renameSheetsInFormula(c.formula, renamed);
+        }
+    }
     target.merges = source.merges;
     target.widths = source.widths;
     target.heights = source.heights;

@@ -141,8 +141,9 @@ public:
     bool evaluate(int sheet, const QString &formula, CellValue &result) const;
 
     // Copies a sheet of another workbook (values, formulas and their results, formats, merges, widths and
-    // heights) as a new last sheet of this one; returns its position.
-    int copySheet(const Workbook &from, int sheet, const QString &name);
+    // heights) as a new last sheet of this one; returns its position. The formulas' references to sheets of
+    // the other workbook take the names given (lower-case source name to new name).
+    int copySheet(const Workbook &from, int sheet, const QString &name, const QHash<QString, QString> &renamed = {});
 
     // Writes the file under a temporary name and moves it into place; throws SpreadsheetError.
     void saveXlsx(const QString &path) const;
