@@ -19,6 +19,7 @@
 #include "platform/wordproc/textcontrol.h"
 #include "store/documentopratica.h"
 #include "valuation/tabellevalutazione.h"
+#include "valuation/valoriagricolimedi.h"
 
 #include <QDir>
 #include <QLabel>
@@ -229,6 +230,7 @@ void TStampaSchedaValutazioneForm::RvSystem1Print(Report &report)
                 report.newPage();
         }
         StampaIntestazione(report, scheda.intestazione);
+        StampaSezioni(report);
         if (lNonSaltoPaginaTraSchede && scheda.lUltima) {
             report.newLine();
             report.newLine();
@@ -257,6 +259,138 @@ void TStampaSchedaValutazioneForm::PercorriImmobili(
         scheda({n, cLotto, CreaIntestazioneScheda(ClientDataSetIMMOBILI, ClientDataSetDATICATASTALI, n, cLotto), lPrima,
             i == aImmobili.size() - 1});
         lPrima = false;
+    }
+}
+
+std::vector<TStampaSchedaValutazioneForm::SezioneInCorso> TStampaSchedaValutazioneForm::SezioniImmobile()
+{
+    std::vector<SezioneInCorso> sezioni;
+    const ClientDataSet &im = ClientDataSetIMMOBILI;
+    auto reale = [&](const char *campo) {
+        const Field *f = im.findField(QString::fromLatin1(campo));
+        return f && !f->isNull() ? f->asFloat() : 0.0;
+    };
+    auto intero = [&](const ClientDataSet &ds, const char *campo) {
+        const Field *f = ds.findField(QString::fromLatin1(campo));
+        return f && !f->isNull() ? int(f->asInteger()) : 0;
+    };
+    SezioneScheda superfici = SezioneSuperfici(im, ClientDataSetSUPERFICI, ClientDataSetDATICATASTALI,
+        lStampaFormuleSup, m_nTotaleParticelleStampa, m_nTotaleParticelleComposizione, m_nColonnaSuperficiXls);
+    const bool lSuperfici = !superfici.righe.empty();
+    sezioni.push_back({TipoSezione::Superfici, std::move(superfici), lSuperfici});
+
+    const Field *vamStampa = ClientDataSetIMPOSTAZIONISTAMPA.findField(QStringLiteral("STAMPAVALOREVAM"));
+    const bool lReali = im.fieldByName(QStringLiteral("USASUPREALI")).asBoolean();
+    if (intero(im, "TIPO") == 2 && reale("VALOREVAMTOT") > 0 && vamStampa && !vamStampa->isNull()
+        && vamStampa->asBoolean()) {
+        PreparaTabellaVAM(ClientDataSetDATICATASTALI, ClientDataSetSUPERFICI,
+            im.fieldByName(QStringLiteral("IDUNICO")).asInteger(), lReali,
+            im.fieldByName(QStringLiteral("VALORIVAMTESTO")).asString(), m_configurazione.cTempPath);
+        const QString cVam = QDir(m_configurazione.cTempPath).filePath(QStringLiteral("VAM.CDS"));
+        if (EsisteFileSicuro(cVam)) {
+            {
+                ClientDataSet vam;
+                vam.loadFromFile(cVam);
+                if (vam.recordCount() > 0) {
+                    vam.addIndex(QStringLiteral("Descrizione"), QStringLiteral("DESCRIZIONE"),
+                        IndexOption::Primary | IndexOption::Unique);
+                    vam.setIndexName(QStringLiteral("Descrizione"));
+                    sezioni.push_back(
+                        {TipoSezione::ValoriAgricoli, SezioneValoriAgricoli(vam, lReali, reale("VALOREVAMTOT"))});
+                }
+            }
+            QFile::remove(cVam);
+        }
+    }
+
+    const int nMetodologia = intero(ClientDataSetDATI, "METODOLOGIA");
+    if (GruppoCoefficienti(nMetodologia, intero(im, "CA_TIPODEPREZZAMENTO"))) {
+        SezioneScheda coefficienti = SezioneCoefficienti(ClientDataSetCOEFFICIENTI, reale("COEFFGLOBALE"));
+        const bool lCoefficienti = !coefficienti.righe.empty();
+        sezioni.push_back({TipoSezione::Coefficienti, std::move(coefficienti), lCoefficienti});
+        SezioneScheda valori = SezioneValoriMercato(ClientDataSetVALORIMEDI, reale("VALOREMEDIOUNI"));
+        const bool lValori = (nMetodologia & 1) && reale("VALOREMEDIOUNI") > 0 && !valori.righe.empty();
+        sezioni.push_back({TipoSezione::ValoriMercato, std::move(valori), lValori});
+    }
+    if (reale("IMPORTOADEGUAMENTI") > 0) {
+        SezioneScheda adeguamenti = SezioneAdeguamenti(ClientDataSetADEGUAMENTI, reale("IMPORTOADEGUAMENTI"));
+        const bool lRighe = !adeguamenti.righe.empty();
+        sezioni.push_back({TipoSezione::Adeguamenti, std::move(adeguamenti), lRighe});
+    }
+    if (reale("IMPORTOMIGLIORAMENTI") > 0) {
+        SezioneScheda miglioramenti = SezioneMiglioramenti(ClientDataSetMIGLIORAMENTI, reale("IMPORTOMIGLIORAMENTI"));
+        const bool lRighe = !miglioramenti.righe.empty();
+        sezioni.push_back({TipoSezione::Miglioramenti, std::move(miglioramenti), lRighe});
+    }
+    return sezioni;
+}
+
+void TStampaSchedaValutazioneForm::StampaSezioni(Report &report)
+{
+    for (const SezioneInCorso &s : SezioniImmobile()) {
+        if (s.lScritta) {
+            StampaSezione(report, s.modello, nAreaStampa);
+        } else if (s.tipo == TipoSezione::Adeguamenti || s.tipo == TipoSezione::Miglioramenti) {
+            // A total without rows still takes its line.
+            report.newLine();
+            if (report.linesLeft() < s.modello.nRigheMinime)
+                report.newPage();
+        }
+    }
+}
+
+void TStampaSchedaValutazioneForm::EsportaSezioni(Workbook &workbook, int nFoglio, int &nRiga)
+{
+    m_cTotaleSuperfici.clear();
+    m_cSommaSuperficiParticelle.clear();
+    m_cFattoreCoefficienti.clear();
+    m_cValoreMedio.clear();
+    m_cAdeguamenti.clear();
+    m_cMiglioramenti.clear();
+    for (const SezioneInCorso &s : SezioniImmobile()) {
+        if (!s.lScritta)
+            continue;
+        int nPrima = 0;
+        int nUltima = 0;
+        const QString cTotale = EsportaSezione(workbook, nFoglio, nRiga, s.modello, cFontName, &nPrima, &nUltima);
+        switch (s.tipo) {
+        case TipoSezione::Superfici:
+            m_cTotaleSuperfici = cTotale;
+            if (m_nColonnaSuperficiXls >= 0)
+                m_cSommaSuperficiParticelle = QStringLiteral("SOMMA(")
+                    + RiferimentoCella(m_nColonnaSuperficiXls, nPrima - 1) + u':'
+                    + RiferimentoCella(m_nColonnaSuperficiXls, nUltima - 1) + u')';
+            break;
+        case TipoSezione::Coefficienti:
+            m_cFattoreCoefficienti = u'*' + cTotale;
+            break;
+        case TipoSezione::ValoriMercato:
+            m_cValoreMedio = cTotale;
+            break;
+        case TipoSezione::Adeguamenti:
+            m_cAdeguamenti = u'-' + cTotale;
+            break;
+        case TipoSezione::Miglioramenti:
+            m_cMiglioramenti = u'+' + cTotale;
+            break;
+        case TipoSezione::ValoriAgricoli:
+            break;
+        }
+    }
+}
+
+void TStampaSchedaValutazioneForm::ComponiSezioni(TextControl &control, int &P)
+{
+    for (const SezioneInCorso &s : SezioniImmobile()) {
+        control.setSelStart(INT_MAX);
+        P = control.SelStart();
+        if (s.tipo == TipoSezione::Superfici)
+            InserisciRigheVuote(control, P, 2, 10);
+        if (s.lScritta)
+            ComponiSezione(control, P, s.modello, ++m_nTabella);
+        if (s.tipo == TipoSezione::Superfici || s.tipo == TipoSezione::Coefficienti
+            || s.tipo == TipoSezione::ValoriMercato)
+            passo();
     }
 }
 
@@ -634,6 +768,7 @@ QString TStampaSchedaValutazioneForm::EsportaSchede()
             workbook.setColumnWidth(nFoglio, c, 100);
         int nRiga = 0;
         EsportaIntestazione(workbook, nFoglio, nRiga, scheda.intestazione);
+        EsportaSezioni(workbook, nFoglio, nRiga);
         EsportaStimaLibera(workbook, scheda.n);
     });
     const QString cFile
@@ -825,6 +960,7 @@ QString TStampaSchedaValutazioneForm::ComponiScheda()
         P = control.SelStart();
         InserisciRigheVuote(control, P, lNonSaltoPaginaTraSchede ? 2 : 3, 10);
         passo();
+        ComponiSezioni(control, P);
     });
 
     QString cFile;

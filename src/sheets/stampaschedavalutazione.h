@@ -3,6 +3,7 @@
 #include "cornicestampa.h"
 #include "modelloschede.h"
 #include "platform/dataset/clientdataset.h"
+#include "sezionischeda.h"
 
 #include <QHash>
 #include <functional>
@@ -82,6 +83,26 @@ private:
     void EsportaIntestazione(Workbook &workbook, int nFoglio, int &nRiga, const IntestazioneScheda &h);
     void ComponiRiepilogoTotali(TextControl &control, int &nPosizione, const QStringList &aImmobili);
     void ComponiIntestazione(TextControl &control, int &nPosizione, const IntestazioneScheda &h);
+    // The table sections of the property in sheet order, built from its tables; the parcel totals of the
+    // surfaces into m_nTotaleParticelle* and the workbook column of the parcel surfaces.
+    enum class TipoSezione { Superfici, ValoriAgricoli, Coefficienti, ValoriMercato, Adeguamenti, Miglioramenti };
+    struct SezioneInCorso {
+        TipoSezione tipo;
+        SezioneScheda modello;
+        bool lScritta = true; // false: considered but without rows (the composition still spaces)
+    };
+    std::vector<SezioneInCorso> SezioniImmobile();
+    void StampaSezioni(Report &report);
+    void EsportaSezioni(Workbook &workbook, int nFoglio, int &nRiga);
+    void ComponiSezioni(TextControl &control, int &nPosizione);
+    double m_nTotaleParticelleStampa = 0;
+    double m_nTotaleParticelleComposizione = 0;
+    int m_nColonnaSuperficiXls = -1;
+    // The workbook's cells the value formulas refer to, per property: the surfaces total, the parcel surface
+    // sum, "*" and the global coefficient, the mean market value, "-" and the adjustments, "+" and the
+    // incremental amounts; empty when the section is not written.
+    QString m_cTotaleSuperfici, m_cSommaSuperficiParticelle, m_cFattoreCoefficienti, m_cValoreMedio, m_cAdeguamenti,
+        m_cMiglioramenti;
     void passo();
     int m_nPasso = 1;
     int m_nPassi = 0;

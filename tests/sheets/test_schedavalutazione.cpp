@@ -490,7 +490,9 @@ TEST_F(SchedeValutazione, TheWorkbookHasTheSummaryAndASheetPerPropertyReadByAnOu
         << fogli[1].toStdString();
     EXPECT_TRUE(fogli[1].contains(QStringLiteral("|A3=Lotto:|B3=Lotto unico - città|B4=Forlì (FC)|")))
         << fogli[1].toStdString();
-    EXPECT_TRUE(fogli[1].contains(QStringLiteral("merged=A1:F1;B3:F3;B4:F4"))) << fogli[1].toStdString();
+    const QStringList unite = fogli[1].section(QStringLiteral("merged="), 1).section(u'|', 0, 0).split(u';');
+    for (const char *u : {"A1:F1", "B3:F3", "B4:F4"})
+        EXPECT_TRUE(unite.contains(QString::fromLatin1(u))) << u << " " << fogli[1].toStdString();
     // Column A is 200 pixels wide on every sheet (about 28.6 characters).
     for (const QString &foglio : fogli)
         EXPECT_TRUE(foglio.endsWith(QStringLiteral("widthA=28.5703125"))) << foglio.toStdString();
