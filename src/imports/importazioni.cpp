@@ -16,6 +16,10 @@ public:
         return ::EseguiImportazioneVisura(
             cFileVisura, finestra, lConversioneFoglio, nIdImmobile, lDaAlbero, lNuovaPratica);
     }
+    bool ConvertiVisuraInFoglio(const QString &cFileVisura, const AmbientePratica &ambiente) override
+    {
+        return ::ConvertiVisuraInFoglio(cFileVisura, ambiente);
+    }
     bool EseguiImportazioneRuno(FinestraDocumento *, const QString &, int, int) override
     {
         MessaggioInformazione(cNonDisponibile);

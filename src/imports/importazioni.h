@@ -2,6 +2,7 @@
 
 #include <QString>
 
+struct AmbientePratica;
 class ClientDataSet;
 class Field;
 class FinestraDocumento;
@@ -17,6 +18,9 @@ public:
     virtual bool EseguiImportazioneVisura(const QString &cFileVisura, FinestraDocumento *finestra,
         bool lConversioneFoglio, int nIdImmobile, bool lDaAlbero, bool lNuovaPratica)
         = 0;
+    // A survey PDF converted into a workbook of its buildings and land, opened, without a document; false when
+    // the survey gave no rows.
+    virtual bool ConvertiVisuraInFoglio(const QString &cFileVisura, const AmbientePratica &ambiente) = 0;
     // A ".RUNO" or ".RUNOX" file; nTipo 1 subjects, 2 parcels of nIdImmobile, 3 wizard, 4 wizard from the lot.
     virtual bool EseguiImportazioneRuno(FinestraDocumento *finestra, const QString &cFile, int nTipo, int nIdImmobile)
         = 0;

@@ -2,6 +2,7 @@
 
 #include "common/configurazione.h"
 #include "common/messaggi.h"
+#include "imports/esportavisura.h"
 #include "imports/lettori/righevisura.h"
 #include "imports/lettori/visuraxml.h"
 #include "imports/scritturavisura.h"
@@ -512,11 +513,23 @@ void TImportaVisureForm::Conferma()
     accept();
 }
 
+bool ConvertiVisuraInFoglio(const QString &cFileName, const AmbientePratica &ambiente)
+{
+    TImportaVisureForm form(nullptr, ArchiviDaAmbiente(ambiente));
+    form.cFileName = cFileName;
+    form.lXLS = true;
+    form.nIDImmobile = -1;
+    if (!form.LeggiVisuraPDF())
+        return false;
+    EsportaVisuraXLS(form.DBISAMTableIMMOBILIVISURA, ambiente.configurazione.cTempPath);
+    return true;
+}
+
 bool EseguiImportazioneVisura(
     const QString &cFileName, FinestraDocumento *finestra, bool lXLS, int nIDImmobile, bool lDaTree, bool lNuovaPratica)
 {
     if (!finestra) {
-        // the conversion into a spreadsheet is not part of this version
+        // Without a window only the conversion runs, and it needs the lookups: ConvertiVisuraInFoglio.
         MessaggioInformazione(QStringLiteral("Importazione non disponibile in questa versione del programma"));
         return false;
     }

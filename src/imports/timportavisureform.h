@@ -85,5 +85,7 @@ private:
 
 // The survey import: reads the file, shows the selection dialog over the document window and writes the
 // ticked rows on OK. True when the file gave rows (for a new document: when the dialog was confirmed).
+// A survey PDF converted into a workbook without a document (the lookups from the environment).
+bool ConvertiVisuraInFoglio(const QString &cFileName, const AmbientePratica &ambiente);
 bool EseguiImportazioneVisura(const QString &cFileName, FinestraDocumento *finestra, bool lXLS, int nIDImmobile,
     bool lDaTree, bool lNuovaPratica);

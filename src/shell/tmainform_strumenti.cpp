@@ -6,6 +6,7 @@
 #include "platform/core/shellopener.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/valtorapplication.h"
 #include "shell/tmainform.h"
 #include "store/archivisistema.h"
 #include "valuation/ttabellacoeffdiffform.h"
@@ -173,7 +174,7 @@ void TMainForm::btnConvertiVisureXLSClick()
     if (cFile.isEmpty() || !EsisteFileSicuro(cFile))
         return;
     repaint();
-    Importazioni().EseguiImportazioneVisura(cFile, nullptr, true, -1, false, false);
+    runReporting([&] { Importazioni().ConvertiVisuraInFoglio(cFile, ambientePratica()); });
 }
 
 void TMainForm::btnUltimeNovitaClick()

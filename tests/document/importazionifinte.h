@@ -19,6 +19,7 @@ public:
                         .arg(lNuova);
         return lRiuscita;
     }
+    bool ConvertiVisuraInFoglio(const QString &, const AmbientePratica &) override { return false; }
     bool EseguiImportazioneRuno(FinestraDocumento *, const QString &, int, int) override { return false; }
     void ImportaDocumentoQV1(FinestraDocumento &, const QString &) override { }
     void ImportaDocumentoQV6(FinestraDocumento &, const QString &) override { }

@@ -8,6 +8,7 @@
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -225,6 +226,58 @@ TEST_F(ImportaVisure, AFileWithoutRowsOrDamagedShowsWhyAndOpensNoDialog)
     EXPECT_EQ(prompter.messageTexts()[0], QStringLiteral("Nessun dato disponibile nel file selezionato."));
     EXPECT_TRUE(prompter.messageTexts()[1].startsWith(QStringLiteral("Il file della visura non è un documento XML")));
     EXPECT_EQ(prompter.beeps(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImportaVisure, ASurveyConvertedIntoAWorkbookHasASheetOfBuildingsAndOneOfLand)
+{
+    if (!pythonModulePresent(QStringLiteral("openpyxl")))
+        GTEST_SKIP() << "python3-openpyxl non è installato: la cartella di lavoro non può essere riletta.";
+    std::vector<TestoPagina> pagina = paginaRoma();
+    // A second municipality's building: a block of its own.
+    for (const TestoPagina &t : std::vector<TestoPagina> {{30, 400, "Immobili siti nel Comune di MILANO (Codice F205)"},
+             {30, 420, "Catasto Fabbricati"}, {37, 460, "3"}, {117, 460, "8"}, {165, 460, "12"}, {306, 460, "A/3"},
+             {503, 460, "Euro 500,00"}, {562.5, 460, "VIA PO n. 1;"}})
+        pagina.push_back(t);
+    RecordingShellOpener apertura;
+    AmbientePratica ambiente {fixture.config, fixture.valoriCaratteristiche};
+    ambiente.ClientDataSetCOMUNIFORLOOKUP = &fixture.comuni;
+    ambiente.ClientDataSetQUALITATERRENI = &fixture.qualita;
+    ASSERT_TRUE(ConvertiVisuraInFoglio(pdf(pagina), ambiente));
+    ASSERT_EQ(apertura.opened.size(), 1);
+    const QString file = apertura.opened.first();
+    EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("Visure.XLSX"));
+    QString uscita;
+    ASSERT_TRUE(runPython(QStringLiteral("import sys, openpyxl\n"
+                                         "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                                         "for ws in wb.worksheets:\n"
+                                         "    print('#', ws.title, sorted(str(r) for r in ws.merged_cells.ranges))\n"
+                                         "    print('w', [round(ws.column_dimensions[c].width, 1) for c in 'ABIJKL'])\n"
+                                         "    for row in ws.iter_rows():\n"
+                                         "        cells = [c for c in row if c.value is not None]\n"
+                                         "        if cells:\n"
+                                         "            print('|'.join('%s=%s:%s%s' % (c.coordinate, c.value, "
+                                         "c.alignment.horizontal, '*' if c.font.b else '') for c in cells))\n"),
+        {file}, uscita))
+        << uscita.toStdString();
+    const QStringList righe = uscita.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(righe.size(), 8) << uscita.toStdString();
+    // The blocks follow the municipalities' order, one empty row between them.
+    EXPECT_EQ(righe[0], QStringLiteral("# Catasto Fabbricati ['A1:L1', 'A6:L6']")) << uscita.toStdString();
+    EXPECT_EQ(righe[1], QStringLiteral("w [4.3, 4.3, 11.4, 8.6, 54.3, 21.4]")) << uscita.toStdString();
+    EXPECT_EQ(righe[2], QStringLiteral("A1=COMUNE DI MILANO:center*"));
+    EXPECT_TRUE(righe[3].startsWith(QStringLiteral("A3=Prog.:center*|B3=Sez.:center*|C3=Fg.:center*")));
+    EXPECT_TRUE(righe[3].endsWith(QStringLiteral("K3=Ubicazione:center*|L3=Graffati:center*")));
+    EXPECT_EQ(righe[5], QStringLiteral("A6=COMUNE DI ROMA:center*"));
+    EXPECT_TRUE(righe[7].startsWith(QStringLiteral("A9=1:center|C9=12:right|D9=345:right|E9=3:right|G9=A/2:left|"
+                                                   "J9=€ 1.234,56:right|K9=VIA APPIA NUOVA n. 12:left")))
+        << righe[7].toStdString();
+    EXPECT_TRUE(righe[8].endsWith(QStringLiteral("L10=Graffato al mappale num. 345:left"))) << righe[8].toStdString();
+    EXPECT_TRUE(uscita.contains(QStringLiteral("# Catasto Terreni ['A1:J1']"))) << uscita.toStdString();
+    EXPECT_TRUE(uscita.contains(QStringLiteral("I4=€ "))) << uscita.toStdString();
 }
 
 } // namespace

@@ -544,6 +544,7 @@ public:
         EXPECT_TRUE(lNuova);
         return lEsito;
     }
+    bool ConvertiVisuraInFoglio(const QString &, const AmbientePratica &) override { return false; }
     bool EseguiImportazioneRuno(FinestraDocumento *, const QString &f, int nTipo, int) override
     {
         cFile = f;
