@@ -1,5 +1,7 @@
 #include "common/messaggi.h"
+#include "common/pdf_immagini.h"
 #include "common/tprogressbarform.h"
+#include "imports/importazioni.h"
 #include "platform/core/heap.h"
 #include "platform/ui/valtorapplication.h"
 #include "shell/splash.h"
@@ -16,6 +18,12 @@ int main(int argc, char **argv)
     ValtorApplication::setApplicationName(QStringLiteral("Valtor"));
     ValtorApplication::setOrganizationName(QStringLiteral("Valtor"));
     ValtorApplication::setErrorReporter([](const QString &text) { MessaggioErrore(text); });
+
+    // The picture fields take pictures from PDF files and drawings through the imports.
+    ImportatoriImmagine::current().EstraiImmaginiDaPDF
+        = [](Field *campo, const QString &cFile) { return Importazioni().EstraiImmaginiDaPDF(campo, cFile); };
+    ImportatoriImmagine::current().ImportaDisegnoCAD
+        = [](Field *campo, const QString &cFile) { return Importazioni().ImportaDisegnoCAD(campo, cFile); };
 
     QPointer<QSplashScreen> splash = MostraSplash();
     TMainForm mainForm;

@@ -151,6 +151,11 @@ int DpiDaPixelMetro(qint64 nPixelMetro)
 
 } // namespace
 
+QByteArray ImmagineInJpeg(const QImage &immagine)
+{
+    return InJpeg(immagine);
+}
+
 void UnisciPDF(const QString &cPDF1, const QString &cPDF2, bool lElimina, const QString &cUscita)
 {
     PdfDocument documento = PdfDocument::load(cPDF1);

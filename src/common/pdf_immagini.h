@@ -68,6 +68,9 @@ bool CaricaImmagineInCampo(const QString &cFile, Field *campo);
 
 // The import dialogs that take a picture out of a PDF file or a DXF drawing, installed by the program. Without
 // a field they leave a ".JPG" picture beside the file. The result is true when a picture was stored.
+// A picture encoded as JPEG at the program's quality; throws ValtorError.
+QByteArray ImmagineInJpeg(const QImage &immagine);
+
 struct ImportatoriImmagine {
     std::function<bool(Field *campo, const QString &cFile)> EstraiImmaginiDaPDF;
     std::function<bool(Field *campo, const QString &cFile)> ImportaDisegnoCAD;

@@ -1,6 +1,7 @@
 #include "imports/importazioni.h"
 
 #include "common/messaggi.h"
+#include "imports/textractimagesfrompdfform.h"
 #include "imports/timportavisureform.h"
 
 namespace {
@@ -28,10 +29,9 @@ public:
     void ImportaDocumentoQV1(FinestraDocumento &, const QString &) override { MessaggioInformazione(cNonDisponibile); }
     void ImportaDocumentoQV6(FinestraDocumento &, const QString &) override { MessaggioInformazione(cNonDisponibile); }
     void ImportaDatiDaZavoVerediTecnico(ClientDataSet &, bool, const QString &) override { }
-    bool EstraiImmaginiDaPDF(Field *, const QString &) override
+    bool EstraiImmaginiDaPDF(Field *campo, const QString &cFile) override
     {
-        MessaggioInformazione(cNonDisponibile);
-        return false;
+        return ::EstraiImmaginiDaPDF(campo, cFile);
     }
     bool ImportaDisegnoCAD(Field *, const QString &) override
     {

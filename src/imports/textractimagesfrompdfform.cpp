@@ -1,0 +1,188 @@
+#include "imports/textractimagesfrompdfform.h"
+
+#include "common/messaggi.h"
+#include "common/pdf_immagini.h"
+#include "platform/core/valtorerror.h"
+#include "platform/dataset/clientdataset.h"
+#include "platform/pdf/immaginipdf.h"
+#include "platform/pdf/pdfdocument.h"
+#include "platform/ui/hourglass.h"
+#include "platform/ui/modalrunner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TExtractImagesFromPDFForm::TExtractImagesFromPDFForm(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TExtractImagesFromPDFForm"));
+    setWindowTitle(QStringLiteral("Estrazione immagini da file PDF"));
+    resize(760, 820);
+    auto *colonna = new QVBoxLayout(this);
+    dxLayoutGroupTAB = new QTabWidget;
+    dxLayoutGroupTAB->addTab(creaScheda(m_pilaPagine, cxSpinEditPAGINE), QStringLiteral("Pagine"));
+    m_schedaImmagini = creaScheda(m_pilaImmagini, cxSpinEditIMMAGINI);
+    dxLayoutGroupTAB->addTab(m_schedaImmagini, QStringLiteral("Immagini"));
+    colonna->addWidget(dxLayoutGroupTAB, 1);
+    auto *pulsanti = new QHBoxLayout;
+    pulsanti->addStretch(1);
+    auto *seleziona = new QPushButton(QStringLiteral("Seleziona"));
+    auto *annulla = new QPushButton(QStringLiteral("Annulla"));
+    seleziona->setDefault(true);
+    pulsanti->addWidget(seleziona);
+    pulsanti->addWidget(annulla);
+    colonna->addLayout(pulsanti);
+    connect(seleziona, &QPushButton::clicked, this, [this] { cxButtonSELEZIONAClick(); });
+    connect(annulla, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QWidget *TExtractImagesFromPDFForm::creaScheda(QStackedWidget *&pila, QSpinBox *&numero)
+{
+    auto *scheda = new QWidget;
+    auto *colonna = new QVBoxLayout(scheda);
+    pila = new QStackedWidget;
+    colonna->addWidget(pila, 1);
+    auto *barra = new QHBoxLayout;
+    auto pulsante = [&](const QString &testo, const QString &suggerimento) {
+        auto *b = new QToolButton;
+        b->setText(testo);
+        b->setToolTip(suggerimento);
+        barra->addWidget(b);
+        return b;
+    };
+    QToolButton *primo = pulsante(QStringLiteral("|<"), QStringLiteral("Prima"));
+    QToolButton *precedente = pulsante(QStringLiteral("<"), QStringLiteral("Precedente"));
+    numero = new QSpinBox;
+    numero->setMinimum(1);
+    numero->setMaximum(1);
+    barra->addWidget(numero);
+    QToolButton *successivo = pulsante(QStringLiteral(">"), QStringLiteral("Successiva"));
+    QToolButton *ultimo = pulsante(QStringLiteral(">|"), QStringLiteral("Ultima"));
+    barra->addStretch(1);
+    colonna->addLayout(barra);
+    QSpinBox *n = numero;
+    QStackedWidget *p = pila;
+    connect(primo, &QToolButton::clicked, n, [n] { n->setValue(1); });
+    connect(precedente, &QToolButton::clicked, n, [n] { n->setValue(n->value() - 1); });
+    connect(successivo, &QToolButton::clicked, n, [n] { n->setValue(n->value() + 1); });
+    connect(ultimo, &QToolButton::clicked, n, [n] { n->setValue(n->maximum()); });
+    connect(n, &QSpinBox::valueChanged, p, [p](int v) { p->setCurrentIndex(v - 1); });
+    return scheda;
+}
+
+void TExtractImagesFromPDFForm::aggiungi(QStackedWidget *pila, const QImage &immagine)
+{
+    auto *vista = new QLabel;
+    vista->setAlignment(Qt::AlignCenter);
+    vista->setPixmap(QPixmap::fromImage(immagine.scaled(700, 700, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    auto *scorrimento = new QScrollArea;
+    scorrimento->setWidget(vista);
+    scorrimento->setWidgetResizable(true);
+    pila->addWidget(scorrimento);
+}
+
+bool TExtractImagesFromPDFForm::CaricaImmaginiPDF()
+{
+    const HourglassGuard clessidra;
+    try {
+        for (PdfImage &i : pdfImages(cFileName)) {
+            Voce v;
+            if (i.jpeg) {
+                v.jpeg = i.jpegData;
+                v.immagine = QImage::fromData(i.jpegData, "JPEG");
+                if (v.immagine.isNull())
+                    continue;
+            } else {
+                v.immagine = i.picture;
+            }
+            aggiungi(m_pilaImmagini, v.immagine);
+            m_pilaImmagini->widget(m_pilaImmagini->count() - 1)
+                ->setObjectName(QStringLiteral("Immagine %1").arg(i.position));
+            m_immagini.push_back(std::move(v));
+        }
+        const int nPagine = pdfPageCount(cFileName);
+        for (int p = 0; p < std::min(nPagine, 500); ++p) {
+            Voce v;
+            v.immagine = renderPdfPage(cFileName, p, 200);
+            aggiungi(m_pilaPagine, v.immagine);
+            m_pilaPagine->widget(p)->setObjectName(QStringLiteral("Pagina %1").arg(p + 1));
+            m_pagine.push_back(std::move(v));
+        }
+    } catch (const ValtorError &) {
+        m_pagine.clear();
+        m_immagini.clear();
+        return false;
+    }
+    dxLayoutGroupTAB->setTabText(0, QStringLiteral("Pagine (%1)").arg(m_pagine.size()));
+    if (m_immagini.empty())
+        dxLayoutGroupTAB->setTabVisible(1, false);
+    else
+        dxLayoutGroupTAB->setTabText(1, QStringLiteral("Immagini (%1)").arg(m_immagini.size()));
+    cxSpinEditPAGINE->setMaximum(std::max(1, pagine()));
+    cxSpinEditIMMAGINI->setMaximum(std::max(1, immagini()));
+    return !m_pagine.empty() || !m_immagini.empty();
+}
+
+void TExtractImagesFromPDFForm::SalvaImmagineScelta(int nScheda)
+{
+    const std::vector<Voce> &voci = nScheda == 0 ? m_pagine : m_immagini;
+    QStackedWidget *pila = nScheda == 0 ? m_pilaPagine : m_pilaImmagini;
+    if (voci.empty())
+        return;
+    const Voce &v = voci[size_t(std::clamp(pila->currentIndex(), 0, int(voci.size()) - 1))];
+    // A picture the file holds as JPEG is kept as it is; pages and other pictures are encoded.
+    const QByteArray jpeg = !v.jpeg.isEmpty() ? v.jpeg : ImmagineInJpeg(v.immagine);
+    if (lSalvaSuFile) {
+        const QFileInfo pdf(cFileName);
+        const QString cJpg = pdf.dir().filePath(pdf.completeBaseName() + QStringLiteral(".JPG"));
+        QFile file(cJpg);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(jpeg) != jpeg.size())
+            throw ValtorError(QStringLiteral("Impossibile scrivere il file \"%1\": %2.")
+                                  .arg(QDir::toNativeSeparators(cJpg), file.errorString()));
+    } else {
+        ClientDataSet &dataSet = FieldIMMAGINE->dataSet();
+        if (dataSet.state() == DataSetState::Browse)
+            dataSet.edit();
+        FieldIMMAGINE->setAsBytes(jpeg);
+        dataSet.post();
+    }
+    lResult = true;
+}
+
+void TExtractImagesFromPDFForm::cxButtonSELEZIONAClick()
+{
+    SalvaImmagineScelta(dxLayoutGroupTAB->currentIndex() == 0 ? 0 : 1);
+    accept();
+}
+
+bool EstraiImmaginiDaPDF(Field *campo, const QString &cFilePdf)
+{
+    TExtractImagesFromPDFForm form;
+    form.FieldIMMAGINE = campo;
+    form.cFileName = cFilePdf;
+    form.lSalvaSuFile = campo == nullptr;
+    if (!form.CaricaImmaginiPDF()) {
+        MessaggioInformazione(QStringLiteral("Nessun immagine trovata nel file PDF selezionato"));
+        return false;
+    }
+    if (form.pagine() == 1 && form.immagini() == 1) {
+        form.dxLayoutGroupTAB->setCurrentIndex(1);
+        form.SalvaImmagineScelta(1);
+    } else if (form.pagine() == 1 && form.immagini() == 0) {
+        form.SalvaImmagineScelta(0);
+    } else {
+        ModalRunner::exec(form);
+    }
+    return form.lResult;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+#include <QImage>
+#include <vector>
+
+class Field;
+class QLabel;
+class QSpinBox;
+class QStackedWidget;
+class QTabWidget;
+
+// "Estrazione immagini da file PDF": the pages of a PDF drawn as pictures and the pictures it holds, one at a
+// time, the chosen one stored as JPEG into a picture field or beside the file.
+class TExtractImagesFromPDFForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TExtractImagesFromPDFForm(QWidget *parent = nullptr);
+
+    QString cFileName;
+    Field *FieldIMMAGINE = nullptr;
+    bool lSalvaSuFile = false;
+    bool lResult = false;
+
+    // Both tabs filled; true when there is a page or a picture. Throws nothing: a file that cannot be read
+    // gives false.
+    bool CaricaImmaginiPDF();
+    // The active tab's current picture stored; throws ValtorError when it cannot be written.
+    void SalvaImmagineScelta(int nScheda);
+
+    int pagine() const { return int(m_pagine.size()); }
+    int immagini() const { return int(m_immagini.size()); }
+    QTabWidget *dxLayoutGroupTAB = nullptr;
+    QSpinBox *cxSpinEditPAGINE = nullptr;
+    QSpinBox *cxSpinEditIMMAGINI = nullptr;
+
+    void cxButtonSELEZIONAClick();
+
+private:
+    struct Voce {
+        QImage immagine;
+        QByteArray jpeg; // the file's own JPEG data, when the picture came as such
+    };
+    QWidget *creaScheda(QStackedWidget *&pila, QSpinBox *&numero);
+    void aggiungi(QStackedWidget *pila, const QImage &immagine);
+
+    std::vector<Voce> m_pagine;
+    std::vector<Voce> m_immagini;
+    QStackedWidget *m_pilaPagine = nullptr;
+    QStackedWidget *m_pilaImmagini = nullptr;
+    QWidget *m_schedaImmagini = nullptr;
+};
+
+// The picture of a PDF into the field (or as the file's name with ".JPG" when none): at once when there is one
+// page and one picture, or one page and no picture; else chosen in the dialog. True when one was stored.
+bool EstraiImmaginiDaPDF(Field *campo, const QString &cFilePdf);

@@ -1,0 +1,192 @@
+#include "immaginipdf.h"
+
+#include "pdferror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+#include <memory>
+#include <poppler-qt6.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <set>
+
+namespace {
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+[[noreturn]] void damaged(const QString &path, const std::exception &error)
+{
+    throw PdfError(QStringLiteral("Il file PDF \"%1\" è danneggiato o non è un file PDF (%2).")
+                       .arg(native(path), QString::fromLocal8Bit(error.what())));
+}
+
+void checkSize(const QString &path, qint64 maxBytes)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw PdfError(QStringLiteral("Il file PDF \"%1\" non esiste.").arg(native(path)));
+    if (maxBytes > 0 && info.size() > maxBytes)
+        throw PdfError(QStringLiteral("Il file PDF \"%1\" è troppo grande per essere letto.").arg(native(path)));
+}
+
+// The filters of a stream, by name.
+std::vector<std::string> filters(QPDFObjectHandle dict)
+{
+    std::vector<std::string> out;
+    QPDFObjectHandle f = dict.getKey("/Filter");
+    if (f.isName())
+        out.push_back(f.getName());
+    else if (f.isArray())
+        for (int i = 0; i < f.getArrayNItems(); ++i)
+            if (f.getArrayItem(i).isName())
+                out.push_back(f.getArrayItem(i).getName());
+    return out;
+}
+
+int components(QPDFObjectHandle colourSpace)
+{
+    if (colourSpace.isName()) {
+        const std::string n = colourSpace.getName();
+        if (n == "/DeviceGray" || n == "/CalGray" || n == "/G")
+            return 1;
+        if (n == "/DeviceRGB" || n == "/CalRGB" || n == "/RGB")
+            return 3;
+        if (n == "/DeviceCMYK" || n == "/CMYK")
+            return 4;
+    }
+    if (colourSpace.isArray() && colourSpace.getArrayNItems() >= 2 && colourSpace.getArrayItem(0).isName()
+        && colourSpace.getArrayItem(0).getName() == "/ICCBased") {
+        QPDFObjectHandle n = colourSpace.getArrayItem(1).getDict().getKey("/N");
+        if (n.isInteger())
+            return int(n.getIntValue());
+    }
+    return 0;
+}
+
+// Raw 8-bit samples as a picture; a null picture for a layout not read here.
+QImage decoded(QPDFObjectHandle image, int width, int height)
+{
+    QPDFObjectHandle dict = image.getDict();
+    QPDFObjectHandle bpc = dict.getKey("/BitsPerComponent");
+    if (!bpc.isInteger() || bpc.getIntValue() != 8)
+        return {};
+    const int n = components(dict.getKey("/ColorSpace"));
+    if (n != 1 && n != 3 && n != 4)
+        return {};
+    std::shared_ptr<Buffer> data;
+    try {
+        data = image.getStreamData(qpdf_dl_generalized);
+    } catch (const std::exception &) {
+        return {};
+    }
+    const qint64 rowBytes = qint64(width) * n;
+    if (!data || qint64(data->getSize()) < rowBytes * height)
+        return {};
+    const unsigned char *p = data->getBuffer();
+    QImage out(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        const unsigned char *s = p + rowBytes * y;
+        for (int x = 0; x < width; ++x, s += n) {
+            if (n == 1)
+                line[x] = qRgb(s[0], s[0], s[0]);
+            else if (n == 3)
+                line[x] = qRgb(s[0], s[1], s[2]);
+            else
+                line[x] = qRgb((255 - s[0]) * (255 - s[3]) / 255, (255 - s[1]) * (255 - s[3]) / 255,
+                    (255 - s[2]) * (255 - s[3]) / 255);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<PdfImage> pdfImages(const QString &path, int minSide, const PdfImageLimits &limits)
+{
+    checkSize(path, limits.maxBytes);
+    std::vector<PdfImage> images;
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    try {
+        pdf.processFile(QFile::encodeName(path).constData());
+        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        if (limits.maxPages > 0 && int(pages.size()) > limits.maxPages)
+            throw PdfError(QStringLiteral("Il file PDF \"%1\" ha troppe pagine per essere letto.").arg(native(path)));
+        std::set<QPDFObjGen> seen;
+        int position = 0;
+        for (QPDFPageObjectHelper &page : pages) {
+            for (auto &[name, image] : page.getImages()) {
+                if (!seen.insert(image.getObjGen()).second)
+                    continue;
+                if (++position > limits.maxImages)
+                    return images;
+                QPDFObjectHandle dict = image.getDict();
+                QPDFObjectHandle w = dict.getKey("/Width");
+                QPDFObjectHandle h = dict.getKey("/Height");
+                if (!w.isInteger() || !h.isInteger())
+                    continue;
+                PdfImage item;
+                item.position = position;
+                item.width = int(w.getIntValue());
+                item.height = int(h.getIntValue());
+                if (item.width <= minSide || item.height <= minSide
+                    || qint64(item.width) * item.height > limits.maxPixels)
+                    continue;
+                const std::vector<std::string> f = filters(dict);
+                if (f.size() == 1 && f[0] == "/DCTDecode") {
+                    std::shared_ptr<Buffer> raw = image.getRawStreamData();
+                    item.jpeg = true;
+                    item.jpegData
+                        = QByteArray(reinterpret_cast<const char *>(raw->getBuffer()), qsizetype(raw->getSize()));
+                } else {
+                    item.picture = decoded(image, item.width, item.height);
+                    if (item.picture.isNull())
+                        continue;
+                }
+                images.push_back(std::move(item));
+            }
+        }
+    } catch (const PdfError &) {
+        throw;
+    } catch (const QPDFExc &error) {
+        if (error.getErrorCode() == qpdf_e_password)
+            throw PdfError(
+                QStringLiteral("Il file PDF \"%1\" è protetto da password e non può essere letto.").arg(native(path)));
+        damaged(path, error);
+    } catch (const std::exception &error) {
+        damaged(path, error);
+    }
+    return images;
+}
+
+QImage renderPdfPage(const QString &path, int page, double dpi)
+{
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    if (!document || document->isLocked())
+        throw PdfError(QStringLiteral("Il file PDF \"%1\" non può essere letto.").arg(native(path)));
+    std::unique_ptr<Poppler::Page> p(document->page(page));
+    if (!p)
+        throw PdfError(QStringLiteral("La pagina %1 del file PDF \"%2\" non esiste.").arg(page + 1).arg(native(path)));
+    const QSizeF points = p->pageSizeF();
+    // A page far larger than any paper is not drawn at full resolution.
+    double resolution = dpi;
+    const double pixels = points.width() * points.height() * (dpi / 72) * (dpi / 72);
+    if (pixels > 80e6)
+        resolution = dpi * std::sqrt(80e6 / pixels);
+    document->setRenderHint(Poppler::Document::Antialiasing);
+    document->setRenderHint(Poppler::Document::TextAntialiasing);
+    QImage image = p->renderToImage(resolution, resolution);
+    if (image.isNull())
+        throw PdfError(QStringLiteral("La pagina %1 del file PDF \"%2\" non può essere disegnata.")
+                           .arg(page + 1)
+                           .arg(native(path)));
+    return image;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <vector>
+
+// Limits on what is read from an outside PDF file.
+struct PdfImageLimits {
+    qint64 maxBytes = 256LL * 1024 * 1024;
+    int maxPages = 500;
+    int maxImages = 500;
+    int maxPixels = 60 * 1000 * 1000; // width times height of one picture
+};
+
+// A picture embedded in a PDF file, in the order the document lists its images (page by page, each picture
+// once). JPEG data comes as the file holds it; other 8-bit grey, RGB or CMYK data decoded into a picture.
+struct PdfImage {
+    int position = 0; // 1-based, in the document's image list (pictures left out keep their numbers)
+    int width = 0;
+    int height = 0;
+    bool jpeg = false;
+    QByteArray jpegData;
+    QImage picture; // when not JPEG
+};
+
+// The pictures wider and taller than minSide pixels; throws PdfError for a file that cannot be read.
+std::vector<PdfImage> pdfImages(const QString &path, int minSide = 10, const PdfImageLimits &limits = {});
+// One page (0 the first) drawn at the resolution; throws PdfError.
+QImage renderPdfPage(const QString &path, int page, double dpi = 200);

@@ -1,0 +1,115 @@
+#include "imports/textractimagesfrompdfform.h"
+#include "platform/dataset/clientdataset.h"
+#include "platform/pdf/immaginipdf.h"
+#include "platform/pdf/pdfdocument.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// PDF files made of picture pages: each picture a page of its own size.
+class ImmaginiPdf : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        immagini.addField(QStringLiteral("IMMAGINE"), ftGraphic);
+        immagini.createDataSet();
+        immagini.append();
+        immagini.post();
+    }
+    QString picture(const QString &nome, int w, int h, const char *formato, QColor colore)
+    {
+        QImage i(w, h, QImage::Format_RGB32);
+        i.fill(colore);
+        QPainter(&i).fillRect(0, 0, w / 2, h / 2, Qt::black);
+        return cartella.write(nome, imageBytes(i, formato));
+    }
+    QString pdf(const QString &nome, const QStringList &pagine)
+    {
+        PdfDocument d;
+        for (const QString &p : pagine)
+            d.addImagePage(p);
+        const QString file = cartella.filePath(nome);
+        d.save(file);
+        return file;
+    }
+    TempFolder cartella;
+    ScriptedPrompter prompter;
+    ClientDataSet immagini;
+};
+
+TEST_F(ImmaginiPdf, TheOnlyJpegOfAOnePageScanIsStoredAsItIsWithoutADialog)
+{
+    const QString jpeg = picture(QStringLiteral("scansione.jpg"), 400, 300, "JPG", Qt::red);
+    const QString file = pdf(QStringLiteral("scansione.pdf"), {jpeg});
+    ScopedModalHandler dialogo([](QDialog &d) { d.reject(); });
+    ASSERT_TRUE(EstraiImmaginiDaPDF(&immagini.fieldByName(QStringLiteral("IMMAGINE")), file));
+    EXPECT_EQ(dialogo.handled(), 0);
+    QFile originale(jpeg);
+    ASSERT_TRUE(originale.open(QIODevice::ReadOnly));
+    EXPECT_EQ(immagini.fieldByName(QStringLiteral("IMMAGINE")).asBytes(), originale.readAll());
+}
+
+TEST_F(ImmaginiPdf, ARuleLineIsNoPictureAndTheOnlyPageIsStoredRendered)
+{
+    const QString file
+        = pdf(QStringLiteral("riga.pdf"), {picture(QStringLiteral("riga.png"), 10, 200, "PNG", Qt::blue)});
+    EXPECT_TRUE(pdfImages(file).empty());
+    ScopedModalHandler dialogo([](QDialog &d) { d.reject(); });
+    ASSERT_TRUE(EstraiImmaginiDaPDF(&immagini.fieldByName(QStringLiteral("IMMAGINE")), file));
+    EXPECT_EQ(dialogo.handled(), 0);
+    const QImage pagina = QImage::fromData(immagini.fieldByName(QStringLiteral("IMMAGINE")).asBytes(), "JPEG");
+    // 10 x 200 points at 200 dots per inch.
+    EXPECT_EQ(pagina.size(), QSize(28, 556));
+}
+
+TEST_F(ImmaginiPdf, PicturesKeepTheirPositionInTheDocumentsList)
+{
+    const QString file = pdf(QStringLiteral("tre.pdf"),
+        {picture(QStringLiteral("a.png"), 8, 8, "PNG", Qt::red),
+            picture(QStringLiteral("b.png"), 200, 5, "PNG", Qt::red),
+            picture(QStringLiteral("c.png"), 60, 40, "PNG", Qt::green)});
+    const std::vector<PdfImage> trovate = pdfImages(file);
+    ASSERT_EQ(trovate.size(), 1u);
+    EXPECT_EQ(trovate[0].position, 3);
+    EXPECT_FALSE(trovate[0].jpeg);
+    EXPECT_EQ(trovate[0].picture.pixel(50, 30), QColor(Qt::green).rgb());
+    EXPECT_EQ(trovate[0].picture.pixel(5, 5), QColor(Qt::black).rgb());
+}
+
+TEST_F(ImmaginiPdf, WithoutAFieldTheChosenPageIsWrittenBesideThePdf)
+{
+    const QString file = pdf(QStringLiteral("PIANTA.PDF"),
+        {picture(QStringLiteral("p1.jpg"), 300, 200, "JPG", Qt::red),
+            picture(QStringLiteral("p2.jpg"), 200, 300, "JPG", Qt::blue)});
+    ScopedModalHandler dialogo([](QDialog &d) {
+        auto &form = dynamic_cast<TExtractImagesFromPDFForm &>(d);
+        EXPECT_EQ(form.dxLayoutGroupTAB->currentIndex(), 0);
+        EXPECT_EQ(form.dxLayoutGroupTAB->tabText(0), QStringLiteral("Pagine (2)"));
+        EXPECT_EQ(form.dxLayoutGroupTAB->tabText(1), QStringLiteral("Immagini (2)"));
+        form.cxSpinEditPAGINE->setValue(2);
+        form.cxButtonSELEZIONAClick();
+    });
+    ASSERT_TRUE(EstraiImmaginiDaPDF(nullptr, file));
+    EXPECT_EQ(dialogo.handled(), 1);
+    const QImage scritta(cartella.filePath(QStringLiteral("PIANTA.JPG")));
+    ASSERT_FALSE(scritta.isNull());
+    EXPECT_EQ(scritta.size(), QSize(556, 833)); // the second page, 200 x 300 points at 200 dpi
+}
+
+TEST_F(ImmaginiPdf, ADamagedFileSaysSoAndStoresNothing)
+{
+    const QString file = cartella.write(QStringLiteral("rotto.pdf"), "%PDF-1.4 non è un pdf");
+    EXPECT_FALSE(EstraiImmaginiDaPDF(&immagini.fieldByName(QStringLiteral("IMMAGINE")), file));
+    EXPECT_EQ(
+        prompter.messageTexts(), QStringList {QStringLiteral("Nessun immagine trovata nel file PDF selezionato.")});
+    EXPECT_TRUE(immagini.fieldByName(QStringLiteral("IMMAGINE")).isNull());
+}
+
+} // namespace
