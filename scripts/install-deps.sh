@@ -16,13 +16,13 @@ packages=(
     # Italian texts of the Qt dialogs; the keyboard state of the status bar
     qt6-translations-l10n libx11-dev
     # libraries
-    libzip-dev libqpdf-dev libexif-dev libxlsxwriter-dev
+    libzip-dev libqpdf-dev libexif-dev libxlsxwriter-dev libdxflib-dev
     # reading PDF page text (survey imports, tests); rendering pages to look at them; checking written PDFs
     libpoppler-qt6-dev poppler-utils qpdf
     # DOC and XLS files are converted by LibreOffice run headless
     libreoffice-writer-nogui libreoffice-calc-nogui
     # reading the written workbooks back in the tests
-    python3-openpyxl
+    python3-openpyxl python3-ezdxf
     # spell checking with the Italian dictionary
     libhunspell-dev hunspell-it
     # fonts metric-compatible with the usual office fonts

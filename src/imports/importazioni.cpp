@@ -3,6 +3,7 @@
 #include "common/messaggi.h"
 #include "imports/textractimagesfrompdfform.h"
 #include "imports/timportavisureform.h"
+#include "imports/timportcadform.h"
 
 namespace {
 
@@ -33,11 +34,7 @@ public:
     {
         return ::EstraiImmaginiDaPDF(campo, cFile);
     }
-    bool ImportaDisegnoCAD(Field *, const QString &) override
-    {
-        MessaggioInformazione(cNonDisponibile);
-        return false;
-    }
+    bool ImportaDisegnoCAD(Field *campo, const QString &cFile) override { return ::ImportaDisegnoCAD(campo, cFile); }
 };
 
 ServiziImportazione *&attuali()
