@@ -21,8 +21,10 @@ packages=(
     libpoppler-qt6-dev poppler-utils qpdf
     # DOC and XLS files are converted by LibreOffice run headless
     libreoffice-writer-nogui libreoffice-calc-nogui
-    # reading the written workbooks back in the tests
+    # reading written workbooks back and writing drawings in the tests
     python3-openpyxl python3-ezdxf
+    # a private session bus for the studio companion tests
+    dbus-daemon
     # spell checking with the Italian dictionary
     libhunspell-dev hunspell-it
     # fonts metric-compatible with the usual office fonts

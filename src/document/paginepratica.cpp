@@ -10,12 +10,13 @@
 #include "document/elencoallegati.h"
 #include "document/finestraprincipale.h"
 #include "document/fogliostimalibera.h"
-#include "document/stimalibera.h"
 #include "document/layoutpratica.h"
 #include "document/legamipagina.h"
 #include "document/registrodocumenti.h"
+#include "document/stimalibera.h"
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
+#include "imports/compagnostudio.h"
 #include "platform/dbui/datasource.h"
 #include "platform/dbui/editorbindings.h"
 #include "platform/ui/valtorapplication.h"
@@ -29,6 +30,7 @@
 
 #include <QAction>
 #include <QDoubleSpinBox>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -36,6 +38,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -1020,6 +1023,53 @@ QWidget *paginaLotto(TPraticaForm &f)
         1);
     return pagina;
 }
+// Subjects dragged from the studio companion onto the grid: only its own format, copied, never moved.
+class TrascinamentoCompagno : public QObject {
+public:
+    explicit TrascinamentoCompagno(TPraticaForm &f, QObject *parent)
+        : QObject(parent)
+        , m_f(f)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override
+    {
+        const QString formato = QString::fromLatin1(FormatoTrascinamentoCompagno);
+        if (evento->type() == QEvent::DragEnter || evento->type() == QEvent::DragMove) {
+            auto *e = static_cast<QDragMoveEvent *>(evento);
+            if (!e->mimeData()->hasFormat(formato))
+                return QObject::eventFilter(oggetto, evento);
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
+            return true;
+        }
+        if (evento->type() == QEvent::Drop) {
+            auto *e = static_cast<QDropEvent *>(evento);
+            if (!e->mimeData()->hasFormat(formato))
+                return QObject::eventFilter(oggetto, evento);
+            const QString testo = QString::fromUtf8(e->mimeData()->data(formato));
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
+            runReporting([&] {
+                ImportaTrascinamentoCompagno(
+                    testo, qint64(m_f.window()->winId()), m_f.documento().ClientDataSetSOGGETTI);
+            });
+            return true;
+        }
+        return QObject::eventFilter(oggetto, evento);
+    }
+
+private:
+    TPraticaForm &m_f;
+};
+
+void AccettaTrascinamentoCompagno(TPraticaForm &f, QTableView &griglia)
+{
+    griglia.viewport()->setAcceptDrops(true);
+    griglia.viewport()->installEventFilter(new TrascinamentoCompagno(f, &griglia));
+}
+
 QWidget *paginaPersona(TPraticaForm &f, const QString &suffisso, const QString &titolo)
 {
     QVBoxLayout *corpo = nullptr;
@@ -1030,6 +1080,7 @@ QWidget *paginaPersona(TPraticaForm &f, const QString &suffisso, const QString &
             {{"COGNOME-RAGSOC", "Cognome / Ragione sociale", 220}, {"NOME", "Nome", 140},
                 {"CODFIS", "Codice fiscale", 150}, {"COMMITTENTE", "Committente", 80}, {"NATURA", "Natura"}});
         griglia->setMinimumHeight(140);
+        AccettaTrascinamentoCompagno(f, *griglia);
         // The grid's own group, whose button opens the operations menu.
         auto *gruppoGriglia = new QWidget;
         gruppoGriglia->setObjectName(QStringLiteral("dxLayoutControlSOGGETTIGroupGRID"));

@@ -1,6 +1,7 @@
 #include "imports/importazioni.h"
 
 #include "common/messaggi.h"
+#include "imports/compagnostudio.h"
 #include "imports/textractimagesfrompdfform.h"
 #include "imports/timportavisureform.h"
 #include "imports/timportcadform.h"
@@ -29,7 +30,10 @@ public:
     }
     void ImportaDocumentoQV1(FinestraDocumento &, const QString &) override { MessaggioInformazione(cNonDisponibile); }
     void ImportaDocumentoQV6(FinestraDocumento &, const QString &) override { MessaggioInformazione(cNonDisponibile); }
-    void ImportaDatiDaZavoVerediTecnico(ClientDataSet &, bool, const QString &) override { }
+    void ImportaDatiDaZavoVerediTecnico(ClientDataSet &destinazione, bool lAppend, const QString &cTempPath) override
+    {
+        ::ImportaDatiDaZavoVerediTecnico(destinazione, lAppend, cTempPath);
+    }
     bool EstraiImmaginiDaPDF(Field *campo, const QString &cFile) override
     {
         return ::EstraiImmaginiDaPDF(campo, cFile);

@@ -4,6 +4,7 @@
 #include "common/messaggi.h"
 #include "common/numeri_date.h"
 #include "common/stileinterfaccia.h"
+#include "document/formarchivi.h"
 #include "document/modelloalbero.h"
 #include "document/tpraticaform.h"
 #include "platform/core/clock.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/scopeguard.h"
 #include "platform/ui/skin.h"
 #include "platform/ui/valtorapplication.h"
+#include "shell/compagnostudio.h"
 #include "store/cartellelavoro.h"
 #include "store/creatabelle.h"
 #include "store/routfile.h"
@@ -210,6 +212,14 @@ TMainForm::TMainForm(QWidget *parent)
     collegaComandi();
     creaSottomenuLotti();
     disabilitaComandiSenzaGestore();
+    m_compagno = new CompagnoStudio([this] { return m_configurazione.cTempPath; }, QDBusConnection::sessionBus(), this);
+    m_compagno->risposta = [this](bool lSingolo) { RispostaCompagno(lSingolo); };
+    // The professionals archive that asked may stay open over the main window.
+    m_compagno->puoConsegnare = [] {
+        QWidget *modale = QApplication::activeModalWidget();
+        return !modale || modale == TTabellaProfessionistiForm::aperto();
+    };
+    m_compagno->registra();
     FormCreate();
 }
 

@@ -64,6 +64,11 @@ public:
     // The document windows, in the order of the document area, and the active one (none without windows).
     QList<TPraticaForm *> finestrePratica() const;
     TPraticaForm *finestraAttiva() const;
+    // Asks the studio companion for clients and owners, or for one consultant (lSingolo).
+    void RichiediCompagno(bool lSingolo);
+    // The companion's accepted answer taken into the active document, or into the professionals archive.
+    void RispostaCompagno(bool lSingolo);
+    class CompagnoStudio *compagno() const { return m_compagno; }
     QMdiSubWindow *sottofinestra(TPraticaForm *finestra) const;
     // The items of the recent list in the File menu and of the window list in the Window menu.
     const QList<QAction *> &vociRecenti() const { return m_vociRecenti; }
@@ -269,6 +274,7 @@ private:
     bool m_lTerminato = false;
 
     QMdiArea *m_mdiArea = nullptr;
+    class CompagnoStudio *m_compagno = nullptr;
     QTimer *m_TimerOpen = nullptr;
     QWidget *m_pannelli[4] = {};
     QLabel *m_pannelloSuggerimento = nullptr;

@@ -2,11 +2,16 @@
 #include "common/file_cartelle.h"
 #include "common/messaggi.h"
 #include "document/formarchivi.h"
+#include "document/tpraticaform.h"
+#include "imports/compagnostudio.h"
 #include "imports/importazioni.h"
 #include "platform/core/shellopener.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/valtorapplication.h"
+#include "shell/compagnostudio.h"
+#include "shell/infosistema.h"
+#include "shell/tdbbrowserform.h"
 #include "shell/tmainform.h"
 #include "store/archivisistema.h"
 #include "valuation/ttabellacoeffdiffform.h"
@@ -47,7 +52,29 @@ AmbienteArchivi TMainForm::ambienteArchivi()
         a.automatismi.pComuni = &t.ClientDataSetCOMUNI;
     if (t.ClientDataSetUFFICI.isActive())
         a.automatismi.pUffici = &t.ClientDataSetUFFICI;
+    a.RichiediProfessionistiCompagno = [this] { RichiediCompagno(true); };
     return a;
+}
+
+void TMainForm::RichiediCompagno(bool lSingolo)
+{
+    m_compagno->Richiedi(lSingolo);
+}
+
+void TMainForm::RispostaCompagno(bool lSingolo)
+{
+    TTabellaProfessionistiForm *archivio = TTabellaProfessionistiForm::aperto();
+    TPraticaForm *f = finestraAttiva();
+    runReporting([&] {
+        if (f && !(archivio && QApplication::activeModalWidget() == archivio)) {
+            DocumentoPratica &d = f->documento();
+            Importazioni().ImportaDatiDaZavoVerediTecnico(
+                lSingolo ? d.ClientDataSetPROFESSIONISTA : d.ClientDataSetSOGGETTI, !lSingolo,
+                m_configurazione.cTempPath);
+        } else if (archivio) {
+            ImportaProfessionistiStudio(archivio->tabella(), m_configurazione.cTempPath);
+        }
+    });
 }
 
 void TMainForm::AggiungiMenu(QMenu *Sender, const QString &cPath, const QString &cExt, const QString &cExt2)
@@ -193,6 +220,13 @@ void TMainForm::creaMenuTabelleSistema()
         ApriTabellaCoeffDiff(m_configurazione.cSystemPath, cFile, nullptr, false, {});
     };
     collega(btnConvertiVisureXLS, &TMainForm::btnConvertiVisureXLSClick);
+    collega(btnInformazioniSistema, [this] { MostraInfoSistema(m_configurazione); });
+    collega(btnInformazioni, [] { MostraAbout(); });
+    collega(btnDatabaseBrowser, [this] {
+        TPraticaForm *f = finestraAttiva();
+        runReporting(
+            [&] { ApriDBBrowser(f ? f->documento().cArchivioPath : QString(), m_configurazione.cSystemPath); });
+    });
     collega(btnUltimeNovita, &TMainForm::btnUltimeNovitaClick);
     QMenu *m = dxBarSubItemTABELLESISTEMA;
     auto voce = [this](QMenu *menu, const char *nome, const QString &didascalia, std::function<void()> azione) {

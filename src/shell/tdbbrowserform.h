@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/dataset/clientdataset.h"
+
+#include <QDialog>
+
+class DataSetTableModel;
+class QTableView;
+
+// "Database Browser": any table file of the program opened, its records edited in a grid and saved back in
+// the binary form, after asking, with the previous file kept as ".bak".
+class TDBBrowserForm : public QDialog {
+    Q_OBJECT
+public:
+    TDBBrowserForm(const QString &cCartella, const QString &cSystemPath, QWidget *parent = nullptr);
+
+    bool lResult = false;
+    QString cFileName;
+    QString cCartellaIniziale;
+    ClientDataSet ClientDataSetBROWSER;
+    QTableView *cxGridBROWSER = nullptr;
+
+    // Opens the file (a damaged one gives its Italian error and leaves the browser as it was).
+    void Apri(const QString &cFile);
+    void ApriClick();
+    void SalvaClick();
+
+private:
+    DataSetTableModel *m_modello = nullptr;
+};
+
+// True when a file was saved.
+bool ApriDBBrowser(const QString &cCartella, const QString &cSystemPath);
