@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <functional>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -383,6 +384,83 @@ void PdfDocument::save(const QString &path) const
         throw;
     } catch (const ValtorError &error) {
         throw PdfError(error.message());
+    }
+}
+
+void PdfDocument::addTextField(
+    int page, const QString &name, const QRectF &boxMm, const QString &value, double fontSize, int alignment)
+{
+    try {
+        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*m_pdf).getAllPages();
+        if (page < 0 || page >= int(pages.size()))
+            throw PdfError(QStringLiteral("La pagina %1 del modulo PDF non esiste.").arg(page + 1));
+        QPDFObjectHandle root = m_pdf->getRoot();
+        QPDFObjectHandle form = root.getKey("/AcroForm");
+        if (!form.isDictionary()) {
+            form = m_pdf->makeIndirectObject(QPDFObjectHandle::newDictionary());
+            root.replaceKey("/AcroForm", form);
+        }
+        if (!form.getKey("/Fields").isArray())
+            form.replaceKey("/Fields", QPDFObjectHandle::newArray());
+        QPDFObjectHandle resources = form.getKey("/DR");
+        if (!resources.isDictionary()) {
+            resources = QPDFObjectHandle::newDictionary();
+            form.replaceKey("/DR", resources);
+        }
+        QPDFObjectHandle fonts = resources.getKey("/Font");
+        if (!fonts.isDictionary()) {
+            fonts = QPDFObjectHandle::newDictionary();
+            resources.replaceKey("/Font", fonts);
+        }
+        if (!fonts.hasKey("/CoBo"))
+            fonts.replaceKey("/CoBo",
+                m_pdf->makeIndirectObject(QPDFObjectHandle::parse(
+                    "<< /Type /Font /Subtype /Type1 /BaseFont /Courier-Bold /Encoding /WinAnsiEncoding >>")));
+        form.replaceKey("/DA", QPDFObjectHandle::newString("/CoBo 10 Tf 0 g"));
+
+        QPDFPageObjectHelper &p = pages[size_t(page)];
+        const auto media = p.getMediaBox().getArrayAsRectangle();
+        const double mm = 72.0 / 25.4;
+        const double llx = media.llx + boxMm.left() * mm;
+        const double urx = media.llx + boxMm.right() * mm;
+        const double ury = media.ury - boxMm.top() * mm;
+        const double lly = media.ury - boxMm.bottom() * mm;
+        QPDFObjectHandle field
+            = m_pdf->makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Widget /FT /Tx /F 4 >>"));
+        field.replaceKey("/T", QPDFObjectHandle::newUnicodeString(name.toStdString()));
+        field.replaceKey("/V", QPDFObjectHandle::newUnicodeString(value.toStdString()));
+        field.replaceKey("/Rect", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(llx, lly, urx, ury)));
+        field.replaceKey("/DA",
+            QPDFObjectHandle::newString(QStringLiteral("/CoBo %1 Tf 0 g").arg(fontSize, 0, 'g', 4).toStdString()));
+        if (alignment >= 0 && alignment <= 2)
+            field.replaceKey("/Q", QPDFObjectHandle::newInteger(alignment));
+        field.replaceKey("/P", p.getObjectHandle());
+        QPDFObjectHandle page = p.getObjectHandle();
+        QPDFObjectHandle annots = page.getKey("/Annots");
+        if (!annots.isArray()) {
+            annots = QPDFObjectHandle::newArray();
+            page.replaceKey("/Annots", annots);
+        }
+        annots.appendItem(field);
+        form.getKey("/Fields").appendItem(field);
+    } catch (const PdfError &) {
+        throw;
+    } catch (const std::exception &error) {
+        throw PdfError(
+            QStringLiteral("Impossibile aggiungere il campo \"%1\" al modulo PDF (%2).").arg(name, detail(error)));
+    }
+}
+
+void PdfDocument::generateFieldAppearances()
+{
+    try {
+        QPDFObjectHandle form = m_pdf->getRoot().getKey("/AcroForm");
+        if (!form.isDictionary())
+            return;
+        form.replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
+        QPDFAcroFormDocumentHelper(*m_pdf).generateAppearancesIfNeeded();
+    } catch (const std::exception &error) {
+        throw PdfError(QStringLiteral("Impossibile disegnare i campi del modulo PDF (%1).").arg(detail(error)));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "pdferror.h"
 
 #include <QList>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <memory>
@@ -49,6 +50,14 @@ public:
     // Appends a page showing the picture at its pixel size taken as points, from the top left corner. JPEG data
     // is kept as it is; other pictures are stored losslessly. A file that is no picture throws PdfError.
     void addImagePage(const QString &picturePath);
+
+    // A text form field on page (0 the first) that the user can still change in a viewer: its name, its box in
+    // millimetres from the page's top-left corner, its value, its text size in points (Courier Bold) and its
+    // alignment (0 left, 1 centre, 2 right; -1 the viewer's default).
+    void addTextField(
+        int page, const QString &name, const QRectF &boxMm, const QString &value, double fontSize, int alignment);
+    // Draws the fields' values into their appearance streams, so that every viewer shows them.
+    void generateFieldAppearances();
 
     // Writes the document under a temporary name beside path, reads it back to check it, then moves it into
     // place. On failure path is left as it was and PdfError is thrown.
