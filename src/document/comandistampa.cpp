@@ -3,10 +3,12 @@
 #include "common/configurazione.h"
 #include "composition/indiceallegati.h"
 #include "composition/stampaperizia.h"
+#include "composition/testibase.h"
 #include "document/finestraprincipale.h"
 #include "document/parentesistampa.h"
 #include "document/tpraticaform.h"
 #include "platform/dataset/clientdataset.h"
+#include "platform/ui/scopeguard.h"
 #include "sheets/stampaschedasopralluogo.h"
 #include "sheets/stampaschedavalutazione.h"
 #include "store/documentopratica.h"
@@ -36,6 +38,14 @@ bool vero(const ClientDataSet &ds, const char *campo)
 
 void RegistraComandiStampa(TPraticaForm &f)
 {
+    // A base text composed (an RTF letter or the PDF model) from the file the command carries; the tables are
+    // not saved first.
+    f.ImpostaGestore(27, [&f](AzionePratica &azione) {
+        f.CongelaTutto(false);
+        const ScopeGuard scongela([&f] { f.ScongelaTutto(false); });
+        ComponiTestoBase(f.documento(), f.principale().configurazione(), azione.Hint);
+        f.AggiornaRegistroDocumenti();
+    });
     // The report as PDF (18) or as a word-processor document (28): the attachments index and the mirrored rows
     // brought up to date, the properties recomputed, the tables saved, the privacy flag of the print settings.
     for (const auto &[nAzione, nFormato] : {std::pair {18, 1}, std::pair {28, 2}}) {

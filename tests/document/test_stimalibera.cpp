@@ -1,4 +1,5 @@
 #include "common/tstringlistselectionform.h"
+#include "composition/testibase.h"
 #include "document/fogliostimalibera.h"
 #include "document/stimalibera.h"
 #include "document/tpraticaform.h"
@@ -10,6 +11,7 @@
 #include "testsupport.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QListWidget>
 #include <QSpinBox>
@@ -211,6 +213,29 @@ TEST_F(StimaLibera, ADamagedWorkbookIsShownAsAnErrorAndNeverWrittenOver)
     apri(primo);
     ASSERT_TRUE(danneggiato.open(QIODevice::ReadOnly));
     EXPECT_EQ(danneggiato.readAll(), QByteArray("non è una cartella di lavoro"));
+}
+
+// The same window, for the base-text command.
+using ComandoTestiBase = StimaLibera;
+
+TEST_F(ComandoTestiBase, ABaseTextIsComposedFromTheFileTheCommandCarries)
+{
+    const QString cTesto = temp.write(QStringLiteral("Lettera di prova.rtf"),
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Alla data $DATASTAMPA$: $IMMOBILE-I$\\par }");
+    RecordingShellOpener apertura;
+    ScopedModalHandler dialogo([](QDialog &d) {
+        auto &form = dynamic_cast<TComponiTestiBaseForm &>(d);
+        form.cxDateEditDATASTAMPA->setDate(QDate(2026, 12, 27));
+        form.cxButtonSTAMPAClick();
+    });
+    EXPECT_TRUE(f->Trafficator(27, cTesto, 0, 0));
+    EXPECT_EQ(dialogo.handled(), 1);
+    const QString cUscita
+        = QDir(f->documento().cArchivioPath).filePath(QStringLiteral("2026.12.27.LETTERA DI PROVA.RTF"));
+    EXPECT_EQ(apertura.opened, QStringList {cUscita});
+    QFile uscita(cUscita);
+    ASSERT_TRUE(uscita.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(uscita.readAll().contains("IMMOBILI"));
 }
 
 } // namespace
