@@ -1,6 +1,7 @@
 #include "common/messaggi.h"
 #include "common/pdf_immagini.h"
 #include "common/tprogressbarform.h"
+#include "composition/modulipdf.h"
 #include "imports/importazioni.h"
 #include "platform/core/heap.h"
 #include "platform/ui/valtorapplication.h"
@@ -39,6 +40,8 @@ int main(int argc, char **argv)
     if (splash)
         splash->raise();
     const int code = ValtorApplication::exec();
+    // The filled PDF models of this run go with it.
+    EliminaModuliCompilati(mainForm.configurazione().cTempPath);
     ProgressBarForm = nullptr;
     return code;
 }

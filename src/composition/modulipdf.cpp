@@ -9,6 +9,8 @@
 #include "store/documentopratica.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -50,6 +52,17 @@ void CaricaTabellaPosizioni(ClientDataSet &posizioni, const QString &cFile)
     posizioni.first();
 }
 
+void EliminaModuliCompilati(const QString &cTempPath, const QString &cTranne)
+{
+    const QDir cartella(QDir(cTempPath).filePath(QStringLiteral("TEMPPDF")));
+    if (!cartella.exists())
+        return;
+    for (const QFileInfo &f : cartella.entryInfoList({QStringLiteral("*.PDF"), QStringLiteral("*.pdf")}, QDir::Files)) {
+        if (f.absoluteFilePath() != QFileInfo(cTranne).absoluteFilePath())
+            QFile::remove(f.absoluteFilePath());
+    }
+}
+
 QString CompilaModuloPDF(ClientDataSet &posizioni, const QString &cModello, const QString &cTitolo, int nSuffisso,
     int nPagine, bool lApri, const Configurazione &configurazione)
 {
@@ -86,6 +99,7 @@ QString CompilaModuloPDF(ClientDataSet &posizioni, const QString &cModello, cons
         throw ValtorError(
             QStringLiteral("Impossibile creare la cartella \"%1\".").arg(QDir::toNativeSeparators(cCartella)));
     const QString cFile = QDir(cCartella).filePath(QStringLiteral("%1_%2.PDF").arg(cTitolo).arg(nSuffisso));
+    EliminaModuliCompilati(configurazione.cTempPath, cFile);
     modulo.save(cFile);
     if (lApri)
         ApriFileAssociato(cFile, ProvenienzaFile::Programma);

@@ -20,6 +20,9 @@ void CaricaTabellaPosizioni(ClientDataSet &posizioni, const QString &cFile);
 QString CompilaModuloPDF(ClientDataSet &posizioni, const QString &cModello, const QString &cTitolo, int nSuffisso,
     int nPagine, bool lApri, const Configurazione &configurazione);
 
+// The files of earlier fills in the temporary folder's TEMPPDF removed, but cTranne (empty: all of them).
+void EliminaModuliCompilati(const QString &cTempPath, const QString &cTranne = {});
+
 // The delegation's 79 values for a subject of the document (by IDUNICO), its focused property and the print
 // date, upper case with the accents kept.
 QStringList ValoriDelegaPlanimetrie(DocumentoPratica &documento, qint64 nIdSoggetto, const QDate &dDataStampa);

@@ -93,9 +93,13 @@ TEST_F(DelegaPlanimetrie, TheValuesFollowTheSubjectsKindAndKeepTheAccents)
 TEST_F(DelegaPlanimetrie, TheModelIsFilledWithFieldsEveryViewerShows)
 {
     RecordingShellOpener apertura;
+    const QString cVecchio = temp.write(QStringLiteral("temp/TEMPPDF/ALTRO_1.PDF"), "vecchio");
+    ASSERT_EQ(QFileInfo(cVecchio).absolutePath(),
+        QDir(QDir(prova.config.cTempPath).filePath(QStringLiteral("TEMPPDF"))).absolutePath());
     const QString cFile = CompilaDelegaPlanimetrie(*documento, fisica, QDate(2026, 12, 27), prova.config);
     EXPECT_EQ(cFile, QDir(prova.config.cTempPath).filePath(QStringLiteral("TEMPPDF/DELEGA PLANIMETRIE_0.PDF")));
     EXPECT_EQ(apertura.opened, QStringList {cFile});
+    EXPECT_FALSE(QFileInfo::exists(cVecchio)) << "an earlier fill goes";
     EXPECT_EQ(qpdfCheck(cFile), QString());
     std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(cFile);
     ASSERT_TRUE(pdf);

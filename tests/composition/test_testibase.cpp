@@ -105,6 +105,62 @@ TEST_F(TestiBase, AValueHoldingItsOwnPlaceholderDoesNotLoop)
         QStringLiteral("Scopo: vendita $FINALITA-VALUTAZIONE$ e vendita $FINALITA-VALUTAZIONE$"));
 }
 
+TEST_F(TestiBase, TheOtherPlaceholdersReadTheDocumentTheLetterheadAndTheChoice)
+{
+    DocumentoPratica &d = *documento;
+    ClientDataSet &dati = d.ClientDataSetDATI;
+    dati.first();
+    dati.edit();
+    dati.fieldByName("DATAVALOREMERCATO").setAsDate(QDate(2026, 6, 30));
+    dati.post();
+    ClientDataSet &t = d.ClientDataSetPROFESSIONISTA;
+    t.first();
+    if (t.isEmpty())
+        t.append();
+    else
+        t.edit();
+    t.fieldByName("ASSICURAZIONENUMERO").setAsString(QStringLiteral("123"));
+    t.fieldByName("ASSICURAZIONEPRESSO").setAsString(QStringLiteral("Assicura spa"));
+    t.post();
+    ClientDataSet &im = d.ClientDataSetIMMOBILI;
+    im.first();
+    const qint64 nImmobile = im.fieldByName("IDUNICO").asInteger();
+    ClientDataSet &c = d.ClientDataSetDATICATASTALI;
+    for (c.first(); !c.eof(); c.next()) {
+        if (c.fieldByName("IDIMMOBILE").asInteger() != nImmobile)
+            continue;
+        c.edit();
+        c.fieldByName("CATASTO").setAsString(QStringLiteral("CF"));
+        c.fieldByName("FOGLIO").setAsString(QStringLiteral("5"));
+        c.fieldByName("MAPPALE").setAsString(QStringLiteral("10"));
+        c.fieldByName("SUB").setAsString(QString());
+        c.fieldByName("CATEGORIA").setAsString(QStringLiteral("A/2"));
+        c.fieldByName("CLASSE").setAsString(QString());
+        c.fieldByName("CONSISTENZA").setAsString(QString());
+        c.fieldByName("RENDITA").setAsFloat(1234.5);
+        c.fieldByName("GRAFFATITESTO").setAsString(QString());
+        c.post();
+    }
+    ClientDataSet &s = d.ClientDataSetSOGGETTI;
+    ASSERT_TRUE(s.locate(QStringLiteral("COGNOME-RAGSOC"), {QStringLiteral("Neri")}));
+    ContestoTestoBase due {
+        d, intestazione, QDate(2026, 12, 27), QStringLiteral("Incarico professionale.rtf"), true, {1, 2}};
+    const QList<std::pair<const char *, const char *>> casi {{"$INTESTAZIONE-SEDE$", "forlì"},
+        {"$INTESTA-IMMOBILE$", "quali intestatari"}, {"$DIRETTO-INTERESSATO$", "diretta interessata"},
+        {"$ILSOTTOSCRITTO$", "la sottoscritta"}, {"$DATA-VALOREMERCATO$", "30 giugno 2026"},
+        {"$DATI-POLIZZA$", "polizza n. 123 contratta con la compagnia di assicurazioni Assicura spa"},
+        {"$DATI-CATASTALI$",
+            "- foglio 5, particella 10, cat. A/2, rendita € 1.234,50\r\n- foglio 5, particella 10, cat. "
+            "A/2, rendita € 1.234,50"},
+        {"$INTESTAZIONE-RAGIONESOCIALE$", "Studio Tecnico Rossi"}};
+    for (const auto &[token, atteso] : casi)
+        EXPECT_EQ(ValoreVariabileTestoBase(QString::fromLatin1(token), due), QString::fromUtf8(atteso)) << token;
+    EXPECT_TRUE(ValoreVariabileTestoBase(QStringLiteral("$DETTAGLIO-IMMOBILE$"), due)
+                    .startsWith(QStringLiteral(
+                        "1) Immobile sito in Comune di Forlì (FC), Via dell'Unità 1, censito al foglio 5")))
+        << ValoreVariabileTestoBase(QStringLiteral("$DETTAGLIO-IMMOBILE$"), due).toStdString();
+}
+
 TEST_F(TestiBase, ThePrivacyNoticeIsOneCopyPerSubject)
 {
     const QString nome = QStringLiteral("Informativa relativa al trattamento dei dati personali.rtf");
