@@ -38,6 +38,14 @@ bool vero(const ClientDataSet &ds, const char *campo)
 
 void RegistraComandiStampa(TPraticaForm &f)
 {
+    // The studio companion asked for the owners (15) or the consultant (20), on their page.
+    for (const auto &[nAzione, lSingolo] : {std::pair {15, false}, std::pair {20, true}}) {
+        f.ImpostaGestore(nAzione, [&f, lSingolo](AzionePratica &) {
+            f.dxNavBar1LinkClick(
+                lSingolo ? QStringLiteral("dxNavBarItemCONSULENTE") : QStringLiteral("dxNavBarItemSOGGETTI"));
+            f.principale().RichiediCompagno(lSingolo);
+        });
+    }
     // A base text composed (an RTF letter or the PDF model) from the file the command carries; the tables are
     // not saved first.
     f.ImpostaGestore(27, [&f](AzionePratica &azione) {

@@ -37,4 +37,6 @@ public:
     // lHideGroupBox and the cover panel cxGroupBoxNASCONDI.
     virtual bool NascondiPannelloDopoApertura() const = 0;
     virtual void NascondiPannelloCopertura() = 0;
+    // Asks the studio companion for clients and owners, or for one consultant; nothing without a companion.
+    virtual void RichiediCompagno(bool lSingolo) { Q_UNUSED(lSingolo); }
 };

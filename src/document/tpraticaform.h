@@ -84,6 +84,8 @@ public:
     // Named elements of the pages and the pages themselves.
     RegistroElementi &elementi() { return m_elementi; }
     void mostraPagina(const QString &cNome);
+    // A link of the navigation bar, as a click activates it.
+    void dxNavBar1LinkClick(const QString &cVoce);
     QString paginaAttiva() const;
     QWidget *pagina(const QString &cNome) const { return m_pagine.value(cNome); }
     ContestoLayout contestoLayout();
@@ -166,7 +168,6 @@ private:
     void eseguiAzione(AzionePratica &azione);
     void applicaEsitoAlbero(const struct EsitoAlbero &esito);
     void sincronizzaVisibilitaAlbero();
-    void dxNavBar1LinkClick(const QString &cVoce);
     void apriPaginaNodo(const QModelIndex &nodo);
     void PopupMenuTREELISTIMMOBILIPopup(const QPoint &punto);
 

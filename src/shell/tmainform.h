@@ -65,7 +65,7 @@ public:
     QList<TPraticaForm *> finestrePratica() const;
     TPraticaForm *finestraAttiva() const;
     // Asks the studio companion for clients and owners, or for one consultant (lSingolo).
-    void RichiediCompagno(bool lSingolo);
+    void RichiediCompagno(bool lSingolo) override;
     // The companion's accepted answer taken into the active document, or into the professionals archive.
     void RispostaCompagno(bool lSingolo);
     class CompagnoStudio *compagno() const { return m_compagno; }

@@ -23,12 +23,14 @@ public:
     QStringList salvataggi;
     bool lHideGroupBox = false;
     int pannelloNascosto = 0;
+    QList<bool> richiesteCompagno;
     // What the save does; by default it leaves the document saved.
     std::function<void(TPraticaForm &)> salva = [](TPraticaForm &f) { f.documento().lPraticaModificata = false; };
 
     FinestraPrincipaleFinta() { config.cSystemPath = QStringLiteral(VALTOR_SHIPPED_DIR "/Sistema"); }
 
     const Configurazione &configurazione() const override { return config; }
+    void RichiediCompagno(bool lSingolo) override { richiesteCompagno << lSingolo; }
     AmbientePratica ambientePratica() override
     {
         AmbientePratica a {config, valoriCaratteristiche};

@@ -215,10 +215,10 @@ TEST_F(StimaLibera, ADamagedWorkbookIsShownAsAnErrorAndNeverWrittenOver)
     EXPECT_EQ(danneggiato.readAll(), QByteArray("non è una cartella di lavoro"));
 }
 
-// The same window, for the base-text command.
-using ComandoTestiBase = StimaLibera;
+// The same window, for its commands that call on other parts.
+using ComandiFinestra = StimaLibera;
 
-TEST_F(ComandoTestiBase, ABaseTextIsComposedFromTheFileTheCommandCarries)
+TEST_F(ComandiFinestra, ABaseTextIsComposedFromTheFileTheCommandCarries)
 {
     const QString cTesto = temp.write(QStringLiteral("Lettera di prova.rtf"),
         "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Alla data $DATASTAMPA$: $IMMOBILE-I$\\par }");
@@ -236,6 +236,15 @@ TEST_F(ComandoTestiBase, ABaseTextIsComposedFromTheFileTheCommandCarries)
     QFile uscita(cUscita);
     ASSERT_TRUE(uscita.open(QIODevice::ReadOnly));
     EXPECT_TRUE(uscita.readAll().contains("IMMOBILI"));
+}
+
+TEST_F(ComandiFinestra, TheCompanionIsAskedFromThePageOfWhatItWillFill)
+{
+    EXPECT_TRUE(f->Trafficator(15, QString(), 0, 0));
+    EXPECT_EQ(f->paginaAttiva(), QStringLiteral("cxTabSheetSOGGETTI"));
+    EXPECT_TRUE(f->Trafficator(20, QString(), 0, 0));
+    EXPECT_EQ(f->paginaAttiva(), QStringLiteral("cxTabSheetPROFESSIONISTA"));
+    EXPECT_EQ(principale.richiesteCompagno, (QList<bool> {false, true}));
 }
 
 } // namespace
