@@ -156,6 +156,20 @@ QByteArray ImmagineInJpeg(const QImage &immagine)
     return InJpeg(immagine);
 }
 
+void SalvaJpegImportato(const QByteArray &jpeg, Field *campo, const QString &cFileOrigine)
+{
+    if (!campo) {
+        const QFileInfo origine(cFileOrigine);
+        ScriviFile(origine.dir().filePath(origine.completeBaseName() + QStringLiteral(".JPG")), jpeg);
+        return;
+    }
+    ClientDataSet &dataSet = campo->dataSet();
+    if (dataSet.state() == DataSetState::Browse)
+        dataSet.edit();
+    campo->setAsBytes(jpeg);
+    dataSet.post();
+}
+
 void UnisciPDF(const QString &cPDF1, const QString &cPDF2, bool lElimina, const QString &cUscita)
 {
     PdfDocument documento = PdfDocument::load(cPDF1);

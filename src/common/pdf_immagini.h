@@ -71,6 +71,10 @@ bool CaricaImmagineInCampo(const QString &cFile, Field *campo);
 // A picture encoded as JPEG at the program's quality; throws ValtorError.
 QByteArray ImmagineInJpeg(const QImage &immagine);
 
+// A picture taken from another file stored: into the field (posted) or, without one, beside that file under its
+// name with ".JPG"; throws ValtorError.
+void SalvaJpegImportato(const QByteArray &jpeg, Field *campo, const QString &cFileOrigine);
+
 struct ImportatoriImmagine {
     std::function<bool(Field *campo, const QString &cFile)> EstraiImmaginiDaPDF;
     std::function<bool(Field *campo, const QString &cFile)> ImportaDisegnoCAD;

@@ -143,20 +143,7 @@ void TExtractImagesFromPDFForm::SalvaImmagineScelta(int nScheda)
     const Voce &v = voci[size_t(std::clamp(pila->currentIndex(), 0, int(voci.size()) - 1))];
     // A picture the file holds as JPEG is kept as it is; pages and other pictures are encoded.
     const QByteArray jpeg = !v.jpeg.isEmpty() ? v.jpeg : ImmagineInJpeg(v.immagine);
-    if (lSalvaSuFile) {
-        const QFileInfo pdf(cFileName);
-        const QString cJpg = pdf.dir().filePath(pdf.completeBaseName() + QStringLiteral(".JPG"));
-        QFile file(cJpg);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(jpeg) != jpeg.size())
-            throw ValtorError(QStringLiteral("Impossibile scrivere il file \"%1\": %2.")
-                                  .arg(QDir::toNativeSeparators(cJpg), file.errorString()));
-    } else {
-        ClientDataSet &dataSet = FieldIMMAGINE->dataSet();
-        if (dataSet.state() == DataSetState::Browse)
-            dataSet.edit();
-        FieldIMMAGINE->setAsBytes(jpeg);
-        dataSet.post();
-    }
+    SalvaJpegImportato(jpeg, lSalvaSuFile ? nullptr : FieldIMMAGINE, cFileName);
     lResult = true;
 }
 

@@ -219,20 +219,7 @@ void TImportCADForm::Carica()
 void TImportCADForm::btnSAVEClick()
 {
     const QByteArray jpeg = ImmagineInJpeg(sgDrawingNavigatorDISEGNO->istantanea());
-    if (lSalvaSuFile) {
-        const QFileInfo disegno(cFileName);
-        const QString cJpg = disegno.dir().filePath(disegno.completeBaseName() + QStringLiteral(".JPG"));
-        QFile file(cJpg);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(jpeg) != jpeg.size())
-            throw ValtorError(QStringLiteral("Impossibile scrivere il file \"%1\": %2.")
-                                  .arg(QDir::toNativeSeparators(cJpg), file.errorString()));
-    } else {
-        ClientDataSet &dataSet = FieldIMMAGINE->dataSet();
-        if (dataSet.state() == DataSetState::Browse)
-            dataSet.edit();
-        FieldIMMAGINE->setAsBytes(jpeg);
-        dataSet.post();
-    }
+    SalvaJpegImportato(jpeg, lSalvaSuFile ? nullptr : FieldIMMAGINE, cFileName);
     lResult = true;
     accept();
 }
