@@ -161,6 +161,57 @@ TEST_F(CartellaEsterna, IsRenderedToPdfWithTheCellsInTheirFormats)
     EXPECT_TRUE(qpdfCheck(pdf).isEmpty());
 }
 
+// A package as another spreadsheet program writes it: prefixed elements, a shared formula over a column, an
+// inline string and a shared string.
+const char *const pacchettoCondiviso = R"py(
+import sys, zipfile
+ns = 'xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+files = {
+ '[Content_Types].xml': '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/><Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/><Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/></Types>',
+ '_rels/.rels': '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>',
+ 'xl/_rels/workbook.xml.rels': '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>',
+ 'xl/workbook.xml': '<?xml version="1.0"?><x:workbook %s><x:sheets><x:sheet name="Dati" sheetId="1" r:id="rId1"/></x:sheets></x:workbook>' % ns,
+ 'xl/sharedStrings.xml': '<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="1" uniqueCount="1"><si><t>Prezzo</t></si></sst>',
+ 'xl/worksheets/sheet1.xml': '<?xml version="1.0"?><x:worksheet %s><x:dimension ref="A1:C3"/><x:sheetData>'
+   '<x:row r="1"><x:c r="A1"><x:v>2</x:v></x:c><x:c r="B1"><x:v>3</x:v></x:c><x:c r="C1"><x:f t="shared" ref="C1:C3" si="0">A1*B1</x:f><x:v>6</x:v></x:c><x:c r="D1" t="s"><x:v>0</x:v></x:c></x:row>'
+   '<x:row r="2"><x:c r="A2"><x:v>4</x:v></x:c><x:c r="B2"><x:v>5</x:v></x:c><x:c r="C2"><x:f t="shared" si="0"/><x:v>20</x:v></x:c><x:c r="D2" t="inlineStr"><x:is><x:t>nota</x:t></x:is></x:c></x:row>'
+   '<x:row r="3"><x:c r="A3"><x:v>6</x:v></x:c><x:c r="B3"><x:v>7</x:v></x:c><x:c r="C3"><x:f t="shared" si="0"/><x:v>42</x:v></x:c></x:row>'
+   '</x:sheetData></x:worksheet>' % ns,
+}
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    for k, v in files.items():
+        z.writestr(k, v)
+)py";
+
+TEST(CartellaCondivisa, SharedFormulasArePerCellAndPrefixedPartsArePatchedInTheirOwnPrefix)
+{
+    if (!pythonModulePresent(QStringLiteral("openpyxl")))
+        GTEST_SKIP() << "python3-openpyxl non è installato.";
+    TempFolder cartella;
+    const QString file = cartella.filePath(QStringLiteral("condivisa.xlsx"));
+    QString uscita;
+    ASSERT_TRUE(runPython(QString::fromUtf8(pacchettoCondiviso), {file}, uscita)) << uscita.toStdString();
+    Workbook foglio = Workbook::loadXlsx(file);
+    EXPECT_EQ(foglio.findCell(0, 2, 2)->formula, QStringLiteral("A3*B3"));
+    EXPECT_DOUBLE_EQ(foglio.numericValue(0, 2, 2), 42);
+    EXPECT_EQ(foglio.displayText(0, 0, 3), QStringLiteral("Prezzo"));
+    EXPECT_EQ(foglio.displayText(0, 1, 3), QStringLiteral("nota"));
+    foglio.setInput(0, 1, 0, QStringLiteral("10"));
+    foglio.recalculate();
+    EXPECT_DOUBLE_EQ(foglio.numericValue(0, 1, 2), 50);
+    const QString salvata = cartella.filePath(QStringLiteral("salvata.xlsx"));
+    foglio.saveXlsx(salvata);
+    ASSERT_TRUE(runPython(
+        QStringLiteral(
+            "import sys, openpyxl\n"
+            "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+            "v = openpyxl.load_workbook(sys.argv[1], data_only=True).active\n"
+            "print(ws['C2'].value, ws['C3'].value, v['C2'].value, v['C3'].value, ws['D1'].value, ws['D2'].value)\n"),
+        {salvata}, uscita))
+        << uscita.toStdString();
+    EXPECT_EQ(uscita.trimmed(), QStringLiteral("=A2*B2 =A3*B3 50 42 Prezzo nota"));
+}
+
 TEST(CartellaDanneggiata, GivesAnItalianErrorAndNoWorkbook)
 {
     TempFolder cartella;
