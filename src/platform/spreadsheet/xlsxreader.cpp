@@ -88,7 +88,9 @@ public:
     void read()
     {
         try {
-            m_workbook.m_package = readZipPackage(m_path);
+            // A workbook far larger than any appraiser's is refused before it fills the memory.
+            const ZipLimits limiti {128LL * 1024 * 1024, 256LL * 1024 * 1024, 10000};
+            m_workbook.m_package = readZipPackage(m_path, limiti);
         } catch (const ValtorError &error) {
             throw SpreadsheetError(error.message());
         }
