@@ -3,15 +3,11 @@
 #include "common/messaggi.h"
 #include "common/pdf_immagini.h"
 #include "platform/core/valtorerror.h"
-#include "platform/dataset/clientdataset.h"
 #include "platform/pdf/immaginipdf.h"
 #include "platform/pdf/pdfdocument.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/modalrunner.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>

@@ -1,16 +1,10 @@
 #include "imports/timportcadform.h"
 
-#include "common/messaggi.h"
 #include "common/pdf_immagini.h"
-#include "platform/core/valtorerror.h"
-#include "platform/dataset/clientdataset.h"
 #include "platform/ui/modalrunner.h"
 #include "platform/ui/valtorapplication.h"
 
 #include <QActionGroup>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>

@@ -31,7 +31,6 @@ public:
     bool registra();
     // Sends the request and remembers it.
     void Richiedi(bool lSingolo);
-    bool richiestaInCorso() const { return m_richiesta.isValid(); }
 
     // The answer accepted: true for one consultant. Set by the main window.
     std::function<void(bool lSingolo)> risposta;

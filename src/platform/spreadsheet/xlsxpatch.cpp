@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -130,8 +131,6 @@ struct CellSpan {
 struct RowSpan {
     int row = 0;
     qsizetype start = 0;
-    qsizetype openEnd = 0; // past the open tag
-    qsizetype closeStart = 0; // start of </row>, or openEnd for a self-closing row
     qsizetype end = 0;
     bool selfClosing = false;
     QByteArray openTag;
@@ -291,14 +290,13 @@ private:
                     continue;
                 RowSpan r;
                 r.start = tag.start;
-                r.openEnd = tag.end;
                 r.openTag = xml.mid(tag.start, tag.end - tag.start);
                 const QByteArray number = attribute(r.openTag, "r");
                 r.row = number.isEmpty() ? nextRow : number.toInt() - 1;
                 nextRow = r.row + 1;
                 r.selfClosing = tag.selfClosing;
                 if (r.selfClosing) {
-                    r.closeStart = r.end = tag.end;
+                    r.end = tag.end;
                     rows.push_back(std::move(r));
                     continue;
                 }
@@ -306,7 +304,6 @@ private:
                 while (nextTag(xml, at, tag)) {
                     at = tag.end;
                     if (tag.closing && tag.name == "row") {
-                        r.closeStart = tag.start;
                         r.end = tag.end;
                         break;
                     }
@@ -352,9 +349,12 @@ private:
         }
 
         std::map<std::pair<int, int>, const CellSpan *> existing;
-        for (const RowSpan &r : rows)
+        std::set<int> existingRows;
+        for (const RowSpan &r : rows) {
+            existingRows.insert(r.row);
             for (const CellSpan &c : r.cells)
                 existing[{c.row, c.column}] = &c;
+        }
 
         auto writeCell = [&](int row, int column, const SpreadsheetCell *c) -> QByteArray {
             if (!c)
@@ -392,7 +392,7 @@ private:
         for (; ri < rows.size(); ++ri) {
             const RowSpan &r = rows[ri];
             while (pending != byRow.end() && pending->first < r.row) {
-                if (!std::any_of(rows.begin(), rows.end(), [&](const RowSpan &x) { return x.row == pending->first; }))
+                if (!existingRows.count(pending->first))
                     newRow(pending->first);
                 ++pending;
             }
@@ -436,7 +436,7 @@ private:
             body += open + content + "</" + prefix + "row>";
         }
         for (; pending != byRow.end(); ++pending) {
-            if (!std::any_of(rows.begin(), rows.end(), [&](const RowSpan &x) { return x.row == pending->first; }))
+            if (!existingRows.count(pending->first))
                 newRow(pending->first);
         }
 
