@@ -30,10 +30,11 @@ QString valoreProc(const QString &cFile, const QString &cChiave)
     QFile f(cFile);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
-    while (!f.atEnd()) {
-        const QString riga = QString::fromUtf8(f.readLine(4096));
-        if (riga.section(u':', 0, 0).trimmed() == cChiave)
-            return riga.section(u':', 1).trimmed();
+    // The files of /proc tell no size: they are read to their end, not tested for it.
+    for (const QByteArray &riga : f.read(1 << 20).split('\n')) {
+        const QString testo = QString::fromUtf8(riga);
+        if (testo.section(u':', 0, 0).trimmed() == cChiave)
+            return testo.section(u':', 1).trimmed();
     }
     return {};
 }
@@ -116,7 +117,7 @@ TInfoSistemaForm::TInfoSistemaForm(const Configurazione &configurazione, QWidget
     lvINFO->setColumnCount(2);
     lvINFO->setHeaderHidden(true);
     lvINFO->setRootIsDecorated(false);
-    lvINFO->setColumnWidth(0, 180);
+    lvINFO->setColumnWidth(0, 200);
     lvINFO->setColumnWidth(1, 300);
     lvINFO->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvINFO->setMinimumSize(500, 420);
@@ -131,6 +132,9 @@ TInfoSistemaForm::TInfoSistemaForm(const Configurazione &configurazione, QWidget
         [](QTreeWidgetItem *item) { QApplication::clipboard()->setText(item->text(1)); });
     for (const VoceInfoSistema &v : VociInfoSistema(configurazione))
         AggiungiRiga(v.cDidascalia, v.cValore);
+    // The longest caption is shown whole.
+    lvINFO->resizeColumnToContents(0);
+    lvINFO->setColumnWidth(0, std::max(200, lvINFO->columnWidth(0) + 12));
 }
 
 void TInfoSistemaForm::AggiungiRiga(const QString &cDidascalia, const QString &cValore)

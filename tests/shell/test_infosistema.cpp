@@ -36,6 +36,9 @@ TEST(InfoSistema, TheMailFormHasNoLineBreaksAndEveryLineEnds)
         righe += v.cDidascalia.isEmpty() ? 0 : 1;
     EXPECT_EQ(mail.count(QStringLiteral("%0D%0A")), righe);
     EXPECT_TRUE(mail.contains(QStringLiteral("BDE: Non disponibile")));
+    if (QFile::exists(QStringLiteral("/proc/meminfo"))) {
+        EXPECT_FALSE(mail.contains(QStringLiteral("Memoria totale: 0 Mb."))) << mail.toStdString();
+    }
 }
 
 TEST(DBBrowser, StartsAboveTheSystemFolderAndSavesInBinaryKeepingTheOldFile)
