@@ -9,6 +9,7 @@
 #include "document/tpraticaform.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/ui/scopeguard.h"
+#include "sheets/stampacalcolomca.h"
 #include "sheets/stampaschedasopralluogo.h"
 #include "sheets/stampaschedavalutazione.h"
 #include "store/documentopratica.h"
@@ -107,6 +108,17 @@ void RegistraComandiStampa(TPraticaForm &f)
             });
         });
     }
+
+    // The detail of the market comparison of the command's property and lot, every property recomputed.
+    f.ImpostaGestore(39, [&f](AzionePratica &azione) {
+        f.SalvaTutto();
+        f.EseguiInParentesiStampa(azione, [&f, &azione](ParentesiStampa &) {
+            f.serviziValutazione().RicalcolaImmobili(0, false);
+            f.SalvaTutto();
+            EseguiStampaCalcoloMCA(
+                f.documento(), f.principale().configurazione(), azione.Tag, nullptr, azione.GroupIndex);
+        });
+    });
 
     // The questionnaire reads the print settings from the files: the window's tables are saved first.
     f.ImpostaGestore(21, [&f](AzionePratica &) {

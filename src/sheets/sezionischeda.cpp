@@ -306,6 +306,20 @@ bool GruppoCoefficienti(int nMetodologia, int nTipoDeprezzamento)
 
 // ---------------------------------------------------------------- print
 
+void StampaTitoloSezioneScheda(Report &report, const QString &cTitolo, double W)
+{
+    const double L = report.marginLeft();
+    report.clearTabs();
+    report.addTab({L, W, TabJustify::Center, margineCella, BorderBox, 10});
+    const double y = StampaRigaRiquadrata(report);
+    const bool lBold = report.font().bold;
+    report.setBold(true);
+    StampaTestoAllineato(report, cTitolo, 2, L, L + W, y - 6.3, false, true);
+    report.setBold(lBold);
+    report.setBaseline(y);
+    report.clearTabs();
+}
+
 void StampaSezione(Report &report, const SezioneScheda &s, double W)
 {
     const double L = report.marginLeft();

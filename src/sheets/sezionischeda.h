@@ -85,6 +85,10 @@ SezioneScheda SezioneMiglioramenti(ClientDataSet &miglioramenti, double nTotale)
 // coefficients without it), and inside it the market values (direct comparison).
 bool GruppoCoefficienti(int nMetodologia, int nTipoDeprezzamento);
 
+// A shaded title box two lines high and W wide at the left margin, the title bold and centred in it; the line
+// after it.
+void StampaTitoloSezioneScheda(Report &report, const QString &cTitolo, double W);
+
 // The section printed at the current line; the line is left below its total.
 void StampaSezione(Report &report, const SezioneScheda &s, double nAreaStampa);
 // The section written from row nRiga, column A; nRiga is left two rows below the total. The A1 address of the

@@ -18,7 +18,10 @@
 #include "platform/wordproc/routinewp.h"
 #include "platform/wordproc/textcontrol.h"
 #include "store/documentopratica.h"
+#include "store/tablelayout.h"
+#include "valuation/grigliamca.h"
 #include "valuation/tabellevalutazione.h"
+#include "valuation/testimca.h"
 #include "valuation/valoriagricolimedi.h"
 
 #include <QDir>
@@ -167,10 +170,7 @@ QString TStampaSchedaValutazioneForm::DescrizioneLottoScheda(qint64 nIdLotto)
     const auto trovata = m_descrizioniLotti.constFind(nIdLotto);
     if (trovata != m_descrizioniLotti.cend())
         return *trovata;
-    ClientDataSet nessuna;
-    const TabelleComposizione t {ClientDataSetDATI, nessuna, ClientDataSetIMMOBILI, nessuna,
-        ClientDataSetPROFESSIONISTA, ClientDataSetIMPOSTAZIONISTAMPA, cArchivioPath, {}};
-    return *m_descrizioniLotti.insert(nIdLotto, DescrizioneLotto(t, nIdLotto));
+    return *m_descrizioniLotti.insert(nIdLotto, DescrizioneLotto(TabelleFirma(), nIdLotto));
 }
 
 void TStampaSchedaValutazioneForm::RvSystem1BeforePrint(Report &report)
@@ -325,18 +325,101 @@ std::vector<TStampaSchedaValutazioneForm::SezioneInCorso> TStampaSchedaValutazio
     return sezioni;
 }
 
+void TStampaSchedaValutazioneForm::CreaTabellaStampaMCA()
+{
+    if (!(MetodologiaDocumento() & 2))
+        return;
+    if (!ClientDataSetVALORICARATTERISTICHE.isActive()) {
+        const QString cLivelli = QDir(cArchivioPath).filePath(QString::fromLatin1(FileValoriCaratteristiche));
+        if (EsisteFileSicuro(cLivelli))
+            ClientDataSetVALORICARATTERISTICHE.loadFromFile(cLivelli);
+    }
+    ::CreaTabellaStampaMCA(ClientDataSetSTAMPAMCA, ClientDataSetMCA,
+        RigheGrigliaMCA(ClientDataSetIMMOBILI, &ClientDataSetVALORICARATTERISTICHE));
+}
+
+int TStampaSchedaValutazioneForm::MetodologiaDocumento() const
+{
+    const Field *f = ClientDataSetDATI.findField(QStringLiteral("METODOLOGIA"));
+    return f && !f->isNull() ? int(f->asInteger()) : 0;
+}
+
+bool TStampaSchedaValutazioneForm::GruppoMCAImmobile() const
+{
+    const Field *f = ClientDataSetIMMOBILI.findField(QStringLiteral("CA_TIPODEPREZZAMENTO"));
+    const int nTipo = f && !f->isNull() ? int(f->asInteger()) : 0;
+    return !GruppoCoefficienti(MetodologiaDocumento(), nTipo) && (MetodologiaDocumento() & 2);
+}
+
+TabelleComposizione TStampaSchedaValutazioneForm::TabelleFirma()
+{
+    return {ClientDataSetDATI, m_nessuna, ClientDataSetIMMOBILI, m_nessuna, ClientDataSetPROFESSIONISTA,
+        ClientDataSetIMPOSTAZIONISTAMPA, cArchivioPath, {}};
+}
+
+SezioneValoreStimato TStampaSchedaValutazioneForm::ValoreStimatoImmobile()
+{
+    const qint64 nId = ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asInteger();
+    const double nMinimo = PrezzoCorrettoMinimo(&ClientDataSetMCA, nId);
+    const double nMassimo = PrezzoCorrettoMassimo(&ClientDataSetMCA, nId);
+    return CreaSezioneValoreStimato({ClientDataSetIMMOBILI, ClientDataSetIMPOSTAZIONISTAMPA, MetodologiaDocumento(),
+        nMinimo, nMassimo, m_nTotaleParticelleStampa, m_nTotaleParticelleComposizione});
+}
+
+namespace {
+
+bool seguonoValori(TStampaSchedaValutazioneForm::TipoSezione t)
+{
+    using T = TStampaSchedaValutazioneForm::TipoSezione;
+    return t == T::Adeguamenti || t == T::Miglioramenti;
+}
+
+} // namespace
+
 void TStampaSchedaValutazioneForm::StampaSezioni(Report &report)
 {
+    const int nMetodologia = MetodologiaDocumento();
+    bool lCentrali = false;
+    const auto centrali = [&] {
+        if (lCentrali)
+            return;
+        lCentrali = true;
+        if (GruppoMCAImmobile()) {
+            CreaTabellaStampaMCA();
+            StampaGruppoMCA(report, CreaGruppoMCA(ClientDataSetMCA, ClientDataSetSTAMPAMCA), nAreaStampa);
+        }
+        StampaSezioneSaggio(report, CreaSezioneSaggio(ClientDataSetIMMOBILI, nMetodologia), nAreaStampa);
+        StampaSezioneCosti(report, CreaSezioneCosti(ClientDataSetIMMOBILI, nMetodologia, cArchivioPath), nAreaStampa);
+    };
     for (const SezioneInCorso &s : SezioniImmobile()) {
+        if (seguonoValori(s.tipo))
+            centrali();
         if (s.lScritta) {
             StampaSezione(report, s.modello, nAreaStampa);
-        } else if (s.tipo == TipoSezione::Adeguamenti || s.tipo == TipoSezione::Miglioramenti) {
+        } else if (seguonoValori(s.tipo)) {
             // A total without rows still takes its line.
             report.newLine();
             if (report.linesLeft() < s.modello.nRigheMinime)
                 report.newPage();
         }
     }
+    centrali();
+    FirmaScheda firma;
+    firma.lStampa = lStampaFirmaValutazione;
+    const Field *lFirma = ClientDataSetIMPOSTAZIONISTAMPA.findField(QStringLiteral("STAMPAFIRMA"));
+    firma.lFirma = lFirma && !lFirma->isNull() && lFirma->asBoolean();
+    if (ClientDataSetPROFESSIONISTA.isActive()) {
+        ClientDataSetPROFESSIONISTA.first();
+        firma.immagine = ClientDataSetPROFESSIONISTA.findField(QStringLiteral("FIRMA"));
+    }
+    if (firma.lStampa) {
+        const TabelleComposizione t = TabelleFirma();
+        if (!oReportChiamante)
+            firma.cLuogoData = TestoLuogoFirma(t) + QStringLiteral(", ") + TestoDataStampa(t);
+        firma.cProfessionista = TestoProfessionista(t, false, false, true);
+    }
+    report.setFontSize(10);
+    StampaSezioneValoreStimato(report, ValoreStimatoImmobile(), firma, nAreaStampa);
 }
 
 void TStampaSchedaValutazioneForm::EsportaSezioni(Workbook &workbook, int nFoglio, int &nRiga)
@@ -347,7 +430,26 @@ void TStampaSchedaValutazioneForm::EsportaSezioni(Workbook &workbook, int nFogli
     m_cValoreMedio.clear();
     m_cAdeguamenti.clear();
     m_cMiglioramenti.clear();
+    const int nMetodologia = MetodologiaDocumento();
+    RiferimentiValoreStimato rif;
+    bool lCentrali = false;
+    const auto centrali = [&] {
+        if (lCentrali)
+            return;
+        lCentrali = true;
+        if (GruppoMCAImmobile()) {
+            CreaTabellaStampaMCA();
+            EsportaGruppoMCA(
+                workbook, nFoglio, nRiga, CreaGruppoMCA(ClientDataSetMCA, ClientDataSetSTAMPAMCA), cFontName);
+        }
+        rif.cSaggio = EsportaSezioneSaggio(
+            workbook, nFoglio, nRiga, CreaSezioneSaggio(ClientDataSetIMMOBILI, nMetodologia), cFontName);
+        rif.costi = EsportaSezioneCosti(workbook, nFoglio, nRiga,
+            CreaSezioneCosti(ClientDataSetIMMOBILI, nMetodologia, cArchivioPath), ClientDataSetIMMOBILI, cFontName);
+    };
     for (const SezioneInCorso &s : SezioniImmobile()) {
+        if (seguonoValori(s.tipo))
+            centrali();
         if (!s.lScritta)
             continue;
         int nPrima = 0;
@@ -377,11 +479,36 @@ void TStampaSchedaValutazioneForm::EsportaSezioni(Workbook &workbook, int nFogli
             break;
         }
     }
+    centrali();
+    rif.cTotaleSuperfici = m_cTotaleSuperfici;
+    rif.cSommaSuperficiParticelle = m_cSommaSuperficiParticelle;
+    rif.cFattoreCoefficienti = m_cFattoreCoefficienti;
+    rif.cValoreMedio = m_cValoreMedio;
+    rif.cAdeguamenti = m_cAdeguamenti;
+    rif.cMiglioramenti = m_cMiglioramenti;
+    EsportaSezioneValoreStimato(
+        workbook, nFoglio, nRiga, ValoreStimatoImmobile(), ClientDataSetIMMOBILI, rif, cFontName);
 }
 
 void TStampaSchedaValutazioneForm::ComponiSezioni(TextControl &control, int &P)
 {
+    const int nMetodologia = MetodologiaDocumento();
+    bool lCentrali = false;
+    const auto centrali = [&] {
+        if (lCentrali)
+            return;
+        lCentrali = true;
+        if (GruppoMCAImmobile()) {
+            CreaTabellaStampaMCA();
+            ComponiGruppoMCA(control, P, CreaGruppoMCA(ClientDataSetMCA, ClientDataSetSTAMPAMCA), m_nTabella);
+        }
+        ComponiSezioneSaggio(control, P, CreaSezioneSaggio(ClientDataSetIMMOBILI, nMetodologia), m_nTabella);
+        ComponiSezioneCosti(
+            control, P, CreaSezioneCosti(ClientDataSetIMMOBILI, nMetodologia, cArchivioPath), m_nTabella);
+    };
     for (const SezioneInCorso &s : SezioniImmobile()) {
+        if (seguonoValori(s.tipo))
+            centrali();
         control.setSelStart(INT_MAX);
         P = control.SelStart();
         if (s.tipo == TipoSezione::Superfici)
@@ -392,6 +519,12 @@ void TStampaSchedaValutazioneForm::ComponiSezioni(TextControl &control, int &P)
             || s.tipo == TipoSezione::ValoriMercato)
             passo();
     }
+    centrali();
+    control.setSelStart(INT_MAX);
+    P = control.SelStart();
+    passo();
+    ComponiSezioneValoreStimato(control, P, ValoreStimatoImmobile(), m_nTabella, lNonSaltoPaginaTraSchede);
+    passo();
 }
 
 RiepilogoTotali TStampaSchedaValutazioneForm::riepilogo(const QStringList &aImmobili)
@@ -962,6 +1095,12 @@ QString TStampaSchedaValutazioneForm::ComponiScheda()
         passo();
         ComponiSezioni(control, P);
     });
+    if (ClientDataSetIMMOBILI.isActive()) {
+        const TabelleComposizione t = TabelleFirma();
+        ComponiFirmaScheda(control, P,
+            lPerizia ? QString() : TestoLuogoFirma(t) + QStringLiteral(", ") + TestoDataStampa(t),
+            TestoProfessionista(t, false, false, true), m_nTabella);
+    }
 
     QString cFile;
     if (lPerizia) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "composition/tabellecomposizione.h"
 #include "cornicestampa.h"
 #include "modelloschede.h"
 #include "platform/dataset/clientdataset.h"
+#include "sezionimca.h"
 #include "sezionischeda.h"
+#include "sezionistima.h"
 
 #include <QHash>
 #include <functional>
@@ -57,6 +60,12 @@ public:
     ClientDataSet ClientDataSetIMMOBILI, ClientDataSetDATI, ClientDataSetIMPOSTAZIONISTAMPA, ClientDataSetDATICATASTALI,
         ClientDataSetSUPERFICI, ClientDataSetCOEFFICIENTI, ClientDataSetPROFESSIONISTA, ClientDataSetVALORIMEDI,
         ClientDataSetMCA, ClientDataSetADEGUAMENTI, ClientDataSetMIGLIORAMENTI;
+    // The printable rows of the current property's market comparison, and the levels its grid lists.
+    ClientDataSet ClientDataSetSTAMPAMCA, ClientDataSetVALORICARATTERISTICHE;
+
+    // Rebuilds ClientDataSetSTAMPAMCA for the current property from its comparables; nothing unless the
+    // market comparison is chosen.
+    void CreaTabellaStampaMCA();
 
 protected:
     void RvSystem1BeforePrint(Report &report) override;
@@ -85,13 +94,23 @@ private:
     void ComponiIntestazione(TextControl &control, int &nPosizione, const IntestazioneScheda &h);
     // The table sections of the property in sheet order, built from its tables; the parcel totals of the
     // surfaces into m_nTotaleParticelle* and the workbook column of the parcel surfaces.
+public:
     enum class TipoSezione { Superfici, ValoriAgricoli, Coefficienti, ValoriMercato, Adeguamenti, Miglioramenti };
+
+private:
     struct SezioneInCorso {
         TipoSezione tipo;
         SezioneScheda modello;
         bool lScritta = true; // false: considered but without rows (the composition still spaces)
     };
     std::vector<SezioneInCorso> SezioniImmobile();
+    int MetodologiaDocumento() const;
+    // The market-comparison group takes the coefficients group's place.
+    bool GruppoMCAImmobile() const;
+    // The estimated value of the current property, its divergence read on the property's own comparables.
+    SezioneValoreStimato ValoreStimatoImmobile();
+    TabelleComposizione TabelleFirma();
+    ClientDataSet m_nessuna;
     void StampaSezioni(Report &report);
     void EsportaSezioni(Workbook &workbook, int nFoglio, int &nRiga);
     void ComponiSezioni(TextControl &control, int &nPosizione);

@@ -4,10 +4,7 @@
 #include "matricemca.h"
 #include "platform/dataset/clientdataset.h"
 
-namespace {
-
-// x, y, z for the first three columns, then backwards from w down to a.
-QString nomeIncognita(int nColonna)
+QString NomeIncognitaSistema(int nColonna)
 {
     if (nColonna <= 3)
         return QString(QChar(u'x' + (nColonna - 1)));
@@ -15,8 +12,6 @@ QString nomeIncognita(int nColonna)
         return QString(QChar(u'a' + (26 - nColonna)));
     return QStringLiteral("?");
 }
-
-} // namespace
 
 double RisolviSistemaCramer(const MatriceMCA &A, const MatriceMCA &B, int k, StatoMCA &stato)
 {
@@ -48,11 +43,12 @@ QString TestoSistemaDiStima(const ClientDataSet &IMMOBILI)
             if (v == 0)
                 continue;
             if (v == 1)
-                riga += (c > 1 ? QStringLiteral("+") : QString()) + nomeIncognita(c);
+                riga += (c > 1 ? QStringLiteral("+") : QString()) + NomeIncognitaSistema(c);
             else if (v == -1)
-                riga += u'-' + nomeIncognita(c);
+                riga += u'-' + NomeIncognitaSistema(c);
             else
-                riga += (v > 0 && c > 1 ? QStringLiteral("+") : QString()) + FormattaGenerale(v) + nomeIncognita(c);
+                riga += (v > 0 && c > 1 ? QStringLiteral("+") : QString()) + FormattaGenerale(v)
+                    + NomeIncognitaSistema(c);
         }
         righe << riga;
     }

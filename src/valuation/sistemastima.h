@@ -14,3 +14,6 @@ double RisolviSistemaCramer(const MatriceMCA &A, const MatriceMCA &B, int k, Sta
 // The equations of the system stored in MATRIX1 and MATRIX2 of the current property, one line each:
 // "185000 = x+2y-z".
 QString TestoSistemaDiStima(const ClientDataSet &IMMOBILI);
+
+// The unknown of column n (from 1) of the system: x, y, z, then w, v, u ... backwards through the alphabet.
+QString NomeIncognitaSistema(int nColonna);

@@ -1,3 +1,4 @@
+#include "common/numeri_date.h"
 #include "documentodiprova.h"
 #include "platform/core/formatsettings.h"
 #include "platform/core/officeconversion.h"
@@ -8,9 +9,13 @@
 #include "platform/wordproc/textcontrol.h"
 #include "sheets/cellascheda.h"
 #include "sheets/modelloschede.h"
+#include "sheets/stampacalcolomca.h"
 #include "sheets/stampaschedavalutazione.h"
 #include "store/tablelayout.h"
 #include "testsupport.h"
+#include "valuation/calcolomca.h"
+#include "valuation/matricemca.h"
+#include "valuation/mca_modello.h"
 
 #include <QDir>
 #include <QPageSize>
@@ -623,3 +628,252 @@ TEST(PassiComposizione, OnePropertyAllAndAllWithTheSummary)
 }
 
 } // namespace
+
+// The first property valued by market comparison on the worked example of the valuation tests: three
+// comparables and the subject, corrected prices 281.000, 241.727 and 251.900, estimated total 258.209.
+class SchedaMCA : public SchedeValutazione {
+protected:
+    void SetUp() override
+    {
+        SchedeValutazione::SetUp();
+        metodologia(2);
+        modifica(DocTable::DATI, [](ClientDataSet &d) {
+            d.first();
+            d.edit();
+            d.fieldByName("SAGGIOVARIAZIONESEMESTRALE").setAsFloat(3);
+            d.post();
+        });
+        impostazioni({{"STAMPADIVERGENZA", true}});
+        modifica(DocTable::VALORICARATTERISTICHE, [](ClientDataSet &d) {
+            for (const auto &[cDescrizione, nValore] : {std::pair {"Ottimo", 3}, std::pair {"Normale", 2}}) {
+                d.append();
+                d.fieldByName("TIPO").setAsInteger(2);
+                d.fieldByName("DESCRIZIONE").setAsString(QString::fromLatin1(cDescrizione));
+                d.fieldByName("VALORE").setAsFloat(nValore);
+                d.post();
+            }
+        });
+        ClientDataSet livelli;
+        livelli.loadFromFile(file(DocTable::VALORICARATTERISTICHE));
+        QStringList idLivelli;
+        for (livelli.first(); !livelli.eof(); livelli.next()) {
+            if (livelli.fieldByName("TIPO").asInteger() == 2)
+                idLivelli << livelli.fieldByName("IDUNICO").asString();
+        }
+        const QString A = idLivelli.value(idLivelli.size() - 2), B = idLivelli.value(idLivelli.size() - 1);
+        modifica(DocTable::IMMOBILI, [](ClientDataSet &d) {
+            d.locate(QStringLiteral("IDUNICO"), {1});
+            d.edit();
+            ValoriDefaultMCA(d);
+            for (const auto &[campo, tipo] : {std::pair {"TIPOCALCOLOPIANO", "7"}, {"TIPOCALCOLOMAN", "1"},
+                     {"TIPOCALCOLOORI", "5"}, {"TIPOCALCOLOAFF", "3"}, {"TIPOCALCOLOIMP", "8"}})
+                d.fieldByName(campo).setAsString(QString::fromLatin1(tipo));
+            d.fieldByName("SUPCOMM").setAsFloat(100);
+            d.fieldByName("COEFFGLOBALE").setAsFloat(1);
+            d.fieldByName("MODALITAVERIFICAMCA").setAsString(QStringLiteral("0"));
+            d.post();
+        });
+        // Two surface rows of 50 m² make the property's 100 m².
+        modifica(DocTable::SUPERFICI, [](ClientDataSet &d) {
+            for (d.first(); !d.eof(); d.next()) {
+                if (d.fieldByName("IDIMMOBILE").asInteger() != 1)
+                    continue;
+                d.edit();
+                d.fieldByName("SUPLORDA").setAsFloat(50);
+                d.fieldByName("COEFFICIENTE").setAsFloat(100);
+                d.fieldByName("SUPCOMM").setAsFloat(50);
+                d.post();
+            }
+        });
+        modifica(DocTable::MCA, [&](ClientDataSet &d) {
+            for (d.first(); !d.eof();) {
+                if (d.fieldByName("IDIMMOBILE").asInteger() == 1)
+                    d.remove();
+                else
+                    d.next();
+            }
+            const auto riga = [&](const QList<std::pair<const char *, QVariant>> &valori) {
+                d.append();
+                d.fieldByName("IDIMMOBILE").setAsInteger(1);
+                d.fieldByName("SUBJECT").setAsInteger(0);
+                d.fieldByName("INCLUDI").setAsBoolean(true);
+                for (const auto &[campo, valore] : valori)
+                    d.fieldByName(campo).setValue(valore);
+                d.post();
+            };
+            const QList<std::pair<const char *, QVariant>> condivisi {{"PERCENTUALEPIANO", 10},
+                {"PREZZOMARGINALEORIENTAMENTO", 3000}, {"PERCENTUALEAFFACCI", 2}, {"PREZZONUOVOIMPIANTI", 12000},
+                {"VETUSTAIMPIANTI", 10}, {"VITAIMPIANTI", 40}};
+            riga(condivisi
+                + QList<std::pair<const char *, QVariant>> {{"ORDINE", 1}, {"DESCRIZIONE", "C1"}, {"PREZZO", 200000},
+                    {"DATA", QDate(2023, 11, 1)}, {"SUPERFICIE", 100}, {"LIVELLODIPIANO", "1"}, {"ASCENSORE", true},
+                    {"STATOMANUTENZIONE", B}, {"ORIENTAMENTO", "1"}, {"AFFACCI", "1"}, {"IMPIANTI", "0"},
+                    {"DESCRIZIONEESTESA", "Appartamento al primo piano\r\ncon cantina\r\n"}, {"PREZZOOFFERTA", 210000},
+                    {"RAPPORTOSTRUMENTALE", 0.9524}});
+            riga(condivisi
+                + QList<std::pair<const char *, QVariant>> {{"ORDINE", 2}, {"DESCRIZIONE", "C2"}, {"PREZZO", 300000},
+                    {"DATA", QDate(2024, 1, 1)}, {"SUPERFICIE", 120}, {"LIVELLODIPIANO", "3"}, {"ASCENSORE", true},
+                    {"STATOMANUTENZIONE", A}, {"ORIENTAMENTO", "2"}, {"AFFACCI", "0"}, {"IMPIANTI", "1"}});
+            riga(condivisi
+                + QList<std::pair<const char *, QVariant>> {{"ORDINE", 3}, {"DESCRIZIONE", "C3"}, {"PREZZO", 180000},
+                    {"DATA", QDate(2024, 3, 1)}, {"SUPERFICIE", 90}, {"LIVELLODIPIANO", "2"}, {"ASCENSORE", false},
+                    {"STATOMANUTENZIONE", B}, {"ORIENTAMENTO", "3"}, {"AFFACCI", "2"}, {"IMPIANTI", "1"}});
+            riga({{"ORDINE", 4}, {"DESCRIZIONE", "C4"}, {"INCLUDI", false}, {"PREZZO", 1},
+                {"DESCRIZIONEESTESA", "Escluso dal calcolo"}});
+            riga({{"ORDINE", nOrdineSubject}, {"SUBJECT", 1}, {"DESCRIZIONE", "SUBJECT"}, {"DATA", QDate(2024, 3, 1)},
+                {"LIVELLODIPIANO", "2"}, {"ASCENSORE", true}, {"STATOMANUTENZIONE", A}, {"ORIENTAMENTO", "2"},
+                {"AFFACCI", "1"}, {"IMPIANTI", "1"}});
+        });
+        // The market comparison as the document window runs it before a print.
+        ClientDataSet mca, immobili, dati, superfici;
+        mca.loadFromFile(file(DocTable::MCA));
+        mca.addIndex(QStringLiteral("PrimaryIndex"), QStringLiteral("IDIMMOBILE;ORDINE;IDUNICO"));
+        mca.setIndexName(QStringLiteral("PrimaryIndex"));
+        mca.setRange({1}, {1});
+        immobili.loadFromFile(file(DocTable::IMMOBILI));
+        immobili.locate(QStringLiteral("IDUNICO"), {1});
+        dati.loadFromFile(file(DocTable::DATI));
+        dati.first();
+        superfici.loadFromFile(file(DocTable::SUPERFICI));
+        superfici.setFilter(QStringLiteral("IDIMMOBILE=1"));
+        superfici.setFiltered(true);
+        livelli.loadFromFile(file(DocTable::VALORICARATTERISTICHE));
+        TabelleMCA tabelle {mca, immobili, dati, superfici, &livelli};
+        StatoMCA stato;
+        FinestraMCA finestra;
+        ClientDataSetMCAOnChange(tabelle, stato, finestra, nullptr);
+        mca.saveToFile(file(DocTable::MCA), PacketFormat::XmlUtf8);
+        immobili.saveToFile(file(DocTable::IMMOBILI), PacketFormat::XmlUtf8);
+    }
+    QString file(DocTable t) const { return QDir(prova.cartella).filePath(QString::fromLatin1(layoutOf(t).fileName)); }
+};
+
+TEST_F(SchedaMCA, ThePrintedSheetShowsTheCorrectedPricesAndTheValueComputed)
+{
+    ClientDataSet mca, immobili;
+    mca.loadFromFile(file(DocTable::MCA));
+    immobili.loadFromFile(file(DocTable::IMMOBILI));
+    ASSERT_TRUE(immobili.locate(QStringLiteral("IDUNICO"), {1}));
+    QStringList corretti;
+    for (mca.first(); !mca.eof(); mca.next()) {
+        if (mca.fieldByName("IDIMMOBILE").asInteger() == 1 && mca.fieldByName("SUBJECT").asInteger() == 0
+            && mca.fieldByName("INCLUDI").asBoolean())
+            corretti << FormattaNumero(mca.fieldByName("PREZZOCORRETTO").asFloat(), 0);
+    }
+    ASSERT_EQ(corretti.size(), 3);
+    const double nStimato = immobili.fieldByName("VALORESTIMATOTOT").asFloat();
+    ASSERT_GT(nStimato, 0);
+
+    RecordingShellOpener apertura;
+    const QString cFile
+        = EseguiStampaSchedaValutazione(documento(), prova.config, 1, 1, nullptr, QString(), false, false, 0, false);
+    // The texts of the pieces, without their positions.
+    QStringList righe;
+    for (const QString &pezzo : pdfTextPieces(cFile))
+        righe << pezzo.section(QStringLiteral(",\"\",\""), 1).chopped(1);
+    const QString testo = pdfPageTexts(cFile).join(u'\n');
+    EXPECT_TRUE(
+        testo.contains(QStringLiteral("D E S C R I Z I O N E")) || testo.contains(QStringLiteral("DESCRIZIONE")));
+    EXPECT_TRUE(righe.contains(QStringLiteral("Prezzo ricavato da offerta:")));
+    // The excluded comparable is described but has no column.
+    EXPECT_TRUE(righe.contains(QStringLiteral("C4:")));
+    EXPECT_FALSE(righe.contains(QStringLiteral("C4")));
+    for (const QString &p : corretti)
+        EXPECT_TRUE(righe.contains(p)) << p.toStdString();
+    const QString cStimato = QStringLiteral("€ ") + FormattaNumero(nStimato, 2);
+    EXPECT_TRUE(righe.contains(cStimato)) << cStimato.toStdString();
+    EXPECT_TRUE(testo.contains(FormattaNumero(nStimato, 2) + QStringLiteral("\n(euro ")
+                    + NumeroInLettere(nStimato, true, false) + u')')
+        || testo.contains(QStringLiteral("(euro ") + NumeroInLettere(nStimato, true, false) + u')'));
+    // The check against the single-parameter estimate with the property's own corrected prices.
+    EXPECT_TRUE(testo.contains(QStringLiteral("Divergenza percentuale assoluta")));
+}
+
+TEST_F(SchedaMCA, TheWorkbookValueFormulaGivesTheValueComputedAndTheDetailListsTheRates)
+{
+    ClientDataSet immobili;
+    immobili.loadFromFile(file(DocTable::IMMOBILI));
+    ASSERT_TRUE(immobili.locate(QStringLiteral("IDUNICO"), {1}));
+    const double nStimato = immobili.fieldByName("VALORESTIMATOTOT").asFloat();
+    RecordingShellOpener apertura;
+    const QString cXlsx
+        = EseguiStampaSchedaValutazione(documento(), prova.config, 2, 1, nullptr, QString(), false, false, 0, false);
+    const Workbook w = Workbook::loadXlsx(cXlsx);
+    int nStimatoRiga = -1;
+    for (int r = 0; r < w.rowCount(0); ++r) {
+        if (w.displayText(0, r, 0) == QLatin1String("Valore stimato:"))
+            nStimatoRiga = r;
+    }
+    ASSERT_GE(nStimatoRiga, 0);
+    EXPECT_FALSE(w.inputText(0, nStimatoRiga, 1).isEmpty());
+    EXPECT_TRUE(w.findCell(0, nStimatoRiga, 1)->formula.startsWith(QStringLiteral("((ROUND(")));
+    EXPECT_NEAR(w.numericValue(0, nStimatoRiga, 1), nStimato, 0.005) << w.inputText(0, nStimatoRiga, 1).toStdString();
+
+    // The maintenance's price variation rate, from the comparables' stored ratios.
+    const QString cDettaglio = EseguiStampaCalcoloMCA(documento(), prova.config, 1, nullptr, 0);
+    const QString dettaglio = pdfPageTexts(cDettaglio).join(u'\n');
+    EXPECT_TRUE(dettaglio.contains(QStringLiteral("DETTAGLIO CALCOLO MCA")));
+    EXPECT_TRUE(dettaglio.contains(QStringLiteral("manutenzione generale")));
+    EXPECT_TRUE(dettaglio.contains(QStringLiteral("Prezzo marginale (comparable 1): 200.000 x 0,225 = € 45.000")))
+        << dettaglio.toStdString();
+    EXPECT_FALSE(dettaglio.contains(QStringLiteral("Nel calcolo MCA non sono presenti")));
+}
+
+// The second property solves the floor and the panorama by a system of n equations, the third has no
+// characteristic by system or rate.
+class DettaglioMCA : public SchedeValutazione, public ::testing::WithParamInterface<int> { };
+
+TEST_P(DettaglioMCA, TheSystemNamesItsUnknownsAndTheBraceFitsItsEquations)
+{
+    const int n = GetParam();
+    modifica(DocTable::IMMOBILI, [n](ClientDataSet &d) {
+        d.locate(QStringLiteral("IDUNICO"), {2});
+        d.edit();
+        ValoriDefaultMCA(d);
+        d.fieldByName("TIPOCALCOLOPIANO").setAsString(QStringLiteral("2"));
+        d.fieldByName("TIPOCALCOLOPAN").setAsString(QStringLiteral("2"));
+        MatriceMCA A;
+        MatriceMCA B;
+        A.impostaDimensioni(n, 3);
+        B.impostaDimensioni(n, 1);
+        for (int r = 1; r <= n; ++r) {
+            A.imposta(1, r, 1);
+            A.imposta(2, r, r);
+            A.imposta(3, r, -1);
+            B.imposta(1, r, 100000 + r);
+        }
+        d.fieldByName("MATRIX1").setAsBytes(A.salva());
+        d.fieldByName("MATRIX2").setAsBytes(B.salva());
+        d.post();
+        d.locate(QStringLiteral("IDUNICO"), {3});
+        d.edit();
+        ValoriDefaultMCA(d);
+        d.fieldByName("TIPOCALCOLOPIANO").setAsString(QStringLiteral("0"));
+        d.post();
+    });
+    report().begin();
+    EseguiStampaCalcoloMCA(documento(), prova.config, 0, &report(), 0);
+    report().end();
+    QStringList testi;
+    std::vector<QSize> graffe;
+    for (const ReportItem &i : report().items()) {
+        if (i.kind == ReportItem::Text)
+            testi << i.text;
+        else if (i.kind == ReportItem::Picture)
+            graffe.push_back(i.picture.size());
+    }
+    EXPECT_TRUE(testi.contains(QStringLiteral("- Livello di piano (y)")));
+    EXPECT_TRUE(testi.contains(QStringLiteral("- Panorama (z)")));
+    EXPECT_TRUE(testi.contains(QStringLiteral("y = € 0")));
+    EXPECT_TRUE(testi.contains(QStringLiteral("100001 = x+y-z")));
+    EXPECT_EQ(testi.filter(QStringLiteral(" = x+")).size(), n);
+    ASSERT_EQ(graffe.size(), 1u);
+    EXPECT_EQ(graffe[0], n < 7 ? QSize(14, 117) : QSize(246, 1286));
+    // Properties without a system or a rate say so.
+    EXPECT_EQ(
+        testi.count(QStringLiteral(
+            "Nel calcolo MCA non sono presenti \"sistemi di stima\" o \"saggi di variazione dei prezzi calcolati\"")),
+        3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Equazioni, DettaglioMCA, ::testing::Values(6, 7));

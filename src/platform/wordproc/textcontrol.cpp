@@ -153,6 +153,18 @@ void TextControl::setFontUnderline(bool on)
     m_cursor.mergeCharFormat(f);
 }
 
+bool TextControl::FontItalic() const
+{
+    return m_cursor.charFormat().fontItalic();
+}
+
+void TextControl::setFontItalic(bool on)
+{
+    QTextCharFormat f;
+    f.setFontItalic(on);
+    m_cursor.mergeCharFormat(f);
+}
+
 int TextControl::Alignment() const
 {
     const Qt::Alignment a = m_cursor.blockFormat().alignment() & Qt::AlignHorizontal_Mask;

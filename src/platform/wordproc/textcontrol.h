@@ -69,6 +69,8 @@ public:
     void setFontBold(bool on);
     bool FontUnderline() const;
     void setFontUnderline(bool on);
+    bool FontItalic() const;
+    void setFontItalic(bool on);
     // 0 left, 1 right, 2 centred, 3 justified: of the paragraphs of the selection.
     int Alignment() const;
     void setAlignment(int alignment);
