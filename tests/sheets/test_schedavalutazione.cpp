@@ -877,3 +877,83 @@ TEST_P(DettaglioMCA, TheSystemNamesItsUnknownsAndTheBraceFitsItsEquations)
 }
 
 INSTANTIATE_TEST_SUITE_P(Equazioni, DettaglioMCA, ::testing::Values(6, 7));
+
+// The second property valued by income capitalisation (the rate from comparable properties) and by the cost
+// approach of an existing building, with figures that agree with each other.
+class SchedaCostiReddito : public SchedeValutazione {
+protected:
+    void SetUp() override
+    {
+        SchedeValutazione::SetUp();
+        metodologia(4 | 8);
+        modifica(DocTable::IMMOBILI, [](ClientDataSet &d) {
+            d.locate(QStringLiteral("IDUNICO"), {2});
+            d.edit();
+            for (const auto &[campo, valore] : QList<std::pair<const char *, QVariant>> {{"CALCOLOSAGGIO", 5},
+                     {"REDDITIANNUICOMPG", 12000}, {"SUPCOMMCOMPG", 150}, {"PREZZIMERCATOCOMPH", 200000},
+                     {"SUPCOMMCOMPH", 100}, {"SAGGIOCAPITALIZZAZIONE", 4}, {"REDDITONETTOANNUALE", 6000},
+                     {"VALORESTIMATORED", 150000}, {"COSTOCOSTRUZIONETOT", 120000}, {"CA_SPESETECNICHE", 12000},
+                     {"CA_SOMMACOSTO", 132000}, {"CA_TIPOVALOREAREA", 0}, {"VALOREAREAUNI", 200},
+                     {"SUPERFICIEAREA", 100}, {"VALOREAREATOT", 20000}, {"CA_UTILEPROMOTORE", 7600},
+                     {"CA_VALORENUOVO", 159600}, {"CA_DEPREZZAMENTO", 9600}, {"VALORESTIMATOCOS", 150000},
+                     {"VALORESTIMATOTOT", 150000}, {"VALORESTIMATOUNI", 0}, {"COEFFGLOBALE", 1}})
+                d.fieldByName(campo).setValue(valore);
+            d.post();
+        });
+        ClientDataSet costi;
+        defineFields(costi, layoutOf(DocTable::COSTAPPROACH), TableLayout::Form::Loaded);
+        costi.createDataSet();
+        for (const auto &riga : QList<QList<std::pair<const char *, QVariant>>> {
+                 {{"TIPO", 1}, {"DESCRIZIONE", "Residenziale"}, {"SUP", 100}, {"COSTO", 1200}, {"PARZIALE", 120000}},
+                 {{"TIPO", 2}, {"DESCRIZIONE", "Progetto e direzione lavori"}, {"PARZIALE", 12000}},
+                 {{"TIPO", 4}, {"DESCRIZIONE", "Utile"}, {"COSTO", 152000}, {"INCIDENZA", 5}, {"PARZIALE", 7600}},
+                 {{"TIPO", 5}, {"DESCRIZIONE", "Strutture"}, {"INCIDENZA", 0.6}, {"VITAUTILE", 100}, {"VETUSTA", 10},
+                     {"PARZIALE", 9600}}}) {
+            costi.append();
+            costi.fieldByName("IDIMMOBILE").setAsInteger(2);
+            costi.fieldByName("ORDINE").setAsInteger(1);
+            for (const auto &[campo, valore] : riga)
+                costi.fieldByName(campo).setValue(valore);
+            costi.post();
+        }
+        costi.saveToFile(QDir(prova.cartella).filePath(QStringLiteral("COSTAPPROACH.XML")), PacketFormat::XmlUtf8);
+    }
+};
+
+TEST_F(SchedaCostiReddito, TheWorkbookRecomputesTheRateTheCostsAndBothValuesFromItsCells)
+{
+    RecordingShellOpener apertura;
+    const Workbook w = Workbook::loadXlsx(
+        EseguiStampaSchedaValutazione(documento(), prova.config, 2, 2, nullptr, QString(), false, false, 0, false));
+    const auto riga = [&](const QString &cEtichetta) {
+        for (int r = 0; r < w.rowCount(0); ++r) {
+            if (w.displayText(0, r, 0).startsWith(cEtichetta))
+                return r;
+        }
+        return -1;
+    };
+    const std::pair<const char *, std::pair<int, double>> attesi[]
+        = {{"i - Saggio di capitalizzazione", {2, 0.04}}, {"SOMMA COSTO DI COSTRUZIONE (SCC) = CC + ST", {5, 132000}},
+            {"VALORE AL NUOVO (VN) = SCC + VA + UP", {5, 159600}}, {"(DP) Totale", {5, 9600}},
+            {"Valore per capitalizzazione:", {1, 150000}}, {"Valore di costo deprezzato", {1, 150000}}};
+    for (const auto &[cEtichetta, cella] : attesi) {
+        const int r = riga(QString::fromUtf8(cEtichetta));
+        ASSERT_GE(r, 0) << cEtichetta;
+        EXPECT_TRUE(w.findCell(0, r, cella.first)->formula.size() > 0) << cEtichetta;
+        EXPECT_NEAR(w.numericValue(0, r, cella.first), cella.second, 1e-6) << cEtichetta;
+    }
+    // The rate cell of the derivation is the one the income value divides by: no rate row of its own.
+    EXPECT_LT(riga(QStringLiteral("Saggio di capitalizzazione:")), 0);
+}
+
+TEST_F(SchedaCostiReddito, ThePrintedSheetShowsTheDerivationTheCostTablesAndTheValues)
+{
+    RecordingShellOpener apertura;
+    const QString cFile
+        = EseguiStampaSchedaValutazione(documento(), prova.config, 1, 2, nullptr, QString(), false, false, 0, false);
+    const QString testo = pdfPageTexts(cFile).join(u'\n');
+    for (const char *atteso : {"(Rg / Sg) / (Ph / Sh) x 100", "COSTO DI COSTRUZIONE (CC)", "DEPREZZAMENTO LINEARE (DP)",
+             "VALORE AL NUOVO (VN) = SCC + VA + UP", "€ 6.000,00 / 4,00%", "€ 159.600,00 - € 9.600,00",
+             "Valore di costo deprezzato:"})
+        EXPECT_TRUE(testo.contains(QString::fromUtf8(atteso))) << atteso;
+}
