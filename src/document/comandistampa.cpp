@@ -10,6 +10,7 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/ui/scopeguard.h"
 #include "sheets/stampacalcolomca.h"
+#include "sheets/stampaschedaimmobile.h"
 #include "sheets/stampaschedasopralluogo.h"
 #include "sheets/stampaschedavalutazione.h"
 #include "store/documentopratica.h"
@@ -73,6 +74,14 @@ void RegistraComandiStampa(TPraticaForm &f)
                     ordinati << QString::number(id);
                 const Configurazione &configurazione = f.principale().configurazione();
                 ServiziCorpo servizi;
+                servizi.stampaSchedeImmobili = [&](Report &report, const QString &cTitolo, bool lShadeCapitoli) {
+                    EseguiStampaSchedaImmobile(
+                        documento, configurazione, 0, &report, cTitolo, lShadeCapitoli, false, false, 0);
+                };
+                servizi.componiSchedeImmobili = [&](const QString &cTitolo) {
+                    return EseguiStampaSchedaImmobile(
+                        documento, configurazione, 0, nullptr, cTitolo, false, true, true, 0);
+                };
                 servizi.stampaSchedeValutazione = [&](Report &report, const QString &cTitolo, bool lShadeCapitoli) {
                     EseguiStampaSchedaValutazione(
                         documento, configurazione, 1, 0, &report, cTitolo, lShadeCapitoli, false, 0, false);
@@ -105,6 +114,22 @@ void RegistraComandiStampa(TPraticaForm &f)
                 f.SalvaTutto();
                 EseguiStampaSchedaValutazione(f.documento(), f.principale().configurazione(), nTipo, azione.Tag,
                     nullptr, QString(), false, false, azione.GroupIndex, false);
+            });
+        });
+    }
+
+    // The property sheets printed (14) or composed (25): the attachments index and the mirrored rows brought up
+    // to date and the tables saved; both mask personal data when the print settings say so.
+    for (const auto &[nAzione, lComponi] : {std::pair {14, false}, std::pair {25, true}}) {
+        f.ImpostaGestore(nAzione, [&f, lComponi](AzionePratica &azione) {
+            f.EseguiInParentesiStampa(azione, [&f, &azione, lComponi](ParentesiStampa &parentesi) {
+                DocumentoPratica &documento = f.documento();
+                CreaIndiceAllegati(documento, ImmobiliInOrdine(documento));
+                AggiornaVociRiferite(documento, true);
+                f.SalvaTutto();
+                parentesi.AttivaPrivacy(vero(documento.ClientDataSetIMPOSTAZIONISTAMPA, "STAMPADATICONPRIVACY"));
+                EseguiStampaSchedaImmobile(documento, f.principale().configurazione(), std::max(azione.Tag, 0), nullptr,
+                    QString(), false, lComponi, false, azione.GroupIndex);
             });
         });
     }
