@@ -9,6 +9,7 @@
 #include "document/tpraticaform.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/ui/scopeguard.h"
+#include "sheets/stampabrogliaccio.h"
 #include "sheets/stampacalcolomca.h"
 #include "sheets/stampaschedaimmobile.h"
 #include "sheets/stampaschedasopralluogo.h"
@@ -130,6 +131,22 @@ void RegistraComandiStampa(TPraticaForm &f)
                 parentesi.AttivaPrivacy(vero(documento.ClientDataSetIMPOSTAZIONISTAMPA, "STAMPADATICONPRIVACY"));
                 EseguiStampaSchedaImmobile(documento, f.principale().configurazione(), std::max(azione.Tag, 0), nullptr,
                     QString(), false, lComponi, false, azione.GroupIndex);
+            });
+        });
+    }
+
+    // The property register printed (11) or exported with every property recomputed first (35).
+    for (const auto &[nAzione, nFormato] : {std::pair {11, 1}, std::pair {35, 2}}) {
+        f.ImpostaGestore(nAzione, [&f, nFormato](AzionePratica &azione) {
+            f.EseguiInParentesiStampa(azione, [&f, nFormato](ParentesiStampa &) {
+                f.SalvaTutto();
+                if (nFormato != 1) {
+                    f.serviziValutazione().RicalcolaImmobili(0, false);
+                    f.SalvaTutto();
+                }
+                QStringList lista;
+                ElencoImmobiliOrdinati(f.documento().cArchivioPath, lista);
+                EseguiStampaBrogliaccio(f.documento(), f.principale().configurazione(), lista, nFormato);
             });
         });
     }

@@ -16,17 +16,6 @@
 
 namespace {
 
-void scriviIntestazione(const QString &cSistema)
-{
-    ClientDataSet ds;
-    ds.addField(QStringLiteral("RAGIONESOCIALE"), ftWideString, 100);
-    ds.createDataSet();
-    ds.append();
-    ds.fieldByName(QStringLiteral("RAGIONESOCIALE")).setAsString(QStringLiteral("Studio Tecnico Rossi"));
-    ds.post();
-    ds.saveToFile(QDir(cSistema).filePath(QStringLiteral("INTESTAZIONE.CDS")));
-}
-
 // The fixture's three properties: the first and the third in two buildings (the second a complex), the
 // second in none.
 class SchedaImmobile : public ::testing::Test {
@@ -35,7 +24,7 @@ protected:
     {
         QDir().mkpath(prova.config.cTempPath);
         prova.riempi();
-        scriviIntestazione(prova.config.cSystemPath);
+        prova.scriviIntestazione();
         ClientDataSet stabili;
         defineFields(stabili, layoutOf(DocTable::STABILI), TableLayout::Form::Loaded);
         stabili.createDataSet();

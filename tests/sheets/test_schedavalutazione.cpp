@@ -29,17 +29,6 @@
 
 namespace {
 
-void scriviIntestazione(const QString &cSistema)
-{
-    ClientDataSet ds;
-    ds.addField(QStringLiteral("RAGIONESOCIALE"), ftWideString, 100);
-    ds.createDataSet();
-    ds.append();
-    ds.fieldByName(QStringLiteral("RAGIONESOCIALE")).setAsString(QStringLiteral("Studio Tecnico Rossi"));
-    ds.post();
-    ds.saveToFile(QDir(cSistema).filePath(QStringLiteral("INTESTAZIONE.CDS")));
-}
-
 // A PDF of n pages, each with its text.
 void scriviPagine(const QString &cFile, int n, const QString &cTesto)
 {
@@ -61,7 +50,7 @@ protected:
     {
         QDir().mkpath(prova.config.cTempPath);
         prova.riempi();
-        scriviIntestazione(prova.config.cSystemPath);
+        prova.scriviIntestazione();
         modifica(DocTable::IMMOBILI, [](ClientDataSet &d) {
             d.append();
             d.fieldByName("ORDINE").setAsInteger(4);

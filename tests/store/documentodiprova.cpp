@@ -144,3 +144,14 @@ void DocumentoDiProva::scriviTipoWP(const QString &cTipo) const
     opzioni.post();
     opzioni.saveToFile(QDir(config.cSystemPath).filePath(QStringLiteral("OPZIONI.CDS")));
 }
+
+void DocumentoDiProva::scriviIntestazione(const QString &cRagioneSociale) const
+{
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("RAGIONESOCIALE"), ftWideString, 100);
+    ds.createDataSet();
+    ds.append();
+    ds.fieldByName(QStringLiteral("RAGIONESOCIALE")).setAsString(cRagioneSociale);
+    ds.post();
+    ds.saveToFile(QDir(config.cSystemPath).filePath(QStringLiteral("INTESTAZIONE.CDS")));
+}

@@ -24,6 +24,8 @@ public:
     std::unique_ptr<DocumentoPratica> crea();
     // Writes the system options with the word processor kind given ("1" or "2").
     void scriviTipoWP(const QString &cTipo) const;
+    // Writes the studio's letterhead into the system folder.
+    void scriviIntestazione(const QString &cRagioneSociale = QStringLiteral("Studio Tecnico Rossi")) const;
 
     Configurazione config;
     QString cartella;
