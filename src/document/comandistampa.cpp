@@ -9,6 +9,7 @@
 #include "document/tpraticaform.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/ui/scopeguard.h"
+#include "sheets/stampaallegati.h"
 #include "sheets/stampabrogliaccio.h"
 #include "sheets/stampacalcolomca.h"
 #include "sheets/stampaschedaimmobile.h"
@@ -59,9 +60,10 @@ void RegistraComandiStampa(TPraticaForm &f)
     });
     // The report as PDF (18) or as a word-processor document (28): the attachments index and the mirrored rows
     // brought up to date, the properties recomputed, the tables saved, the privacy flag of the print settings.
-    for (const auto &[nAzione, nFormato] : {std::pair {18, 1}, std::pair {28, 2}}) {
-        f.ImpostaGestore(nAzione, [&f, nFormato](AzionePratica &azione) {
-            f.EseguiInParentesiStampa(azione, [&f, nFormato](ParentesiStampa &parentesi) {
+    // The report with the attachments book (29) takes the book built without opening it.
+    for (const auto &[nAzione, nFormato] : {std::pair {18, 1}, std::pair {28, 2}, std::pair {29, 1}}) {
+        f.ImpostaGestore(nAzione, [&f, nAzione, nFormato](AzionePratica &azione) {
+            f.EseguiInParentesiStampa(azione, [&f, nAzione, nFormato](ParentesiStampa &parentesi) {
                 DocumentoPratica &documento = f.documento();
                 const QList<int> ids = ImmobiliInOrdine(documento);
                 CreaIndiceAllegati(documento, ids);
@@ -99,7 +101,15 @@ void RegistraComandiStampa(TPraticaForm &f)
                     return EseguiStampaSchedaValutazione(
                         documento, configurazione, 3, 0, nullptr, cTitolo, false, true, int(nIdLotto), true);
                 };
-                EseguiStampaPerizia(documento, configurazione, nFormato, ordinati, servizi);
+                QString cNomeFileAllegati;
+                QString cCapitoliAllegati;
+                if (nAzione == 29) {
+                    const QString cLibro = EseguiStampaAllegati(documento, configurazione, false);
+                    cNomeFileAllegati = cLibro.section(u'\t', 0, 0);
+                    cCapitoliAllegati = cLibro.section(u'\t', 1);
+                }
+                EseguiStampaPerizia(
+                    documento, configurazione, nFormato, ordinati, servizi, cNomeFileAllegati, cCapitoliAllegati);
             });
         });
     }
@@ -118,6 +128,17 @@ void RegistraComandiStampa(TPraticaForm &f)
             });
         });
     }
+
+    // The attachments book built and opened.
+    f.ImpostaGestore(10, [&f](AzionePratica &azione) {
+        f.EseguiInParentesiStampa(azione, [&f](ParentesiStampa &) {
+            DocumentoPratica &documento = f.documento();
+            CreaIndiceAllegati(documento, ImmobiliInOrdine(documento));
+            AggiornaVociRiferite(documento, true);
+            f.SalvaTutto();
+            EseguiStampaAllegati(documento, f.principale().configurazione(), true);
+        });
+    });
 
     // The property sheets printed (14) or composed (25): the attachments index and the mirrored rows brought up
     // to date and the tables saved; both mask personal data when the print settings say so.

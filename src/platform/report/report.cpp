@@ -137,12 +137,14 @@ Report::~Report() = default;
 
 double Report::pageWidth() const
 {
-    return m_orientation == Orientation::Portrait ? 210.0 : 297.0;
+    const Orientation o = m_running && !m_pages.empty() ? m_pages.back().orientation : m_orientation;
+    return o == Orientation::Portrait ? 210.0 : 297.0;
 }
 
 double Report::pageHeight() const
 {
-    return m_orientation == Orientation::Portrait ? 297.0 : 210.0;
+    const Orientation o = m_running && !m_pages.empty() ? m_pages.back().orientation : m_orientation;
+    return o == Orientation::Portrait ? 297.0 : 210.0;
 }
 
 void Report::setMargins(double left, double top, double right, double bottom)

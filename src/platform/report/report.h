@@ -87,6 +87,7 @@ public:
     // Page: A4, 15 mm margins unless set; an orientation change takes effect from the next page.
     void setOrientation(Orientation orientation) { m_orientation = orientation; }
     Orientation orientation() const { return m_orientation; }
+    // Of the page being printed (its footer too), else of the next page.
     double pageWidth() const;
     double pageHeight() const;
     void setMargins(double left, double top, double right, double bottom);
