@@ -12,6 +12,7 @@
 #include "sheets/stampaallegati.h"
 #include "sheets/stampabrogliaccio.h"
 #include "sheets/stampacalcolomca.h"
+#include "sheets/stampafascicolomca.h"
 #include "sheets/stampaschedaimmobile.h"
 #include "sheets/stampaschedasopralluogo.h"
 #include "sheets/stampaschedavalutazione.h"
@@ -180,6 +181,17 @@ void RegistraComandiStampa(TPraticaForm &f)
             f.SalvaTutto();
             EseguiStampaCalcoloMCA(
                 f.documento(), f.principale().configurazione(), azione.Tag, nullptr, azione.GroupIndex);
+        });
+    });
+
+    // The comparables dossier of the command's property and lot, every property recomputed.
+    f.ImpostaGestore(43, [&f](AzionePratica &azione) {
+        f.EseguiInParentesiStampa(azione, [&f, &azione](ParentesiStampa &) {
+            f.SalvaTutto();
+            f.serviziValutazione().RicalcolaImmobili(0, false);
+            f.SalvaTutto();
+            EseguiStampaFascicoloComparabiliMCA(
+                f.documento(), f.principale().configurazione(), azione.Tag, azione.GroupIndex);
         });
     });
 

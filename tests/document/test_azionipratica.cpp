@@ -112,7 +112,8 @@ TEST_F(ContrattoAzioni, EveryCommandHasItsNumberNameCaptionShortcutAndHandlerGro
         EXPECT_EQ(a->shortcut().toString(QKeySequence::PortableText), QString::fromLatin1(riga.tasto));
         EXPECT_EQ(a->definizione().cGestore, QString::fromLatin1(riga.gestore));
         // Commands whose handlers are not there yet are in the list, disabled.
-        const bool costruito = (riga.n >= 1 && riga.n <= 9) || riga.n == 12 || riga.n == 13 || riga.n == 18
+        const bool costruito = (riga.n >= 1 && riga.n <= 14) || riga.n == 18 || riga.n == 25 || riga.n == 29
+            || riga.n == 35 || riga.n == 39 || riga.n == 43
             || riga.n == 19 || riga.n == 15 || riga.n == 20 || riga.n == 26 || riga.n == 27 || riga.n == 33
             || riga.n == 34 || riga.n == 21 || riga.n == 28 || riga.n == 31 || riga.n == 36 || riga.n == 37
             || riga.n == 38 || riga.n == 41 || riga.n == 53 || riga.n == 54;
@@ -173,7 +174,7 @@ TEST_F(ContrattoAzioni, TheBaseTextNameStaysOnItsCommandUntilTheNextCall)
     int eseguite = 0;
     finestra.ImpostaGestore(27, [&](AzionePratica &) { ++eseguite; });
     finestra.Trafficator(27, QStringLiteral("/testi/Lettera incarico.RTF"), 0, 0);
-    finestra.Trafficator(10, QString(), 0, 0); // another command, disabled
+    finestra.Trafficator(30, QString(), 0, 0); // another command, disabled
     EXPECT_EQ(finestra.azione(27)->Hint, QStringLiteral("/testi/Lettera incarico.RTF"));
     finestra.azione(27)->trigger(); // a menu of the window runs it again with what it last received
     EXPECT_EQ(eseguite, 2);
@@ -182,7 +183,7 @@ TEST_F(ContrattoAzioni, TheBaseTextNameStaysOnItsCommandUntilTheNextCall)
 
 TEST_F(ContrattoAzioni, DisabledAndOutOfRangeCommandsDoNothing)
 {
-    EXPECT_FALSE(finestra.Trafficator(10, QString(), 0, 0));
+    EXPECT_FALSE(finestra.Trafficator(30, QString(), 0, 0));
     EXPECT_FALSE(finestra.Trafficator(0, QStringLiteral("x"), 1, 1));
     EXPECT_FALSE(finestra.Trafficator(55, QStringLiteral("x"), 1, 1));
     EXPECT_FALSE(finestra.Trafficator(-3, QStringLiteral("x"), 1, 1));

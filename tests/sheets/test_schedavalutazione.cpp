@@ -10,6 +10,7 @@
 #include "sheets/cellascheda.h"
 #include "sheets/modelloschede.h"
 #include "sheets/stampacalcolomca.h"
+#include "sheets/stampafascicolomca.h"
 #include "sheets/stampaschedavalutazione.h"
 #include "store/tablelayout.h"
 #include "testsupport.h"
@@ -945,4 +946,67 @@ TEST_F(SchedaCostiReddito, ThePrintedSheetShowsTheDerivationTheCostTablesAndTheV
              "VALORE AL NUOVO (VN) = SCC + VA + UP", "€ 6.000,00 / 4,00%", "€ 159.600,00 - € 9.600,00",
              "Valore di costo deprezzato:"})
         EXPECT_TRUE(testo.contains(QString::fromUtf8(atteso))) << atteso;
+}
+
+TEST_F(SchedaMCA, TheDossierHasACardPerIncludedComparableWithItsSurfacesAndListedAttachments)
+{
+    qint64 nC1 = 0;
+    modifica(DocTable::MCA, [&](ClientDataSet &d) {
+        for (d.first(); !d.eof(); d.next()) {
+            if (d.fieldByName("DESCRIZIONE").asString() != QLatin1String("C1"))
+                continue;
+            nC1 = d.fieldByName("IDUNICO").asInteger();
+            d.edit();
+            d.fieldByName("ALLEGATI").setAsString(QStringLiteral("Rogito\t1\r\nPlanimetria\t3"));
+            d.fieldByName("FORMULASUPERFICIE").setAsString(QStringLiteral("Balcone\t12*2\t30\r\nAbitazione\t95\t100"));
+            d.post();
+        }
+    });
+    const QString cC1 = QStringLiteral("$MCA$%1").arg(nC1, 3, 10, QChar(u'0'));
+    for (const auto &[suffisso, pagine] :
+        {std::pair {"001-[AS]-rogito.pdf", 2}, {"002-altro.pdf", 1}, {"003-planimetria.PDF", 1}})
+        scriviPagine(QDir(prova.cartella).filePath(cC1 + QString::fromLatin1(suffisso)), pagine,
+            QStringLiteral("Allegato ") + QString::fromLatin1(suffisso).left(3));
+    impostazioni({{"STAMPAIDALLEGATO", true}, {"STAMPAIDALLEGATOEVERYPAGE", false}});
+    RecordingShellOpener apertura;
+    const QString cFile = EseguiStampaFascicoloComparabiliMCA(documento(), prova.config, 1, 0);
+    EXPECT_EQ(cFile, QDir(prova.config.cTempPath).filePath(QStringLiteral("FASCICOLO COMPARABILI MCA.PDF")));
+    EXPECT_EQ(apertura.opened, QStringList {cFile});
+    // The cards of the run are gone once joined.
+    EXPECT_TRUE(QDir(prova.config.cTempPath).entryList({QStringLiteral("FASCICOLO COMPARABILI MCA 0*")}).isEmpty());
+    const QStringList pagine = pdfPageTexts(cFile);
+    // Card 1 (two pages) and its attachments 1 (two pages) and 3, then the cards of C2 and C3.
+    ASSERT_EQ(pagine.size(), 9);
+    EXPECT_TRUE(pagine[0].contains(QStringLiteral("FASCICOLO COMPARABILI MCA")));
+    for (const char *atteso : {"Balcone (12x2)", "24,00", "30%", "7,20", "m² 102,20", "All. 1.1 - Rogito",
+             "All. 1.3 - Planimetria", "€ 200.000"})
+        EXPECT_TRUE(pagine[0].contains(QString::fromUtf8(atteso))) << atteso << "\n" << pagine[0].toStdString();
+    EXPECT_TRUE(pagine[1].contains(QStringLiteral("€ 281.000")));
+    EXPECT_TRUE(pagine[2].contains(QStringLiteral("Allegato 001")));
+    EXPECT_TRUE(pagine[2].contains(QStringLiteral("ALLEGATO")) && pagine[2].contains(QStringLiteral("1.1")));
+    EXPECT_FALSE(pagine[3].contains(QStringLiteral("ALLEGATO")));
+    EXPECT_TRUE(pagine[4].contains(QStringLiteral("Allegato 003")));
+    EXPECT_FALSE(pagine.join(u'\n').contains(QStringLiteral("Allegato 002")));
+    EXPECT_TRUE(pagine[5].contains(QStringLiteral("- C2")));
+    EXPECT_TRUE(pagine[7].contains(QStringLiteral("- C3")));
+}
+
+TEST_F(SchedaMCA, ADossierOfOneCardKeepsItsCardNameAndNoComparableGivesNone)
+{
+    modifica(DocTable::MCA, [&](ClientDataSet &d) {
+        for (d.first(); !d.eof(); d.next()) {
+            const QString c = d.fieldByName("DESCRIZIONE").asString();
+            if (c == QLatin1String("C2") || c == QLatin1String("C3")) {
+                d.edit();
+                d.fieldByName("INCLUDI").setAsBoolean(false);
+                d.post();
+            }
+        }
+    });
+    RecordingShellOpener apertura;
+    EXPECT_EQ(EseguiStampaFascicoloComparabiliMCA(documento(), prova.config, 2, 0), QString());
+    EXPECT_TRUE(apertura.opened.isEmpty());
+    const QString cFile = EseguiStampaFascicoloComparabiliMCA(documento(), prova.config, 1, 0);
+    EXPECT_EQ(cFile, QDir(prova.config.cTempPath).filePath(QStringLiteral("FASCICOLO COMPARABILI MCA 001001.PDF")));
+    EXPECT_EQ(apertura.opened, QStringList {cFile});
 }
