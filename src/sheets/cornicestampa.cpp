@@ -2,6 +2,8 @@
 
 #include "common/configurazione.h"
 #include "common/file_cartelle.h"
+#include "common/messaggi.h"
+#include "composition/composizionewp.h"
 #include "composition/frasicomuni.h"
 #include "composition/stampasezioni.h"
 #include "platform/core/valtorerror.h"
@@ -9,6 +11,8 @@
 #include "platform/pdf/pdfdocument.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/scopeguard.h"
+#include "platform/wordproc/routinewp.h"
+#include "platform/wordproc/textcontrol.h"
 #include "store/archivisistema.h"
 
 #include <QDir>
@@ -135,4 +139,27 @@ void CorniceStampa::StampaInReport(Report &report)
     });
     RvSystem1BeforePrint(report);
     RvSystem1Print(report);
+}
+
+QString SalvaComposizioneScheda(
+    TextControl &control, const Configurazione &configurazione, const QString &cNome, bool lPerizia)
+{
+    QString cFile;
+    if (lPerizia) {
+        cFile = QDir(configurazione.cTempPath).filePath(cNome + QStringLiteral(".qel"));
+    } else {
+        const QString cEstensione = EstensioneDocumentoWP(configurazione.cSystemPath);
+        if (cEstensione.isEmpty()) {
+            MessaggioInformazione(QStringLiteral("Errore durante la creazione documento"));
+            return {};
+        }
+        cFile = NomeFileUscita(QDir(configurazione.cTempPath).filePath(cNome), cEstensione, true, false);
+    }
+    TestataDocumentoTX testata;
+    SalvaDocumentoTX(cFile, 0, nullptr, control, false, testata);
+    if (!EsisteFileSicuro(cFile))
+        return {};
+    if (!lPerizia)
+        ApriFileAssociato(cFile, ProvenienzaFile::Programma);
+    return cFile;
 }

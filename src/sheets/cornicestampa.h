@@ -23,6 +23,14 @@ struct UscitaStampa {
     bool lInformazioni = true;
 };
 
+class TextControl;
+
+// A composed output saved: inside the full report (lPerizia) the fixed cNome + ".qel" of the temporary folder,
+// written over and not opened; else cNome in the form of TIPOWP under a free name, opened. The file written;
+// empty when TIPOWP names no form (and the user is told) or nothing was saved.
+QString SalvaComposizioneScheda(
+    TextControl &control, const Configurazione &configurazione, const QString &cNome, bool lPerizia);
+
 // One printed output (valuation sheet, property sheet, questionnaire, register ...), one run: its tab sets, its
 // pages and its footer. It renders a PDF of its own into the temporary folder under a free name and opens it,
 // or prints into a report its caller is printing (no file, nothing opened, the caller's footer).

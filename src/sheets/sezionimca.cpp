@@ -5,6 +5,7 @@
 #include "common/pdf_immagini.h"
 #include "common/testi.h"
 #include "composition/composizionewp.h"
+#include "composition/frasicomuni.h"
 #include "platform/core/formatsettings.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/report/report.h"
@@ -24,12 +25,6 @@ constexpr double margineCella = 5 * 0.254;
 const QString cTitoloDescrizione = QStringLiteral("D E S C R I Z I O N E   C O M P A R A B I L I");
 const QString cTitoloMCA
     = QStringLiteral("C A L C O L O   M C A   ( M A R K E T   C O M P A R I S O N   A P P R O A C H )");
-
-bool vero(const ClientDataSet &ds, const char *campo)
-{
-    const Field *f = ds.findField(QString::fromLatin1(campo));
-    return f && !f->isNull() && f->asBoolean();
-}
 
 bool isSubject(const ClientDataSet &MCA)
 {
@@ -175,7 +170,7 @@ void CreaTabellaStampaMCA(ClientDataSet &STAMPAMCA, ClientDataSet &MCA, const st
     const Bookmark segno = MCA.bookmark();
     std::vector<Bookmark> colonne;
     for (MCA.first(); !MCA.eof(); MCA.next()) {
-        if (vero(MCA, "INCLUDI") || isSubject(MCA))
+        if (FlagCampo(MCA, "INCLUDI") || isSubject(MCA))
             colonne.push_back(MCA.bookmark());
     }
 
@@ -303,7 +298,7 @@ GruppoMCA CreaGruppoMCA(ClientDataSet &MCA, ClientDataSet &STAMPAMCA)
     for (MCA.first(); !MCA.eof(); MCA.next()) {
         const QString cTesto = TogliACapoFinali(campoTesto(MCA, QStringLiteral("DESCRIZIONEESTESA")));
         const bool lSubject = isSubject(MCA);
-        if (!lSubject && vero(MCA, "INCLUDI"))
+        if (!lSubject && FlagCampo(MCA, "INCLUDI"))
             ++g.nComparabiliAttivi;
         if (cTesto.isEmpty())
             continue;
@@ -468,19 +463,7 @@ void EsportaGruppoMCA(Workbook &workbook, int nFoglio, int &nRiga, const GruppoM
 
 void ComponiGruppoMCA(TextControl &c, int &P, const GruppoMCA &g, int &nTabella)
 {
-    const auto titolo = [&](const QString &cTitolo) {
-        const int t = ++nTabella;
-        c.setSelStart(INT_MAX);
-        c.TableInsert(1, 1, t);
-        ImpostaAttributiCella(c, t, 1, 10200, 15, 1);
-        c.setTableCellBackground(t, 1, 1, argento);
-        c.setSelStart(c.TableCellStart(t, 1, 1) - 1);
-        c.setFontBold(true);
-        c.setFontSize(10);
-        ScriviCellaTabella(c, t, 1, 1, 2, 15, 1, cTitolo);
-        c.setFontBold(false);
-        c.moveAfterTable(t);
-    };
+    const auto titolo = [&](const QString &cTitolo) { ComponiTitoloSezioneScheda(c, nTabella, cTitolo); };
     const auto cella = [&](int t, int riga, int colonna, int nAllineamento, bool lGrassetto, const QString &cTesto) {
         c.setSelStart(c.TableCellStart(t, riga, colonna) - 1);
         c.setFontSize(10);

@@ -14,6 +14,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <climits>
 
 namespace {
 
@@ -459,6 +460,21 @@ QString EsportaSezione(Workbook &workbook, int nFoglio, int &nRiga, const Sezion
 }
 
 // ---------------------------------------------------------------- composition
+
+void ComponiTitoloSezioneScheda(TextControl &c, int &nTabella, const QString &cTitolo)
+{
+    const int t = ++nTabella;
+    c.setSelStart(INT_MAX);
+    c.TableInsert(1, 1, t);
+    ImpostaAttributiCella(c, t, 1, 10200, 15, 1);
+    c.setTableCellBackground(t, 1, 1, argento);
+    c.setSelStart(c.TableCellStart(t, 1, 1) - 1);
+    c.setFontBold(true);
+    c.setFontSize(10);
+    ScriviCellaTabella(c, t, 1, 1, 2, 15, 1, cTitolo);
+    c.setFontBold(false);
+    c.moveAfterTable(t);
+}
 
 void ComponiSezione(TextControl &c, int &P, const SezioneScheda &s, int t)
 {

@@ -89,6 +89,10 @@ bool GruppoCoefficienti(int nMetodologia, int nTipoDeprezzamento);
 // after it.
 void StampaTitoloSezioneScheda(Report &report, const QString &cTitolo, double W);
 
+// A one-cell title table 10200 twips wide at the end of the document: silver, bold, 10 points, centred and
+// boxed; the position after it.
+void ComponiTitoloSezioneScheda(TextControl &control, int &nTabella, const QString &cTitolo);
+
 // The section printed at the current line; the line is left below its total.
 void StampaSezione(Report &report, const SezioneScheda &s, double nAreaStampa);
 // The section written from row nRiga, column A; nRiga is left two rows below the total. The A1 address of the

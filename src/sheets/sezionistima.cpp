@@ -4,6 +4,7 @@
 #include "common/numeri_date.h"
 #include "common/pdf_immagini.h"
 #include "composition/composizionewp.h"
+#include "composition/frasicomuni.h"
 #include "composition/stampasezioni.h"
 #include "modelloschede.h"
 #include "platform/core/formatsettings.h"
@@ -28,28 +29,10 @@ const QColor arancio(255, 204, 153);
 constexpr double margineCella = 5 * 0.254;
 const QString crlf = QStringLiteral("\r\n");
 
-double reale(const ClientDataSet &ds, const char *campo)
-{
-    const Field *f = ds.findField(QString::fromLatin1(campo));
-    return f && !f->isNull() ? f->asFloat() : 0;
-}
-
 qint64 intero(const ClientDataSet &ds, const char *campo)
 {
     const Field *f = ds.findField(QString::fromLatin1(campo));
     return f && !f->isNull() ? f->asInteger() : 0;
-}
-
-bool vero(const ClientDataSet &ds, const char *campo)
-{
-    const Field *f = ds.findField(QString::fromLatin1(campo));
-    return f && !f->isNull() && f->asBoolean();
-}
-
-QString testo(const ClientDataSet &ds, const char *campo)
-{
-    const Field *f = ds.findField(QString::fromLatin1(campo));
-    return f ? f->asString() : QString();
 }
 
 QString cifra(double n)
@@ -94,22 +77,6 @@ AttributiCellaScheda attributi(
     return a;
 }
 
-// A one-cell title table 10200 wide, silver, bold, 10 points, centred and boxed; the position after it.
-void titoloWP(TextControl &c, int &nTabella, const QString &cTitolo)
-{
-    const int t = ++nTabella;
-    c.setSelStart(INT_MAX);
-    c.TableInsert(1, 1, t);
-    ImpostaAttributiCella(c, t, 1, 10200, 15, 1);
-    c.setTableCellBackground(t, 1, 1, argento);
-    c.setSelStart(c.TableCellStart(t, 1, 1) - 1);
-    c.setFontBold(true);
-    c.setFontSize(10);
-    ScriviCellaTabella(c, t, 1, 1, 2, 15, 1, cTitolo);
-    c.setFontBold(false);
-    c.moveAfterTable(t);
-}
-
 void cellaWP(TextControl &c, int t, int riga, int colonna, int nAllineamento, int nBordo, const QString &cTesto,
     bool lGrassetto = false, int nDimensione = 10, bool lCorsivo = false)
 {
@@ -137,14 +104,14 @@ SezioneSaggio CreaSezioneSaggio(const ClientDataSet &IMMOBILI, int nMetodologia)
     s.lScritta = (nMetodologia & 4) && s.nCalcolo >= 2;
     if (!s.lScritta || s.nCalcolo > 5)
         return s;
-    const double P = reale(IMMOBILI, "PREZZORIF");
-    const double M = reale(IMMOBILI, "IMPORTOMUTUORIF");
-    const double sm = reale(IMMOBILI, "SAGGIOMUTUORIF");
+    const double P = NumeroCampo(IMMOBILI, "PREZZORIF");
+    const double M = NumeroCampo(IMMOBILI, "IMPORTOMUTUORIF");
+    const double sm = NumeroCampo(IMMOBILI, "SAGGIOMUTUORIF");
     const double n = double(intero(IMMOBILI, "ANNIMUTUORIF"));
-    const double R = reale(IMMOBILI, "REDDITORIF");
-    const double c = reale(IMMOBILI, "RAPPORTOTERRENORIF");
-    const double Q = reale(IMMOBILI, "PERCAMMRIF");
-    const double i = reale(IMMOBILI, "SAGGIOCAPITALIZZAZIONE");
+    const double R = NumeroCampo(IMMOBILI, "REDDITORIF");
+    const double c = NumeroCampo(IMMOBILI, "RAPPORTOTERRENORIF");
+    const double Q = NumeroCampo(IMMOBILI, "PERCAMMRIF");
+    const double i = NumeroCampo(IMMOBILI, "SAGGIOCAPITALIZZAZIONE");
     const auto riga = [&](const char *simbolo, const QString &etichetta, const QString &valore, const QString &formula,
                           const QString &etichettaXls, const QString &formulaXls, double nXls, int nFormato) {
         RigaSaggio r;
@@ -163,10 +130,10 @@ SezioneSaggio CreaSezioneSaggio(const ClientDataSet &IMMOBILI, int nMetodologia)
     const QString cSaggio = QStringLiteral("Saggio di capitalizzazione:");
     const QString cSaggioXls = QStringLiteral("Saggio di capitalizzazione");
     if (s.nCalcolo == 5) {
-        const double Rg = reale(IMMOBILI, "REDDITIANNUICOMPG");
-        const double Sg = reale(IMMOBILI, "SUPCOMMCOMPG");
-        const double Ph = reale(IMMOBILI, "PREZZIMERCATOCOMPH");
-        const double Sh = reale(IMMOBILI, "SUPCOMMCOMPH");
+        const double Rg = NumeroCampo(IMMOBILI, "REDDITIANNUICOMPG");
+        const double Sg = NumeroCampo(IMMOBILI, "SUPCOMMCOMPG");
+        const double Ph = NumeroCampo(IMMOBILI, "PREZZIMERCATOCOMPH");
+        const double Sh = NumeroCampo(IMMOBILI, "SUPCOMMCOMPH");
         riga("Rg", QStringLiteral("Reddito annuo immobili comparabili:"), importo(Rg), {},
             QStringLiteral("Reddito annuo immobili comparabili"), {}, Rg, 7);
         riga("Sg", QStringLiteral("Superficie commerciale immobili comparabili:"), cifra(Sg) + QStringLiteral(" m²"),
@@ -333,7 +300,7 @@ void ComponiSezioneSaggio(TextControl &c, int &P, const SezioneSaggio &s, int &n
 {
     if (!s.lScritta)
         return;
-    titoloWP(c, nTabella, cTitoloSaggio);
+    ComponiTitoloSezioneScheda(c, nTabella, cTitoloSaggio);
     if (!s.righe.empty()) {
         c.setSelStart(allaFine(c));
         c.setFontBold(false);
@@ -457,37 +424,37 @@ std::vector<ElementoCosti> CreaSezioneCosti(const ClientDataSet &IMMOBILI, int n
     titolo.riga.cChiave = QStringLiteral("TITOLO");
     s.push_back(titolo);
     if (lCostruzione)
-        riga("VFL", QStringLiteral("VALORE COMMERCIALE A FINE LAVORI (VFL)"), reale(IMMOBILI, "CA_VALORECOMMFINALE"),
-            true, true);
-    if (vero(IMMOBILI, "CA_MANUALINPUT"))
+        riga("VFL", QStringLiteral("VALORE COMMERCIALE A FINE LAVORI (VFL)"),
+            NumeroCampo(IMMOBILI, "CA_VALORECOMMFINALE"), true, true);
+    if (FlagCampo(IMMOBILI, "CA_MANUALINPUT"))
         tabella("CC", 1, QStringLiteral("COSTO DI COSTRUZIONE (CC)"), due,
             {QStringLiteral("DESCRIZIONE"), QStringLiteral("PARZIALE")}, {147.5, 32.5}, {8850, 1350},
-            reale(IMMOBILI, "COSTOCOSTRUZIONETOT"));
+            NumeroCampo(IMMOBILI, "COSTOCOSTRUZIONETOT"));
     else
         tabella("CC", 1, QStringLiteral("COSTO DI COSTRUZIONE (CC)"),
             {QStringLiteral("Descrizione"), QStringLiteral("Sup. mq."), QStringLiteral("Costo al mq."),
                 QStringLiteral("Parziale")},
             {QStringLiteral("DESCRIZIONE"), QStringLiteral("SUP"), QStringLiteral("COSTO"), QStringLiteral("PARZIALE")},
-            {82.5, 32.5, 32.5, 32.5}, {6150, 1350, 1350, 1350}, reale(IMMOBILI, "COSTOCOSTRUZIONETOT"));
+            {82.5, 32.5, 32.5, 32.5}, {6150, 1350, 1350, 1350}, NumeroCampo(IMMOBILI, "COSTOCOSTRUZIONETOT"));
     const QStringList dueCampi {QStringLiteral("DESCRIZIONE"), QStringLiteral("PARZIALE")};
     tabella("ST", 2, QStringLiteral("SPESE TECNICHE (ST)"), due, dueCampi, {147.5, 32.5}, {8850, 1350},
-        reale(IMMOBILI, "CA_SPESETECNICHE"));
+        NumeroCampo(IMMOBILI, "CA_SPESETECNICHE"));
     tabella("OC", 3, QStringLiteral("ONERI COMUNALI (OC)"), due, dueCampi, {147.5, 32.5}, {8850, 1350},
-        reale(IMMOBILI, "CA_ONERI"));
+        NumeroCampo(IMMOBILI, "CA_ONERI"));
     if (lCostruzione)
         tabella("ER", 8, QStringLiteral("EVENTUALI RICAVI (ER)"), due, dueCampi, {147.5, 32.5}, {8850, 1350},
-            reale(IMMOBILI, "CA_UTILI"));
+            NumeroCampo(IMMOBILI, "CA_UTILI"));
     riga("SCC",
         QStringLiteral("SOMMA COSTO DI COSTRUZIONE (SCC) = ")
-            + somma({{"CC", reale(IMMOBILI, "COSTOCOSTRUZIONETOT")}, {"ST", reale(IMMOBILI, "CA_SPESETECNICHE")},
-                        {"OC", reale(IMMOBILI, "CA_ONERI")}},
-                reale(IMMOBILI, "CA_UTILI") > 0),
-        reale(IMMOBILI, "CA_SOMMACOSTO"), true, false);
+            + somma({{"CC", NumeroCampo(IMMOBILI, "COSTOCOSTRUZIONETOT")},
+                        {"ST", NumeroCampo(IMMOBILI, "CA_SPESETECNICHE")}, {"OC", NumeroCampo(IMMOBILI, "CA_ONERI")}},
+                NumeroCampo(IMMOBILI, "CA_UTILI") > 0),
+        NumeroCampo(IMMOBILI, "CA_SOMMACOSTO"), true, false);
 
-    const QString cUnitario = FormattaNumero(reale(IMMOBILI, "VALOREAREAUNI"), 2);
-    const QString cSuperficie = FormattaNumero(reale(IMMOBILI, "SUPERFICIEAREA"), 2);
-    const QString CT = FormattaGenerale(reale(IMMOBILI, "CA_PERCVALOREAREA"));
-    const QString UP = FormattaGenerale(reale(IMMOBILI, "CA_PERCUTILE4AREA"));
+    const QString cUnitario = FormattaNumero(NumeroCampo(IMMOBILI, "VALOREAREAUNI"), 2);
+    const QString cSuperficie = FormattaNumero(NumeroCampo(IMMOBILI, "SUPERFICIEAREA"), 2);
+    const QString CT = FormattaGenerale(NumeroCampo(IMMOBILI, "CA_PERCVALOREAREA"));
+    const QString UP = FormattaGenerale(NumeroCampo(IMMOBILI, "CA_PERCUTILE4AREA"));
     QString cArea;
     const qint64 nModo = intero(IMMOBILI, "CA_TIPOVALOREAREA");
     if (lCostruzione)
@@ -503,19 +470,20 @@ std::vector<ElementoCosti> CreaSezioneCosti(const ClientDataSet &IMMOBILI, int n
     else
         cArea = QStringLiteral("VALORE DELL'AREA (VA) = (CT x CC x (1 + UP)) / (1 - CT x (1 + UP)) CT=") + CT
             + QStringLiteral("% UP=") + UP + u'%';
-    riga("VA", cArea, reale(IMMOBILI, "VALOREAREATOT"), false, true);
+    riga("VA", cArea, NumeroCampo(IMMOBILI, "VALOREAREATOT"), false, true);
     tabella("UP", 4, QStringLiteral("UTILE PROMOTORE (UP)"),
         {QStringLiteral("Descrizione"), QStringLiteral("Importo"), QStringLiteral("%"), QStringLiteral("Parziale")},
         {QStringLiteral("DESCRIZIONE"), QStringLiteral("COSTO"), QStringLiteral("INCIDENZA"),
             QStringLiteral("PARZIALE")},
-        {82.5, 32.5, 32.5, 32.5}, {6150, 1350, 1350, 1350}, reale(IMMOBILI, "CA_UTILEPROMOTORE"));
-    const QString cNuovo = somma({{"SCC", reale(IMMOBILI, "CA_SOMMACOSTO")}, {"VA", reale(IMMOBILI, "VALOREAREATOT")},
-                                     {"UP", reale(IMMOBILI, "CA_UTILEPROMOTORE")}},
-        false);
+        {82.5, 32.5, 32.5, 32.5}, {6150, 1350, 1350, 1350}, NumeroCampo(IMMOBILI, "CA_UTILEPROMOTORE"));
+    const QString cNuovo
+        = somma({{"SCC", NumeroCampo(IMMOBILI, "CA_SOMMACOSTO")}, {"VA", NumeroCampo(IMMOBILI, "VALOREAREATOT")},
+                    {"UP", NumeroCampo(IMMOBILI, "CA_UTILEPROMOTORE")}},
+            false);
     if (lCostruzione) {
-        riga("CT", QStringLiteral("COSTO TOTALE DELL'INTERVENTO (CT) = ") + cNuovo, reale(IMMOBILI, "CA_VALORENUOVO"),
-            true, true);
-        const double nSal = reale(IMMOBILI, "CA_TOTALESAL");
+        riga("CT", QStringLiteral("COSTO TOTALE DELL'INTERVENTO (CT) = ") + cNuovo,
+            NumeroCampo(IMMOBILI, "CA_VALORENUOVO"), true, true);
+        const double nSal = NumeroCampo(IMMOBILI, "CA_TOTALESAL");
         if (nSal > 0) {
             ClientDataSet elenco;
             ClientDataSet voci;
@@ -529,7 +497,7 @@ std::vector<ElementoCosti> CreaSezioneCosti(const ClientDataSet &IMMOBILI, int n
                     TabellaCosti t;
                     t.cChiave = QStringLiteral("SAL");
                     const QDate data = elenco.fieldByName(QStringLiteral("DATASAL")).asDate();
-                    t.cTitolo = QStringLiteral("SAL n. ") + testo(elenco, "NUMEROSAL") + QStringLiteral(" del ")
+                    t.cTitolo = QStringLiteral("SAL n. ") + TestoCampo(elenco, "NUMEROSAL") + QStringLiteral(" del ")
                         + (data.isValid() ? data.toString(FormatSettings::current().shortDateFormat) : QString());
                     t.intestazioni = QStringList {QStringLiteral("Descrizione"), QStringLiteral("Importi da contratto"),
                         QStringLiteral("% realizzata"), QStringLiteral("Importi SAL")};
@@ -545,12 +513,12 @@ std::vector<ElementoCosti> CreaSezioneCosti(const ClientDataSet &IMMOBILI, int n
                             celle.push_back(cellaCosti(voci, QString::fromLatin1(campo)));
                         t.righe.push_back(std::move(celle));
                     }
-                    if (reale(elenco, "SPESETECNICHE") > 0)
-                        t.extra.push_back({QStringLiteral("Spese tecniche"), reale(elenco, "SPESETECNICHE")});
-                    if (reale(elenco, "ONERICOMUNALI") > 0)
-                        t.extra.push_back({QStringLiteral("Oneri comunali"), reale(elenco, "ONERICOMUNALI")});
-                    if (reale(elenco, "UTILI") > 0)
-                        t.extra.push_back({QStringLiteral("Eventuali ricavi"), -reale(elenco, "UTILI")});
+                    if (NumeroCampo(elenco, "SPESETECNICHE") > 0)
+                        t.extra.push_back({QStringLiteral("Spese tecniche"), NumeroCampo(elenco, "SPESETECNICHE")});
+                    if (NumeroCampo(elenco, "ONERICOMUNALI") > 0)
+                        t.extra.push_back({QStringLiteral("Oneri comunali"), NumeroCampo(elenco, "ONERICOMUNALI")});
+                    if (NumeroCampo(elenco, "UTILI") > 0)
+                        t.extra.push_back({QStringLiteral("Eventuali ricavi"), -NumeroCampo(elenco, "UTILI")});
                     if (!t.righe.empty()) {
                         ElementoCosti e;
                         e.lTabella = true;
@@ -561,13 +529,14 @@ std::vector<ElementoCosti> CreaSezioneCosti(const ClientDataSet &IMMOBILI, int n
             }
         }
         riga("LM", QStringLiteral("IMPORTO LAVORI/SPESE MANCANTI (LM) = SCC - SAL"),
-            reale(IMMOBILI, "CA_LAVORIMANCANTI"), true, true);
+            NumeroCampo(IMMOBILI, "CA_LAVORIMANCANTI"), true, true);
     } else {
-        riga("VN", QStringLiteral("VALORE AL NUOVO (VN) = ") + cNuovo, reale(IMMOBILI, "CA_VALORENUOVO"), true, true);
+        riga("VN", QStringLiteral("VALORE AL NUOVO (VN) = ") + cNuovo, NumeroCampo(IMMOBILI, "CA_VALORENUOVO"), true,
+            true);
         const qint64 nTipoDep = intero(IMMOBILI, "CA_TIPODEPREZZAMENTO");
         if (nTipoDep == 2)
             tabella("DP", 5, QStringLiteral("DEPREZZAMENTO PER COEFFICIENTI (DP)"), due, dueCampi, {147.5, 32.5},
-                {8850, 1350}, reale(IMMOBILI, "CA_DEPREZZAMENTO"));
+                {8850, 1350}, NumeroCampo(IMMOBILI, "CA_DEPREZZAMENTO"));
         else
             tabella("DP", 5,
                 nTipoDep == 1 ? QStringLiteral("DEPREZZAMENTO UEC (DP)") : QStringLiteral("DEPREZZAMENTO LINEARE (DP)"),
@@ -575,7 +544,8 @@ std::vector<ElementoCosti> CreaSezioneCosti(const ClientDataSet &IMMOBILI, int n
                     QStringLiteral("Vetustà (t)"), QStringLiteral("Parziale")},
                 {QStringLiteral("DESCRIZIONE"), QStringLiteral("INCIDENZA"), QStringLiteral("VITAUTILE"),
                     QStringLiteral("VETUSTA"), QStringLiteral("PARZIALE")},
-                {80, 22.5, 22.5, 22.5, 32.5}, {4800, 1350, 1350, 1350, 1350}, reale(IMMOBILI, "CA_DEPREZZAMENTO"));
+                {80, 22.5, 22.5, 22.5, 32.5}, {4800, 1350, 1350, 1350, 1350},
+                NumeroCampo(IMMOBILI, "CA_DEPREZZAMENTO"));
     }
     return s;
 }
@@ -693,8 +663,8 @@ QHash<QString, QString> EsportaSezioneCosti(Workbook &workbook, int nFoglio, int
         }
         return l;
     };
-    const QString CT = FormattaGenerale(reale(IMMOBILI, "CA_PERCVALOREAREA") / 100);
-    const QString UP = FormattaGenerale(reale(IMMOBILI, "CA_PERCUTILE4AREA") / 100);
+    const QString CT = FormattaGenerale(NumeroCampo(IMMOBILI, "CA_PERCVALOREAREA") / 100);
+    const QString UP = FormattaGenerale(NumeroCampo(IMMOBILI, "CA_PERCUTILE4AREA") / 100);
     const bool lCostruzione = intero(IMMOBILI, "CA_TIPOCALCOLO") != 0;
     for (const ElementoCosti &e : s) {
         if (!e.lTabella && e.riga.cChiave == QLatin1String("TITOLO")) {
@@ -719,8 +689,8 @@ QHash<QString, QString> EsportaSezioneCosti(Workbook &workbook, int nFoglio, int
                 const QString scc = ref.value(QStringLiteral("SCC"));
                 const qint64 nModo = intero(IMMOBILI, "CA_TIPOVALOREAREA");
                 if (lCostruzione || nModo == 0)
-                    cFormula = semplice(reale(IMMOBILI, "VALOREAREAUNI")) + u'*'
-                        + semplice(reale(IMMOBILI, "SUPERFICIEAREA"));
+                    cFormula = semplice(NumeroCampo(IMMOBILI, "VALOREAREAUNI")) + u'*'
+                        + semplice(NumeroCampo(IMMOBILI, "SUPERFICIEAREA"));
                 else if (scc.isEmpty())
                     cFormula.clear();
                 else if (nModo == 1)
@@ -817,7 +787,7 @@ void ComponiSezioneCosti(TextControl &c, int &P, const std::vector<ElementoCosti
     };
     for (const ElementoCosti &e : s) {
         if (!e.lTabella && e.riga.cChiave == QLatin1String("TITOLO")) {
-            titoloWP(c, nTabella, cTitoloCosti);
+            ComponiTitoloSezioneScheda(c, nTabella, cTitoloCosti);
             paragrafo(10);
             continue;
         }
@@ -836,7 +806,7 @@ void ComponiSezioneCosti(TextControl &c, int &P, const std::vector<ElementoCosti
             continue;
         }
         const TabellaCosti &tc = e.tabella;
-        titoloWP(c, nTabella, tc.cTitolo);
+        ComponiTitoloSezioneScheda(c, nTabella, tc.cTitolo);
         c.setFontBold(false);
         const int n = int(tc.twip.size());
         const int t = ++nTabella;
@@ -903,18 +873,18 @@ SezioneValoreStimato CreaSezioneValoreStimato(const DatiValoreStimato &d)
     const ClientDataSet &im = d.IMMOBILI;
     const ClientDataSet &imp = d.IMPOSTAZIONISTAMPA;
     SezioneValoreStimato s;
-    const bool lParticelle = vero(im, "VALOREUNISINGOLAPARTICELLA");
-    s.nUnitario = reale(im, "VALORESTIMATOUNI");
+    const bool lParticelle = FlagCampo(im, "VALOREUNISINGOLAPARTICELLA");
+    s.nUnitario = NumeroCampo(im, "VALORESTIMATOUNI");
     s.lUnitario = s.nUnitario > 0 && !lParticelle;
     const qint64 nDivendo = intero(im, "QUOTASTIMATADIVENDO");
     const qint64 nDivore = intero(im, "QUOTASTIMATADIVORE");
     if (nDivore >= 1 && double(nDivendo) / double(nDivore) != 1)
         s.cQuota = QStringLiteral(" x ") + QString::number(nDivendo) + QStringLiteral(" / ") + QString::number(nDivore);
-    const double nCoeff = reale(im, "COEFFGLOBALE");
+    const double nCoeff = NumeroCampo(im, "COEFFGLOBALE");
     if (nCoeff != 1)
         s.cCoefficiente = QStringLiteral(" x ") + cifra(nCoeff);
-    const double nAdeg = reale(im, "IMPORTOADEGUAMENTI");
-    const double nMigl = reale(im, "IMPORTOMIGLIORAMENTI");
+    const double nAdeg = NumeroCampo(im, "IMPORTOADEGUAMENTI");
+    const double nMigl = NumeroCampo(im, "IMPORTOMIGLIORAMENTI");
     if (nAdeg > 0) {
         s.cApertura = QStringLiteral("( ");
         s.cAdeguamento = QStringLiteral(" - € ") + cifra(nAdeg);
@@ -932,38 +902,38 @@ SezioneValoreStimato CreaSezioneValoreStimato(const DatiValoreStimato &d)
     const bool lReddito = d.nMetodologia & 4;
     const bool lCosto = d.nMetodologia & 8;
     const qint64 nTipo = intero(im, "TIPO");
-    if (reale(im, "VALORECATASTALETOT") > 0 && vero(imp, "STAMPAVALORECAT"))
+    if (NumeroCampo(im, "VALORECATASTALETOT") > 0 && FlagCampo(imp, "STAMPAVALORECAT"))
         s.righe.push_back(
-            {QStringLiteral("Valore catastale:"), reale(im, "VALORECATASTALETOT"), {}, QStringLiteral("CAT")});
-    if (nTipo == 1 && reale(im, "VALOREOMITOT") > 0 && vero(imp, "STAMPAVALOREOMI"))
-        s.righe.push_back({QStringLiteral("Valore OMI:"), reale(im, "VALOREOMITOT"), {}, QStringLiteral("OMI")});
-    if (nTipo == 2 && reale(im, "VALOREVAMTOT") > 0 && vero(imp, "STAMPAVALOREVAM"))
-        s.righe.push_back({QStringLiteral("Valore VAM:"), reale(im, "VALOREVAMTOT"), {}, QStringLiteral("VAM")});
-    if (lReddito && reale(im, "VALORESTIMATORED") > 0)
-        s.righe.push_back({QStringLiteral("Valore per capitalizzazione:"), reale(im, "VALORESTIMATORED"),
-            s.cApertura + QStringLiteral("€ ") + cifra(reale(im, "REDDITONETTOANNUALE")) + QStringLiteral(" / ")
-                + cifra(reale(im, "SAGGIOCAPITALIZZAZIONE")) + u'%' + s.cAdeguamento + s.cQuota,
+            {QStringLiteral("Valore catastale:"), NumeroCampo(im, "VALORECATASTALETOT"), {}, QStringLiteral("CAT")});
+    if (nTipo == 1 && NumeroCampo(im, "VALOREOMITOT") > 0 && FlagCampo(imp, "STAMPAVALOREOMI"))
+        s.righe.push_back({QStringLiteral("Valore OMI:"), NumeroCampo(im, "VALOREOMITOT"), {}, QStringLiteral("OMI")});
+    if (nTipo == 2 && NumeroCampo(im, "VALOREVAMTOT") > 0 && FlagCampo(imp, "STAMPAVALOREVAM"))
+        s.righe.push_back({QStringLiteral("Valore VAM:"), NumeroCampo(im, "VALOREVAMTOT"), {}, QStringLiteral("VAM")});
+    if (lReddito && NumeroCampo(im, "VALORESTIMATORED") > 0)
+        s.righe.push_back({QStringLiteral("Valore per capitalizzazione:"), NumeroCampo(im, "VALORESTIMATORED"),
+            s.cApertura + QStringLiteral("€ ") + cifra(NumeroCampo(im, "REDDITONETTOANNUALE")) + QStringLiteral(" / ")
+                + cifra(NumeroCampo(im, "SAGGIOCAPITALIZZAZIONE")) + u'%' + s.cAdeguamento + s.cQuota,
             QStringLiteral("RED")});
-    if (nTipo == 1 && lCosto && reale(im, "VALORESTIMATOCOS") > 0) {
+    if (nTipo == 1 && lCosto && NumeroCampo(im, "VALORESTIMATOCOS") > 0) {
         QString cEtichetta;
         QString t;
         if (intero(im, "CA_TIPOCALCOLO") != 0) {
             cEtichetta = QStringLiteral("Valore commerciale");
-            t = QStringLiteral("€ ") + cifra(reale(im, "CA_VALORECOMMFINALE"));
-            const bool lMancanti = reale(im, "CA_LAVORIMANCANTI") > 0;
+            t = QStringLiteral("€ ") + cifra(NumeroCampo(im, "CA_VALORECOMMFINALE"));
+            const bool lMancanti = NumeroCampo(im, "CA_LAVORIMANCANTI") > 0;
             if (lMancanti) {
-                if (reale(im, "CA_TOTALESAL") > 0)
-                    t += QStringLiteral(" - (€ ") + cifra(reale(im, "CA_SOMMACOSTO")) + QStringLiteral(" -  € ")
-                        + cifra(reale(im, "CA_TOTALESAL")) + u')';
+                if (NumeroCampo(im, "CA_TOTALESAL") > 0)
+                    t += QStringLiteral(" - (€ ") + cifra(NumeroCampo(im, "CA_SOMMACOSTO")) + QStringLiteral(" -  € ")
+                        + cifra(NumeroCampo(im, "CA_TOTALESAL")) + u')';
                 else
-                    t += QStringLiteral(" - € ") + cifra(reale(im, "CA_SOMMACOSTO"));
+                    t += QStringLiteral(" - € ") + cifra(NumeroCampo(im, "CA_SOMMACOSTO"));
             }
             if (!s.cQuota.isEmpty())
                 t = lMancanti ? QStringLiteral("( ") + t + QStringLiteral(" ) ") + s.cQuota : t + u' ' + s.cQuota;
         } else {
             cEtichetta = QStringLiteral("Valore di costo");
-            t = QStringLiteral("€ ") + cifra(reale(im, "CA_VALORENUOVO"));
-            const double nDep = reale(im, "CA_DEPREZZAMENTO");
+            t = QStringLiteral("€ ") + cifra(NumeroCampo(im, "CA_VALORENUOVO"));
+            const double nDep = NumeroCampo(im, "CA_DEPREZZAMENTO");
             if (nDep > 0) {
                 cEtichetta += QStringLiteral(" deprezzato");
                 t += QStringLiteral(" - € ") + cifra(nDep);
@@ -973,15 +943,15 @@ SezioneValoreStimato CreaSezioneValoreStimato(const DatiValoreStimato &d)
             if (!s.cQuota.isEmpty())
                 t = nDep == 0 ? t + u' ' + s.cQuota : QStringLiteral("( ") + t + QStringLiteral(" ) ") + s.cQuota;
         }
-        s.righe.push_back({cEtichetta, reale(im, "VALORESTIMATOCOS"), t, QStringLiteral("COS")});
+        s.righe.push_back({cEtichetta, NumeroCampo(im, "VALORESTIMATOCOS"), t, QStringLiteral("COS")});
     }
-    if (lConfronto && reale(im, "VALOREMEDIOTOT") > 0)
-        s.righe.push_back({QStringLiteral("Valore medio di mercato:"), reale(im, "VALOREMEDIOTOT"),
-            s.cApertura + QStringLiteral("€ ") + cifra(reale(im, "VALOREMEDIOUNI")) + s.cCoefficiente
-                + QStringLiteral(" x m² ") + cifra(reale(im, "SUPCOMM")) + s.cAdeguamento + s.cQuota,
+    if (lConfronto && NumeroCampo(im, "VALOREMEDIOTOT") > 0)
+        s.righe.push_back({QStringLiteral("Valore medio di mercato:"), NumeroCampo(im, "VALOREMEDIOTOT"),
+            s.cApertura + QStringLiteral("€ ") + cifra(NumeroCampo(im, "VALOREMEDIOUNI")) + s.cCoefficiente
+                + QStringLiteral(" x m² ") + cifra(NumeroCampo(im, "SUPCOMM")) + s.cAdeguamento + s.cQuota,
             QStringLiteral("MED")});
 
-    s.nStimato = reale(im, "VALORESTIMATOTOT");
+    s.nStimato = NumeroCampo(im, "VALORESTIMATOTOT");
     const bool lAltriTesti
         = !s.cCoefficiente.isEmpty() || !s.cQuota.isEmpty() || !s.cApertura.isEmpty() || !s.cAdeguamento.isEmpty();
     const auto stima = [&](double nTotaleParticelle) {
@@ -990,13 +960,13 @@ SezioneValoreStimato CreaSezioneValoreStimato(const DatiValoreStimato &d)
                 + s.cAdeguamento + s.cQuota;
         if (s.nUnitario > 0)
             return s.cApertura + QStringLiteral("€ ") + cifra(s.nUnitario) + s.cCoefficiente + QStringLiteral(" x m² ")
-                + cifra(reale(im, "SUPCOMM")) + s.cAdeguamento + s.cQuota;
+                + cifra(NumeroCampo(im, "SUPCOMM")) + s.cAdeguamento + s.cQuota;
         return QString();
     };
     QString cStima = lParticelle && !lAltriTesti ? QString() : stima(d.nTotaleParticelleStampa);
-    const double nMono = reale(im, "VALOREMONOPARAMETRICO");
-    const QString cModo = testo(im, "MODALITAVERIFICAMCA");
-    const bool lVerifica = vero(imp, "STAMPADIVERGENZA") && cModo != QLatin1String("3") && lMCA && nMono > 0;
+    const double nMono = NumeroCampo(im, "VALOREMONOPARAMETRICO");
+    const QString cModo = TestoCampo(im, "MODALITAVERIFICAMCA");
+    const bool lVerifica = FlagCampo(imp, "STAMPADIVERGENZA") && cModo != QLatin1String("3") && lMCA && nMono > 0;
     if (lVerifica) {
         cStima = DivergenzaStima(cStima, cModo, s.nStimato, nMono, d.nPrezzoMinimo, d.nPrezzoMassimo);
         s.cDivergenza = DivergenzaStima(QString(), cModo, s.nStimato, nMono, d.nPrezzoMinimo, d.nPrezzoMassimo);
@@ -1004,8 +974,8 @@ SezioneValoreStimato CreaSezioneValoreStimato(const DatiValoreStimato &d)
     s.cStima = cStima;
     if (lParticelle ? (lAltriTesti || !s.cDivergenza.isEmpty()) : s.nUnitario > 0)
         s.cStimaWP = stima(d.nTotaleParticelleComposizione) + u' ' + s.cDivergenza;
-    s.lArrotondato = vero(im, "VALORESTIMATOROUNDED");
-    s.nArrotondato = reale(im, "VALORESTIMATOTOTROUND");
+    s.lArrotondato = FlagCampo(im, "VALORESTIMATOROUNDED");
+    s.nArrotondato = NumeroCampo(im, "VALORESTIMATOTOTROUND");
     s.nFinale = s.lArrotondato ? s.nArrotondato : s.nStimato;
     s.cLettere = NumeroInLettere(s.nFinale, true, false);
     return s;
@@ -1192,12 +1162,12 @@ void EsportaSezioneValoreStimato(Workbook &workbook, int nFoglio, int &nRiga, co
     for (const RigaValoreStimato &v : s.righe) {
         if (v.cChiave == QLatin1String("RED")) {
             etichetta(QStringLiteral("Reddito netto annuale:"), arancio);
-            const QString cReddito = valore(semplice(reale(im, "REDDITONETTOANNUALE")), 7, arancio);
+            const QString cReddito = valore(semplice(NumeroCampo(im, "REDDITONETTOANNUALE")), 7, arancio);
             ++nRiga;
             QString cSaggio = r.cSaggio;
             if (cSaggio.isEmpty()) {
                 etichetta(QStringLiteral("Saggio di capitalizzazione:"), arancio);
-                cSaggio = valore(FormattaNumero(reale(im, "SAGGIOCAPITALIZZAZIONE") / 100, 5), 10, arancio);
+                cSaggio = valore(FormattaNumero(NumeroCampo(im, "SAGGIOCAPITALIZZAZIONE") / 100, 5), 10, arancio);
                 ++nRiga;
             }
             etichetta(QStringLiteral("Valore per capitalizzazione:"), arancio);
@@ -1215,16 +1185,16 @@ void EsportaSezioneValoreStimato(Workbook &workbook, int nFoglio, int &nRiga, co
             QString cEspressione;
             if (lCostruzione) {
                 etichetta(QStringLiteral("Valore commerciale:"));
-                if (reale(im, "CA_LAVORIMANCANTI") <= 0)
+                if (NumeroCampo(im, "CA_LAVORIMANCANTI") <= 0)
                     cEspressione = VFL;
                 else if (!VFL.isEmpty() && !SCC.isEmpty())
                     cEspressione = SAL.isEmpty()
                         ? u'(' + VFL + u'-' + SCC + u')'
                         : u'(' + VFL + QStringLiteral("-(") + SCC + u'-' + SAL + QStringLiteral("))");
             } else {
-                etichetta(reale(im, "CA_DEPREZZAMENTO") > 0 ? QStringLiteral("Valore di costo deprezzato")
-                                                            : QStringLiteral("Valore di costo"));
-                if (reale(im, "CA_DEPREZZAMENTO") == 0 || DP.isEmpty())
+                etichetta(NumeroCampo(im, "CA_DEPREZZAMENTO") > 0 ? QStringLiteral("Valore di costo deprezzato")
+                                                                  : QStringLiteral("Valore di costo"));
+                if (NumeroCampo(im, "CA_DEPREZZAMENTO") == 0 || DP.isEmpty())
                     cEspressione = VN;
                 else if (!VN.isEmpty())
                     cEspressione = u'(' + VN + u'-' + DP + u')';
@@ -1235,7 +1205,7 @@ void EsportaSezioneValoreStimato(Workbook &workbook, int nFoglio, int &nRiga, co
         } else if (v.cChiave == QLatin1String("MED")) {
             etichetta(v.cEtichetta);
             const QString cSuperficie = fattore(QStringLiteral("*"),
-                vero(im, "VALOREUNISINGOLAPARTICELLA") ? r.cSommaSuperficiParticelle : r.cTotaleSuperfici);
+                FlagCampo(im, "VALOREUNISINGOLAPARTICELLA") ? r.cSommaSuperficiParticelle : r.cTotaleSuperfici);
             valore(r.cValoreMedio.isEmpty() || cSuperficie.isEmpty()
                     ? semplice(v.nValore)
                     : QStringLiteral("=((ARROTONDA(") + r.cValoreMedio + r.cFattoreCoefficienti + QStringLiteral(";2)")
@@ -1246,7 +1216,7 @@ void EsportaSezioneValoreStimato(Workbook &workbook, int nFoglio, int &nRiga, co
     }
     etichetta(QStringLiteral("Valore stimato:"));
     QString cStimato = semplice(s.nStimato);
-    if (vero(im, "VALOREUNISINGOLAPARTICELLA") && !r.cTotaleSuperfici.isEmpty()) {
+    if (FlagCampo(im, "VALOREUNISINGOLAPARTICELLA") && !r.cTotaleSuperfici.isEmpty()) {
         QString e = r.cTotaleSuperfici;
         if (!r.cFattoreCoefficienti.isEmpty())
             e = u'(' + e + r.cFattoreCoefficienti + u')';
@@ -1254,7 +1224,7 @@ void EsportaSezioneValoreStimato(Workbook &workbook, int nFoglio, int &nRiga, co
         if (!cQuota.isEmpty())
             e = u'(' + e + u')' + cQuota;
         cStimato = u'=' + e;
-    } else if (!vero(im, "VALOREUNISINGOLAPARTICELLA") && s.nUnitario > 0 && !cUnitario.isEmpty()
+    } else if (!FlagCampo(im, "VALOREUNISINGOLAPARTICELLA") && s.nUnitario > 0 && !cUnitario.isEmpty()
         && !r.cTotaleSuperfici.isEmpty()) {
         cStimato = QStringLiteral("=((ARROTONDA(") + cUnitario + r.cFattoreCoefficienti + QStringLiteral(";2)*")
             + r.cTotaleSuperfici + u')' + cTermini + u')' + cQuota;

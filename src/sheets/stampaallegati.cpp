@@ -16,6 +16,8 @@
 #include "store/documentopratica.h"
 #include "store/operazionipratica.h"
 #include "timbroallegato.h"
+// After the store headers: its TestoCampo is a type there.
+#include "composition/frasicomuni.h"
 
 #include <QDate>
 #include <QDir>
@@ -23,18 +25,6 @@
 #include <QImageReader>
 
 namespace {
-
-QString testo(const ClientDataSet &ds, const char *campo)
-{
-    const Field *f = ds.findField(QString::fromLatin1(campo));
-    return f ? f->asString() : QString();
-}
-
-bool vero(const ClientDataSet &ds, const char *campo)
-{
-    const Field *f = ds.findField(QString::fromLatin1(campo));
-    return f && !f->isNull() && f->asBoolean();
-}
 
 // A report of this book: A4, 15 mm margins, written to a file of the temporary folder.
 QString scriviReport(Report &report, const Configurazione &configurazione, const QString &cNome)
@@ -208,14 +198,14 @@ void TStampaAllegatiForm::CreaFascicoloAllegati()
         stampa.loadFromFile(cImpostazioni);
         stampa.first();
     }
-    const bool lTimbra = vero(stampa, "STAMPAIDALLEGATO");
-    const bool lOgniPagina = vero(stampa, "STAMPAIDALLEGATOEVERYPAGE");
+    const bool lTimbra = FlagCampo(stampa, "STAMPAIDALLEGATO");
+    const bool lOgniPagina = FlagCampo(stampa, "STAMPAIDALLEGATOEVERYPAGE");
     const QString cIntestazione = QDir(m_configurazione.cSystemPath).filePath(QStringLiteral("INTESTAZIONE.CDS"));
     if (!ClientDataSetINTESTAZIONE.isActive() && EsisteFileSicuro(cIntestazione))
         ClientDataSetINTESTAZIONE.loadFromFile(cIntestazione);
     ClientDataSetINTESTAZIONE.first();
     cRagioneSociale
-        = ClientDataSetINTESTAZIONE.isActive() ? testo(ClientDataSetINTESTAZIONE, "RAGIONESOCIALE") : QString();
+        = ClientDataSetINTESTAZIONE.isActive() ? TestoCampo(ClientDataSetINTESTAZIONE, "RAGIONESOCIALE") : QString();
 
     ClientDataSet allegati;
     const QString cIndice = QDir(cArchivioPath).filePath(QStringLiteral("ALLEGATI.XML"));
@@ -253,32 +243,32 @@ void TStampaAllegatiForm::CreaFascicoloAllegati()
         }
     };
     for (allegati.first(); !allegati.eof();) {
-        const QString cRigaCapitolo = testo(allegati, "CAPITOLO");
+        const QString cRigaCapitolo = TestoCampo(allegati, "CAPITOLO");
         if (cRigaCapitolo != cCapitolo) {
             slCodAllegati.clear();
             slIDAllegati.clear();
             slDescFotografie.clear();
             slPaginaIntera.clear();
             cDescrizioneAllegati.clear();
-            cTitoloAllegati = cRigaCapitolo + QStringLiteral(". ") + testo(allegati, "TIPODESCRIZIONE").toUpper();
+            cTitoloAllegati = cRigaCapitolo + QStringLiteral(". ") + TestoCampo(allegati, "TIPODESCRIZIONE").toUpper();
             if (!cCapitoliOutline.isEmpty())
                 cCapitoliOutline += u';';
             cCapitoliOutline += cTitoloAllegati;
             cCapitolo = cRigaCapitolo;
         }
-        const QString cNumero = cRigaCapitolo + u'.' + testo(allegati, "PARAGRAFO");
-        const QString cDescrizione = testo(allegati, "DESCRIZIONE");
+        const QString cNumero = cRigaCapitolo + u'.' + TestoCampo(allegati, "PARAGRAFO");
+        const QString cDescrizione = TestoCampo(allegati, "DESCRIZIONE");
         if (!cDescrizioneAllegati.isEmpty())
             cDescrizioneAllegati += QStringLiteral("\r\n");
         cDescrizioneAllegati += cDescrizione.isEmpty() ? cNumero : cNumero + QStringLiteral(" - ") + cDescrizione;
         slCodAllegati << PrefissoAllegati(
-            testo(allegati, "TIPO"), allegati.fieldByName(QStringLiteral("ID")).asInteger());
+            TestoCampo(allegati, "TIPO"), allegati.fieldByName(QStringLiteral("ID")).asInteger());
         slIDAllegati << cNumero;
         slDescFotografie << QStringLiteral("Fotografia ") + cNumero
                 + (cDescrizione.isEmpty() ? QString() : QStringLiteral(" - ") + cDescrizione);
-        slPaginaIntera << testo(allegati, "PAGINAINTERA");
+        slPaginaIntera << TestoCampo(allegati, "PAGINAINTERA");
         allegati.next();
-        if (allegati.eof() || testo(allegati, "CAPITOLO") != cCapitolo)
+        if (allegati.eof() || TestoCampo(allegati, "CAPITOLO") != cCapitolo)
             chiudiCapitolo();
     }
 

@@ -8,6 +8,8 @@
 #include "platform/spreadsheet/workbook.h"
 #include "platform/ui/hourglass.h"
 #include "store/documentopratica.h"
+// After the store headers: its TestoCampo is a type there.
+#include "composition/frasicomuni.h"
 
 #include <QDir>
 
@@ -28,18 +30,6 @@ const ColonnaBrogliaccio colonne[] = {{"Comune", 52, TabJustify::Left}, {"Indiri
     {"Consistenza", 20, TabJustify::Right}, {"Rendita", 15, TabJustify::Right}, {"Quota", 10, TabJustify::Right},
     {"Valore Catastale", 20, TabJustify::Right}};
 
-QString testo(const ClientDataSet &ds, const char *campo)
-{
-    const Field *f = ds.findField(QString::fromLatin1(campo));
-    return f ? f->asString() : QString();
-}
-
-double reale(const ClientDataSet &ds, const char *campo)
-{
-    const Field *f = ds.findField(QString::fromLatin1(campo));
-    return f && !f->isNull() ? f->asFloat() : 0;
-}
-
 // A number with thousands separators and its field's decimals.
 QString cifra(const ClientDataSet &ds, const char *campo)
 {
@@ -51,18 +41,18 @@ QString cifra(const ClientDataSet &ds, const char *campo)
 
 bool terreni(const ClientDataSet &catasto)
 {
-    return testo(catasto, "CATASTO").trimmed().compare(QLatin1String("CT"), Qt::CaseInsensitive) == 0;
+    return TestoCampo(catasto, "CATASTO").trimmed().compare(QLatin1String("CT"), Qt::CaseInsensitive) == 0;
 }
 
 QString quota(const ClientDataSet &catasto)
 {
-    const QString divore = testo(catasto, "DIVORE");
-    return testo(catasto, "DIVENDO") + u'/' + (reale(catasto, "DIVORE") == 0 ? QStringLiteral("1") : divore);
+    const QString divore = TestoCampo(catasto, "DIVORE");
+    return TestoCampo(catasto, "DIVENDO") + u'/' + (NumeroCampo(catasto, "DIVORE") == 0 ? QStringLiteral("1") : divore);
 }
 
 QString superficie(const ClientDataSet &catasto)
 {
-    const double s = reale(catasto, "SUPCAT");
+    const double s = NumeroCampo(catasto, "SUPCAT");
     return s > 0 ? FormattaGenerale(s) + QStringLiteral(" m²") : QString();
 }
 
@@ -159,10 +149,11 @@ QStringList TStampaBrogliaccioImmobiliForm::CelleRiga() const
     const ClientDataSet &im = ClientDataSetIMMOBILI;
     const ClientDataSet &c = ClientDataSetDATICATASTALI;
     const bool lTerreni = terreni(c);
-    return {PulisciTitolo(testo(im, "COMUNE")), testo(im, "INDIRIZZO"), testo(c, "CATASTO"), testo(c, "SEZIONE"),
-        testo(c, "FOGLIO"), testo(c, "MAPPALE"), testo(c, "SUB"), testo(c, "ZONA"), testo(c, "CATEGORIA"),
-        testo(c, "CLASSE"), lTerreni ? testo(c, "UBICAZIONE") : QString(),
-        lTerreni ? superficie(c) : testo(c, "CONSISTENZA"), cifra(c, "RENDITA"), quota(c), cifra(c, "VALORECATASTALE")};
+    return {PulisciTitolo(TestoCampo(im, "COMUNE")), TestoCampo(im, "INDIRIZZO"), TestoCampo(c, "CATASTO"),
+        TestoCampo(c, "SEZIONE"), TestoCampo(c, "FOGLIO"), TestoCampo(c, "MAPPALE"), TestoCampo(c, "SUB"),
+        TestoCampo(c, "ZONA"), TestoCampo(c, "CATEGORIA"), TestoCampo(c, "CLASSE"),
+        lTerreni ? TestoCampo(c, "UBICAZIONE") : QString(), lTerreni ? superficie(c) : TestoCampo(c, "CONSISTENZA"),
+        cifra(c, "RENDITA"), quota(c), cifra(c, "VALORECATASTALE")};
 }
 
 void TStampaBrogliaccioImmobiliForm::RvSystem1Print(Report &report)
@@ -227,21 +218,21 @@ void TStampaBrogliaccioImmobiliForm::EsportaBrogliaccio(Workbook &w)
             if (lPrima) {
                 lPrima = false;
                 ++nRiga;
-                QString t = QStringLiteral("COMUNE DI ") + PulisciTitolo(testo(im, "COMUNE")) + QStringLiteral(" (")
-                    + testo(im, "PROVINCIA") + u')';
-                const QString frazione = testo(im, "FRAZIONE");
+                QString t = QStringLiteral("COMUNE DI ") + PulisciTitolo(TestoCampo(im, "COMUNE"))
+                    + QStringLiteral(" (") + TestoCampo(im, "PROVINCIA") + u')';
+                const QString frazione = TestoCampo(im, "FRAZIONE");
                 if (!frazione.isEmpty())
                     t += frazione.contains(QLatin1String("frazione"), Qt::CaseInsensitive)
                             || frazione.contains(QLatin1String("fraz."), Qt::CaseInsensitive)
                         ? QStringLiteral(", ") + frazione
                         : QStringLiteral(", frazione ") + frazione;
-                if (!testo(im, "INDIRIZZO").isEmpty()) {
-                    t += QStringLiteral(" - ") + testo(im, "INDIRIZZO");
-                    if (!testo(im, "NCIVICO").isEmpty())
-                        t += QStringLiteral(", ") + testo(im, "NCIVICO");
+                if (!TestoCampo(im, "INDIRIZZO").isEmpty()) {
+                    t += QStringLiteral(" - ") + TestoCampo(im, "INDIRIZZO");
+                    if (!TestoCampo(im, "NCIVICO").isEmpty())
+                        t += QStringLiteral(", ") + TestoCampo(im, "NCIVICO");
                 }
-                if (!testo(im, "NORMEPRGPUC").isEmpty())
-                    t += QStringLiteral(" (PRG/PUC vigente: ") + testo(im, "NORMEPRGPUC") + u')';
+                if (!TestoCampo(im, "NORMEPRGPUC").isEmpty())
+                    t += QStringLiteral(" (PRG/PUC vigente: ") + TestoCampo(im, "NORMEPRGPUC") + u')';
                 CellFormat f = formato(true, HorizontalAlignment::Left);
                 f.wrap = true;
                 for (int k = 0; k < nColonne; ++k)
@@ -269,20 +260,20 @@ void TStampaBrogliaccioImmobiliForm::EsportaBrogliaccio(Workbook &w)
             const auto cella = [&](const QString &t, const CellFormat &f) {
                 scrivi(nRiga, k++, t.isEmpty() ? QVariant() : QVariant(t), f);
             };
-            cella(testo(c, "CATASTO"), sx);
+            cella(TestoCampo(c, "CATASTO"), sx);
             for (const char *campo : {"SEZIONE", "FOGLIO", "MAPPALE", "SUB", "ZONA", "CATEGORIA", "CLASSE"})
-                cella(testo(c, campo), dx);
-            cella(lTerreni ? testo(c, "UBICAZIONE") : QString(), sx);
-            cella(lTerreni ? superficie(c) : testo(c, "CONSISTENZA"), dx);
-            importo(nRiga, k++, reale(c, "RENDITA"));
+                cella(TestoCampo(c, campo), dx);
+            cella(lTerreni ? TestoCampo(c, "UBICAZIONE") : QString(), sx);
+            cella(lTerreni ? superficie(c) : TestoCampo(c, "CONSISTENZA"), dx);
+            importo(nRiga, k++, NumeroCampo(c, "RENDITA"));
             cella(quota(c), dx);
-            importo(nRiga, k++, reale(c, "VALORECATASTALE"));
-            importo(nRiga, k++, reale(c, lEdificio ? "OMIVALORE" : "VAMVALORE"));
+            importo(nRiga, k++, NumeroCampo(c, "VALORECATASTALE"));
+            importo(nRiga, k++, NumeroCampo(c, lEdificio ? "OMIVALORE" : "VAMVALORE"));
             if (lPerParticella) {
-                importo(nRiga, k++, reale(c, "VALORESTIMATOUNITERRENO"));
-                importo(nRiga, k++, reale(c, "VALORESTIMATOTOTTERRENO"));
+                importo(nRiga, k++, NumeroCampo(c, "VALORESTIMATOUNITERRENO"));
+                importo(nRiga, k++, NumeroCampo(c, "VALORESTIMATOTOTTERRENO"));
             }
-            cella(testo(c, "ZONATESTO"), sx);
+            cella(TestoCampo(c, "ZONATESTO"), sx);
             ++nRiga;
             lRighe = true;
             lParticelle = lParticelle || lPerParticella;

@@ -19,6 +19,8 @@
 #include "store/tablelayout.h"
 #include "timbroallegato.h"
 #include "valuation/grigliamca.h"
+// After the store headers: its TestoCampo is a type there.
+#include "composition/frasicomuni.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,18 +34,6 @@ constexpr double margine = 5 * 0.254;
 ReportTab tab(double nPosizione, double nLarghezza, TabJustify a, int nBordi = NoBorder, int nOmbra = 0)
 {
     return {nPosizione, nLarghezza, a, margine, nBordi, nOmbra};
-}
-
-bool vero(const ClientDataSet &ds, const char *campo)
-{
-    const Field *f = ds.findField(QString::fromLatin1(campo));
-    return f && !f->isNull() && f->asBoolean();
-}
-
-QString testo(const ClientDataSet &ds, const char *campo)
-{
-    const Field *f = ds.findField(QString::fromLatin1(campo));
-    return f ? f->asString() : QString();
 }
 
 QChar allineamentoValore(const RigaGrigliaMCA &riga, const ClientDataSet &MCA)
@@ -151,7 +141,7 @@ int TStampaFascicoloComparabiliMCAForm::CreaTabellaStampaMCA()
     STAMPAMCA.clear();
     std::vector<Bookmark> colonne;
     for (ClientDataSetMCA.first(); !ClientDataSetMCA.eof(); ClientDataSetMCA.next()) {
-        if (vero(ClientDataSetMCA, "INCLUDI")
+        if (FlagCampo(ClientDataSetMCA, "INCLUDI")
             && ClientDataSetMCA.fieldByName(QStringLiteral("SUBJECT")).asInteger() == 0)
             colonne.push_back(ClientDataSetMCA.bookmark());
     }
@@ -354,7 +344,7 @@ QString TStampaFascicoloComparabiliMCAForm::CreaFascicolo()
     if (EsisteFileSicuro(cIntestazione)) {
         intestazione.loadFromFile(cIntestazione);
         intestazione.first();
-        cRagioneSociale = testo(intestazione, "RAGIONESOCIALE");
+        cRagioneSociale = TestoCampo(intestazione, "RAGIONESOCIALE");
     }
     lStampaTutto = nIDImmobile == 0 || nIDImmobile == -1;
     const int nRichiesto = nIDImmobile;
@@ -424,10 +414,10 @@ QString TStampaFascicoloComparabiliMCAForm::CreaFascicolo()
                         continue;
                     try {
                         PdfDocument allegato = PdfDocument::load(cartella.filePath(nome));
-                        if (vero(ClientDataSetIMPOSTAZIONISTAMPA, "STAMPAIDALLEGATO"))
+                        if (FlagCampo(ClientDataSetIMPOSTAZIONISTAMPA, "STAMPAIDALLEGATO"))
                             TimbraAllegato(allegato, SegnaPosizioneIdentificativo(nome, nome.left(12)),
                                 QStringLiteral("%1.%2").arg(k).arg(a),
-                                vero(ClientDataSetIMPOSTAZIONISTAMPA, "STAMPAIDALLEGATOEVERYPAGE"));
+                                FlagCampo(ClientDataSetIMPOSTAZIONISTAMPA, "STAMPAIDALLEGATOEVERYPAGE"));
                         scheda.append(allegato);
                     } catch (const PdfError &) {
                         // An attachment that cannot be read stays out of the dossier.

@@ -18,6 +18,8 @@
 #include "platform/wordproc/routinewp.h"
 #include "platform/wordproc/textcontrol.h"
 #include "store/documentopratica.h"
+// After the store headers: its TestoCampo is a type there.
+#include "composition/frasicomuni.h"
 
 #include <QColor>
 #include <QDir>
@@ -34,22 +36,10 @@ ReportTab tab(double nPosizione, double nLarghezza, TabJustify a, int nBordi = N
     return {nPosizione, nLarghezza, a, margine, nBordi, nOmbra};
 }
 
-QString testo(const ClientDataSet &ds, const char *campo)
-{
-    const Field *f = ds.findField(QString::fromLatin1(campo));
-    return f ? f->asString() : QString();
-}
-
-bool vero(const ClientDataSet &ds, const char *campo)
-{
-    const Field *f = ds.findField(QString::fromLatin1(campo));
-    return f && !f->isNull() && f->asBoolean();
-}
-
 // The plain text of a field's content.
 QString testoCampo(const ClientDataSet &ds, const char *campo)
 {
-    return TestoDaRTF(testo(ds, campo));
+    return TestoDaRTF(TestoCampo(ds, campo));
 }
 
 struct Blocco {
@@ -71,7 +61,7 @@ const Blocco bloccoEdificio[] = {{"Descrizione dell'edificio", "DESCRIZIONE"},
 std::vector<std::pair<QString, QString>> testiEdificio(const ClientDataSet &stabile)
 {
     std::vector<std::pair<QString, QString>> l;
-    if (vero(stabile, "COMPLESSOIMMOBILIARE")) {
+    if (FlagCampo(stabile, "COMPLESSOIMMOBILIARE")) {
         for (const Blocco &b : bloccoComplesso)
             l.push_back({QString::fromUtf8(b.titolo), testoCampo(stabile, b.campo)});
     }
@@ -90,7 +80,7 @@ struct TestoScheda {
 std::vector<TestoScheda> testiImmobile(const ClientDataSet &im, const QString &cArchivio, const QString &cQuote)
 {
     const qint64 id = im.fieldByName(QStringLiteral("IDUNICO")).asInteger();
-    std::vector<TestoScheda> l {{QStringLiteral("Quote di proprietà"), cQuote, !vero(im, "QUOTEUNIVOCHE")},
+    std::vector<TestoScheda> l {{QStringLiteral("Quote di proprietà"), cQuote, !FlagCampo(im, "QUOTEUNIVOCHE")},
         {QStringLiteral("Dati catastali"), TestoSchedaDatiCatastali(cArchivio, id), true},
         {QStringLiteral("Descrizione dell'immobile e confini"), testoCampo(im, "DESCRIZIONE")},
         {QStringLiteral("Stato di conservazione e manutenzione"), testoCampo(im, "STATOCONSERVAZIONE")},
@@ -189,7 +179,7 @@ QString TStampaSchedaImmobileForm::TestoQuote()
 {
     if (PrivacyStampaAttiva())
         return QStringLiteral("DATI OSCURATI");
-    if (vero(ClientDataSetIMMOBILI, "QUOTEUNIVOCHE"))
+    if (FlagCampo(ClientDataSetIMMOBILI, "QUOTEUNIVOCHE"))
         return testoCampo(ClientDataSetIMMOBILI, "QUOTETESTO");
     return TestoSchedaQuote(cArchivioPath, ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asInteger());
 }
@@ -197,12 +187,12 @@ QString TStampaSchedaImmobileForm::TestoQuote()
 QString TStampaSchedaImmobileForm::Indirizzo() const
 {
     const ClientDataSet &im = ClientDataSetIMMOBILI;
-    QString c = testo(im, "INDIRIZZO");
+    QString c = TestoCampo(im, "INDIRIZZO");
     if (c.isEmpty())
         return c;
     for (const auto &[prefisso, campo] :
         {std::pair {" n. ", "NCIVICO"}, {" piano ", "PIANO"}, {" scala ", "SCALA"}, {" int. ", "INTERNO"}}) {
-        const QString v = testo(im, campo);
+        const QString v = TestoCampo(im, campo);
         if (!v.isEmpty())
             c += QString::fromLatin1(prefisso) + v;
     }
@@ -270,7 +260,7 @@ void TStampaSchedaImmobileForm::RvSystem1Print(Report &report)
         if (!s.lPrima)
             report.newPage();
         if (s.lEdificio) {
-            const bool lComplesso = vero(ClientDataSetSTABILI, "COMPLESSOIMMOBILIARE");
+            const bool lComplesso = FlagCampo(ClientDataSetSTABILI, "COMPLESSOIMMOBILIARE");
             const QString cPdf = lComplesso ? QStringLiteral("SCHEDA COMPLESSO IMMOBILIARE ED EDIFICIO")
                                             : QStringLiteral("SCHEDA EDIFICIO");
             intestazione(cTitoloComando
@@ -290,10 +280,10 @@ void TStampaSchedaImmobileForm::RvSystem1Print(Report &report)
         if (!cLotto.isEmpty())
             riga(QStringLiteral("Lotto:"), cLotto);
         riga(QStringLiteral("Comune:"),
-            PulisciTitolo(testo(ClientDataSetIMMOBILI, "COMUNE")) + QStringLiteral(" (")
-                + testo(ClientDataSetIMMOBILI, "PROVINCIA") + u')');
-        if (!testo(ClientDataSetIMMOBILI, "FRAZIONE").isEmpty())
-            riga(QStringLiteral("Frazione:"), testo(ClientDataSetIMMOBILI, "FRAZIONE"));
+            PulisciTitolo(TestoCampo(ClientDataSetIMMOBILI, "COMUNE")) + QStringLiteral(" (")
+                + TestoCampo(ClientDataSetIMMOBILI, "PROVINCIA") + u')');
+        if (!TestoCampo(ClientDataSetIMMOBILI, "FRAZIONE").isEmpty())
+            riga(QStringLiteral("Frazione:"), TestoCampo(ClientDataSetIMMOBILI, "FRAZIONE"));
         if (!Indirizzo().isEmpty())
             riga(QStringLiteral("Indirizzo:"), Indirizzo());
         if (m_lTutti && !s.cLettera.isEmpty())
@@ -380,7 +370,7 @@ QString TStampaSchedaImmobileForm::ComponiScheda()
         if (!s.lPrima)
             InserisciSaltoPagina(c, P);
         if (s.lEdificio) {
-            const bool lComplesso = vero(ClientDataSetSTABILI, "COMPLESSOIMMOBILIARE");
+            const bool lComplesso = FlagCampo(ClientDataSetSTABILI, "COMPLESSOIMMOBILIARE");
             if (lPerizia) {
                 intestazioneTabella(cTitoloComando
                     + (lComplesso ? QStringLiteral(" - COMPLESSO/EDIFICIO «") : QStringLiteral(" - EDIFICIO «"))
@@ -420,9 +410,9 @@ QString TStampaSchedaImmobileForm::ComponiScheda()
         if (!cLotto.isEmpty())
             righe.append({QStringLiteral("Lotto: "), cLotto});
         righe.append({QStringLiteral("Comune: "),
-            PulisciTitolo(testo(ClientDataSetIMMOBILI, "COMUNE")) + QStringLiteral(" (")
-                + testo(ClientDataSetIMMOBILI, "PROVINCIA") + u')'});
-        righe.append({QStringLiteral("Frazione: "), testo(ClientDataSetIMMOBILI, "FRAZIONE")});
+            PulisciTitolo(TestoCampo(ClientDataSetIMMOBILI, "COMUNE")) + QStringLiteral(" (")
+                + TestoCampo(ClientDataSetIMMOBILI, "PROVINCIA") + u')'});
+        righe.append({QStringLiteral("Frazione: "), TestoCampo(ClientDataSetIMMOBILI, "FRAZIONE")});
         righe.append({QStringLiteral("Indirizzo: "), Indirizzo()});
         if (m_lTutti && !s.cLettera.isEmpty())
             righe.append({QStringLiteral("Edificio: "), QStringLiteral("«") + s.cLettera + QStringLiteral("»")});
@@ -454,25 +444,7 @@ QString TStampaSchedaImmobileForm::ComponiScheda()
         passo();
     });
 
-    QString cFile;
-    if (lPerizia) {
-        cFile = QDir(m_configurazione.cTempPath).filePath(QStringLiteral("Scheda immobile.qel"));
-    } else {
-        const QString cEstensione = EstensioneDocumentoWP(m_configurazione.cSystemPath);
-        if (cEstensione.isEmpty()) {
-            MessaggioInformazione(QStringLiteral("Errore durante la creazione documento"));
-            return {};
-        }
-        cFile = NomeFileUscita(
-            QDir(m_configurazione.cTempPath).filePath(QStringLiteral("Scheda immobile")), cEstensione, true, false);
-    }
-    TestataDocumentoTX testata;
-    SalvaDocumentoTX(cFile, 0, nullptr, c, false, testata);
-    if (!EsisteFileSicuro(cFile))
-        return {};
-    if (!lPerizia)
-        ApriFileAssociato(cFile, ProvenienzaFile::Programma);
-    return cFile;
+    return SalvaComposizioneScheda(c, m_configurazione, QStringLiteral("Scheda immobile"), lPerizia);
 }
 
 QString EseguiStampaSchedaImmobile(DocumentoPratica &praticaForm, const Configurazione &configurazione, int nIDImmobile,

@@ -1102,25 +1102,7 @@ QString TStampaSchedaValutazioneForm::ComponiScheda()
             TestoProfessionista(t, false, false, true), m_nTabella);
     }
 
-    QString cFile;
-    if (lPerizia) {
-        cFile = QDir(m_configurazione.cTempPath).filePath(QStringLiteral("Scheda valutazione.qel"));
-    } else {
-        const QString cEstensione = EstensioneDocumentoWP(m_configurazione.cSystemPath);
-        if (cEstensione.isEmpty()) {
-            MessaggioInformazione(QStringLiteral("Errore durante la creazione documento"));
-            return {};
-        }
-        cFile = NomeFileUscita(
-            QDir(m_configurazione.cTempPath).filePath(QStringLiteral("Scheda valutazione")), cEstensione, true, false);
-    }
-    TestataDocumentoTX testata;
-    SalvaDocumentoTX(cFile, 0, nullptr, control, false, testata);
-    if (!EsisteFileSicuro(cFile))
-        return {};
-    if (!lPerizia)
-        ApriFileAssociato(cFile, ProvenienzaFile::Programma);
-    return cFile;
+    return SalvaComposizioneScheda(control, m_configurazione, QStringLiteral("Scheda valutazione"), lPerizia);
 }
 
 QString EseguiStampaSchedaValutazione(DocumentoPratica &praticaForm, const Configurazione &configurazione, int nTipo,
