@@ -13,6 +13,7 @@
 #include "platform/pdf/pdfdocument.h"
 #include "platform/report/report.h"
 #include "platform/ui/hourglass.h"
+#include "sezionimca.h"
 #include "stampaschedavalutazione.h"
 #include "store/allegatipratica.h"
 #include "store/documentopratica.h"
@@ -34,26 +35,6 @@ constexpr double margine = 5 * 0.254;
 ReportTab tab(double nPosizione, double nLarghezza, TabJustify a, int nBordi = NoBorder, int nOmbra = 0)
 {
     return {nPosizione, nLarghezza, a, margine, nBordi, nOmbra};
-}
-
-QChar allineamentoValore(const RigaGrigliaMCA &riga, const ClientDataSet &MCA)
-{
-    if (riga.cNome == QLatin1String("DESCRIZIONE"))
-        return u'C';
-    const Field *f = MCA.findField(riga.cNome);
-    if (!f)
-        return u'L';
-    switch (f->dataType()) {
-    case ftBoolean:
-        return u'C';
-    case ftBCD:
-    case ftInteger:
-    case ftAutoInc:
-    case ftFloat:
-        return u'R';
-    default:
-        return u'L';
-    }
 }
 
 QString tre(qint64 n)
@@ -153,7 +134,7 @@ int TStampaFascicoloComparabiliMCAForm::CreaTabellaStampaMCA()
         for (const Bookmark &b : colonne) {
             ClientDataSetMCA.gotoBookmark(b);
             s.valori << TestoValoreComparabile(r, ClientDataSetMCA);
-            s.cAllineamento = allineamentoValore(r, ClientDataSetMCA);
+            s.cAllineamento = AllineamentoRigaMCA(r, ClientDataSetMCA);
             const Field *f = ClientDataSetMCA.findField(r.cNome);
             s.lMemo = f && (f->dataType() == ftWideMemo || f->dataType() == ftMemo);
         }

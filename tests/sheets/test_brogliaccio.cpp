@@ -51,27 +51,12 @@ protected:
             d.post();
         });
     }
-    void modifica(DocTable t, const std::function<void(ClientDataSet &)> &cambia)
-    {
-        ClientDataSet d;
-        const QString file = QDir(prova.cartella).filePath(QString::fromLatin1(layoutOf(t).fileName));
-        d.loadFromFile(file);
-        cambia(d);
-        d.saveToFile(file, PacketFormat::XmlUtf8);
-    }
-    DocumentoPratica &documento()
-    {
-        if (!m_documento) {
-            m_documento = prova.crea();
-            m_documento->ApriTutto();
-        }
-        return *m_documento;
-    }
+    void modifica(DocTable t, const std::function<void(ClientDataSet &)> &cambia) { prova.modifica(t, cambia); }
+    DocumentoPratica &documento() { return prova.aperto(); }
 
     ScopedFormatSettings formato {u',', u'.'};
     TempFolder radice;
     DocumentoDiProva prova {radice.path()};
-    std::unique_ptr<DocumentoPratica> m_documento;
 };
 
 TEST_F(Brogliaccio, ThePdfIsRuledIntoItsColumnsWithOneLinePerCadastralRow)

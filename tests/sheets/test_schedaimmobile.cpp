@@ -51,20 +51,12 @@ protected:
         }
         immobili.saveToFile(file(DocTable::IMMOBILI), PacketFormat::XmlUtf8);
     }
-    QString file(DocTable t) const { return QDir(prova.cartella).filePath(QString::fromLatin1(layoutOf(t).fileName)); }
-    DocumentoPratica &documento()
-    {
-        if (!m_documento) {
-            m_documento = prova.crea();
-            m_documento->ApriTutto();
-        }
-        return *m_documento;
-    }
+    QString file(DocTable t) const { return prova.file(t); }
+    DocumentoPratica &documento() { return prova.aperto(); }
 
     ScopedFormatSettings formato {u',', u'.'};
     TempFolder radice;
     DocumentoDiProva prova {radice.path()};
-    std::unique_ptr<DocumentoPratica> m_documento;
 };
 
 TEST(LetteraEdificio, PastZComeTwoLetters)

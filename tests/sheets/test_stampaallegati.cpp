@@ -87,19 +87,11 @@ protected:
         d.post();
         d.saveToFile(file, PacketFormat::XmlUtf8);
     }
-    DocumentoPratica &documento()
-    {
-        if (!m_documento) {
-            m_documento = prova.crea();
-            m_documento->ApriTutto();
-        }
-        return *m_documento;
-    }
+    DocumentoPratica &documento() { return prova.aperto(); }
 
     ScopedFormatSettings formato {u',', u'.'};
     TempFolder radice;
     DocumentoDiProva prova {radice.path()};
-    std::unique_ptr<DocumentoPratica> m_documento;
 };
 
 TEST_F(Allegati, ChaptersHaveTheirCoversThePhotoPagesAndTheStampedFilesOfTheirRowsOnly)

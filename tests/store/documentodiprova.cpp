@@ -155,3 +155,25 @@ void DocumentoDiProva::scriviIntestazione(const QString &cRagioneSociale) const
     ds.post();
     ds.saveToFile(QDir(config.cSystemPath).filePath(QStringLiteral("INTESTAZIONE.CDS")));
 }
+
+DocumentoPratica &DocumentoDiProva::aperto()
+{
+    if (!m_aperto) {
+        m_aperto = crea();
+        m_aperto->ApriTutto();
+    }
+    return *m_aperto;
+}
+
+QString DocumentoDiProva::file(DocTable t) const
+{
+    return QDir(cartella).filePath(QString::fromLatin1(layoutOf(t).fileName));
+}
+
+void DocumentoDiProva::modifica(DocTable t, const std::function<void(ClientDataSet &)> &cambia) const
+{
+    ClientDataSet d;
+    d.loadFromFile(file(t));
+    cambia(d);
+    d.saveToFile(file(t), PacketFormat::XmlUtf8);
+}
