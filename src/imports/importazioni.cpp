@@ -2,6 +2,7 @@
 
 #include "common/messaggi.h"
 #include "imports/compagnostudio.h"
+#include "imports/importaqv.h"
 #include "imports/textractimagesfrompdfform.h"
 #include "imports/timportavisureform.h"
 #include "imports/timportcadform.h"
@@ -28,8 +29,14 @@ public:
         MessaggioInformazione(cNonDisponibile);
         return false;
     }
-    void ImportaDocumentoQV1(FinestraDocumento &, const QString &) override { MessaggioInformazione(cNonDisponibile); }
-    void ImportaDocumentoQV6(FinestraDocumento &, const QString &) override { MessaggioInformazione(cNonDisponibile); }
+    void ImportaDocumentoQV1(FinestraDocumento &finestra, const QString &cFile) override
+    {
+        ::ImportaDocumentoQV1(finestra, cFile);
+    }
+    void ImportaDocumentoQV6(FinestraDocumento &finestra, const QString &cFile) override
+    {
+        ::ImportaDocumentoQV6(finestra, cFile);
+    }
     void ImportaDatiDaZavoVerediTecnico(ClientDataSet &destinazione, bool lAppend, const QString &cTempPath) override
     {
         ::ImportaDatiDaZavoVerediTecnico(destinazione, lAppend, cTempPath);
