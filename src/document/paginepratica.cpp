@@ -10,6 +10,7 @@
 #include "document/elencoallegati.h"
 #include "document/finestraprincipale.h"
 #include "document/fogliostimalibera.h"
+#include "document/grigliacomparabili.h"
 #include "document/layoutpratica.h"
 #include "document/legamipagina.h"
 #include "document/registrodocumenti.h"
@@ -780,11 +781,10 @@ QWidget *paginaValori(TPraticaForm &f)
             runReporting([&f] { f.valutazione().ApriArchivioCoefficienti(false); });
     });
     lg->addWidget(griglia);
-    CostruttorePagina mca(el, f.dataSource(QStringLiteral("MCA")), QStringLiteral("MCA"));
-    QTableView *comparabili = mca.griglia(QStringLiteral("cxDBVerticalGridMCA"),
-        {{"DESCRIZIONE", "Comparabile", 200}, {"INCLUDI", "Incluso", 70}, {"PREZZO", "Prezzo", 110},
-            {"SUPERFICIE", "Superficie m²"}});
-    comparabili->setMinimumHeight(140);
+    auto *comparabili = new GrigliaComparabili(f.dataSource(QStringLiteral("MCA")));
+    comparabili->setObjectName(QStringLiteral("cxDBVerticalGridMCA"));
+    el.dichiara(comparabili->objectName(), QString(), comparabili);
+    comparabili->setMinimumHeight(320);
     lg->addWidget(comparabili);
     auto *foglio = new FoglioStimaLiberaEditor;
     foglio->setObjectName(QStringLiteral("dxSpreadSheetSTIMALIBERA"));

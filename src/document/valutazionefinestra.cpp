@@ -4,6 +4,7 @@
 #include "common/dataset_routines.h"
 #include "common/selezioneimmobili.h"
 #include "document/finestraprincipale.h"
+#include "document/grigliacomparabili.h"
 #include "document/paginepratica.h"
 #include "document/tpraticaform.h"
 #include "platform/dbui/datasource.h"
@@ -211,6 +212,17 @@ void ValutazioneFinestra::SetEventiTabelle(bool lAttiva)
 {
     if (m_legami)
         m_legami->SetEventiTabelle(m_finestra.documento().ClientDataSetMCA, lAttiva);
+}
+
+void ValutazioneFinestra::AggiornaGrigliaMCA(const LayoutGrigliaMCA &)
+{
+    auto *griglia = m_finestra.findChild<GrigliaComparabili *>(QStringLiteral("cxDBVerticalGridMCA"));
+    DocumentoPratica &d = m_finestra.documento();
+    if (!griglia || !d.ClientDataSetIMMOBILI.isActive())
+        return;
+    ClientDataSet *livelli
+        = d.ClientDataSetVALORICARATTERISTICHE.isActive() ? &d.ClientDataSetVALORICARATTERISTICHE : nullptr;
+    griglia->modello()->setRighe(RigheGrigliaMCA(d.ClientDataSetIMMOBILI, livelli));
 }
 
 double ValutazioneFinestra::GetSuperficiSecondarie(const QString &cGruppoSupSec, int nIdComparabile)

@@ -54,6 +54,8 @@ public:
 
     // FinestraMCA
     void SetEventiTabelle(bool lAttiva) override;
+    // The comparables grid laid out again for the current property.
+    void AggiornaGrigliaMCA(const LayoutGrigliaMCA &layout) override;
     double GetSuperficiSecondarie(const QString &cGruppoSupSec, int nIdComparabile) override;
     void FieldVALOREUNICOEFFChange(Field &campo) override;
 

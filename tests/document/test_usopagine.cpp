@@ -1,6 +1,8 @@
 #include "common/griglie.h"
 #include "document/alberopratica.h"
+#include "document/grigliacomparabili.h"
 #include "document/tpraticaform.h"
+#include "document/valutazionefinestra.h"
 #include "finestraprincipalefinta.h"
 #include "platform/pdf/testopdf.h"
 #include "store/creatabelle.h"
@@ -9,9 +11,11 @@
 #include "store/routfile.h"
 #include "testsupport.h"
 #include "valuation/finestravalutazione.h"
+#include "valuation/mca_modello.h"
 #include "valuation/saggiocapitalizzazione.h"
 #include "valuation/twizardsaggioform.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -463,6 +467,76 @@ TEST_F(UsoPagine, TheRateButtonOpensTheWizardAndWritesItsRate)
     EXPECT_EQ(d().ClientDataSetIMMOBILI.fieldByName("CALCOLOSAGGIO").asInteger(), SaggioComparabili);
     EXPECT_TRUE(editoreSaggio->property("readOnly").toBool());
     EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messageTexts().join(u'|').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A building valued by market comparison with three comparables and the subject, shown in the grid.
+TEST_F(UsoPagine, TheComparablesGridShowsAColumnPerComparableAndRecalculatesWhatIsTyped)
+{
+    ClientDataSet &dati = d().ClientDataSetDATI;
+    dati.first();
+    dati.edit();
+    dati.fieldByName("METODOLOGIA").setAsInteger(2);
+    dati.post();
+    ClientDataSet &lotti = d().ClientDataSetLOTTI;
+    lotti.append();
+    lotti.post();
+    ClientDataSet &imm = d().ClientDataSetIMMOBILI;
+    ValoriDefaultImmobile(imm, int(lotti.fieldByName("IDUNICO").asInteger()), 1);
+    imm.edit();
+    ValoriDefaultMCA(imm);
+    imm.fieldByName("SUPCOMM").setAsFloat(100);
+    imm.post();
+    const int id = int(imm.fieldByName("IDUNICO").asInteger());
+    ClientDataSet &mca = d().ClientDataSetMCA;
+    mca.setRange({id}, {id});
+    {
+        const EventiComparabiliStaccati staccati(finestra->valutazione());
+        ASSERT_TRUE(InizializzaComparabiliMCA(mca, id));
+        int k = 0;
+        for (mca.first(); !mca.eof(); mca.next()) {
+            mca.edit();
+            if (mca.fieldByName("SUBJECT").asInteger() == 0) {
+                ++k;
+                mca.fieldByName("DESCRIZIONE").setAsString(QStringLiteral("C%1").arg(k));
+                mca.fieldByName("PREZZO").setAsFloat(100000.0 * k);
+                mca.fieldByName("SUPERFICIE").setAsFloat(100);
+            }
+            mca.post();
+        }
+    }
+    finestra->serviziValutazione().ClientDataSetMCAOnChange(nullptr);
+
+    auto *griglia = finestra->findChild<GrigliaComparabili *>(QStringLiteral("cxDBVerticalGridMCA"));
+    ASSERT_TRUE(griglia);
+    ModelloGrigliaComparabili *m = griglia->modello();
+    QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::Warning);
+    ASSERT_EQ(m->columnCount(), 4);
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("C1"));
+    EXPECT_EQ(m->colonnaSubject(), 3);
+    const auto rigaDi = [&](const QString &cCampo) {
+        for (int r = 0; r < m->rowCount(); ++r) {
+            if (!m->riga(r)->lCategoria && m->riga(r)->cNome == cCampo)
+                return r;
+        }
+        return -1;
+    };
+    const int prezzo = rigaDi(QStringLiteral("PREZZO"));
+    const int corretto = rigaDi(QStringLiteral("PREZZOCORRETTO"));
+    ASSERT_GE(prezzo, 0);
+    ASSERT_GE(corretto, 0);
+    // The subject's price cannot be typed; a comparable's can, and the comparison follows.
+    EXPECT_FALSE(m->flags(m->index(prezzo, 3)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(m->flags(m->index(prezzo, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(m->flags(m->index(corretto, 1)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(m->setData(m->index(prezzo, 1), QStringLiteral("250000")));
+    EXPECT_TRUE(m->data(m->index(prezzo, 1)).toString().contains(QStringLiteral("250.000")));
+    // Surfaces alike: the corrected price of the second comparable is its own price.
+    EXPECT_TRUE(m->data(m->index(corretto, 1)).toString().contains(QStringLiteral("250.000")))
+        << m->data(m->index(corretto, 1)).toString().toStdString();
 }
 
 } // namespace

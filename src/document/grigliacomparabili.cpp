@@ -1,0 +1,250 @@
+#include "document/grigliacomparabili.h"
+
+#include "platform/dataset/clientdataset.h"
+#include "platform/dbui/datasettablemodel.h"
+#include "platform/dbui/datasource.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QHeaderView>
+#include <QPalette>
+
+namespace {
+
+// The fields the subject's column never takes from the grid: its price and surface come from its own pages.
+bool bloccatoSulSubject(const QString &cCampo)
+{
+    return cCampo == QLatin1String("PREZZO") || cCampo == QLatin1String("SUPERFICIE");
+}
+
+} // namespace
+
+ModelloGrigliaComparabili::ModelloGrigliaComparabili(DataSource *sorgente, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_sorgente(new DataSetTableModel(sorgente, this))
+{
+    const auto reimposta = [this] {
+        beginResetModel();
+        endResetModel();
+    };
+    connect(m_sorgente, &QAbstractItemModel::modelReset, this, reimposta);
+    connect(m_sorgente, &QAbstractItemModel::rowsInserted, this, reimposta);
+    connect(m_sorgente, &QAbstractItemModel::rowsRemoved, this, reimposta);
+    connect(m_sorgente, &QAbstractItemModel::rowsMoved, this, reimposta);
+    connect(m_sorgente, &QAbstractItemModel::layoutChanged, this, reimposta);
+    connect(m_sorgente, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &a, const QModelIndex &b) {
+        if (rowCount() == 0 || columnCount() == 0)
+            return;
+        // Rows of the source are this model's columns.
+        emit dataChanged(index(0, std::max(0, a.row())), index(rowCount() - 1, std::min(columnCount() - 1, b.row())));
+        emit headerDataChanged(Qt::Horizontal, std::max(0, a.row()), std::min(columnCount() - 1, b.row()));
+    });
+}
+
+void ModelloGrigliaComparabili::setRighe(const std::vector<RigaGrigliaMCA> &righe)
+{
+    beginResetModel();
+    m_righe.clear();
+    QStringList campi;
+    for (const RigaGrigliaMCA &r : righe) {
+        if (!r.lVisibile)
+            continue;
+        if (!r.lCategoria) {
+            m_righe.push_back(r);
+            campi << r.cNome;
+            continue;
+        }
+        RigaGrigliaMCA titolo = r;
+        titolo.figli.clear();
+        m_righe.push_back(titolo);
+        for (const RigaGrigliaMCA &f : r.figli) {
+            if (f.lVisibile && !f.lCategoria) {
+                m_righe.push_back(f);
+                campi << f.cNome;
+            }
+        }
+    }
+    campi << QStringLiteral("SUBJECT") << QStringLiteral("IDUNICO");
+    campi.removeDuplicates();
+    m_sorgente->setFieldNames(campi);
+    endResetModel();
+}
+
+const RigaGrigliaMCA *ModelloGrigliaComparabili::riga(int nRiga) const
+{
+    return nRiga >= 0 && nRiga < int(m_righe.size()) ? &m_righe[size_t(nRiga)] : nullptr;
+}
+
+int ModelloGrigliaComparabili::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_righe.size());
+}
+
+int ModelloGrigliaComparabili::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || m_righe.empty() ? 0 : m_sorgente->rowCount();
+}
+
+int ModelloGrigliaComparabili::colonnaSubject() const
+{
+    const int c = m_sorgente->columnOf(QStringLiteral("SUBJECT"));
+    for (int i = 0; c >= 0 && i < m_sorgente->rowCount(); ++i) {
+        if (m_sorgente->data(m_sorgente->index(i, c), DataSetTableModel::ValueRole).toInt() == 1)
+            return i;
+    }
+    return -1;
+}
+
+QModelIndex ModelloGrigliaComparabili::sorgenteDi(const QModelIndex &index) const
+{
+    const RigaGrigliaMCA *r = riga(index.row());
+    if (!r || r->lCategoria)
+        return {};
+    const int c = m_sorgente->columnOf(r->cNome);
+    return c < 0 ? QModelIndex() : m_sorgente->index(index.column(), c);
+}
+
+QVariant ModelloGrigliaComparabili::data(const QModelIndex &index, int role) const
+{
+    const RigaGrigliaMCA *r = riga(index.row());
+    if (!r || !index.isValid())
+        return {};
+    if (role == RigaRole)
+        return index.row();
+    if (r->lCategoria) {
+        if (role == Qt::BackgroundRole)
+            return QPalette().color(QPalette::Mid);
+        return {};
+    }
+    const bool lSubject = index.column() == colonnaSubject();
+    if (r->cNome == QLatin1String("ALLEGATI")) {
+        if (role == Qt::DisplayRole)
+            return lSubject ? QString() : QStringLiteral("<< Modifica >>");
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignCenter);
+        return {};
+    }
+    const QModelIndex s = sorgenteDi(index);
+    if (!s.isValid())
+        return {};
+    if (r->editor == EditorGrigliaMCA::Elenco && role == Qt::DisplayRole) {
+        const QString v = m_sorgente->data(s, Qt::EditRole).toString().trimmed();
+        for (const VoceElencoMCA &voce : r->voci) {
+            if (!v.isEmpty() && voce.valore.toString() == v)
+                return voce.cDescrizione;
+        }
+        return v;
+    }
+    if (r->editor == EditorGrigliaMCA::Etichetta && role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    if (role == Qt::BackgroundRole && (r->lSolaLettura || (lSubject && bloccatoSulSubject(r->cNome))))
+        return QPalette().color(QPalette::AlternateBase);
+    return m_sorgente->data(s, role);
+}
+
+bool ModelloGrigliaComparabili::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+        return false;
+    return m_sorgente->setData(sorgenteDi(index), value, role);
+}
+
+Qt::ItemFlags ModelloGrigliaComparabili::flags(const QModelIndex &index) const
+{
+    const RigaGrigliaMCA *r = riga(index.row());
+    if (!r || !index.isValid())
+        return Qt::NoItemFlags;
+    if (r->lCategoria)
+        return Qt::ItemIsEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const bool lSubject = index.column() == colonnaSubject();
+    if (r->lSolaLettura || r->editor == EditorGrigliaMCA::Etichetta || r->editor == EditorGrigliaMCA::SoloPulsante
+        || (lSubject && bloccatoSulSubject(r->cNome)))
+        return f;
+    const QModelIndex s = sorgenteDi(index);
+    return s.isValid() ? f | (m_sorgente->flags(s) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)) : f;
+}
+
+QVariant ModelloGrigliaComparabili::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical) {
+        const RigaGrigliaMCA *r = riga(section);
+        if (!r)
+            return {};
+        if (role == Qt::DisplayRole)
+            return r->cTitolo;
+        if (role == Qt::FontRole && r->lCategoria) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return {};
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    const int c = m_sorgente->columnOf(QStringLiteral("DESCRIZIONE"));
+    return c < 0 ? QVariant() : m_sorgente->data(m_sorgente->index(section, c), Qt::DisplayRole);
+}
+
+QWidget *DelegatoGrigliaComparabili::createEditor(
+    QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *m = qobject_cast<const ModelloGrigliaComparabili *>(index.model());
+    const RigaGrigliaMCA *r = m ? m->riga(index.row()) : nullptr;
+    if (!r || r->editor != EditorGrigliaMCA::Elenco)
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    auto *combo = new QComboBox(parent);
+    combo->addItem(QString(), QVariant());
+    for (const VoceElencoMCA &v : r->voci)
+        combo->addItem(v.cDescrizione, v.valore);
+    // The choice is posted at once.
+    auto *delegato = const_cast<DelegatoGrigliaComparabili *>(this);
+    connect(combo, &QComboBox::activated, delegato, [delegato, combo] { emit delegato->commitData(combo); });
+    return combo;
+}
+
+void DelegatoGrigliaComparabili::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        const auto *m = qobject_cast<const ModelloGrigliaComparabili *>(index.model());
+        const RigaGrigliaMCA *r = m ? m->riga(index.row()) : nullptr;
+        const QString v = r
+            ? m->sorgente()
+                  ->data(m->sorgente()->index(index.column(), m->sorgente()->columnOf(r->cNome)), Qt::EditRole)
+                  .toString()
+                  .trimmed()
+            : QString();
+        int i = 0;
+        for (int k = 1; k < combo->count(); ++k) {
+            if (combo->itemData(k).toString() == v)
+                i = k;
+        }
+        combo->setCurrentIndex(i);
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void DelegatoGrigliaComparabili::setModelData(
+    QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        const QVariant v = combo->currentData();
+        model->setData(index, v.isValid() ? v.toString() : QString(), Qt::EditRole);
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+GrigliaComparabili::GrigliaComparabili(DataSource *sorgente, QWidget *parent)
+    : QTableView(parent)
+    , m_modello(new ModelloGrigliaComparabili(sorgente, this))
+{
+    setModel(m_modello);
+    setItemDelegate(new DelegatoGrigliaComparabili(this));
+    verticalHeader()->setDefaultSectionSize(22);
+    verticalHeader()->setMinimumWidth(215);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setDefaultSectionSize(120);
+    setEditTriggers(QAbstractItemView::AllEditTriggers);
+}
