@@ -26,10 +26,12 @@
 #include "valuation/listeimmobile.h"
 #include "valuation/quotediritti.h"
 #include "valuation/superficicoefficienti.h"
+#include "valuation/ttabellavaloricaratteristicheform.h"
 #include "valuation/valorecatastale.h"
 #include "valuation/valoriagricolimedi.h"
 
 #include <QAction>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QDropEvent>
 #include <QGridLayout>
@@ -39,6 +41,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -52,6 +55,54 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The menu of the levels button: the levels editor of a kind on the document's copy of the table, which the
+// window then reloads; the comparison is recalculated so that the grid lists the new levels.
+void MenuValoriCaratteristiche(TPraticaForm &f, QPushButton *pulsante)
+{
+    auto *menu = new QMenu(pulsante);
+    const std::pair<const char *, int> voci[] = {{"Livello di piano ...", 1}, {"Orientamento prevalente ...", 4},
+        {"Panorama ...", 3}, {"Stato di manutenzione ...", 2}, {"Affacci ...", 5}};
+    const auto apri = [&f](int nTipo) {
+        DocumentoPratica &d = f.documento();
+        ClientDataSet &livelli = d.ClientDataSetVALORICARATTERISTICHE;
+        const QString cFile = QDir(d.cArchivioPath).filePath(QStringLiteral("VALORICARATTERISTICHE.CDS"));
+        if (livelli.isActive())
+            livelli.saveToFile(cFile, PacketFormat::Binary);
+        if (!ApriTabellaValoriCaratteristiche(nTipo, d.cArchivioPath))
+            return;
+        livelli.close();
+        livelli.loadFromFile(cFile);
+        livelli.clearIndexes();
+        livelli.addIndex(
+            QStringLiteral("PrimaryIndex"), QStringLiteral("TIPO;IDUNICO"), IndexOption::Primary | IndexOption::Unique);
+        livelli.setIndexName(QStringLiteral("PrimaryIndex"));
+        livelli.first();
+        f.serviziValutazione().ClientDataSetMCAOnChange(nullptr);
+    };
+    for (const auto &[testo, nTipo] : voci) {
+        QAction *a = menu->addAction(QString::fromUtf8(testo));
+        a->setData(nTipo);
+        QObject::connect(a, &QAction::triggered, menu, [apri, n = nTipo] { apri(n); });
+    }
+    QList<QAction *> libere;
+    for (int n = 1; n <= 5; ++n) {
+        QAction *a = menu->addAction(QStringLiteral("Caratteristica libera #%1 ...").arg(n));
+        a->setData(5 + n);
+        QObject::connect(a, &QAction::triggered, menu, [apri, n] { apri(5 + n); });
+        libere << a;
+    }
+    // The free characteristics take the property's labels.
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [&f, libere] {
+        const ClientDataSet &imm = f.documento().ClientDataSetIMMOBILI;
+        for (int n = 1; n <= 5; ++n) {
+            const Field *e = imm.isActive() ? imm.findField(QStringLiteral("ETICHETTALIB%1").arg(n)) : nullptr;
+            if (e && !e->asString().isEmpty())
+                libere[n - 1]->setText(e->asString() + QStringLiteral(" ..."));
+        }
+    });
+    pulsante->setMenu(menu);
+}
 
 using T = TipoEditore;
 using E = DefinizioneEditore;
@@ -820,6 +871,8 @@ QWidget *paginaValori(TPraticaForm &f)
         b->setObjectName(QString::fromUtf8(nome));
         el.dichiara(b->objectName(), b->text(), b);
         static_cast<QGridLayout *>(mcaGruppo->layout())->addWidget(b, 1, colonna++);
+        if (b->objectName() == QLatin1String("cxButtonVALORICARATTERISTICHE"))
+            MenuValoriCaratteristiche(f, b);
     }
     corpo->addWidget(mcaGruppo);
     corpo->addWidget(c.gruppo(v + QStringLiteral("GroupMONOPARAMETRICO"), QStringLiteral("Valore monoparametrico"),

@@ -15,6 +15,7 @@
 #include "shell/tmainform.h"
 #include "store/archivisistema.h"
 #include "valuation/ttabellacoeffdiffform.h"
+#include "valuation/ttabellavaloricaratteristicheform.h"
 
 #include <QAction>
 #include <QDir>
@@ -219,6 +220,8 @@ void TMainForm::creaMenuTabelleSistema()
     m_serviziStrumenti.ApriTabellaCoeffDiff = [this](const QString &cFile) {
         ApriTabellaCoeffDiff(m_configurazione.cSystemPath, cFile, nullptr, false, {});
     };
+    m_serviziStrumenti.ApriTabellaValoriCaratteristiche
+        = [](int nTipo, const QString &cDir) { ApriTabellaValoriCaratteristiche(nTipo, cDir); };
     collega(btnConvertiVisureXLS, &TMainForm::btnConvertiVisureXLSClick);
     collega(btnInformazioniSistema, [this] { MostraInfoSistema(m_configurazione); });
     collega(btnInformazioni, [] { MostraAbout(); });
