@@ -26,6 +26,8 @@
 #include "valuation/listeimmobile.h"
 #include "valuation/quotediritti.h"
 #include "valuation/superficicoefficienti.h"
+#include "valuation/testimca.h"
+#include "valuation/timpostamcaform.h"
 #include "valuation/ttabellavaloricaratteristicheform.h"
 #include "valuation/valorecatastale.h"
 #include "valuation/valoriagricolimedi.h"
@@ -873,6 +875,17 @@ QWidget *paginaValori(TPraticaForm &f)
         static_cast<QGridLayout *>(mcaGruppo->layout())->addWidget(b, 1, colonna++);
         if (b->objectName() == QLatin1String("cxButtonVALORICARATTERISTICHE"))
             MenuValoriCaratteristiche(f, b);
+        else
+            QObject::connect(b, &QPushButton::clicked, b, [&f] {
+                TImpostaMCAForm::Servizi servizi;
+                servizi.ApriWizardSuperficiAccessorie = [&f] { f.valutazione().ApriWizardSuperficiAccessorie(); };
+                servizi.VerificaSistemaDiStima = [&f] {
+                    return VerificaSistemaDiStima(
+                        f.documento().ClientDataSetIMMOBILI, f.valutazione().stato().nComparabiliAttivi);
+                };
+                if (ImpostaCaratteristicheMCA(f.dataSource(QStringLiteral("IMMOBILI")), std::move(servizi)))
+                    f.serviziValutazione().ClientDataSetMCAOnChange(nullptr);
+            });
     }
     corpo->addWidget(mcaGruppo);
     corpo->addWidget(c.gruppo(v + QStringLiteral("GroupMONOPARAMETRICO"), QStringLiteral("Valore monoparametrico"),
