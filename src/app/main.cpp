@@ -2,6 +2,7 @@
 #include "common/pdf_immagini.h"
 #include "common/tprogressbarform.h"
 #include "composition/modulipdf.h"
+#include "document/twizardpraticaform.h"
 #include "imports/importazioni.h"
 #include "platform/core/heap.h"
 #include "platform/ui/valtorapplication.h"
@@ -32,6 +33,9 @@ int main(int argc, char **argv)
     // The system tables are brought up to date before the main window loads them.
     mainForm.setAggiornamentiAvvio(
         [](const Configurazione &configurazione) { AggiornaTabelleSistema(configurazione); });
+    // An empty new document is set up by the wizard.
+    mainForm.setWizardPratica(
+        [&mainForm](const QString &cDir) { return EseguiWizardPratica(cDir, mainForm.ambienteArchivi()); });
     // The shared progress window exists hidden from the start; the main window owns it.
     ProgressBarForm = new TProgressBarForm(&mainForm);
 

@@ -222,6 +222,7 @@ void TMainForm::creaMenuTabelleSistema()
     };
     m_serviziStrumenti.ApriTabellaValoriCaratteristiche
         = [](int nTipo, const QString &cDir) { ApriTabellaValoriCaratteristiche(nTipo, cDir); };
+
     collega(btnConvertiVisureXLS, &TMainForm::btnConvertiVisureXLSClick);
     collega(btnInformazioniSistema, [this] { MostraInfoSistema(m_configurazione); });
     collega(btnInformazioni, [] { MostraAbout(); });
