@@ -1,17 +1,21 @@
 // The folder submenus and the "Strumenti" commands of the main window that need no document.
 #include "common/file_cartelle.h"
 #include "common/messaggi.h"
+#include "common/stileinterfaccia.h"
 #include "document/formarchivi.h"
 #include "document/tpraticaform.h"
 #include "imports/compagnostudio.h"
 #include "imports/importazioni.h"
 #include "platform/core/shellopener.h"
 #include "platform/dataset/clientdataset.h"
+#include "platform/registry/registry.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/valtorapplication.h"
+#include "shell/avvio.h"
 #include "shell/compagnostudio.h"
 #include "shell/infosistema.h"
 #include "shell/tdbbrowserform.h"
+#include "shell/timpostazioniform.h"
 #include "shell/tmainform.h"
 #include "store/archivisistema.h"
 #include "valuation/ttabellacoeffdiffform.h"
@@ -225,6 +229,27 @@ void TMainForm::creaMenuTabelleSistema()
 
     collega(btnConvertiVisureXLS, &TMainForm::btnConvertiVisureXLSClick);
     collega(btnInformazioniSistema, [this] { MostraInfoSistema(m_configurazione); });
+    collega(btnImpostazioni, [this] {
+        TImpostazioniForm::Servizi servizi;
+        const AmbienteArchivi ambiente = ambienteArchivi();
+        servizi.comuni = ambiente.ClientDataSetCOMUNIFORLOOKUP;
+        servizi.automatismi = ambiente.automatismi;
+        servizi.ScriviCartellaPratiche = [](const QString &cCartella) {
+            try {
+                Registry macchina(RegistryRoot::LocalMachine, Registry::Access::ReadWrite);
+                if (!macchina.keyExists(cChiaveProdotto) || !macchina.openKey(cChiaveProdotto, false))
+                    return false;
+                macchina.writeString(QStringLiteral("DataPath"), cCartella);
+                return true;
+            } catch (const std::exception &e) {
+                MessaggioErrore(QString::fromUtf8(e.what()));
+                return false;
+            }
+        };
+        // The style of the program is one for all its windows.
+        servizi.ApplicaSkin = [](bool lUseSkin) { ApplicaStileInterfaccia(lUseSkin); };
+        ApriImpostazioni(m_configurazione, std::move(servizi));
+    });
     collega(btnInformazioni, [] { MostraAbout(); });
     collega(btnDatabaseBrowser, [this] {
         TPraticaForm *f = finestraAttiva();
