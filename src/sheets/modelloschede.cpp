@@ -195,3 +195,13 @@ QString TitoloSchedaPeriziaSenzaSalto(const QString &cTitoloComando, int n)
 {
     return cTitoloComando + QStringLiteral(" IMMOBILE ---- «%1»").arg(n);
 }
+
+bool PosizionaImmobileScheda(ClientDataSet &IMMOBILI, const QString &cArchivioPath, int nId)
+{
+    if (!IMMOBILI.isActive()) {
+        IMMOBILI.loadFromFile(QDir(cArchivioPath).filePath(QStringLiteral("IMMOBILI.XML")));
+        IMMOBILI.addIndex(QStringLiteral("CodIndex"), QStringLiteral("IDUNICO"));
+        IMMOBILI.setIndexName(QStringLiteral("CodIndex"));
+    }
+    return IMMOBILI.findKey({nId});
+}

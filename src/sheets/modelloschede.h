@@ -14,6 +14,10 @@ class ClientDataSet;
 QStringList ElencoImmobiliSchede(const QString &cArchivioPath, int nIDLotto);
 
 // A property's number within its lot in print order: 1 at each change of lot, then 2, 3 ...
+// The properties of the working folder's IMMOBILI.XML, loaded the first time on the index CodIndex (IDUNICO),
+// positioned on nId; false when the property is not there.
+bool PosizionaImmobileScheda(ClientDataSet &IMMOBILI, const QString &cArchivioPath, int nId);
+
 class NumeroNelLotto {
 public:
     int prossimo(qint64 nIdLotto);

@@ -116,12 +116,7 @@ QString TStampaCalcoloMCAForm::StampaCalcolo()
 bool TStampaCalcoloMCAForm::ApriTabelle()
 {
     const QDir cartella(cArchivioPath);
-    if (!ClientDataSetIMMOBILI.isActive()) {
-        ClientDataSetIMMOBILI.loadFromFile(cartella.filePath(QStringLiteral("IMMOBILI.XML")));
-        ClientDataSetIMMOBILI.addIndex(QStringLiteral("CodIndex"), QStringLiteral("IDUNICO"));
-        ClientDataSetIMMOBILI.setIndexName(QStringLiteral("CodIndex"));
-    }
-    if (!ClientDataSetIMMOBILI.findKey({nIDImmobile}))
+    if (!PosizionaImmobileScheda(ClientDataSetIMMOBILI, cArchivioPath, nIDImmobile))
         return false;
     if (!ClientDataSetMCA.isActive()) {
         ClientDataSetMCA.loadFromFile(cartella.filePath(QStringLiteral("MCA.XML")));

@@ -121,12 +121,7 @@ TStampaSchedaImmobileForm::TStampaSchedaImmobileForm(
 bool TStampaSchedaImmobileForm::ApriTabelle()
 {
     const QDir cartella(cArchivioPath);
-    if (!ClientDataSetIMMOBILI.isActive()) {
-        ClientDataSetIMMOBILI.loadFromFile(cartella.filePath(QStringLiteral("IMMOBILI.XML")));
-        ClientDataSetIMMOBILI.addIndex(QStringLiteral("CodIndex"), QStringLiteral("IDUNICO"));
-        ClientDataSetIMMOBILI.setIndexName(QStringLiteral("CodIndex"));
-    }
-    if (!ClientDataSetIMMOBILI.findKey({nIDImmobile}))
+    if (!PosizionaImmobileScheda(ClientDataSetIMMOBILI, cArchivioPath, nIDImmobile))
         return false;
     for (const auto &[ds, file] : {std::pair {&ClientDataSetDATI, "DATI.XML"}, {&ClientDataSetSTABILI, "STABILI.XML"},
              {&ClientDataSetPROFESSIONISTA, "PROFESSIONISTA.XML"},
