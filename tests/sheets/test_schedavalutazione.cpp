@@ -1010,3 +1010,38 @@ TEST_F(SchedaMCA, ADossierOfOneCardKeepsItsCardNameAndNoComparableGivesNone)
     EXPECT_EQ(cFile, QDir(prova.config.cTempPath).filePath(QStringLiteral("FASCICOLO COMPARABILI MCA 001001.PDF")));
     EXPECT_EQ(apertura.opened, QStringList {cFile});
 }
+
+TEST_F(SchedaMCA, TheComposedSheetHoldsTheMcaTableWithoutARowError)
+{
+    prova.scriviTipoWP(QStringLiteral("1"));
+    RecordingShellOpener apertura;
+    ScriptedPrompter prompter;
+    const QString cFile
+        = EseguiStampaSchedaValutazione(documento(), prova.config, 3, 1, nullptr, QString(), false, false, 0, false);
+    EXPECT_TRUE(prompter.messageTexts().isEmpty()) << prompter.messageTexts().join(u'\n').toStdString();
+    TextControl letto;
+    TestataDocumentoTX t;
+    ASSERT_TRUE(CaricaDocumentoTX(cFile, 3, false, nullptr, letto, false, t));
+    const QString testo = letto.document().toPlainText();
+    for (const char *atteso : {"C A L C O L O   M C A", "D E S C R I Z I O N E   C O M P A R A B I L I",
+             "Prezzo ricavato da offerta:", "RISULTATI", "V A L O R E   S T I M A T O", "(euro "})
+        EXPECT_TRUE(testo.contains(QString::fromUtf8(atteso))) << atteso;
+}
+
+TEST_F(SchedaCostiReddito, TheComposedSheetHoldsTheRateAndTheCostTablesWithoutARowError)
+{
+    prova.scriviTipoWP(QStringLiteral("1"));
+    RecordingShellOpener apertura;
+    ScriptedPrompter prompter;
+    const QString cFile
+        = EseguiStampaSchedaValutazione(documento(), prova.config, 3, 2, nullptr, QString(), false, false, 0, false);
+    EXPECT_TRUE(prompter.messageTexts().isEmpty()) << prompter.messageTexts().join(u'\n').toStdString();
+    TextControl letto;
+    TestataDocumentoTX t;
+    ASSERT_TRUE(CaricaDocumentoTX(cFile, 3, false, nullptr, letto, false, t));
+    const QString testo = letto.document().toPlainText();
+    for (const char *atteso : {"R I C E R C A   D E L   S A G G I O", "= (Rg / Sg) / (Ph / Sh) x 100",
+             "C A L C O L O   C O S T   A P P R O A C H", "(CC) Totale", "DEPREZZAMENTO LINEARE (DP)",
+             "Valore di costo deprezzato", "________________________________________"})
+        EXPECT_TRUE(testo.contains(QString::fromUtf8(atteso))) << atteso;
+}
