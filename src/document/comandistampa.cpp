@@ -7,6 +7,7 @@
 #include "document/finestraprincipale.h"
 #include "document/parentesistampa.h"
 #include "document/tpraticaform.h"
+#include "document/tselezioneperiziaform.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/ui/scopeguard.h"
 #include "sheets/stampaallegati.h"
@@ -193,6 +194,12 @@ void RegistraComandiStampa(TPraticaForm &f)
             EseguiStampaFascicoloComparabiliMCA(
                 f.documento(), f.principale().configurazione(), azione.Tag, azione.GroupIndex);
         });
+    });
+
+    // Another report template in place of the document's report tree.
+    f.ImpostaGestore(17, [&f](AzionePratica &) {
+        if (!SelezioneModelloPerizia(f.principale().configurazione(), &f.documento(), false).isEmpty())
+            f.documento().lPraticaModificata = true;
     });
 
     // The questionnaire reads the print settings from the files: the window's tables are saved first.

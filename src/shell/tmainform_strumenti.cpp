@@ -4,6 +4,7 @@
 #include "common/stileinterfaccia.h"
 #include "document/formarchivi.h"
 #include "document/tpraticaform.h"
+#include "document/tselezioneperiziaform.h"
 #include "imports/compagnostudio.h"
 #include "imports/importazioni.h"
 #include "platform/core/shellopener.h"
@@ -224,6 +225,8 @@ void TMainForm::creaMenuTabelleSistema()
     m_serviziStrumenti.ApriTabellaCoeffDiff = [this](const QString &cFile) {
         ApriTabellaCoeffDiff(m_configurazione.cSystemPath, cFile, nullptr, false, {});
     };
+    m_serviziStrumenti.NuovoModelloPerizia
+        = [this] { return SelezioneModelloPerizia(m_configurazione, nullptr, true); };
     m_serviziStrumenti.ApriTabellaValoriCaratteristiche
         = [](int nTipo, const QString &cDir) { ApriTabellaValoriCaratteristiche(nTipo, cDir); };
 
