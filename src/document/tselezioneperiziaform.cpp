@@ -53,28 +53,27 @@ QString ErroreNomeModello(const QString &cNome)
     return {};
 }
 
-TSelezionePeriziaForm::TSelezionePeriziaForm(
-    const Configurazione &configurazione, DocumentoPratica *documento, QWidget *parent)
+SelezioneFileModello::SelezioneFileModello(Testi testi, bool lElimina, QWidget *parent)
     : QDialog(parent)
-    , lNuovaPerizia(documento == nullptr)
-    , m_configurazione(configurazione)
-    , fPraticaForm(documento)
+    , m_testi(std::move(testi))
 {
-    setObjectName(QStringLiteral("TSelezionePeriziaForm"));
-    setWindowTitle(lNuovaPerizia ? QStringLiteral("Selezione modello di riferimento")
-                                 : QStringLiteral("Selezione nuovo modello di perizia di stima"));
+    setWindowTitle(m_testi.cTitolo);
     resize(420, 380);
     auto *layout = new QVBoxLayout(this);
     cxListBox1 = new QListWidget(this);
     cxListBox1->setObjectName(QStringLiteral("cxListBox1"));
-    cxListBox1->addItems(ElencoModelliPerizia(configurazione.cSystemPath));
+    const QString cCoda = u'.' + m_testi.cEstensione;
+    for (const QString &nome : QDir(m_testi.cCartella).entryList(QDir::Files, QDir::Name)) {
+        if (nome.endsWith(cCoda, Qt::CaseInsensitive))
+            cxListBox1->addItem(nome.left(nome.size() - cCoda.size()));
+    }
     if (cxListBox1->count() > 0)
         cxListBox1->setCurrentRow(0);
-    connect(cxListBox1, &QListWidget::itemDoubleClicked, this, &TSelezionePeriziaForm::conferma);
-    if (lNuovaPerizia) {
+    connect(cxListBox1, &QListWidget::itemDoubleClicked, this, [this] { conferma(); });
+    if (lElimina) {
         auto *elimina = new QAction(QStringLiteral("Elimina"), cxListBox1);
         elimina->setObjectName(QStringLiteral("Elimina1"));
-        connect(elimina, &QAction::triggered, this, &TSelezionePeriziaForm::Elimina);
+        connect(elimina, &QAction::triggered, this, &SelezioneFileModello::Elimina);
         cxListBox1->addAction(elimina);
         cxListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
     }
@@ -85,39 +84,31 @@ TSelezionePeriziaForm::TSelezionePeriziaForm(
     ok->setObjectName(QStringLiteral("cxButtonOK"));
     auto *chiudi = new QPushButton(QStringLiteral("Chiudi"), this);
     chiudi->setObjectName(QStringLiteral("cxButtonCHIUDI"));
-    connect(ok, &QPushButton::clicked, this, &TSelezionePeriziaForm::conferma);
+    connect(ok, &QPushButton::clicked, this, [this] { conferma(); });
     connect(chiudi, &QPushButton::clicked, this, &QDialog::reject);
     pulsanti->addWidget(ok);
     pulsanti->addWidget(chiudi);
     layout->addLayout(pulsanti);
 }
 
-QString TSelezionePeriziaForm::percorso(const QString &cNome) const
+QString SelezioneFileModello::percorso(const QString &cNome) const
 {
-    return QDir(cartellaModelli(m_configurazione.cSystemPath)).filePath(cNome + QStringLiteral(".XML"));
+    return QDir(m_testi.cCartella).filePath(cNome + u'.' + m_testi.cEstensione);
 }
 
-void TSelezionePeriziaForm::conferma()
+void SelezioneFileModello::conferma()
 {
-    // With no template listed there is nothing to take.
+    // With nothing listed there is nothing to take.
     if (!cxListBox1->currentItem())
         return;
-    if (!lNuovaPerizia) {
-        if (ConfermaOkAnnulla(QStringLiteral("Attenzione! Tutte le eventuali modifiche apportate alla perizia di stima "
-                                             "verranno sovrascritte. Proseguire con l'operazione?"),
-                MessageButton::Cancel)
-            && Applica())
-            accept();
-        return;
-    }
     bool ok = false;
-    const QString cNome = QInputDialog::getText(
-        this, QStringLiteral("Nuovo modello"), QStringLiteral("Nome del modello:"), QLineEdit::Normal, QString(), &ok);
+    const QString cNome
+        = QInputDialog::getText(this, m_testi.cTitoloNome, m_testi.cDomandaNome, QLineEdit::Normal, QString(), &ok);
     if (ok && !cNome.trimmed().isEmpty() && Crea(cNome))
         accept();
 }
 
-bool TSelezionePeriziaForm::Crea(const QString &cNome)
+bool SelezioneFileModello::Crea(const QString &cNome)
 {
     const QString cErrore = ErroreNomeModello(cNome);
     if (!cErrore.isEmpty()) {
@@ -126,16 +117,64 @@ bool TSelezionePeriziaForm::Crea(const QString &cNome)
     }
     const QString cNuovo = percorso(cNome.trimmed());
     if (QFile::exists(cNuovo)) {
-        MessaggioInformazione(QStringLiteral("Modello di perizia di stima già esistente. Impossibile proseguire"));
+        MessaggioInformazione(m_testi.cEsistente);
         return false;
     }
-    if (!QFile::copy(percorso(cxListBox1->currentItem()->text()), cNuovo)) {
-        MessaggioErrore(QStringLiteral("Impossibile creare il modello \"%1\".").arg(QDir::toNativeSeparators(cNuovo)));
+    if (!cxListBox1->currentItem() || !QFile::copy(percorso(cxListBox1->currentItem()->text()), cNuovo)) {
+        MessaggioErrore(QStringLiteral("Impossibile creare il file \"%1\".").arg(QDir::toNativeSeparators(cNuovo)));
         return false;
     }
     QFile::setPermissions(cNuovo, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     cResult = cNuovo;
     return true;
+}
+
+void SelezioneFileModello::Elimina()
+{
+    QListWidgetItem *voce = cxListBox1->currentItem();
+    if (!voce)
+        return;
+    if (m_testi.lProtetto && m_testi.lProtetto(voce->text())) {
+        MessaggioInformazione(m_testi.cProtetto);
+        return;
+    }
+    if (!ConfermaOkAnnulla(
+            m_testi.cDomandaElimina + u'"' + voce->text() + QStringLiteral("\"?"), MessageButton::Cancel))
+        return;
+    if (QFile::remove(percorso(voce->text())))
+        delete cxListBox1->takeItem(cxListBox1->row(voce));
+}
+
+TSelezionePeriziaForm::TSelezionePeriziaForm(
+    const Configurazione &configurazione, DocumentoPratica *documento, QWidget *parent)
+    : SelezioneFileModello(
+        {cartellaModelli(configurazione.cSystemPath), QStringLiteral("XML"),
+            documento ? QStringLiteral("Selezione nuovo modello di perizia di stima")
+                      : QStringLiteral("Selezione modello di riferimento"),
+            QStringLiteral("Nuovo modello"), QStringLiteral("Nome del modello:"),
+            QStringLiteral("Modello di perizia di stima già esistente. Impossibile proseguire"),
+            QStringLiteral("Impossibile eliminare il modello di perizia di stima selezionato"),
+            QStringLiteral("Eliminare il modello di perizia di stima "), ModelloPeriziaNonEliminabile},
+        documento == nullptr, parent)
+    , lNuovaPerizia(documento == nullptr)
+    , fPraticaForm(documento)
+{
+    setObjectName(QStringLiteral("TSelezionePeriziaForm"));
+}
+
+void TSelezionePeriziaForm::conferma()
+{
+    if (lNuovaPerizia) {
+        SelezioneFileModello::conferma();
+        return;
+    }
+    if (!cxListBox1->currentItem())
+        return;
+    if (ConfermaOkAnnulla(QStringLiteral("Attenzione! Tutte le eventuali modifiche apportate alla perizia di stima "
+                                         "verranno sovrascritte. Proseguire con l'operazione?"),
+            MessageButton::Cancel)
+        && Applica())
+        accept();
 }
 
 bool TSelezionePeriziaForm::Applica()
@@ -159,21 +198,33 @@ bool TSelezionePeriziaForm::Applica()
     return true;
 }
 
-void TSelezionePeriziaForm::Elimina()
+bool TestoBaseProtetto(const QString &cNome)
 {
-    QListWidgetItem *voce = cxListBox1->currentItem();
-    if (!voce)
-        return;
-    if (ModelloPeriziaNonEliminabile(voce->text())) {
-        MessaggioInformazione(QStringLiteral("Impossibile eliminare il modello di perizia di stima selezionato"));
-        return;
-    }
-    if (!ConfermaOkAnnulla(
-            QStringLiteral("Eliminare il modello di perizia di stima \"") + voce->text() + QStringLiteral("\"?"),
-            MessageButton::Cancel))
-        return;
-    if (QFile::remove(percorso(voce->text())))
-        delete cxListBox1->takeItem(cxListBox1->row(voce));
+    static const QStringList protetti {QStringLiteral("Attestazione di conformità catastale"),
+        QStringLiteral("Attestazione di conformità urbanistica"),
+        QStringLiteral("Delega per l'accesso agli atti urbanistici"),
+        QStringLiteral("Richiesta certificato di destinazione urbanistica"),
+        QStringLiteral("Informativa relativa al trattamento dei dati personali")};
+    return protetti.contains(cNome);
+}
+
+TSelezioneTestoBaseForm::TSelezioneTestoBaseForm(const Configurazione &configurazione, QWidget *parent)
+    : SelezioneFileModello(
+        {configurazione.cTestiPath, QStringLiteral("RTF"), QStringLiteral("Selezione testo base di riferimento"),
+            QStringLiteral("Nuovo testo base"), QStringLiteral("Nome del testo base:"),
+            QStringLiteral("Testo base già esistente. Impossibile proseguire"),
+            QStringLiteral("Impossibile eliminare il testo base selezionato"),
+            QStringLiteral("Eliminare il testo base "), TestoBaseProtetto},
+        true, parent)
+{
+    setObjectName(QStringLiteral("TSelezioneTestoBaseForm"));
+}
+
+QString NuovoTestoBase(const Configurazione &configurazione)
+{
+    TSelezioneTestoBaseForm form(configurazione);
+    form.exec();
+    return form.cResult;
 }
 
 QString SelezioneModelloPerizia(const Configurazione &configurazione, DocumentoPratica *documento, bool lNuovaPerizia)

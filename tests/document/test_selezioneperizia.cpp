@@ -100,3 +100,31 @@ TEST(SelezionePeriziaDocumento, AnAppliedTemplateReplacesTheReportTree)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SelezioneTestoBase, ShippedTextsStayAndANewOneIsACopy)
+{
+    TempFolder testi;
+    Configurazione config;
+    config.cTestiPath = testi.path();
+    for (const char *nome : {"Richiesta certificato di destinazione urbanistica", "Incarico professionale"})
+        scrivi(QDir(testi.path()).filePath(QString::fromUtf8(nome) + QStringLiteral(".RTF")), "{\\rtf1 testo}");
+    ScriptedPrompter prompter;
+    TSelezioneTestoBaseForm form(config);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Selezione testo base di riferimento"));
+    form.cxListBox1->setCurrentRow(1);
+    ASSERT_EQ(
+        form.cxListBox1->currentItem()->text(), QStringLiteral("Richiesta certificato di destinazione urbanistica"));
+    form.Elimina();
+    EXPECT_EQ(prompter.messageTexts().last(), QStringLiteral("Impossibile eliminare il testo base selezionato."));
+    EXPECT_FALSE(form.Crea(QStringLiteral("Incarico professionale")));
+    ASSERT_TRUE(form.Crea(QStringLiteral("Lettera al cliente")));
+    EXPECT_TRUE(QFile::exists(QDir(testi.path()).filePath(QStringLiteral("Lettera al cliente.RTF"))));
+    form.cxListBox1->setCurrentRow(0);
+    prompter.answerMessage(ModalResult::Ok);
+    form.Elimina();
+    EXPECT_FALSE(QFile::exists(QDir(testi.path()).filePath(QStringLiteral("Incarico professionale.RTF"))));
+}
+
+} // namespace
