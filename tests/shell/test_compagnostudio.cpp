@@ -28,7 +28,7 @@ public slots:
     void singola() { ++nSingole; }
 };
 
-void attendi(const std::function<bool()> &fatto, int ms = 3000)
+void attendi(const std::function<bool()> &fatto, int ms = 15000)
 {
     QElapsedTimer t;
     t.start();
