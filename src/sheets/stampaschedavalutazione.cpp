@@ -376,34 +376,51 @@ bool seguonoValori(TStampaSchedaValutazioneForm::TipoSezione t)
 
 } // namespace
 
-void TStampaSchedaValutazioneForm::StampaSezioni(Report &report)
+void TStampaSchedaValutazioneForm::PercorriSezioni(const std::function<void(const SezioneInCorso &)> &sezione,
+    const std::function<void(const GruppoMCA *mca, int nMetodologia)> &centrali)
 {
     const int nMetodologia = MetodologiaDocumento();
     bool lCentrali = false;
-    const auto centrali = [&] {
+    const auto dopoGruppi = [&] {
         if (lCentrali)
             return;
         lCentrali = true;
-        if (GruppoMCAImmobile()) {
-            CreaTabellaStampaMCA();
-            StampaGruppoMCA(report, CreaGruppoMCA(ClientDataSetMCA, ClientDataSetSTAMPAMCA), nAreaStampa);
+        if (!GruppoMCAImmobile()) {
+            centrali(nullptr, nMetodologia);
+            return;
         }
-        StampaSezioneSaggio(report, CreaSezioneSaggio(ClientDataSetIMMOBILI, nMetodologia), nAreaStampa);
-        StampaSezioneCosti(report, CreaSezioneCosti(ClientDataSetIMMOBILI, nMetodologia, cArchivioPath), nAreaStampa);
+        CreaTabellaStampaMCA();
+        const GruppoMCA mca = CreaGruppoMCA(ClientDataSetMCA, ClientDataSetSTAMPAMCA);
+        centrali(&mca, nMetodologia);
     };
     for (const SezioneInCorso &s : SezioniImmobile()) {
         if (seguonoValori(s.tipo))
-            centrali();
-        if (s.lScritta) {
-            StampaSezione(report, s.modello, nAreaStampa);
-        } else if (seguonoValori(s.tipo)) {
-            // A total without rows still takes its line.
-            report.newLine();
-            if (report.linesLeft() < s.modello.nRigheMinime)
-                report.newPage();
-        }
+            dopoGruppi();
+        sezione(s);
     }
-    centrali();
+    dopoGruppi();
+}
+
+void TStampaSchedaValutazioneForm::StampaSezioni(Report &report)
+{
+    PercorriSezioni(
+        [&](const SezioneInCorso &s) {
+            if (s.lScritta) {
+                StampaSezione(report, s.modello, nAreaStampa);
+            } else if (seguonoValori(s.tipo)) {
+                // A total without rows still takes its line.
+                report.newLine();
+                if (report.linesLeft() < s.modello.nRigheMinime)
+                    report.newPage();
+            }
+        },
+        [&](const GruppoMCA *mca, int nMetodologia) {
+            if (mca)
+                StampaGruppoMCA(report, *mca, nAreaStampa);
+            StampaSezioneSaggio(report, CreaSezioneSaggio(ClientDataSetIMMOBILI, nMetodologia), nAreaStampa);
+            StampaSezioneCosti(
+                report, CreaSezioneCosti(ClientDataSetIMMOBILI, nMetodologia, cArchivioPath), nAreaStampa);
+        });
     FirmaScheda firma;
     firma.lStampa = lStampaFirmaValutazione;
     const Field *lFirma = ClientDataSetIMPOSTAZIONISTAMPA.findField(QStringLiteral("STAMPAFIRMA"));
@@ -424,102 +441,72 @@ void TStampaSchedaValutazioneForm::StampaSezioni(Report &report)
 
 void TStampaSchedaValutazioneForm::EsportaSezioni(Workbook &workbook, int nFoglio, int &nRiga)
 {
-    m_cTotaleSuperfici.clear();
-    m_cSommaSuperficiParticelle.clear();
-    m_cFattoreCoefficienti.clear();
-    m_cValoreMedio.clear();
-    m_cAdeguamenti.clear();
-    m_cMiglioramenti.clear();
-    const int nMetodologia = MetodologiaDocumento();
+    // The cells of this property's sheet that the value formulas refer to; empty when not written.
     RiferimentiValoreStimato rif;
-    bool lCentrali = false;
-    const auto centrali = [&] {
-        if (lCentrali)
-            return;
-        lCentrali = true;
-        if (GruppoMCAImmobile()) {
-            CreaTabellaStampaMCA();
-            EsportaGruppoMCA(
-                workbook, nFoglio, nRiga, CreaGruppoMCA(ClientDataSetMCA, ClientDataSetSTAMPAMCA), cFontName);
-        }
-        rif.cSaggio = EsportaSezioneSaggio(
-            workbook, nFoglio, nRiga, CreaSezioneSaggio(ClientDataSetIMMOBILI, nMetodologia), cFontName);
-        rif.costi = EsportaSezioneCosti(workbook, nFoglio, nRiga,
-            CreaSezioneCosti(ClientDataSetIMMOBILI, nMetodologia, cArchivioPath), ClientDataSetIMMOBILI, cFontName);
-    };
-    for (const SezioneInCorso &s : SezioniImmobile()) {
-        if (seguonoValori(s.tipo))
-            centrali();
-        if (!s.lScritta)
-            continue;
-        int nPrima = 0;
-        int nUltima = 0;
-        const QString cTotale = EsportaSezione(workbook, nFoglio, nRiga, s.modello, cFontName, &nPrima, &nUltima);
-        switch (s.tipo) {
-        case TipoSezione::Superfici:
-            m_cTotaleSuperfici = cTotale;
-            if (m_nColonnaSuperficiXls >= 0)
-                m_cSommaSuperficiParticelle = QStringLiteral("SOMMA(")
-                    + RiferimentoCella(m_nColonnaSuperficiXls, nPrima - 1) + u':'
-                    + RiferimentoCella(m_nColonnaSuperficiXls, nUltima - 1) + u')';
-            break;
-        case TipoSezione::Coefficienti:
-            m_cFattoreCoefficienti = u'*' + cTotale;
-            break;
-        case TipoSezione::ValoriMercato:
-            m_cValoreMedio = cTotale;
-            break;
-        case TipoSezione::Adeguamenti:
-            m_cAdeguamenti = u'-' + cTotale;
-            break;
-        case TipoSezione::Miglioramenti:
-            m_cMiglioramenti = u'+' + cTotale;
-            break;
-        case TipoSezione::ValoriAgricoli:
-            break;
-        }
-    }
-    centrali();
-    rif.cTotaleSuperfici = m_cTotaleSuperfici;
-    rif.cSommaSuperficiParticelle = m_cSommaSuperficiParticelle;
-    rif.cFattoreCoefficienti = m_cFattoreCoefficienti;
-    rif.cValoreMedio = m_cValoreMedio;
-    rif.cAdeguamenti = m_cAdeguamenti;
-    rif.cMiglioramenti = m_cMiglioramenti;
+    PercorriSezioni(
+        [&](const SezioneInCorso &s) {
+            if (!s.lScritta)
+                return;
+            int nPrima = 0;
+            int nUltima = 0;
+            const QString cTotale = EsportaSezione(workbook, nFoglio, nRiga, s.modello, cFontName, &nPrima, &nUltima);
+            switch (s.tipo) {
+            case TipoSezione::Superfici:
+                rif.cTotaleSuperfici = cTotale;
+                if (m_nColonnaSuperficiXls >= 0)
+                    rif.cSommaSuperficiParticelle = QStringLiteral("SOMMA(")
+                        + RiferimentoCella(m_nColonnaSuperficiXls, nPrima - 1) + u':'
+                        + RiferimentoCella(m_nColonnaSuperficiXls, nUltima - 1) + u')';
+                break;
+            case TipoSezione::Coefficienti:
+                rif.cFattoreCoefficienti = u'*' + cTotale;
+                break;
+            case TipoSezione::ValoriMercato:
+                rif.cValoreMedio = cTotale;
+                break;
+            case TipoSezione::Adeguamenti:
+                rif.cAdeguamenti = u'-' + cTotale;
+                break;
+            case TipoSezione::Miglioramenti:
+                rif.cMiglioramenti = u'+' + cTotale;
+                break;
+            case TipoSezione::ValoriAgricoli:
+                break;
+            }
+        },
+        [&](const GruppoMCA *mca, int nMetodologia) {
+            if (mca)
+                EsportaGruppoMCA(workbook, nFoglio, nRiga, *mca, cFontName);
+            rif.cSaggio = EsportaSezioneSaggio(
+                workbook, nFoglio, nRiga, CreaSezioneSaggio(ClientDataSetIMMOBILI, nMetodologia), cFontName);
+            rif.costi = EsportaSezioneCosti(workbook, nFoglio, nRiga,
+                CreaSezioneCosti(ClientDataSetIMMOBILI, nMetodologia, cArchivioPath), ClientDataSetIMMOBILI, cFontName);
+        });
     EsportaSezioneValoreStimato(
         workbook, nFoglio, nRiga, ValoreStimatoImmobile(), ClientDataSetIMMOBILI, rif, cFontName);
 }
 
 void TStampaSchedaValutazioneForm::ComponiSezioni(TextControl &control, int &P)
 {
-    const int nMetodologia = MetodologiaDocumento();
-    bool lCentrali = false;
-    const auto centrali = [&] {
-        if (lCentrali)
-            return;
-        lCentrali = true;
-        if (GruppoMCAImmobile()) {
-            CreaTabellaStampaMCA();
-            ComponiGruppoMCA(control, P, CreaGruppoMCA(ClientDataSetMCA, ClientDataSetSTAMPAMCA), m_nTabella);
-        }
-        ComponiSezioneSaggio(control, P, CreaSezioneSaggio(ClientDataSetIMMOBILI, nMetodologia), m_nTabella);
-        ComponiSezioneCosti(
-            control, P, CreaSezioneCosti(ClientDataSetIMMOBILI, nMetodologia, cArchivioPath), m_nTabella);
-    };
-    for (const SezioneInCorso &s : SezioniImmobile()) {
-        if (seguonoValori(s.tipo))
-            centrali();
-        control.setSelStart(INT_MAX);
-        P = control.SelStart();
-        if (s.tipo == TipoSezione::Superfici)
-            InserisciRigheVuote(control, P, 2, 10);
-        if (s.lScritta)
-            ComponiSezione(control, P, s.modello, ++m_nTabella);
-        if (s.tipo == TipoSezione::Superfici || s.tipo == TipoSezione::Coefficienti
-            || s.tipo == TipoSezione::ValoriMercato)
-            passo();
-    }
-    centrali();
+    PercorriSezioni(
+        [&](const SezioneInCorso &s) {
+            control.setSelStart(INT_MAX);
+            P = control.SelStart();
+            if (s.tipo == TipoSezione::Superfici)
+                InserisciRigheVuote(control, P, 2, 10);
+            if (s.lScritta)
+                ComponiSezione(control, P, s.modello, ++m_nTabella);
+            if (s.tipo == TipoSezione::Superfici || s.tipo == TipoSezione::Coefficienti
+                || s.tipo == TipoSezione::ValoriMercato)
+                passo();
+        },
+        [&](const GruppoMCA *mca, int nMetodologia) {
+            if (mca)
+                ComponiGruppoMCA(control, P, *mca, m_nTabella);
+            ComponiSezioneSaggio(control, P, CreaSezioneSaggio(ClientDataSetIMMOBILI, nMetodologia), m_nTabella);
+            ComponiSezioneCosti(
+                control, P, CreaSezioneCosti(ClientDataSetIMMOBILI, nMetodologia, cArchivioPath), m_nTabella);
+        });
     control.setSelStart(INT_MAX);
     P = control.SelStart();
     passo();

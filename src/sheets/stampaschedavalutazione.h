@@ -111,17 +111,16 @@ private:
     SezioneValoreStimato ValoreStimatoImmobile();
     TabelleComposizione TabelleFirma();
     ClientDataSet m_nessuna;
+    // The table sections in order; centrali runs once, before the first adjustments or improvements section
+    // (else at the end), with the property's market-comparison group when it has one.
+    void PercorriSezioni(const std::function<void(const SezioneInCorso &)> &sezione,
+        const std::function<void(const GruppoMCA *mca, int nMetodologia)> &centrali);
     void StampaSezioni(Report &report);
     void EsportaSezioni(Workbook &workbook, int nFoglio, int &nRiga);
     void ComponiSezioni(TextControl &control, int &nPosizione);
     double m_nTotaleParticelleStampa = 0;
     double m_nTotaleParticelleComposizione = 0;
     int m_nColonnaSuperficiXls = -1;
-    // The workbook's cells the value formulas refer to, per property: the surfaces total, the parcel surface
-    // sum, "*" and the global coefficient, the mean market value, "-" and the adjustments, "+" and the
-    // incremental amounts; empty when the section is not written.
-    QString m_cTotaleSuperfici, m_cSommaSuperficiParticelle, m_cFattoreCoefficienti, m_cValoreMedio, m_cAdeguamenti,
-        m_cMiglioramenti;
     void passo();
     int m_nPasso = 1;
     int m_nPassi = 0;
