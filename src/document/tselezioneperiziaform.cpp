@@ -24,16 +24,6 @@ QString cartellaModelli(const QString &cSystemPath)
 
 } // namespace
 
-QStringList ElencoModelliPerizia(const QString &cSystemPath)
-{
-    QStringList l;
-    for (const QString &nome : QDir(cartellaModelli(cSystemPath)).entryList(QDir::Files, QDir::Name)) {
-        if (nome.endsWith(QLatin1String(".XML"), Qt::CaseInsensitive))
-            l << nome.left(nome.size() - 4);
-    }
-    return l;
-}
-
 bool ModelloPeriziaNonEliminabile(const QString &cNome)
 {
     return ModelloPeriziaProtetto(cNome) || cNome.compare(QLatin1String("RELAZIONE STANDARD"), Qt::CaseInsensitive) == 0

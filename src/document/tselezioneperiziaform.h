@@ -11,8 +11,6 @@ struct Configurazione;
 // The report templates of the system folder's PERIZIE: listed, copied into a new template, deleted, or applied
 // to a document in place of its report tree.
 
-// The templates' display names (file names without ".XML"), by name.
-QStringList ElencoModelliPerizia(const QString &cSystemPath);
 // The shipped reference templates cannot be deleted: names holding "01 -" and the two base templates.
 bool ModelloPeriziaNonEliminabile(const QString &cNome);
 // The message refusing a typed name (separators, "..", control characters, a leading dot), empty when valid.

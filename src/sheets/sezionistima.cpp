@@ -50,11 +50,6 @@ QString semplice(double n)
     return FormattaGenerale(n);
 }
 
-void tabs(Report &report, std::initializer_list<ReportTab> celle)
-{
-    report.setTabs(celle);
-}
-
 ReportTab cella(double nLarghezza, TabJustify a, int nBordi, int nOmbra = 0, double nMargine = margineCella,
     double nPosizione = ReportTab::next)
 {
@@ -242,10 +237,9 @@ void StampaSezioneSaggio(Report &report, const SezioneSaggio &s, double W)
     StampaTitoloSezioneScheda(report, cTitoloSaggio, W);
     const auto impostaTabs = [&](bool lChiusura) {
         const int b = lChiusura ? BorderBottom : 0;
-        tabs(report,
-            {cella(10, TabJustify::Center, BorderLeft | b, 0, margineCella, L), cella(70, TabJustify::Left, b),
-                cella(27, TabJustify::Right, b), cella(3, TabJustify::Center, b, 0, 0),
-                cella(W - 110, TabJustify::Left, BorderRight | b, 0, 0.254)});
+        report.setTabs({cella(10, TabJustify::Center, BorderLeft | b, 0, margineCella, L),
+            cella(70, TabJustify::Left, b), cella(27, TabJustify::Right, b), cella(3, TabJustify::Center, b, 0, 0),
+            cella(W - 110, TabJustify::Left, BorderRight | b, 0, 0.254)});
     };
     const bool lBold = report.font().bold;
     report.setBold(false);
@@ -559,7 +553,7 @@ void StampaSezioneCosti(Report &report, const std::vector<ElementoCosti> &s, dou
     const auto spaziatura = [&] {
         if (report.linesLeft() < 2)
             report.newPage();
-        tabs(report, {cella(W, TabJustify::Left, BorderBox, 0, margineCella, L)});
+        report.setTabs({cella(W, TabJustify::Left, BorderBox, 0, margineCella, L)});
         report.printTab(QString());
         report.newLine();
     };
@@ -570,9 +564,8 @@ void StampaSezioneCosti(Report &report, const std::vector<ElementoCosti> &s, dou
         double wEtichetta = 0;
         for (size_t k = 0; k + 1 < mm.size(); ++k)
             wEtichetta += mm[k];
-        tabs(report,
-            {cella(wEtichetta, TabJustify::Right, BorderBox, 0, margineCella, L),
-                cella(mm.back(), TabJustify::Right, BorderBox)});
+        report.setTabs({cella(wEtichetta, TabJustify::Right, BorderBox, 0, margineCella, L),
+            cella(mm.back(), TabJustify::Right, BorderBox)});
         report.printTab(cEtichetta);
         report.printTab(cifra(nImporto));
         report.newLine();
@@ -590,9 +583,8 @@ void StampaSezioneCosti(Report &report, const std::vector<ElementoCosti> &s, dou
                 spaziatura();
             if (report.linesLeft() < 2)
                 report.newPage();
-            tabs(report,
-                {cella(W - 32.5, TabJustify::Left, BorderBox, 5, margineCella, L),
-                    cella(32.5, TabJustify::Right, BorderBox)});
+            report.setTabs({cella(W - 32.5, TabJustify::Left, BorderBox, 5, margineCella, L),
+                cella(32.5, TabJustify::Right, BorderBox)});
             report.setBold(true);
             report.printTab(e.riga.cEtichetta);
             report.setBold(false);
@@ -604,7 +596,7 @@ void StampaSezioneCosti(Report &report, const std::vector<ElementoCosti> &s, dou
         spaziatura();
         if (report.linesLeft() < 3)
             report.newPage();
-        tabs(report, {cella(W, TabJustify::Center, BorderBox, 5, margineCella, L)});
+        report.setTabs({cella(W, TabJustify::Center, BorderBox, 5, margineCella, L)});
         report.setBold(true);
         report.printTab(t.cTitolo);
         report.setBold(false);
