@@ -63,6 +63,12 @@ protected:
         compagnoBus->connect(QString(), QString::fromLatin1(CompagnoStudio::percorso),
             QString::fromLatin1(CompagnoStudio::interfaccia), QStringLiteral("CALL_RI3_TO_DOZAZEVERUD_SINGLE"),
             &ascolto, SLOT(singola()));
+        // The match rules go to the bus without waiting; a call answered on the same connection proves they are in
+        // place before the program sends its first signal.
+        const QDBusMessage eco = compagnoBus->call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+        ASSERT_EQ(eco.type(), QDBusMessage::ReplyMessage) << eco.errorMessage().toStdString();
     }
     void TearDown() override
     {
