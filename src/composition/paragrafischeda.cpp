@@ -202,7 +202,7 @@ QString TestoSchedaQuote(const QString &cArchivioPath, qint64 nIdImmobile)
     return t;
 }
 
-QString TestoSchedaUrbanistica(const QString &cArchivioPath, qint64 nIdImmobile, bool lNote)
+QString TestoSchedaUrbanistica(const QString &cArchivioPath, qint64 nIdImmobile, bool lNote, bool lAttestazione)
 {
     const auto im = immobile(cArchivioPath, nIdImmobile);
     QString t;
@@ -234,7 +234,8 @@ QString TestoSchedaUrbanistica(const QString &cArchivioPath, qint64 nIdImmobile,
             t += QStringLiteral(". ") + note;
         t += RiferimentoAllegato(u);
     }
-    if (im && FlagCampo(*im, "ATTESTAZIONEURBANISTICA") && !campo(*im, "ATTESTAZIONEURBANISTICATESTO").isEmpty())
+    if (lAttestazione && im && FlagCampo(*im, "ATTESTAZIONEURBANISTICA")
+        && !campo(*im, "ATTESTAZIONEURBANISTICATESTO").isEmpty())
         t += (t.isEmpty() ? QString() : kCrLf + kCrLf) + campo(*im, "ATTESTAZIONEURBANISTICATESTO");
     return t;
 }

@@ -11,7 +11,8 @@
 QString TestoSchedaAtti(const QString &cArchivioPath, qint64 nIdImmobile);
 QString TestoSchedaDatiCatastali(const QString &cArchivioPath, qint64 nIdImmobile);
 QString TestoSchedaQuote(const QString &cArchivioPath, qint64 nIdImmobile);
-QString TestoSchedaUrbanistica(const QString &cArchivioPath, qint64 nIdImmobile, bool lNote);
+// lAttestazione adds the property's planning attestation after the permits.
+QString TestoSchedaUrbanistica(const QString &cArchivioPath, qint64 nIdImmobile, bool lNote, bool lAttestazione = true);
 QString TestoSchedaVincoli(const QString &cArchivioPath, qint64 nIdImmobile);
 QString TestoSchedaServitu(const QString &cArchivioPath, qint64 nIdImmobile);
 QString TestoSchedaCertificazioni(const QString &cArchivioPath, qint64 nIdImmobile);

@@ -9,6 +9,7 @@
 #include "paragrafischeda.h"
 #include "platform/dataset/clientdataset.h"
 #include "tabellecomposizione.h"
+#include "valuation/riepilogovalori.h"
 
 #include <QDir>
 #include <functional>
@@ -535,6 +536,193 @@ QString TestoCertificazioniLotto(const TabelleComposizione &t, qint64 nIdLotto, 
     });
 }
 
+namespace {
+
+QString grassetto(const QString &cTesto, bool lRTF)
+{
+    return lRTF ? CodiceRTF(QStringLiteral("\\b ")) + cTesto + CodiceRTF(QStringLiteral(" \\b0")) : cTesto;
+}
+
+QString testoGiudizio(qint64 nGiudizio)
+{
+    switch (nGiudizio) {
+    case 0:
+        return QStringLiteral("conforme");
+    case 1:
+        return QStringLiteral("non conforme ma regolarizzabile");
+    case 2:
+        return QStringLiteral("non conforme e non regolarizzabile");
+    default:
+        return {};
+    }
+}
+
+// The situation part of one property: building permits, planning rules and notes, cadastral documents. Null
+// when the part has no heading (planning notes without rules).
+QString parteSituazione(const TabelleComposizione &t, const ClientDataSet &immobile, qint64 nId, int nSezione,
+    bool lRTF, bool &lIntestazione)
+{
+    QString parte;
+    if (nSezione == 0) {
+        parte = TestoSchedaUrbanistica(t.cArchivioPath, nId, false, false);
+        lIntestazione = !parte.isEmpty();
+    } else if (nSezione == 1) {
+        parte = campo(immobile, "NORMEPRGPUC");
+        lIntestazione = !parte.isEmpty();
+        if (const QString note = nota(immobile, "NOTEURBANISTICA"); !note.isEmpty())
+            parte += AcapoTesto(lRTF, 1) + note;
+    } else {
+        QStringList documenti;
+        static const char *const etichette[] = {"Estratti di mappa: ", "Visure catastali: ", "Planimetrie: "};
+        for (int nTipo = 1; nTipo <= 3; ++nTipo) {
+            if (const QString p = TestoSchedaIpocatastale(t.cArchivioPath, nId, nTipo); !p.isEmpty())
+                documenti << QString::fromUtf8(etichette[nTipo - 1]) + AcapoTesto(lRTF, 1) + p;
+        }
+        parte = documenti.join(AcapoTesto(lRTF, 1));
+        lIntestazione = !parte.isEmpty();
+    }
+    return TestoParagrafiRTF(parte, lRTF);
+}
+
+} // namespace
+
+QString TestoConformitaLotto(const TabelleComposizione &t, qint64 nIdLotto, bool lRTF)
+{
+    ImmobiliLotto l = immobiliDelLotto(t, nIdLotto);
+    const qsizetype n = l.ids.size();
+    auto intestazione
+        = [&](qsizetype k) { return n > 1 ? QStringLiteral("Immobile %1").arg(k) + AcapoTesto(lRTF, 1) : QString(); };
+    QString testo;
+    static const char *const sezioni[] = {"SITUAZIONE EDILIZIA", "SITUAZIONE URBANISTICA", "SITUAZIONE CATASTALE"};
+    for (int nSezione = 0; nSezione < 3; ++nSezione) {
+        testo += AcapoTesto(lRTF, nSezione == 0 ? 1 : 2) + grassetto(QString::fromLatin1(sezioni[nSezione]), lRTF);
+        for (qsizetype j = 0; j < n; ++j) {
+            l.immobili->findKey({l.ids[j]});
+            bool lIntestazione = false;
+            const QString parte = parteSituazione(t, *l.immobili, l.ids[j], nSezione, lRTF, lIntestazione);
+            if (parte.isEmpty()) {
+                testo += AcapoTesto(lRTF, 2) + QStringLiteral("Nessun dato");
+                continue;
+            }
+            if (lIntestazione)
+                testo += AcapoTesto(lRTF, 2) + intestazione(j + 1);
+            testo += parte;
+        }
+    }
+
+    testo += AcapoTesto(lRTF, 2) + grassetto(QStringLiteral("GIUDIZI DI CONFORMITA"), lRTF);
+    for (qsizetype i = 0; i < n; ++i) {
+        l.immobili->findKey({l.ids[i]});
+        if (!FlagCampo(*l.immobili, "IDENTIFICAZIONECATASTALE"))
+            continue;
+        testo += AcapoTesto(lRTF, 2) + intestazione(i + 1)
+            + QStringLiteral("L'dentificazione catastale non è corrispondente a quella indicata "
+                             "nell'atto di pignoramento o alla sentenza di fallimento");
+    }
+
+    auto giudizi = sezione(t, "GIUDIZICONFORMITA.XML");
+    auto oneri = tabella(t, "ONERIREGOLARIZZAZIONE.XML", "IDIMMOBILE;IDGIUDIZIO;ORDINE;IDUNICO");
+    static const char *const tipi[] = {"CONFORMITA' EDILIZIA", "CONFORMITA' CATASTALE", "CONFORMITA' URBANISTICA",
+        "CONFORMITA' TECNICO/IMPIANTISTICA"};
+    const QString tab = lRTF ? CodiceRTF(QStringLiteral("\\tab ")) : QStringLiteral("\t");
+    for (int nTipo = 0; nTipo < 4; ++nTipo) {
+        testo += AcapoTesto(lRTF, 2) + QString::fromLatin1(tipi[nTipo]) + AcapoTesto(lRTF, 2);
+        QString parte;
+        int k = 0;
+        for (const qint64 nId : std::as_const(l.ids)) {
+            suImmobile(*giudizi, nId);
+            while (!giudizi->eof() && intero(*giudizi, "TIPO") != nTipo)
+                giudizi->next();
+            if (giudizi->eof())
+                continue;
+            const ClientDataSet &g = *giudizi;
+            ++k;
+            if (k > 1)
+                parte += AcapoTesto(lRTF, 2);
+            parte += intestazione(k) + QStringLiteral("L'immobile risulta ") + testoGiudizio(intero(g, "GIUDIZIO"))
+                + u'.';
+            const qint64 nIdGiudizio = intero(g, "IDUNICO");
+            oneri->setRange({nId, nIdGiudizio}, {nId, nIdGiudizio});
+            oneri->first();
+            if (!oneri->eof()) {
+                parte += AcapoTesto(lRTF, 1) + QStringLiteral("Costi di regolarizzazione:") + AcapoTesto(lRTF, 1);
+                for (; !oneri->eof(); oneri->next())
+                    parte += tab + QStringLiteral(" -") + campo(*oneri, "DESCRIZIONE") + QStringLiteral(": € ")
+                        + cifra(NumeroCampo(*oneri, "COSTO")) + AcapoTesto(lRTF, 1);
+                parte += AcapoTesto(lRTF, 1) + QStringLiteral("Tempi necessari per la regolarizzazione: ")
+                    + campo(g, "TEMPIREGOLARIZZAZIONE");
+            }
+            if (const QString note = nota(g, "NOTE"); !note.isEmpty())
+                parte += AcapoTesto(lRTF, 1) + note;
+            if (const QString v = campo(g, "STATODIFATTO"); !v.isEmpty())
+                parte += AcapoTesto(lRTF, 1) + QStringLiteral("Stato di fatto: ") + v;
+            if (const QString v = campo(g, "STATOAUTORIZZATO"); !v.isEmpty())
+                parte += AcapoTesto(lRTF, 1) + QStringLiteral("Stato autorizzato: ") + v;
+            if (const QString v = campo(g, "RIFERITOA"); !v.isEmpty())
+                parte += AcapoTesto(lRTF, 1) + QStringLiteral("Riferito a ") + v + u'.';
+        }
+        testo += TestoParagrafiRTF(parte, lRTF);
+    }
+    return testo.replace(QChar(0x2019), u'\'');
+}
+
+QString TestoValutazioneLotto(const TabelleComposizione &t, qint64 nIdLotto, bool lRTF)
+{
+    auto lotti = tabella(t, "LOTTI.XML", "ORDINE;IDUNICO");
+    const bool lLotto = lotti->locate(QStringLiteral("IDUNICO"), {nIdLotto});
+    const auto numero = [&](const char *nome) { return lLotto ? NumeroCampo(*lotti, nome) : 0.0; };
+    double nValore = 0;
+    double nOneri = 0;
+    TotaliLotto(t, nIdLotto, nValore, nOneri);
+    const double nOccupazione
+        = RiduzioneOccupazioneLotto(t.cArchivioPath, nIdLotto, numero("PERCRIDUZIONEOCCUPAZIONE"));
+
+    const ClientDataSet &dati = t.ClientDataSetDATI;
+    QString metodo = TestoParagrafiRTF(campo(dati, "METODOLOGIASTIMA"), lRTF);
+    auto aggiungi
+        = [&](const QString &cFrase) { metodo += (metodo.isEmpty() ? QString() : AcapoTesto(lRTF, 2)) + cFrase; };
+    if (FlagCampo(dati, "CONFORMEUNI11612"))
+        aggiungi(campo(dati, "CONFORMEUNI11612DESC"));
+    if (FlagCampo(dati, "DIVIETOTRATTAMENTODATI"))
+        aggiungi(QStringLiteral("È vietata la pubblicazione completa o parziale nonchè l'utilizzazione "
+                                "del rapporto per finalità diverse da quelle per cui è stato redatto."));
+    QString testo = AcapoTesto(lRTF, 1) + metodo;
+
+    testo += AcapoTesto(lRTF, 2) + grassetto(QStringLiteral("VALORE DI MERCATO (OMV)"), lRTF) + AcapoTesto(lRTF, 2);
+    const QString divisibilita = lLotto ? campo(*lotti, "GIUDIZIODIVISIBILITA") : QString();
+    testo += QStringLiteral("Giudizio di divisibilità della quota: ")
+        + (divisibilita.isEmpty() ? QStringLiteral("Non necessario") : TestoParagrafiRTF(divisibilita, lRTF));
+    if (nOccupazione > 0)
+        testo += AcapoTesto(lRTF, 1) + QStringLiteral("Riduzione del ") + cifra(numero("PERCRIDUZIONEOCCUPAZIONE"))
+            + QStringLiteral("% per lo stato di occupazione: € ") + cifra(nOccupazione);
+    testo += AcapoTesto(lRTF, 1) + QStringLiteral("Spese di regolarizzazione delle difformità: € ") + cifra(nOneri);
+    const double nMercato = nValore - nOneri - nOccupazione;
+    testo += AcapoTesto(lRTF, 1)
+        + QStringLiteral("Valore di mercato degli immobili del lotto nello stato di fatto e di diritto in cui si "
+                         "trovano: € ")
+        + cifra(nMercato);
+
+    testo += AcapoTesto(lRTF, 2) + grassetto(QStringLiteral("VALORE DI VENDITA GIUDIZIARIA (FJV)"), lRTF)
+        + AcapoTesto(lRTF, 2);
+    if (numero("PERCRIDUZIONEVALORE") > 0)
+        testo += QStringLiteral("Riduzione del ") + cifra(numero("PERCRIDUZIONEVALORE"))
+            + QStringLiteral("% del valore per immediatezza della vendita giudiziaria: € ")
+            + cifra(numero("RIDUZIONEVALORE")) + AcapoTesto(lRTF, 1);
+    testo += QStringLiteral("Oneri notarili e provvigioni mediatori carico dell'acquirente: € ")
+        + cifra(numero("ONERINOTARILI")) + AcapoTesto(lRTF, 1);
+    testo += QStringLiteral("Spese di cancellazione delle trascrizioni ed iscrizioni a carico dell'acquirente: € ")
+        + cifra(numero("CANCELLAZIONETRASCRIZIONI")) + AcapoTesto(lRTF, 1);
+    testo += QStringLiteral("Valore di vendita giudiziaria del lotto al netto dello stato di fatto e di diritto in "
+                            "cui si trovano: € ")
+        + cifra(nMercato - numero("RIDUZIONEVALORE") - numero("ONERINOTARILI") - numero("CANCELLAZIONETRASCRIZIONI"));
+    if (lLotto && FlagCampo(*lotti, "APPLICAOFFERTAMINIMA"))
+        testo += AcapoTesto(lRTF, 1)
+            + QStringLiteral("Valore dell'offerta minima (ai sensi dell'art 571 c.p.c.) ottenuto mediante "
+                             "abbattimento del 25% del valore della vendita giudiziaria: € ")
+            + cifra(numero("VALOREOFFERTAMINIMA"));
+    return testo.replace(QChar(0x2019), u'\'');
+}
+
 QString TestiLottoPratica::TestoLotto(const QString &cNome, qint64 nIDLotto, bool lRTF) const
 {
     using Routine = QString (*)(const TabelleComposizione &, qint64, bool);
@@ -547,6 +735,8 @@ QString TestiLottoPratica::TestoLotto(const QString &cNome, qint64 nIDLotto, boo
         {"$SPESE-LOTTI$", &TestoSpeseLotto},
         {"$ATTI-PROVENIENZA-LOTTI$", &TestoAttiProvenienzaLotto},
         {"$CERTIFICAZIONI-ALTRIDOC-LOTTI$", &TestoCertificazioniLotto},
+        {"$SITUAZIONE-EDILIZIA-URBANISTICA-CONFORMITA$", &TestoConformitaLotto},
+        {"$VALUTAZIONE-LOTTO$", &TestoValutazioneLotto},
     };
     for (const auto &[nome, r] : routine) {
         if (cNome == QLatin1String(nome))

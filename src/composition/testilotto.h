@@ -26,6 +26,11 @@ QString TestoSopralluoghiLotto(const TabelleComposizione &t, qint64 nIdLotto, bo
 QString TestoSpeseLotto(const TabelleComposizione &t, qint64 nIdLotto, bool lRTF);
 QString TestoAttiProvenienzaLotto(const TabelleComposizione &t, qint64 nIdLotto, bool lRTF);
 QString TestoCertificazioniLotto(const TabelleComposizione &t, qint64 nIdLotto, bool lRTF);
+// The building, planning and cadastral situation of the lot's properties, then the conformity judgements with
+// their regularisation costs.
+QString TestoConformitaLotto(const TabelleComposizione &t, qint64 nIdLotto, bool lRTF);
+// The lot's market value and its judicial sale value, from the lot's figures and its properties' totals.
+QString TestoValutazioneLotto(const TabelleComposizione &t, qint64 nIdLotto, bool lRTF);
 
 // The lot texts of a document for its lot placeholders; a placeholder without a text here gives an empty text.
 class TestiLottoPratica : public TestiLotto {

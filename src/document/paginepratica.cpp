@@ -1011,20 +1011,24 @@ QTreeWidget *alberoRiepilogo(RegistroElementi &el, const QString &nome)
 {
     auto *albero = new QTreeWidget;
     albero->setObjectName(nome);
-    const QList<QPair<QString, QString>> colonne {{QString(), QStringLiteral("Descrizione")},
-        {QStringLiteral("VALOREMEDIOTOT"), QStringLiteral("Valore medio")},
-        {QStringLiteral("VALORESTIMATORED"), QStringLiteral("Valore di capitalizzazione")},
-        {QStringLiteral("VALORESTIMATOCOS"), QStringLiteral("Valore di costo")},
+    const QList<QPair<QString, QString>> colonne {{QString(), QStringLiteral("Immobile")},
+        {QStringLiteral("VALORECATASTALETOT"), QStringLiteral("Valore catastale")},
         {QStringLiteral("VALOREOMITOT"), QStringLiteral("Valore OMI")},
-        {QStringLiteral("VALORESTIMATOTOT"), QStringLiteral("Valore stimato")}};
+        {QStringLiteral("VALORESTIMATORED"), QStringLiteral("Valore per capitalizzazione")},
+        {QStringLiteral("VALORESTIMATOCOS"), QStringLiteral("Valore di costruzione")},
+        {QStringLiteral("VALOREMEDIOTOT"), QStringLiteral("Valore medio di mercato")},
+        {QStringLiteral("VALORESTIMATOTOT"), QStringLiteral("Valore stimato")},
+        {QStringLiteral("VALORESTIMATOTOTROUND"), QStringLiteral("Valore arrotondato")}};
     QStringList titoli;
     for (const auto &c : colonne)
         titoli << c.second;
     albero->setHeaderLabels(titoli);
     albero->setColumnWidth(0, 320);
+    albero->setSortingEnabled(false);
+    albero->setSelectionMode(QAbstractItemView::NoSelection);
+    albero->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int i = 1; i < colonne.size(); ++i) {
-        if (i == colonne.size() - 1)
-            continue;
+        albero->setColumnWidth(i, 130);
         ElementoLayout &e = el.dichiara(nome + QStringLiteral("Column") + colonne.at(i).first, colonne.at(i).second);
         e.setApplicaStato([albero, i](const ElementoLayout &s) { albero->setColumnHidden(i, !s.visibile()); });
     }

@@ -1,11 +1,19 @@
 #include "document/servizivalutazionefinestra.h"
 
+#include "common/numeri_date.h"
+#include "composition/frasi.h"
+#include "composition/tabellecomposizione.h"
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
+#include "store/operazionipratica.h"
 #include "valuation/legamivalutazione.h"
+#include "valuation/ricalcoloimmobili.h"
+#include "valuation/riepilogovalori.h"
 #include "valuation/valorecatastale.h"
 #include "valuation/valoriagricolimedi.h"
 
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <cmath>
 
 namespace {
@@ -18,6 +26,54 @@ void campo(TPraticaForm &f, GestoreCampo MetodiCollegati::*gestore, ClientDataSe
         return;
     if (Field *c = tabella.findField(QString::fromLatin1(nome)))
         (legami->Metodi.*gestore)(*c);
+}
+
+bool valoriOMI(DocumentoPratica &d)
+{
+    ClientDataSet &dati = d.ClientDataSetDATI;
+    return dati.isActive() && !dati.isEmpty() && dati.fieldByName(QStringLiteral("CALCOLAVALORIOMI")).asBoolean();
+}
+
+QTreeWidgetItem *nodo(const RigaRiepilogo &r)
+{
+    auto *n = new QTreeWidgetItem;
+    n->setText(0, r.cDescrizione);
+    n->setData(0, Qt::UserRole, r.nIdImmobile != 0 ? r.nIdImmobile : r.nIdLotto);
+    n->setData(0, Qt::UserRole + 1, r.nImmagine);
+    for (int i = 0; i < kColonneRiepilogo; ++i) {
+        n->setText(i + 1, FormattaNumero(r.valori[i], 2));
+        n->setTextAlignment(i + 1, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    for (const RigaRiepilogo &figlio : r.figli)
+        n->addChild(nodo(figlio));
+    return n;
+}
+
+// The summary rows in the tree, with the column sums as its last row, tall enough to show every row.
+void riempiAlbero(QTreeWidget *albero, const QList<RigaRiepilogo> &righe)
+{
+    if (!albero)
+        return;
+    albero->clear();
+    for (const RigaRiepilogo &r : righe)
+        albero->addTopLevelItem(nodo(r));
+    RigaRiepilogo totale;
+    totale.cDescrizione = QStringLiteral("Totale");
+    totale.valori = TotaliRiepilogo(righe);
+    QTreeWidgetItem *piede = nodo(totale);
+    piede->setFlags(Qt::ItemIsEnabled);
+    QFont grassetto = albero->font();
+    grassetto.setBold(true);
+    for (int i = 0; i < albero->columnCount(); ++i)
+        piede->setFont(i, grassetto);
+    albero->addTopLevelItem(piede);
+    albero->expandAll();
+    int nRighe = 0;
+    for (QTreeWidgetItemIterator it(albero); *it; ++it)
+        ++nRighe;
+    const int nAltezzaRiga
+        = albero->sizeHintForRow(0) > 0 ? albero->sizeHintForRow(0) : albero->fontMetrics().height() + 6;
+    albero->setMinimumHeight(albero->header()->sizeHint().height() + nAltezzaRiga * nRighe + 2 * albero->frameWidth());
 }
 
 } // namespace
@@ -88,4 +144,42 @@ void ServiziValutazioneDellaFinestra::CalcolaValoreVAMTotale()
         immobili.fieldByName(QStringLiteral("VALOREVAMTOT")).setAsFloat(nTotale);
         immobili.post();
     }
+}
+
+void ServiziValutazioneDellaFinestra::AllineaSuperficiParticelle(bool lControlli)
+{
+    if (RicalcoloImmobili *r = m_finestra.valutazione().ricalcolo())
+        r->AllineaSuperficiParticelle(lControlli);
+}
+
+TotaliDelLotto ServiziValutazioneDellaFinestra::TotaliLotto(int nIdLotto)
+{
+    DocumentoPratica &d = m_finestra.documento();
+    QStringList ordinati;
+    ElencoImmobiliOrdinati(d.cArchivioPath, ordinati);
+    TotaliDelLotto totali;
+    ::TotaliLotto(TabelleDaDocumento(d, ordinati), nIdLotto, totali.valore, totali.oneri);
+    return totali;
+}
+
+double ServiziValutazioneDellaFinestra::RiduzioneOccupazioneLotto(int nIdLotto, double nPercentuale)
+{
+    return ::RiduzioneOccupazioneLotto(m_finestra.documento().cArchivioPath, nIdLotto, nPercentuale);
+}
+
+void ServiziValutazioneDellaFinestra::PopolaRiepilogoLotto(int nIdLotto)
+{
+    DocumentoPratica &d = m_finestra.documento();
+    riempiAlbero(m_finestra.findChild<QTreeWidget *>(QStringLiteral("cxTreeListRIEPILOGOLOTTO")),
+        RiepilogoLotto(d.ClientDataSetIMMOBILI, nIdLotto, valoriOMI(d)));
+    if (LegamiValutazione *legami = m_finestra.valutazione().legami();
+        legami && legami->Metodi.FieldRIDUZIONEVALOREChange && d.ClientDataSetLOTTI.isActive())
+        legami->Metodi.FieldRIDUZIONEVALOREChange(d.ClientDataSetLOTTI.fieldByName(QStringLiteral("RIDUZIONEVALORE")));
+}
+
+void ServiziValutazioneDellaFinestra::PopolaRiepilogoValori()
+{
+    DocumentoPratica &d = m_finestra.documento();
+    riempiAlbero(m_finestra.findChild<QTreeWidget *>(QStringLiteral("cxTreeListRIEPILOGO")),
+        RiepilogoValori(d.ClientDataSetIMMOBILI, d.ClientDataSetLOTTI, valoriOMI(d)));
 }

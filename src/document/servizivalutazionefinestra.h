@@ -79,6 +79,11 @@ public:
     void FieldCALVALORECATASTALEChange() override;
     void CalcolaValoreCatastaleTotale() override;
     void CalcolaValoreVAMTotale() override;
+    void AllineaSuperficiParticelle(bool lControlli) override;
+    TotaliDelLotto TotaliLotto(int nIdLotto) override;
+    double RiduzioneOccupazioneLotto(int nIdLotto, double nPercentuale) override;
+    void PopolaRiepilogoLotto(int nIdLotto) override;
+    void PopolaRiepilogoValori() override;
 
 private:
     TPraticaForm &m_finestra;

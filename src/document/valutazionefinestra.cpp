@@ -11,6 +11,8 @@
 #include "platform/ui/valtorapplication.h"
 #include "valuation/catenavalutazione.h"
 #include "valuation/legamivalutazione.h"
+#include "valuation/ricalcoloimmobili.h"
+#include "valuation/riepilogovalori.h"
 #include "valuation/superficicoefficienti.h"
 #include "valuation/superficisecondarie.h"
 #include "valuation/tcoefficientiform.h"
@@ -21,6 +23,7 @@
 #include "valuation/twizardsuperficiaccessorieform.h"
 #include "valuation/valorecatastale.h"
 
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 
 ValutazioneFinestra::ValutazioneFinestra(TPraticaForm &finestra)
@@ -38,6 +41,7 @@ ValutazioneFinestra::~ValutazioneFinestra()
 void ValutazioneFinestra::Lega()
 {
     DocumentoPratica &d = m_finestra.documento();
+    m_ricalcolo.reset();
     m_legami.reset();
     m_tabelleMCA = std::make_unique<TabelleMCA>(TabelleMCA {d.ClientDataSetMCA, d.ClientDataSetIMMOBILI,
         d.ClientDataSetDATI, d.ClientDataSetSUPERFICI, &d.ClientDataSetVALORICARATTERISTICHE});
@@ -66,6 +70,16 @@ void ValutazioneFinestra::Lega()
             CalcolaValoreCatastaleRiga(cSistema, QString::fromLatin1(kCampiValoreCatastale), catasto);
         AggiornaAvvisoEtaMancante(m_finestra);
     };
+    RoutineRiferimento routine;
+    routine.CalcolaValoriOMIImmobile = [this](qint64) { m_finestra.serviziValutazione().CalcolaValoriOMIImmobile(); };
+    routine.CalcolaValoreVAMTotale = [this](qint64) { m_finestra.serviziValutazione().CalcolaValoreVAMTotale(); };
+    routine.CalcolaValoreCatastaleTotale = [this] { m_finestra.serviziValutazione().CalcolaValoreCatastaleTotale(); };
+    m_ricalcolo = std::make_unique<RicalcoloImmobili>(tabelle, *this, m_legami->Catena(), std::move(routine));
+    m_legami->Metodi.RicalcolaImmobili
+        = [this](bool lSalva, qint64 nIdImmobile) { m_ricalcolo->RicalcolaImmobili(lSalva, nIdImmobile); };
+    m_legami->Metodi.CalcolaValoreParticelleTerreno
+        = [this](bool lSalva, bool lCatena) { m_ricalcolo->CalcolaValoreParticelleTerreno(lSalva, lCatena); };
+    m_legami->Metodi.FieldRIDUZIONEVALOREChange = [this](Field &) { valoriLotto(); };
     m_tabelle.emplace(tabelle);
     m_legami->Metodi.ApriCoefficienti = [this] {
         DocumentoPratica &doc = m_finestra.documento();
@@ -206,6 +220,51 @@ std::optional<qint64> ValutazioneFinestra::IdImmobileNodoFocalizzato() const
     if (!nodo.isValid())
         return std::nullopt;
     return m_finestra.albero().id(nodo);
+}
+
+void ValutazioneFinestra::SalvaTutto()
+{
+    m_finestra.SalvaTutto();
+}
+
+void ValutazioneFinestra::CongelaTutto()
+{
+    m_finestra.CongelaTutto(false);
+}
+
+void ValutazioneFinestra::ScongelaTutto()
+{
+    m_finestra.ScongelaTutto(false);
+}
+
+void ValutazioneFinestra::RiattivaNodoFocalizzato()
+{
+    m_finestra.RiattivaNodoFocalizzato();
+}
+
+void ValutazioneFinestra::valoriLotto()
+{
+    DocumentoPratica &doc = m_finestra.documento();
+    ClientDataSet &lotti = doc.ClientDataSetLOTTI;
+    if (!m_legami || !lotti.isActive() || lotti.isEmpty())
+        return;
+    auto numero = [&lotti](const char *nome) { return lotti.fieldByName(QLatin1String(nome)).asFloat(); };
+    const qint64 nIdLotto = lotti.fieldByName(QStringLiteral("IDUNICO")).asLargeInt();
+    // The lot total is the sum of its properties' rounded totals.
+    const double nTotale = TotaliRiepilogo(RiepilogoLotto(doc.ClientDataSetIMMOBILI, nIdLotto, false))[6];
+    auto *regolarizzazione = m_finestra.findChild<QDoubleSpinBox *>(QStringLiteral("cxSpinEditONERIREGOLARIZZAZIONE"));
+    auto *occupazione = m_finestra.findChild<QDoubleSpinBox *>(QStringLiteral("cxSpinEditRIDUZIONESTATOOCCUPAZIONE"));
+    double nOccupazione = 0;
+    if (nTotale > 0) {
+        nOccupazione = m_finestra.serviziValutazione().RiduzioneOccupazioneLotto(
+            int(nIdLotto), numero("PERCRIDUZIONEOCCUPAZIONE"));
+        if (occupazione)
+            occupazione->setValue(nOccupazione);
+    }
+    const ValoriLotto valori = CalcolaValoriLotto(nTotale, regolarizzazione ? regolarizzazione->value() : 0,
+        nOccupazione, numero("PERCRIDUZIONEVALORE"), numero("ONERINOTARILI"), numero("CANCELLAZIONETRASCRIZIONI"),
+        lotti.fieldByName(QStringLiteral("APPLICAOFFERTAMINIMA")).asBoolean());
+    ScriviValoriLotto(lotti, m_legami->Legami(), valori);
 }
 
 void ValutazioneFinestra::SetEventiTabelle(bool lAttiva)

@@ -12,6 +12,7 @@
 #include <optional>
 
 class LegamiValutazione;
+class RicalcoloImmobili;
 class TPraticaForm;
 
 // The valuation of one document window: binds the valuation handlers to the window's tables after they are
@@ -27,6 +28,7 @@ public:
     // Binds every open table (once; a later call binds again, replacing the bindings).
     void Lega();
     LegamiValutazione *legami() const { return m_legami.get(); }
+    RicalcoloImmobili *ricalcolo() const { return m_ricalcolo.get(); }
     // The calculation texts beside the estimated and the average value, from the current property's figures
     // (empty with no property); rebuilt whenever one of their inputs changes or another property comes.
     void AggiornaTestiCalcolo();
@@ -51,6 +53,10 @@ public:
     void InizioAggiornamentoLayout() override;
     void FineAggiornamentoLayout() override;
     std::optional<qint64> IdImmobileNodoFocalizzato() const override;
+    void SalvaTutto() override;
+    void CongelaTutto() override;
+    void ScongelaTutto() override;
+    void RiattivaNodoFocalizzato() override;
 
     // FinestraMCA
     void SetEventiTabelle(bool lAttiva) override;
@@ -60,10 +66,14 @@ public:
     void FieldVALOREUNICOEFFChange(Field &campo) override;
 
 private:
+    // The lot page's reductions, value and minimum offer from the lot's data.
+    void valoriLotto();
+
     TPraticaForm &m_finestra;
     StatoMCA m_stato;
     std::unique_ptr<TabelleMCA> m_tabelleMCA;
     std::unique_ptr<LegamiValutazione> m_legami;
+    std::unique_ptr<RicalcoloImmobili> m_ricalcolo;
     QList<QMetaObject::Connection> m_testi;
     std::optional<TabelleValutazione> m_tabelle;
 };

@@ -18,6 +18,12 @@ public:
     virtual void FineAggiornamentoLayout() { }
     // Property id of the focused node of the navigation tree (column 1); none when no node is focused.
     virtual std::optional<qint64> IdImmobileNodoFocalizzato() const = 0;
+    // Every table written into the working folder; the window frozen (nested) and unfrozen.
+    virtual void SalvaTutto() { }
+    virtual void CongelaTutto() { }
+    virtual void ScongelaTutto() { }
+    // The focused node of the tree below its top level opened again, which restores its ranges and pages.
+    virtual void RiattivaNodoFocalizzato() { }
 };
 
 // One layout update of the window for its lifetime.

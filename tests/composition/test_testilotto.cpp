@@ -5,6 +5,7 @@
 #include "composition/testilotto.h"
 #include "praticacomposizione.h"
 #include "store/tablelayout.h"
+#include "valuation/riepilogovalori.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -278,9 +279,126 @@ TEST_F(TestiLottoTest, TheDocumentsLotTextsFillTheLotPlaceholders)
     const QString t
         = variabili.SostituisciVariabiliLotto(2, QStringLiteral("Beni: ~$IDENTIFICAZIONE-BENI-LOTTO$"), false);
     EXPECT_TRUE(t.startsWith(QStringLiteral("Beni: \r\nsito in Comune di Frascati"))) << t.toStdString();
-    // Those without a text yet leave nothing.
-    EXPECT_EQ(
-        variabili.SostituisciVariabiliLotto(2, QStringLiteral("[~$VALUTAZIONE-LOTTO$]"), false), QStringLiteral("[]"));
+    scriviTabella(cartella(), DocTable::STATOPOSSESSO, {});
+    EXPECT_TRUE(variabili.SostituisciVariabiliLotto(2, QStringLiteral("[~$VALUTAZIONE-LOTTO$]"), false)
+                    .contains(QStringLiteral("VALORE DI VENDITA GIUDIZIARIA (FJV)")));
+}
+
+// Lot 1 of the fixture: properties of 123,000 (rounded) and 80,000, regularisation costs 1,750; the second
+// property is let to a tenant.
+class ValutazioneLottoTest : public TestiLottoTest {
+protected:
+    void SetUp() override
+    {
+        scriviTabella(cartella(), DocTable::STATOPOSSESSO,
+            {{{"IDIMMOBILE", 1}, {"ORDINE", 1}, {"STATO", 1}, {"QUALITA", 0}},
+                {{"IDIMMOBILE", 2}, {"ORDINE", 1}, {"STATO", 1}, {"QUALITA", 2}}});
+    }
+    // The lot's figures as the lot page computes them, saved with the lot.
+    void lotto(double nOccupazione, double nRiduzione, bool lOfferta)
+    {
+        const double nRiduzioneOccupazione = RiduzioneOccupazioneLotto(cartella(), 1, nOccupazione);
+        const ValoriLotto v = CalcolaValoriLotto(203000, 1750, nRiduzioneOccupazione, nRiduzione, 2000, 1000, lOfferta);
+        pratica.LOTTI.first();
+        pratica.LOTTI.edit();
+        for (const auto &[campo, valore] : Valori {{"PERCRIDUZIONEOCCUPAZIONE", nOccupazione},
+                 {"PERCRIDUZIONEVALORE", nRiduzione}, {"RIDUZIONEVALORE", v.nRiduzione}, {"ONERINOTARILI", 2000.0},
+                 {"CANCELLAZIONETRASCRIZIONI", 1000.0}, {"APPLICAOFFERTAMINIMA", lOfferta},
+                 {"VALOREOFFERTAMINIMA", v.nOffertaMinima}, {"VALORESTIMATO", v.nValore}})
+            pratica.LOTTI.fieldByName(QString::fromLatin1(campo)).setValue(valore);
+        pratica.LOTTI.post();
+        pratica.SalvaFile();
+    }
+};
+
+TEST_F(ValutazioneLottoTest, MarketAndJudicialSaleValues)
+{
+    pratica.DATI.edit();
+    pratica.DATI.fieldByName("METODOLOGIASTIMA").setAsString(QStringLiteral("Stima sintetica\r\ncomparativa"));
+    pratica.DATI.fieldByName("DIVIETOTRATTAMENTODATI").setAsBoolean(true);
+    pratica.DATI.post();
+    lotto(10, 15, true);
+    const QString t = TestoValutazioneLotto(pratica.tabelle, 1, false);
+    // Only the tenant's property counts: 10 % of 80,000.
+    EXPECT_EQ(t,
+        QStringLiteral("\r\nStima sintetica\r\ncomparativa\r\n\r\nConforme alla norma UNI 11612.\r\n\r\nÈ vietata la "
+                       "pubblicazione completa o parziale "
+                       "nonchè l'utilizzazione del rapporto per finalità diverse da quelle per cui è stato redatto."
+                       "\r\n\r\nVALORE DI MERCATO (OMV)\r\n\r\nGiudizio di divisibilità della quota: Non necessario"
+                       "\r\nRiduzione del 10,00% per lo stato di occupazione: € 8.000,00"
+                       "\r\nSpese di regolarizzazione delle difformità: € 1.750,00"
+                       "\r\nValore di mercato degli immobili del lotto nello stato di fatto e di diritto in cui si "
+                       "trovano: € 193.250,00\r\n\r\nVALORE DI VENDITA GIUDIZIARIA (FJV)\r\n\r\n"
+                       "Riduzione del 15,00% del valore per immediatezza della vendita giudiziaria: € 28.987,50\r\n"
+                       "Oneri notarili e provvigioni mediatori carico dell'acquirente: € 2.000,00\r\n"
+                       "Spese di cancellazione delle trascrizioni ed iscrizioni a carico dell'acquirente: € 1.000,00"
+                       "\r\nValore di vendita giudiziaria del lotto al netto dello stato di fatto e di diritto in cui "
+                       "si trovano: € 161.262,50\r\nValore dell'offerta minima (ai sensi dell'art 571 c.p.c.) "
+                       "ottenuto mediante abbattimento del 25% del valore della vendita giudiziaria: € 120.946,88"));
+    EXPECT_TRUE(RTFDaTestoMarcato(TestoValutazioneLotto(pratica.tabelle, 1, true))
+                    .contains(QStringLiteral("\\b VALORE DI MERCATO (OMV) \\b0")));
+}
+
+TEST_F(ValutazioneLottoTest, LinesLeftOutWithoutTheirFigures)
+{
+    // No reduction percentage, no occupied property, no minimum offer: those lines go; the reduction that is
+    // stored still comes off the judicial value.
+    scriviTabella(cartella(), DocTable::STATOPOSSESSO, {});
+    lotto(10, 0, false);
+    const QString t = TestoValutazioneLotto(pratica.tabelle, 2, false);
+    EXPECT_FALSE(t.contains(QStringLiteral("stato di occupazione")));
+    EXPECT_FALSE(t.contains(QStringLiteral("immediatezza")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Spese di regolarizzazione delle difformità: € 2.000,00")));
+    EXPECT_TRUE(t.endsWith(QStringLiteral("si trovano: € 48.000,50"))) << t.toStdString();
+}
+
+TEST_F(TestiLottoTest, ConformitySituationsAndJudgements)
+{
+    PrivacyStampaGuard privacy(false);
+    scriviTabella(cartella(), DocTable::URBANISTICA,
+        {{{"IDIMMOBILE", 1}, {"ORDINE", 1}, {"STAMPASCHEDAIMMOBILE", true}, {"TIPOPRATICAEDILIZIA", "Licenza"},
+            {"NUMERODOCAUTORIZZATIVO", "12"}, {"DATADOCAUTORIZZATIVO", QDate(1970, 5, 4)}}});
+    scriviTabella(cartella(), DocTable::IPOCATASTALE, {});
+    pratica.IMMOBILI.first();
+    pratica.IMMOBILI.edit();
+    pratica.IMMOBILI.fieldByName("NORMEPRGPUC").setAsString(QStringLiteral("Zona B1"));
+    pratica.IMMOBILI.fieldByName("IDENTIFICAZIONECATASTALE").setAsBoolean(true);
+    pratica.IMMOBILI.fieldByName("ATTESTAZIONEURBANISTICA").setAsBoolean(true);
+    pratica.IMMOBILI.fieldByName("ATTESTAZIONEURBANISTICATESTO").setAsString(QStringLiteral("Attesto"));
+    pratica.IMMOBILI.post();
+    pratica.SalvaFile();
+    // Two building judgements of the first property (the first counts), one of the second with two costs.
+    scriviTabella(cartella(), DocTable::GIUDIZICONFORMITA,
+        {{{"IDIMMOBILE", 1}, {"ORDINE", 1}, {"TIPO", 0}, {"GIUDIZIO", 0}},
+            {{"IDIMMOBILE", 1}, {"ORDINE", 2}, {"TIPO", 0}, {"GIUDIZIO", 2}},
+            {{"IDIMMOBILE", 2}, {"ORDINE", 1}, {"TIPO", 0}, {"GIUDIZIO", 1}, {"TEMPIREGOLARIZZAZIONE", "90 giorni"},
+                {"STATODIFATTO", "veranda"}, {"RIFERITOA", "balcone"}}});
+    ClientDataSet giudizi;
+    giudizi.loadFromFile(QDir(cartella()).filePath("GIUDIZICONFORMITA.XML"));
+    giudizi.last();
+    const qint64 nGiudizio = giudizi.fieldByName("IDUNICO").asLargeInt();
+    scriviTabella(cartella(), DocTable::ONERIREGOLARIZZAZIONE,
+        {{{"IDIMMOBILE", 2}, {"IDGIUDIZIO", nGiudizio}, {"ORDINE", 1}, {"DESCRIZIONE", "Sanatoria"}, {"COSTO", 1000.0}},
+            {{"IDIMMOBILE", 2}, {"IDGIUDIZIO", nGiudizio}, {"ORDINE", 2}, {"DESCRIZIONE", "Oblazione"},
+                {"COSTO", 516.0}}});
+
+    const QString t = TestoConformitaLotto(pratica.tabelle, 1, false);
+    EXPECT_EQ(t,
+        QStringLiteral(
+            "\r\nSITUAZIONE EDILIZIA\r\n\r\nImmobile 1\r\n- Licenza n. 12 del 4 maggio 1970\r\n\r\nNessun dato"
+            "\r\n\r\nSITUAZIONE URBANISTICA\r\n\r\nImmobile 1\r\nZona B1\r\n\r\nNessun dato"
+            "\r\n\r\nSITUAZIONE CATASTALE\r\n\r\nNessun dato\r\n\r\nNessun dato"
+            "\r\n\r\nGIUDIZI DI CONFORMITA\r\n\r\nImmobile 1\r\nL'dentificazione catastale non è "
+            "corrispondente a quella indicata nell'atto di pignoramento o alla sentenza di fallimento"
+            "\r\n\r\nCONFORMITA' EDILIZIA\r\n\r\nImmobile 1\r\nL'immobile risulta conforme.\r\n\r\n"
+            "Immobile 2\r\nL'immobile risulta non conforme ma regolarizzabile.\r\nCosti di "
+            "regolarizzazione:\r\n\t -Sanatoria: € 1.000,00\r\n\t -Oblazione: € 516,00\r\n\r\n"
+            "Tempi necessari per la regolarizzazione: 90 giorni\r\nStato di fatto: veranda\r\nRiferito a "
+            "balcone.\r\n\r\nCONFORMITA' CATASTALE\r\n\r\n\r\n\r\nCONFORMITA' URBANISTICA\r\n\r\n"
+            "\r\n\r\nCONFORMITA' TECNICO/IMPIANTISTICA\r\n\r\n"));
+    const QString rtf = RTFDaTestoMarcato(TestoConformitaLotto(pratica.tabelle, 1, true));
+    EXPECT_TRUE(rtf.contains(QStringLiteral("\\b SITUAZIONE EDILIZIA \\b0"))) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains(QStringLiteral("\\tab  -Sanatoria"))) << rtf.toStdString();
 }
 
 } // namespace

@@ -221,9 +221,15 @@ TEST_F(UsoPagine, TheValuationSheetsPrintWhatWasJustTyped)
     d().ClientDataSetDATI.post();
     immobili.edit();
     immobili.fieldByName("COMUNE").setAsString(QStringLiteral("Frascati"));
-    immobili.fieldByName("SUPCOMM").setAsFloat(83);
     immobili.fieldByName("VALORESTIMATOUNI").setAsFloat(2500);
     immobili.post();
+    // The commercial surface is the sum of the surface rows, which the command recomputes.
+    ClientDataSet &superfici = d().ClientDataSetSUPERFICI;
+    superfici.append();
+    superfici.fieldByName("IDIMMOBILE").setAsInteger(immobili.fieldByName("IDUNICO").asInteger());
+    superfici.fieldByName("SUPLORDA").setAsFloat(83);
+    superfici.fieldByName("COEFFICIENTE").setAsFloat(100);
+    superfici.post();
     RecordingShellOpener apertura;
     ASSERT_TRUE(finestra->Trafficator(31, QString(), -1, 0));
     ASSERT_EQ(apertura.opened.size(), 1);
