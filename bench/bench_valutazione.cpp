@@ -5,6 +5,7 @@
 #include "store/tablelayout.h"
 #include "valuation/finestravalutazione.h"
 #include "valuation/legamivalutazione.h"
+#include "valuation/ricalcoloimmobili.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -114,5 +115,105 @@ void BM_RicalcoloImmobili(benchmark::State &state)
     state.counters["VALORESTIMATOTOTROUND"] = documento.IMMOBILI.fieldByName("VALORESTIMATOTOTROUND").asFloat();
 }
 BENCHMARK(BM_RicalcoloImmobili)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// The document's own recomputation (RicalcolaImmobili for every property) on 200 properties and 5,000 section
+// rows: 160 buildings with 25 surface rows each, 40 lands priced per parcel with 25 parcels each (their surface
+// rows mirror the parcels). Every run changes one row of every property, so every property is written anew.
+struct DocumentoConParticelle {
+    ClientDataSet DATI, IMMOBILI, SUPERFICI, COEFFICIENTI, DATICATASTALI;
+    FinestraMuta finestra;
+    std::unique_ptr<LegamiValutazione> valutazione;
+    std::unique_ptr<RicalcoloImmobili> ricalcolo;
+
+    DocumentoConParticelle()
+    {
+        for (auto [d, t] :
+            {std::pair {&DATI, DocTable::DATI}, {&IMMOBILI, DocTable::IMMOBILI}, {&SUPERFICI, DocTable::SUPERFICI},
+                {&COEFFICIENTI, DocTable::COEFFICIENTI}, {&DATICATASTALI, DocTable::DATICATASTALI}}) {
+            defineFields(*d, layoutOf(t), TableLayout::Form::Loaded);
+            d->createDataSet();
+        }
+        IMMOBILI.addIndex("PrimaryIndex", "ORDINE;IDUNICO", IndexOption::Primary | IndexOption::Unique);
+        IMMOBILI.setIndexName("PrimaryIndex");
+        for (ClientDataSet *d : {&SUPERFICI, &COEFFICIENTI, &DATICATASTALI}) {
+            d->addIndex("PrimaryIndex", "IDIMMOBILE;ORDINE;IDUNICO", IndexOption::Unique);
+            d->setIndexName("PrimaryIndex");
+        }
+        DATI.append();
+        DATI.fieldByName("METODOLOGIA").setAsInteger(1);
+        DATI.post();
+        for (int i = 1; i <= 200; ++i) {
+            const bool lTerreno = i % 5 == 0;
+            IMMOBILI.append();
+            IMMOBILI.fieldByName("ORDINE").setAsInteger(i);
+            IMMOBILI.fieldByName("TIPO").setAsInteger(lTerreno ? 2 : 1);
+            IMMOBILI.fieldByName("VALORESTIMATOUNI").setAsFloat(1000 + i);
+            IMMOBILI.fieldByName("COEFFGLOBALE").setAsFloat(1);
+            IMMOBILI.fieldByName("VALOREUNISINGOLAPARTICELLA").setAsBoolean(lTerreno);
+            IMMOBILI.fieldByName("QUOTASTIMATADIVENDO").setAsInteger(1);
+            IMMOBILI.fieldByName("QUOTASTIMATADIVORE").setAsInteger(2);
+            IMMOBILI.fieldByName("VALORESTIMATOROUNDED").setAsBoolean(true);
+            IMMOBILI.fieldByName("ROUNDMETODO").setAsString("500");
+            IMMOBILI.post();
+            const qint64 id = IMMOBILI.fieldByName("IDUNICO").asLargeInt();
+            for (int r = 1; r <= 25; ++r) {
+                ClientDataSet &righe = lTerreno ? DATICATASTALI : SUPERFICI;
+                righe.append();
+                righe.fieldByName("IDIMMOBILE").setAsInteger(id);
+                righe.fieldByName("ORDINE").setAsInteger(r);
+                if (lTerreno) {
+                    righe.fieldByName("FOGLIO").setAsString(QString::number(i));
+                    righe.fieldByName("MAPPALE").setAsString(QString::number(r));
+                    righe.fieldByName("SUPCAT").setAsFloat(1000 + r);
+                    righe.fieldByName("VALORESTIMATOUNITERRENO").setAsFloat(2.5);
+                } else {
+                    righe.fieldByName("SUPCOMM").setAsFloat(4 + r % 3);
+                }
+                righe.post();
+            }
+        }
+        const TabelleValutazione tabelle {IMMOBILI, DATI, SUPERFICI, COEFFICIENTI, nullptr, &DATICATASTALI};
+        valutazione = std::make_unique<LegamiValutazione>(tabelle, finestra);
+        ricalcolo
+            = std::make_unique<RicalcoloImmobili>(tabelle, finestra, valutazione->Catena(), RoutineRiferimento {});
+        valutazione->Metodi.CalcolaValoreParticelleTerreno
+            = [this](bool lSalva, bool lCatena) { ricalcolo->CalcolaValoreParticelleTerreno(lSalva, lCatena); };
+        valutazione->LegaTabelle();
+        ricalcolo->RicalcolaImmobili(false, 0);
+    }
+
+    // One surface row and one parcel of every property changed.
+    void cambia(double nScarto)
+    {
+        SUPERFICI.cancelRange();
+        DATICATASTALI.cancelRange();
+        for (ClientDataSet *d : {&SUPERFICI, &DATICATASTALI}) {
+            const char *campo = d == &SUPERFICI ? "SUPCOMM" : "SUPCAT";
+            for (d->first(); !d->eof(); d->next()) {
+                if (d->fieldByName("ORDINE").asInteger() != 1)
+                    continue;
+                d->edit();
+                d->fieldByName(campo).setAsFloat(d->fieldByName(campo).asFloat() + nScarto);
+                d->post();
+            }
+        }
+    }
+};
+
+void BM_RicalcolaImmobiliDocumento(benchmark::State &state)
+{
+    DocumentoConParticelle documento;
+    double scarto = 0.5;
+    for (auto _ : state) {
+        state.PauseTiming();
+        documento.cambia(scarto);
+        scarto = -scarto;
+        state.ResumeTiming();
+        documento.ricalcolo->RicalcolaImmobili(false, 0);
+    }
+    documento.IMMOBILI.last();
+    state.counters["VALORESTIMATOTOT"] = documento.IMMOBILI.fieldByName("VALORESTIMATOTOT").asFloat();
+}
+BENCHMARK(BM_RicalcolaImmobiliDocumento)->Unit(benchmark::kMillisecond);
 
 } // namespace

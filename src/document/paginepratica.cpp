@@ -41,6 +41,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -1023,12 +1024,12 @@ QTreeWidget *alberoRiepilogo(RegistroElementi &el, const QString &nome)
     for (const auto &c : colonne)
         titoli << c.second;
     albero->setHeaderLabels(titoli);
-    albero->setColumnWidth(0, 320);
+    albero->setColumnWidth(0, 280);
     albero->setSortingEnabled(false);
     albero->setSelectionMode(QAbstractItemView::NoSelection);
     albero->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int i = 1; i < colonne.size(); ++i) {
-        albero->setColumnWidth(i, 130);
+        albero->setColumnWidth(i, 165);
         ElementoLayout &e = el.dichiara(nome + QStringLiteral("Column") + colonne.at(i).first, colonne.at(i).second);
         e.setApplicaStato([albero, i](const ElementoLayout &s) { albero->setColumnHidden(i, !s.visibile()); });
     }
@@ -1077,6 +1078,7 @@ QWidget *paginaLotto(TPraticaForm &f)
         valore->setRange(-1e12, 1e12);
         valore->setDecimals(2);
         valore->setGroupSeparatorShown(true);
+        valore->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
         valore->setMaximumWidth(160);
         l->addWidget(etichetta);
         l->addWidget(valore, 1);

@@ -29,6 +29,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -93,6 +94,34 @@ protected:
     }
 
     QString campo(ClientDataSet &t, const char *nome) { return t.fieldByName(QString::fromLatin1(nome)).asString(); }
+
+    QModelIndex nodoDiTipo(int nTipo)
+    {
+        for (const QModelIndex &n : finestra->albero().tuttiINodi())
+            if (finestra->albero().tipo(n) == nTipo)
+                return n;
+        return {};
+    }
+
+    // On the surfaces page: 80 m² at 100 % and 10 m² at 30 %, typed into the grid.
+    void digitaSuperfici()
+    {
+        const QModelIndex nodo = nodoDiTipo(NodoSuperfici);
+        ASSERT_TRUE(nodo.isValid());
+        finestra->focalizzaNodo(nodo);
+        auto *griglia = editore<QTableView>("cxGridSUPERFICI");
+        ASSERT_TRUE(griglia);
+        ContestoNuovaRiga c;
+        c.cPagina = QStringLiteral("cxTabSheetSUPERFICI");
+        c.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
+        for (const auto &[lorda, percentuale] : {std::pair {"80", "100"}, std::pair {"10", "30"}}) {
+            ASSERT_TRUE(AppendiRigaPagina(d(), c));
+            QAbstractItemModel *m = griglia->model();
+            const int riga = m->rowCount() - 1;
+            ASSERT_TRUE(m->setData(m->index(riga, 2), QString::fromLatin1(lorda), Qt::EditRole));
+            ASSERT_TRUE(m->setData(m->index(riga, 5), QString::fromLatin1(percentuale), Qt::EditRole));
+        }
+    }
 };
 
 TEST_F(UsoPagine, ASubjectTypedInGetsItsFiscalCodeProvincesAndPostalCode)
@@ -133,31 +162,50 @@ TEST_F(UsoPagine, ADateTypedIntoAnEmptyEditorIsTheDateStored)
 
 TEST_F(UsoPagine, TheSurfacesFooterSumsTheRowsAsTheyChange)
 {
-    const QModelIndex nodo = [&] {
-        for (const QModelIndex &n : finestra->albero().tuttiINodi())
-            if (finestra->albero().tipo(n) == NodoSuperfici)
-                return n;
-        return QModelIndex();
-    }();
-    ASSERT_TRUE(nodo.isValid());
-    finestra->focalizzaNodo(nodo);
-    auto *griglia = editore<QTableView>("cxGridSUPERFICI");
+    finestra->focalizzaNodo(nodoDiTipo(NodoSuperfici));
     auto *piede = editore<PiedeGriglia>("cxGridSUPERFICIFooter");
-    ASSERT_TRUE(griglia && piede);
+    ASSERT_TRUE(piede);
     EXPECT_EQ(piede->testo(6), QString());
-    ContestoNuovaRiga c;
-    c.cPagina = QStringLiteral("cxTabSheetSUPERFICI");
-    c.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
-    for (const auto &[lorda, percentuale] : {std::pair {"80", "100"}, std::pair {"10", "30"}}) {
-        ASSERT_TRUE(AppendiRigaPagina(d(), c));
-        QAbstractItemModel *m = griglia->model();
-        const int riga = m->rowCount() - 1;
-        ASSERT_TRUE(m->setData(m->index(riga, 2), QString::fromLatin1(lorda), Qt::EditRole));
-        ASSERT_TRUE(m->setData(m->index(riga, 5), QString::fromLatin1(percentuale), Qt::EditRole));
-    }
+    digitaSuperfici();
     EXPECT_EQ(piede->testo(2), QStringLiteral("m² 90,00"));
     EXPECT_EQ(piede->testo(6), QStringLiteral("m² 83,00"));
     EXPECT_EQ(piede->testo(3), QString());
+}
+
+// The values page shows the surface of the rows just typed; the lot page sums its properties and takes its
+// reductions off.
+TEST_F(UsoPagine, TheSurfacesTypedReachTheValuesAndTheLotPage)
+{
+    d().ClientDataSetDATI.edit();
+    d().ClientDataSetDATI.fieldByName("METODOLOGIA").setAsInteger(1);
+    d().ClientDataSetDATI.post();
+    digitaSuperfici();
+    finestra->focalizzaNodo(nodoDiTipo(NodoConfrontoDiretto));
+    QStringList superfici;
+    for (auto *e : finestra->findChildren<QLineEdit *>(QStringLiteral("cxDBIMMOBILISUPCOMM")))
+        if (e->isVisible())
+            superfici << e->text();
+    EXPECT_EQ(superfici, QStringList {QStringLiteral("83,00")});
+    ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
+    immobili.edit();
+    immobili.fieldByName("COEFFGLOBALE").setAsFloat(1);
+    immobili.fieldByName("VALORESTIMATOUNI").setAsFloat(2000);
+    immobili.post();
+    EXPECT_DOUBLE_EQ(immobili.fieldByName("VALORESTIMATOTOT").asFloat(), 166000);
+
+    finestra->focalizzaNodo(nodoDiTipo(NodoLotto));
+    auto *riepilogo = editore<QTreeWidget>("cxTreeListRIEPILOGOLOTTO");
+    ASSERT_TRUE(riepilogo);
+    ASSERT_EQ(riepilogo->topLevelItemCount(), 2);
+    EXPECT_EQ(riepilogo->topLevelItem(0)->text(6), QStringLiteral("166.000,00"));
+    EXPECT_EQ(riepilogo->topLevelItem(1)->text(0), QStringLiteral("Totale"));
+    EXPECT_EQ(riepilogo->topLevelItem(1)->text(7), QStringLiteral("166.000,00"));
+    ClientDataSet &lotti = d().ClientDataSetLOTTI;
+    EXPECT_DOUBLE_EQ(lotti.fieldByName("VALORESTIMATO").asFloat(), 166000);
+    digita(editore("cxDBLOTTIPERCRIDUZIONEVALORE"), QStringLiteral("10"));
+    EXPECT_DOUBLE_EQ(lotti.fieldByName("RIDUZIONEVALORE").asFloat(), 16600);
+    EXPECT_DOUBLE_EQ(lotti.fieldByName("VALORESTIMATO").asFloat(), 149400);
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messageTexts().join(u'|').toStdString();
 }
 
 TEST_F(UsoPagine, TickingAMethodShowsItsNodeAtOnce)
