@@ -1,4 +1,6 @@
 #include "common/griglie.h"
+#include "composition/tabellecomposizione.h"
+#include "composition/testilotto.h"
 #include "document/alberopratica.h"
 #include "document/grigliacomparabili.h"
 #include "document/tpraticaform.h"
@@ -205,6 +207,88 @@ TEST_F(UsoPagine, TheSurfacesTypedReachTheValuesAndTheLotPage)
     digita(editore("cxDBLOTTIPERCRIDUZIONEVALORE"), QStringLiteral("10"));
     EXPECT_DOUBLE_EQ(lotti.fieldByName("RIDUZIONEVALORE").asFloat(), 16600);
     EXPECT_DOUBLE_EQ(lotti.fieldByName("VALORESTIMATO").asFloat(), 149400);
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messageTexts().join(u'|').toStdString();
+}
+
+// Two lots: a flat of 83 m² at 2,000 €/m² rounded to the thousand and a land priced per parcel (1,000 m² at
+// 3.00 and 2,500 m² at 2.50) in the first, a shop with 100 m² at 1,500 €/m² and a net income of 12,000 at 4 %
+// in the second. The summary, the lot page and the court report's lot text agree with the sums done by hand.
+TEST_F(UsoPagine, ADocumentOfTwoLotsIsRecomputedEndToEnd)
+{
+    d().ClientDataSetDATI.edit();
+    d().ClientDataSetDATI.fieldByName("METODOLOGIA").setAsInteger(1 | 4);
+    d().ClientDataSetDATI.post();
+    ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
+    ClientDataSet &lotti = d().ClientDataSetLOTTI;
+    auto scrivi = [&](const QList<std::pair<const char *, QVariant>> &valori) {
+        immobili.edit();
+        for (const auto &[campo, valore] : valori)
+            immobili.fieldByName(QString::fromLatin1(campo)).setValue(valore);
+        immobili.post();
+    };
+    digitaSuperfici();
+    const int nLotto1 = immobili.fieldByName("IDLOTTO").asInteger();
+    scrivi({{"COEFFGLOBALE", 1.0}, {"VALORESTIMATOROUNDED", true}, {"ROUNDMETODO", QStringLiteral("1000")},
+        {"VALORESTIMATOUNI", 2000.5}});
+    ValoriDefaultImmobile(immobili, nLotto1, 2);
+    const int nTerreno = immobili.fieldByName("IDUNICO").asInteger();
+    scrivi({{"COEFFGLOBALE", 1.0}, {"VALOREUNISINGOLAPARTICELLA", true}});
+    ClientDataSet &particelle = d().ClientDataSetDATICATASTALI;
+    particelle.cancelRange();
+    for (const auto &[ordine, superficie, unitario] : {std::tuple {1, 1000.0, 3.0}, std::tuple {2, 2500.0, 2.5}}) {
+        particelle.append();
+        particelle.fieldByName("IDIMMOBILE").setAsInteger(nTerreno);
+        particelle.fieldByName("ORDINE").setAsInteger(ordine);
+        particelle.fieldByName("CATASTO").setAsString(QStringLiteral("CT"));
+        particelle.fieldByName("SUPCAT").setAsFloat(superficie);
+        particelle.fieldByName("VALORESTIMATOUNITERRENO").setAsFloat(unitario);
+        particelle.post();
+    }
+    const int nLotto2 = AppendiLotto(lotti);
+    ValoriDefaultImmobile(immobili, nLotto2, 1);
+    const int nNegozio = immobili.fieldByName("IDUNICO").asInteger();
+    ClientDataSet &superfici = d().ClientDataSetSUPERFICI;
+    superfici.append();
+    superfici.fieldByName("IDIMMOBILE").setAsInteger(nNegozio);
+    superfici.fieldByName("SUPLORDA").setAsFloat(100);
+    superfici.fieldByName("COEFFICIENTE").setAsFloat(100);
+    superfici.post();
+    scrivi({{"COEFFGLOBALE", 1.0}, {"VALORESTIMATOUNI", 1500.0}, {"SAGGIOCAPITALIZZAZIONE", 4.0},
+        {"REDDITONETTOANNUALE", 12000.0}});
+    finestra->PopolaAlberoImmobili(0, false, 0, false);
+
+    finestra->dxNavBar1LinkClick(QStringLiteral("dxNavBarItemRIEPILOGO"));
+    auto *riepilogo = editore<QTreeWidget>("cxTreeListRIEPILOGO");
+    ASSERT_TRUE(riepilogo);
+    ASSERT_EQ(riepilogo->topLevelItemCount(), 3);
+    QTreeWidgetItem *lotto1 = riepilogo->topLevelItem(0);
+    ASSERT_EQ(lotto1->childCount(), 2);
+    // 83 x 2,000.50 = 166,041.50, rounded 166,000; 3,000 + 6,250.
+    EXPECT_EQ(lotto1->child(0)->text(6), QStringLiteral("166.041,50"));
+    EXPECT_EQ(lotto1->child(0)->text(7), QStringLiteral("166.000,00"));
+    EXPECT_EQ(lotto1->child(1)->text(6), QStringLiteral("9.250,00"));
+    EXPECT_EQ(lotto1->text(7), QStringLiteral("175.250,00"));
+    QTreeWidgetItem *lotto2 = riepilogo->topLevelItem(1);
+    EXPECT_EQ(lotto2->child(0)->text(3), QStringLiteral("300.000,00"));
+    EXPECT_EQ(lotto2->child(0)->text(6), QStringLiteral("150.000,00"));
+    EXPECT_EQ(riepilogo->topLevelItem(2)->text(7), QStringLiteral("325.250,00"));
+    EXPECT_FALSE(riepilogo->isColumnHidden(3));
+    EXPECT_TRUE(riepilogo->isColumnHidden(4));
+
+    for (const QModelIndex &n : finestra->albero().tuttiINodi())
+        if (finestra->albero().tipo(n) == NodoLotto && finestra->albero().id(n) == nLotto1)
+            finestra->focalizzaNodo(n);
+    EXPECT_EQ(lotti.fieldByName("IDUNICO").asInteger(), nLotto1);
+    EXPECT_DOUBLE_EQ(lotti.fieldByName("VALORESTIMATO").asFloat(), 175250);
+    finestra->SalvaTutto();
+
+    QStringList ordinati;
+    ElencoImmobiliOrdinati(d().cArchivioPath, ordinati);
+    const TabelleComposizione tabelle = TabelleDaDocumento(d(), ordinati);
+    const QString testo = TestoValutazioneLotto(tabelle, nLotto1, false);
+    EXPECT_TRUE(testo.contains(QStringLiteral("nello stato di fatto e di diritto in cui si trovano: € 175.250,00")))
+        << testo.toStdString();
+    EXPECT_TRUE(TestoValutazioneLotto(tabelle, nLotto2, false).endsWith(QStringLiteral("si trovano: € 150.000,00")));
     EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messageTexts().join(u'|').toStdString();
 }
 
