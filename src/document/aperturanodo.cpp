@@ -15,6 +15,7 @@
 #include "platform/ui/scopeguard.h"
 #include "store/operazionipratica.h"
 #include "valuation/mca_modello.h"
+#include "valuation/valoreomi.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -510,35 +511,14 @@ bool InizializzaSpese(ClientDataSet &S, int nIdImmobile)
     return true;
 }
 
-QString FileValoriOMI(const QString &cSystemPath, const QString &cOMISEMESTRE)
-{
-    static const QRegularExpression semestre(
-        QStringLiteral("^ZONE(\\d{4}\\.\\d{2}(\\.CDS)?)$"), QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = semestre.match(cOMISEMESTRE.trimmed());
-    if (!m.hasMatch())
-        return QString();
-    return FileInCartella(FileInCartella(cSystemPath, QStringLiteral("OMI")), QStringLiteral("VALORI") + m.captured(1));
-}
-
 void CaricaValoriOMI(ClientDataSet &VALORI, const ClientDataSet &IMMOBILI, const QString &cSystemPath)
 {
     VALORI.close();
     if (!IMMOBILI.isActive() || IMMOBILI.isEmpty())
         return;
-    const QString zona = IMMOBILI.fieldByName(QStringLiteral("OMICODICEZONA")).asString();
-    const QString semestre = IMMOBILI.fieldByName(QStringLiteral("OMISEMESTRE")).asString();
-    if (zona.isEmpty() || semestre.isEmpty())
-        return;
-    const QString file = FileValoriOMI(cSystemPath, semestre);
-    if (file.isEmpty() || !QFileInfo(file).isFile())
-        return;
     try {
-        VALORI.loadFromFile(file);
-        VALORI.clearIndexes();
-        VALORI.addIndex(QStringLiteral("PrimaryIndex"), QStringLiteral("IDZONA;IDTIPOLOGIA;IDUNICO"),
-            IndexOption::Primary | IndexOption::Unique);
-        VALORI.setIndexName(QStringLiteral("PrimaryIndex"));
-        VALORI.setRange({zona}, {zona});
+        CaricaCacheValoriOMI(VALORI, cSystemPath, IMMOBILI.fieldByName(QStringLiteral("OMISEMESTRE")).asString(),
+            IMMOBILI.fieldByName(QStringLiteral("OMICODICEZONA")).asString());
     } catch (const ValtorError &e) {
         // A damaged quotations file leaves the quotations empty; the page opens all the same.
         VALORI.close();

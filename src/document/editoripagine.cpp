@@ -9,6 +9,7 @@
 #include "common/tqeleditorform.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/dbui/datasource.h"
+#include "valuation/valoreomi.h"
 #include "platform/ui/scopeguard.h"
 #include "store/documentopratica.h"
 #include "testipagine.h"
@@ -345,15 +346,6 @@ CandidatiOMI CandidatiTipologiaOMI(const QString &cCategoria)
             return {QString::fromLatin1(riga.codici).split(QLatin1Char(' ')), riga.nClasse};
     }
     return {};
-}
-
-QString CategoriaPerOMI(const ClientDataSet &datiCatastali)
-{
-    const Field &diversa = datiCatastali.fieldByName(QStringLiteral("CATEGORIADIVERSAPEROMI"));
-    const QString cPerOmi = datiCatastali.fieldByName(QStringLiteral("CATEGORIAPEROMI")).asString();
-    if (!diversa.isNull() && diversa.asBoolean() && !cPerOmi.isEmpty())
-        return cPerOmi;
-    return datiCatastali.fieldByName(QStringLiteral("CATEGORIA")).asString();
 }
 
 QStringList ElencoTipologieOMI(

@@ -98,9 +98,6 @@ struct CandidatiOMI {
     int nClasse = 0;
 };
 CandidatiOMI CandidatiTipologiaOMI(const QString &cCategoria);
-// The category the OMI values use: CATEGORIAPEROMI when CATEGORIADIVERSAPEROMI is ticked and it is set,
-// else CATEGORIA.
-QString CategoriaPerOMI(const ClientDataSet &datiCatastali);
 // What the OMI services give the drop-down: the description of a code, and the substitution chain's answer
 // for a class and the zone's minima of the codes 13, 05, 01, 19 and 06 (the substitute code after its first
 // CR LF).

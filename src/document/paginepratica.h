@@ -49,8 +49,5 @@ QString PaginaDelNodo(int nTipoNodo);
 // The default judgements (4) and expense rows (11) of a property without any; true when rows were added.
 bool InizializzaGiudizi(ClientDataSet &GIUDIZI, int nIdImmobile);
 bool InizializzaSpese(ClientDataSet &SPESE, int nIdImmobile);
-// The OMI quotations file of a semester ("ZONE" + year + "." + two-digit semester [+ ".CDS"]) in the system
-// folder; empty for any other text.
-QString FileValoriOMI(const QString &cSystemPath, const QString &cOMISEMESTRE);
 // Reloads the quotations of the current property's zone; a missing file leaves VALORI closed.
 void CaricaValoriOMI(ClientDataSet &VALORI, const ClientDataSet &IMMOBILI, const QString &cSystemPath);

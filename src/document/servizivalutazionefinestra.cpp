@@ -1,8 +1,11 @@
 #include "document/servizivalutazionefinestra.h"
 
+#include "common/configurazione.h"
+#include "common/messaggi.h"
 #include "common/numeri_date.h"
 #include "composition/frasi.h"
 #include "composition/tabellecomposizione.h"
+#include "document/finestraprincipale.h"
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
 #include "store/operazionipratica.h"
@@ -10,8 +13,10 @@
 #include "valuation/ricalcoloimmobili.h"
 #include "valuation/riepilogovalori.h"
 #include "valuation/valorecatastale.h"
+#include "valuation/valoreomi.h"
 #include "valuation/valoriagricolimedi.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <cmath>
@@ -182,4 +187,31 @@ void ServiziValutazioneDellaFinestra::PopolaRiepilogoValori()
     DocumentoPratica &d = m_finestra.documento();
     riempiAlbero(m_finestra.findChild<QTreeWidget *>(QStringLiteral("cxTreeListRIEPILOGO")),
         RiepilogoValori(d.ClientDataSetIMMOBILI, d.ClientDataSetLOTTI, valoriOMI(d)));
+}
+
+void ServiziValutazioneDellaFinestra::CalcolaValoriOMIImmobile()
+{
+    DocumentoPratica &d = m_finestra.documento();
+    if (!d.ClientDataSetIMMOBILI.isActive() || d.ClientDataSetIMMOBILI.isEmpty()
+        || !d.ClientDataSetDATICATASTALI.isActive())
+        return;
+    const Configurazione &c = m_finestra.principale().configurazione();
+    TabelleOMI tabelle {d.ClientDataSetIMMOBILI, d.ClientDataSetDATICATASTALI, d.ClientDataSetVALORI, c.cSystemPath,
+        c.cCommonPath, d.cArchivioPath};
+    ServiziOMI servizi;
+    servizi.Conferma = [](const QString &cDomanda) { return ConfermaSiNo(cDomanda, MessageButton::Yes); };
+    servizi.Anomalie = [this](const QString &cTesto) {
+        if (auto *etichetta = m_finestra.findChild<QWidget *>(QStringLiteral("dxLayoutLabeledItemOMI")))
+            etichetta->setToolTip(cTesto);
+    };
+    servizi.Stati = [this](const StatiOMI &stati) {
+        if (auto *stato = m_finestra.findChild<QComboBox *>(QStringLiteral("cxDBComboBoxOMISTATO"))) {
+            const QString cTesto = stato->currentText();
+            stato->clear();
+            stato->addItems(stati.aStati);
+            stato->setEditText(cTesto);
+        }
+    };
+    ::CalcolaValoriOMIImmobile(tabelle, servizi);
+    m_finestra.nIdImmobileValoriOMI = int(d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asInteger());
 }

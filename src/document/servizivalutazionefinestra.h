@@ -79,6 +79,7 @@ public:
     void FieldCALVALORECATASTALEChange() override;
     void CalcolaValoreCatastaleTotale() override;
     void CalcolaValoreVAMTotale() override;
+    void CalcolaValoriOMIImmobile() override;
     void AllineaSuperficiParticelle(bool lControlli) override;
     TotaliDelLotto TotaliLotto(int nIdLotto) override;
     double RiduzioneOccupazioneLotto(int nIdLotto, double nPercentuale) override;

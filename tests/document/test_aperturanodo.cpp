@@ -9,6 +9,7 @@
 #include "store/operazionipratica.h"
 #include "store/routfile.h"
 #include "testsupport.h"
+#include "valuation/valoreomi.h"
 
 #include <QDir>
 #include <QFile>
@@ -486,7 +487,7 @@ class Semestre : public ::testing::TestWithParam<CasoSemestre> { };
 
 TEST_P(Semestre, OnlyAWellFormedSemesterNamesAFile)
 {
-    const QString file = FileValoriOMI(QStringLiteral("/sistema"), QString::fromLatin1(GetParam().semestre));
+    const QString file = PercorsoValoriOMI(QStringLiteral("/sistema"), QString::fromLatin1(GetParam().semestre));
     EXPECT_EQ(QFileInfo(file).fileName(), QString::fromLatin1(GetParam().file));
     if (*GetParam().file) {
         EXPECT_EQ(QFileInfo(file).path(), QStringLiteral("/sistema/OMI"));
