@@ -334,6 +334,7 @@ void apriValori(TPraticaForm &f, int id)
     mostra(f, lcValori + QStringLiteral("GroupVALORECOS"), m & 8);
     mostra(f, lcValori + QStringLiteral("GroupMONOPARAMETRICO"), m & 2);
     mostra(f, QStringLiteral("dxLayoutLabeledItemOMI"), b && flagDati(d, "CALCOLAVALORIOMI"));
+    mostra(f, QStringLiteral("dxLayoutControlVALORIESTIMEGroupPULSANTIOMI"), b && flagDati(d, "CALCOLAVALORIOMI"));
     mostra(f, QStringLiteral("dxLayoutLabeledItemVALOREVAMTOT"), tipoImmobile(d) == 2);
     mostra(f, QStringLiteral("cxButtonVAM"), tipoImmobile(d) == 2);
     mostra(f, lcValori + QStringLiteral("GroupARROTONDAMENTO"), true);
@@ -379,6 +380,7 @@ void apriMetodo(TPraticaForm &f, int id, int k)
     mostra(f, lcValori + QStringLiteral("GroupCOSTRUZIONE"), k == NodoCostApproach);
     mostra(f, lcValori + QStringLiteral("GroupVALORECOS"), k == NodoCostApproach);
     mostra(f, QStringLiteral("dxLayoutLabeledItemOMI"), b && flagDati(d, "CALCOLAVALORIOMI"));
+    mostra(f, QStringLiteral("dxLayoutControlVALORIESTIMEGroupPULSANTIOMI"), b && flagDati(d, "CALCOLAVALORIOMI"));
     mostra(f, QStringLiteral("dxLayoutLabeledItemVALOREVAMTOT"), tipoImmobile(d) == 2);
     mostra(f, QStringLiteral("cxButtonVAM"), tipoImmobile(d) == 2);
     for (const QString &nome : {lcValori + QStringLiteral("GroupMONOPARAMETRICO"),

@@ -41,9 +41,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -999,6 +999,25 @@ QWidget *paginaValori(TPraticaForm &f)
         f.serviziValutazione().CalcolaValoreVAMTotale();
     });
     lr->addWidget(vam, 11, 1, Qt::AlignLeft);
+    // The normal value of the OMI total: calculation, workbook, the zone's quotations.
+    auto *pulsantiOMI = new QWidget;
+    pulsantiOMI->setObjectName(QStringLiteral("dxLayoutControlVALORIESTIMEGroupPULSANTIOMI"));
+    auto *lo = new QHBoxLayout(pulsantiOMI);
+    lo->setContentsMargins(0, 0, 0, 0);
+    for (const auto &[nome, testo, suggerimento, nTipo] :
+        {std::tuple {"cxButtonSTAMPAOMI", "Calcolo OMI", "Stampa calcolo OMI (formato PDF)", 1},
+            std::tuple {"cxButtonESPORTAOMI", "Esporta OMI", "Esporta calcolo OMI in formato Excel", 2},
+            std::tuple {"cxButtonQUOTAZIONIOMI", "Quotazioni OMI", "Stampa quotazioni OMI", 3}}) {
+        auto *b = new QPushButton(QString::fromUtf8(testo));
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setToolTip(QString::fromUtf8(suggerimento));
+        lo->addWidget(b);
+        QObject::connect(
+            b, &QPushButton::clicked, &f, [&f, n = nTipo] { runReporting([&f, n] { f.CalcoloValoreNormale(n); }); });
+    }
+    lo->addStretch();
+    el.dichiara(pulsantiOMI->objectName(), QString(), pulsantiOMI);
+    lr->addWidget(pulsantiOMI, 12, 0, 1, 2);
     corpo->addWidget(risultato);
     corpo->addWidget(c.gruppo(v + QStringLiteral("GroupARROTONDAMENTO"), QStringLiteral("Arrotondamento"),
         {{"VALORESTIMATOROUNDED", "Arrotonda il valore stimato", T::Spunta}, {"ROUNDMETODO", "Arrotondamento:"},

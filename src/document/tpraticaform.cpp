@@ -8,6 +8,7 @@
 #include "document/comandiappunti.h"
 #include "document/comandirighe.h"
 #include "document/comandistampa.h"
+#include "document/editoripagine.h"
 #include "document/finestraprincipale.h"
 #include "document/menupagine.h"
 #include "document/paginepratica.h"
@@ -17,6 +18,7 @@
 #include "imports/importazioni.h"
 #include "platform/dbui/datasource.h"
 #include "platform/ui/scopeguard.h"
+#include "sheets/calcolovaloreomi.h"
 #include "store/appuntipratica.h"
 #include "store/cartellelavoro.h"
 #include "valuation/valorecatastale.h"
@@ -641,6 +643,17 @@ void TPraticaForm::RiattivaNodoFocalizzato()
     const QModelIndex nodo = nodoFocalizzato();
     if (nodo.isValid())
         cxTreeListIMMOBILIFocusedNodeChanged(nodo, nodo);
+}
+
+void TPraticaForm::CalcoloValoreNormale(int nTipo)
+{
+    ClientDataSet &immobili = m_documento.ClientDataSetIMMOBILI;
+    if (!immobili.isActive() || immobili.isEmpty() || !CalcoloOMIDisponibile(immobili))
+        return;
+    SalvaTutto();
+    CongelamentoGuard congelamento(m_documento, false);
+    ::CalcoloValoreNormale(m_principale.configurazione(), m_documento.cArchivioPath, nTipo,
+        immobili.fieldByName(QStringLiteral("IDUNICO")).asLargeInt());
 }
 
 void TPraticaForm::ImpostaPrivacyStampa(bool lAttiva)

@@ -99,6 +99,9 @@ public:
     // OperazioniParentesiStampa
     void SalvaTutto() override;
     void RiattivaNodoFocalizzato() override;
+    // The OMI buttons of the values page: 1 the normal value PDF, 2 its workbook, 3 the zone's quotations of the
+    // current property; the tables are written first and the window frozen meanwhile.
+    void CalcoloValoreNormale(int nTipo);
     void ImpostaPrivacyStampa(bool lAttiva) override;
     void AggiornaRegistroDocumenti() override;
 

@@ -292,6 +292,39 @@ TEST_F(UsoPagine, ADocumentOfTwoLotsIsRecomputedEndToEnd)
     EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messageTexts().join(u'|').toStdString();
 }
 
+// The OMI buttons of the values page: without a semester the user is told; with one the calculation is printed
+// from what was just typed.
+TEST_F(UsoPagine, TheOmiButtonsPrintTheNormalValue)
+{
+    d().ClientDataSetDATI.edit();
+    d().ClientDataSetDATI.fieldByName("METODOLOGIA").setAsInteger(1);
+    d().ClientDataSetDATI.fieldByName("CALCOLAVALORIOMI").setAsBoolean(true);
+    d().ClientDataSetDATI.post();
+    finestra->focalizzaNodo(nodoDiTipo(NodoConfrontoDiretto));
+    auto *stampa = editore<QPushButton>("cxButtonSTAMPAOMI");
+    ASSERT_TRUE(stampa);
+    EXPECT_TRUE(stampa->isVisible());
+    RecordingShellOpener apertura;
+    stampa->click();
+    EXPECT_EQ(prompter.messageTexts(),
+        QStringList {
+            QStringLiteral("Calcolo OMI non disponibile (indicare zona, semestre e caratteristiche dei mappali).")});
+    EXPECT_TRUE(apertura.opened.isEmpty());
+
+    ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
+    immobili.edit();
+    immobili.fieldByName("COMUNE").setAsString(QStringLiteral("Frascati"));
+    immobili.fieldByName("OMISEMESTRE").setAsString(QStringLiteral("ZONE2018.02.CDS"));
+    immobili.fieldByName("OMICODICEZONADESC").setAsString(QStringLiteral("B1 - CENTRALE"));
+    immobili.post();
+    stampa->click();
+    ASSERT_EQ(apertura.opened.size(), 1);
+    const QString t = pdfPageTexts(apertura.opened[0]).join(u'\n');
+    EXPECT_TRUE(t.contains(QStringLiteral("2° semestre 2018"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("B1 - CENTRALE")));
+    EXPECT_FALSE(d().lCongelato());
+}
+
 TEST_F(UsoPagine, TickingAMethodShowsItsNodeAtOnce)
 {
     finestra->mostraPagina(QStringLiteral("cxTabSheetDATI"));
