@@ -36,7 +36,7 @@ protected:
             const QList<QList<std::pair<const char *, QVariant>>> righe = {
                 {{"CATASTO", "CF"}, {"CATEGORIA", "A/2"}, {"OMITIPOLOGIA", "Abitazioni civili"},
                     {"OMISTATO", "NORMALE"}, {"OMIPIANO", "6"}, {"OMISUPMQ", 40.0}, {"OMIVALMIN", 2000.0},
-                    {"OMIVALMAX", 3000.0}, {"OMIFATTOREK", 1.0}, {"OMICOEFFCORRETTIVO", 1.0}, {"OMIVALORE", 120000.0}},
+                    {"OMIVALMAX", 3000.0}, {"OMIFATTOREK", 1.0}, {"OMICOEFFCORRETTIVO", 1.2}, {"OMIVALORE", 144000.0}},
                 {{"CATASTO", "CF"}, {"CATEGORIA", "A/10"}, {"OMITIPOLOGIA", "Uffici"}, {"OMISTATO", "NORMALE"},
                     {"OMIPIANO", "3"}, {"OMISUPMQ", 100.0}, {"OMIVALMIN", 1800.0}, {"OMIVALMAX", 2200.0},
                     {"OMICOEFFCORRETTIVO", 1.0}, {"OMIVALORE", 200000.0}},
@@ -86,13 +86,14 @@ TEST_F(ValoreNormale, TheCalculationPdfSetsOutEachRow)
     for (const char *atteso :
         {"CALCOLO VALORE NORMALE", "1° semestre 2018", "Roma (RM)", "B1 - CENTRO STORICO",
             "K = ( 1,00 + 3 x 1,00 ) / 4 = 1",
-            "Valore normale unitario = 2.000,00 + ( 3.000,00 - 2.000,00 ) x 1 = 3.000,00",
-            "Valore normale = 3.000,00 x 40,00", "Quota oggetto di stima = 1/2", "€ 60.000,00",
+            "Valore normale unitario = 2.000,00 + ( 3.000,00 - 2.000,00 ) x 1 = 3.000,00", "CC globale = 1,2",
+            "Valore normale unitario corretto = 3.000,00 x 1,2 = 3.600,00", "Valore normale = 3.600,00 x 40,00",
+            "Quota oggetto di stima = 1/2", "€ 72.000,00",
             "Valore normale unitario = ( 1.800,00 + 2.200,00 ) / 2 = 2.000,00", "€ 100.000,00", "Studio Tecnico Rossi"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(atteso))) << atteso << "\n" << t.toStdString();
     // The office has no K and, at coefficient 1, no coefficient line.
     EXPECT_EQ(t.count(QStringLiteral("K = (")), 1);
-    EXPECT_FALSE(t.contains(QStringLiteral("CC globale")));
+    EXPECT_EQ(t.count(QStringLiteral("CC globale")), 1);
 }
 
 TEST_F(ValoreNormale, AWholeShareHasNoShareLine)
@@ -105,7 +106,7 @@ TEST_F(ValoreNormale, AWholeShareHasNoShareLine)
     });
     const QString t = pdfPageTexts(esegui(1)).join(u'\n');
     EXPECT_FALSE(t.contains(QStringLiteral("Quota oggetto"))) << t.toStdString();
-    EXPECT_TRUE(t.contains(QStringLiteral("€ 120.000,00")));
+    EXPECT_TRUE(t.contains(QStringLiteral("€ 144.000,00")));
 }
 
 TEST_F(ValoreNormale, TheQuotationsOfTheZone)
@@ -135,8 +136,8 @@ print(ws.title)
 print(sorted(str(r) for r in ws.merged_cells.ranges))
 print(ws["A1"].value, ws["B1"].value, ws["A1"].font.b)
 print(ws["H7"].value, ws["D7"].number_format, ws["H7"].number_format)
-print([ws.cell(row=r, column=1).value for r in range(8, 11)])
-print(ws["H12"].value)
+print([ws.cell(row=r, column=1).value for r in range(8, 12)])
+print(ws["H13"].value)
 print(round(ws.column_dimensions["A"].width), round(ws.column_dimensions["C"].width))
 )py"),
         {file}, uscita))
@@ -145,16 +146,16 @@ print(round(ws.column_dimensions["A"].width), round(ws.column_dimensions["C"].wi
     ASSERT_EQ(righe.size(), 7) << uscita.toStdString();
     EXPECT_EQ(righe[0], QStringLiteral("Calcolo del valore normale"));
     // The value merged down over its block, each calculation line over the first seven columns.
-    for (const char *area : {"'H7:H11'", "'A8:G8'", "'A11:G11'", "'H12:H15'", "'H16:H19'"})
+    for (const char *area : {"'H7:H12'", "'A8:G8'", "'A12:G12'", "'H13:H16'", "'H17:H20'"})
         EXPECT_TRUE(righe[1].contains(QLatin1String(area))) << area << " " << righe[1].toStdString();
     EXPECT_EQ(righe[2], QStringLiteral("Semestre OMI: 1° semestre 2018 True"));
     // Built-in number format 7 on the amounts.
-    EXPECT_TRUE(righe[3].startsWith(QStringLiteral("60000 "))) << righe[3].toStdString();
-    EXPECT_EQ(righe[3], QStringLiteral("60000 \"$\"#,##0.00_);(\"$\"#,##0.00) \"$\"#,##0.00_);(\"$\"#,##0.00)"));
+    EXPECT_EQ(righe[3], QStringLiteral("72000 \"$\"#,##0.00_);(\"$\"#,##0.00) \"$\"#,##0.00_);(\"$\"#,##0.00)"));
     EXPECT_EQ(righe[4],
         QStringLiteral(
-            "['K = ( 1,00 + 3 x 1,00 ) / 4 = 1', 'Valore normale unitario = 2.000,00 + ( 3.000,00 - 2.000,00 ) "
-            "x 1 = 3.000,00', 'Valore normale = 3.000,00 x 40,00']"));
+            "['K = ( 1,00 + 3 x 1,00 ) / 4 = 1    CC globale = 1,2', 'Valore normale unitario = 2.000,00 + ( "
+            "3.000,00 - 2.000,00 ) x 1 = 3.000,00', 'Valore normale unitario corretto = 3.000,00 x 1,2 = 3.600,00', "
+            "'Valore normale = 3.600,00 x 40,00']"));
     EXPECT_EQ(righe[5], QStringLiteral("100000"));
     EXPECT_EQ(righe[6], QStringLiteral("15 16")) << "104 and 114 pixels";
 }
