@@ -1,12 +1,16 @@
 // Recomputation of every property of a large document through the valuation chain: for each property its
 // coefficient rows give COEFFGLOBALE and its surface rows SUPCOMM, and both writes run the chain down to the
 // rounded total and the average value.
+#include "platform/archive/ziparchive.h"
 #include "platform/dataset/clientdataset.h"
 #include "store/tablelayout.h"
 #include "valuation/finestravalutazione.h"
 #include "valuation/legamivalutazione.h"
 #include "valuation/ricalcoloimmobili.h"
+#include "valuation/zoneomi.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -215,5 +219,27 @@ void BM_RicalcolaImmobiliDocumento(benchmark::State &state)
     state.counters["VALORESTIMATOTOT"] = documento.IMMOBILI.fieldByName("VALORESTIMATOTOT").asFloat();
 }
 BENCHMARK(BM_RicalcolaImmobiliDocumento)->Unit(benchmark::kMillisecond);
+
+// A whole semester of the agency (27,000 zones, 160,000 quotations) converted into the semester's tables, from
+// the two CSV files of ../shared/omi/omi-2018-1.zip.
+void BM_ConvertiSemestreOMI(benchmark::State &state)
+{
+    const QString cZip = QStringLiteral(VALTOR_SOURCE_DIR "/../shared/omi/omi-2018-1.zip");
+    QTemporaryDir file, comune;
+    if (!QFileInfo::exists(cZip)) {
+        state.SkipWithError("../shared/omi/omi-2018-1.zip non c'è");
+        return;
+    }
+    ZipReader(cZip).extractAll(file.path());
+    const QDir d(file.path());
+    const QString cZone = d.filePath(d.entryList({QStringLiteral("*_ZONE.csv")}).value(0));
+    const QString cValori = d.filePath(d.entryList({QStringLiteral("*_VALORI.csv")}).value(0));
+    SemestreOMI s;
+    for (auto _ : state)
+        s = ConvertiSemestreOMI(cZone, cValori, comune.path());
+    state.counters["zone"] = s.nZone;
+    state.counters["quotazioni"] = s.nQuotazioni;
+}
+BENCHMARK(BM_ConvertiSemestreOMI)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -25,6 +25,8 @@ packages=(
     python3-openpyxl python3-ezdxf
     # a private session bus for the studio companion tests
     dbus-daemon
+    # test certificate authorities for the HTTPS tests on the loopback
+    openssl
     # spell checking with the Italian dictionary
     libhunspell-dev hunspell-it
     # fonts metric-compatible with the usual office fonts

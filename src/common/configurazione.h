@@ -16,4 +16,6 @@ struct Configurazione {
     bool lUseSkin = true;
     QString cHostServizi;
     QString cEmailAssistenza;
+    // Scheme and host of the land agency's OMI consultation (setting ServizioOMI).
+    QString cServizioOMI = QStringLiteral("https://www1.agenziaentrate.gov.it");
 };

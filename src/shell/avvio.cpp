@@ -61,6 +61,8 @@ bool LeggiCartelle(Configurazione &configurazione)
         configurazione.cTestiPath = prodotto->readString(QStringLiteral("TestiPath"));
         configurazione.cDataPath = prodotto->readString(QStringLiteral("DataPath"));
         configurazione.cSystemPath = prodotto->readString(QStringLiteral("SystemPath"));
+        if (prodotto->valueExists(QStringLiteral("ServizioOMI")))
+            configurazione.cServizioOMI = prodotto->readString(QStringLiteral("ServizioOMI"));
         // The office program that converts DOC and XLS files, when it is not the one on PATH.
         if (prodotto->valueExists(QStringLiteral("LibreOfficePath")))
             OfficeConversion::setProgram(prodotto->readString(QStringLiteral("LibreOfficePath")));

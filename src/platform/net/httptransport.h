@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/core/valtorerror.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QUrl>
+
+// A request that did not get an answer from the server.
+class HttpError : public ValtorError {
+public:
+    enum class Tipo { Connessione, ChiusaDalServer, Altro };
+    HttpError(Tipo tipo, const QString &message)
+        : ValtorError(message)
+        , m_tipo(tipo)
+    {
+    }
+    Tipo tipo() const { return m_tipo; }
+
+private:
+    Tipo m_tipo;
+};
+
+// The answer of a server: its status and body, and the address it came from after the redirects.
+struct HttpResponse {
+    int status = 0;
+    QByteArray body;
+    QUrl url;
+};
+
+// HTTPS requests, waited for on the calling thread. Only https addresses are asked; the server's certificate is
+// always verified; redirects are followed only to https on the same host. Failures raise HttpError.
+class HttpTransport {
+public:
+    virtual ~HttpTransport() = default;
+    virtual HttpResponse get(const QUrl &url) = 0;
+    // The body is sent as it is, with its content type.
+    virtual HttpResponse post(const QUrl &url, const QByteArray &body, const QByteArray &contentType) = 0;
+
+    static HttpTransport &current();
+    // Installs a transport (nullptr restores the network one); the caller keeps ownership.
+    static void setCurrent(HttpTransport *transport);
+};
+
+// The network transport on QNetworkAccessManager.
+class NetworkHttpTransport : public HttpTransport {
+public:
+    NetworkHttpTransport();
+    ~NetworkHttpTransport() override;
+
+    HttpResponse get(const QUrl &url) override;
+    HttpResponse post(const QUrl &url, const QByteArray &body, const QByteArray &contentType) override;
+
+    // Certificate authorities trusted besides the system's (a private test authority); none by default.
+    void setAutoritaAggiuntive(const QList<QSslCertificate> &autorita) { m_autorita = autorita; }
+    // Milliseconds before a request without an answer is given up.
+    void setTimeout(int ms) { m_timeout = ms; }
+
+private:
+    HttpResponse esegui(const QUrl &url, const QByteArray *body, const QByteArray &contentType);
+
+    QList<QSslCertificate> m_autorita;
+    int m_timeout = 30000;
+};
