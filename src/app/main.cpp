@@ -9,6 +9,8 @@
 #include "shell/splash.h"
 #include "shell/tmainform.h"
 #include "store/aggiornamentisistema.h"
+#include "valuation/browser/twebbrowserqelform.h"
+#include "valuation/zoneomi.h"
 
 #include <QPointer>
 #include <QSplashScreen>
@@ -16,6 +18,8 @@
 int main(int argc, char **argv)
 {
     keepFreedHeapForReuse();
+    // The embedded browser shares its drawing contexts with the windows.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ValtorApplication app(argc, argv);
     ValtorApplication::setApplicationName(QStringLiteral("Valtor"));
     ValtorApplication::setOrganizationName(QStringLiteral("Valtor"));
@@ -26,6 +30,9 @@ int main(int argc, char **argv)
         = [](Field *campo, const QString &cFile) { return Importazioni().EstraiImmaginiDaPDF(campo, cFile); };
     ImportatoriImmagine::current().ImportaDisegnoCAD
         = [](Field *campo, const QString &cFile) { return Importazioni().ImportaDisegnoCAD(campo, cFile); };
+
+    // The land agency's OMI quotation page, where the user types the security code.
+    NavigatorePaginaOMI() = &ApriPaginaWeb;
 
     QPointer<QSplashScreen> splash = MostraSplash();
     TMainForm mainForm;

@@ -566,6 +566,9 @@ QWidget *paginaDati(TPraticaForm &f)
     return pagina;
 }
 
+void pulsanteEditore(
+    QWidget *gruppo, const QString &cEditore, const QString &cSuggerimento, std::function<void()> apri);
+
 QWidget *paginaImmobile(TPraticaForm &f)
 {
     RegistroElementi &el = f.elementi();
@@ -584,6 +587,8 @@ QWidget *paginaImmobile(TPraticaForm &f)
     stabile->setObjectName(QStringLiteral("cxButtonSTABILE"));
     el.dichiara(stabile->objectName(), QString(), stabile);
     static_cast<QGridLayout *>(generali->layout())->addWidget(stabile, 10, 1, Qt::AlignRight);
+    pulsanteEditore(generali, QStringLiteral("cxDBIMMOBILIOMICODICEZONADESC"), QStringLiteral("Selezione zona OMI"),
+        [&f] { f.serviziValutazione().ApriZonaOMI(); });
     corpo->addWidget(generali);
     corpo->addWidget(c.gruppo(QStringLiteral("dxLayoutControlIMMOBILIGroupPIANO"), QStringLiteral("Piano e interno"),
         {{"PIANO", "Piano:"}, {"SCALA", "Scala:"}, {"INTERNO", "Interno:"}}, 3));

@@ -1,6 +1,7 @@
 #include "document/servizivalutazionefinestra.h"
 
 #include "common/configurazione.h"
+#include "common/dataset_routines.h"
 #include "common/messaggi.h"
 #include "common/numeri_date.h"
 #include "composition/frasi.h"
@@ -12,6 +13,7 @@
 #include "valuation/legamivalutazione.h"
 #include "valuation/ricalcoloimmobili.h"
 #include "valuation/riepilogovalori.h"
+#include "valuation/tselezionezonaomiform.h"
 #include "valuation/valorecatastale.h"
 #include "valuation/valoreomi.h"
 #include "valuation/valoriagricolimedi.h"
@@ -31,6 +33,16 @@ void campo(TPraticaForm &f, GestoreCampo MetodiCollegati::*gestore, ClientDataSe
         return;
     if (Field *c = tabella.findField(QString::fromLatin1(nome)))
         (legami->Metodi.*gestore)(*c);
+}
+
+ServiziZoneOMI serviziZone(TPraticaForm &f)
+{
+    ServiziZoneOMI s;
+    s.cServizio = f.principale().configurazione().cServizioOMI;
+    s.ApriPaginaWeb = NavigatorePaginaOMI();
+    s.Conferma = [](const QString &cDomanda) { return ConfermaSiNo(cDomanda, MessageButton::Yes); };
+    s.Informazione = [](const QString &cTesto) { MessaggioInformazione(cTesto); };
+    return s;
 }
 
 bool valoriOMI(DocumentoPratica &d)
@@ -198,7 +210,10 @@ void ServiziValutazioneDellaFinestra::CalcolaValoriOMIImmobile()
     const Configurazione &c = m_finestra.principale().configurazione();
     TabelleOMI tabelle {d.ClientDataSetIMMOBILI, d.ClientDataSetDATICATASTALI, d.ClientDataSetVALORI, c.cSystemPath,
         c.cCommonPath, d.cArchivioPath};
+    ContestoZonaOMI zona {d.ClientDataSetIMMOBILI, d.ClientDataSetVALORI, d.ambiente().ClientDataSetCOMUNIFORLOOKUP,
+        c.cSystemPath, c.cCommonPath, serviziZone(m_finestra)};
     ServiziOMI servizi;
+    servizi.CaricaValoriSilenzioso = [&zona] { return ApriSelezioneZonaOMI(zona, true); };
     servizi.Conferma = [](const QString &cDomanda) { return ConfermaSiNo(cDomanda, MessageButton::Yes); };
     servizi.Anomalie = [this](const QString &cTesto) {
         if (auto *etichetta = m_finestra.findChild<QWidget *>(QStringLiteral("dxLayoutLabeledItemOMI")))
@@ -214,4 +229,17 @@ void ServiziValutazioneDellaFinestra::CalcolaValoriOMIImmobile()
     };
     ::CalcolaValoriOMIImmobile(tabelle, servizi);
     m_finestra.nIdImmobileValoriOMI = int(d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asInteger());
+}
+
+void ServiziValutazioneDellaFinestra::ApriZonaOMI()
+{
+    DocumentoPratica &d = m_finestra.documento();
+    if (!d.ClientDataSetIMMOBILI.isActive() || d.ClientDataSetIMMOBILI.isEmpty())
+        return;
+    PostSeInModifica(d.ClientDataSetIMMOBILI);
+    const Configurazione &c = m_finestra.principale().configurazione();
+    ContestoZonaOMI zona {d.ClientDataSetIMMOBILI, d.ClientDataSetVALORI, d.ambiente().ClientDataSetCOMUNIFORLOOKUP,
+        c.cSystemPath, c.cCommonPath, serviziZone(m_finestra)};
+    if (ApriSelezioneZonaOMI(zona, false))
+        CalcolaValoriOMIImmobile();
 }

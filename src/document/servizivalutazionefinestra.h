@@ -38,6 +38,8 @@ public:
     virtual void FieldCA_TIPOVALOREAREAChange() = 0;
     virtual void FieldCA_TIPOCALCOLOOnChange() = 0;
     virtual void FieldCALVALORECATASTALEChange() = 0;
+    // The OMI zone of the current property chosen in its dialog; its OMI values follow.
+    virtual void ApriZonaOMI() { }
 };
 
 // No valuation bound: every call does nothing, the totals are 0.
@@ -80,6 +82,7 @@ public:
     void CalcolaValoreCatastaleTotale() override;
     void CalcolaValoreVAMTotale() override;
     void CalcolaValoriOMIImmobile() override;
+    void ApriZonaOMI() override;
     void AllineaSuperficiParticelle(bool lControlli) override;
     TotaliDelLotto TotaliLotto(int nIdLotto) override;
     double RiduzioneOccupazioneLotto(int nIdLotto, double nPercentuale) override;

@@ -559,3 +559,9 @@ bool CaricaValoriOMI(ClientDataSet &valori, const ClientDataSet &zone, const QSt
     valori.first();
     return !valori.isEmpty();
 }
+
+std::function<int(QString &cPagina, const QString &cLink)> &NavigatorePaginaOMI()
+{
+    static std::function<int(QString &, const QString &)> navigatore;
+    return navigatore;
+}

@@ -65,6 +65,9 @@ struct ServiziZoneOMI {
     std::function<void(const QString &)> Informazione;
 };
 
+// The browser the agency's quotation page opens in: the program installs it; without one no page is opened.
+std::function<int(QString &cPagina, const QString &cLink)> &NavigatorePaginaOMI();
+
 // The zones of a municipality (cCodiceComune, its cadastral code) into zone, restricted to it, from the cache
 // file cFile; an empty municipality is filled from the semester's table or from the service page first. False
 // when the network failed (the user was told).

@@ -1,0 +1,110 @@
+#include "testsupport.h"
+#include "valuation/browser/twebbrowserqelform.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+// Read by the sanitizers before anything runs: the browser's own uninstrumented libraries free what they
+// allocate their own way and keep some memory until the end.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0:alloc_dealloc_mismatch=0";
+}
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libQt6WebEngineCore\nleak:libQt6Quick\nleak:libQt6Qml\nleak:libQt6Gui\nleak:libfontconfig\n";
+}
+#endif
+
+namespace {
+
+// Before the application starts: as root the browser needs its sandbox off (the program keeps it), and there
+// is no GPU.
+const bool lAmbiente = [] {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    return true;
+}();
+
+void scrivi(const QString &cFile, const QByteArray &html)
+{
+    QFile f(cFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(html);
+}
+
+// Local fixture pages as the agency's consultation shows them: the destination to choose, the quotation table,
+// the rejected security code.
+class NavigatoreOMI : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        scrivi(temp.filePath(QStringLiteral("destinazione.html")),
+            "<html><body><p>Selezionare la destinazione</p><a id=\"r\" href=\"tabella.html\">Residenziale</a>"
+            "</body></html>");
+        scrivi(temp.filePath(QStringLiteral("tabella.html")),
+            "<html><body><table><tr><th rowspan=\"2\">Tipologia</th></tr><tr><td class=\"sin\">Box</td></tr>"
+            "</table></body></html>");
+        scrivi(temp.filePath(QStringLiteral("errore.html")),
+            "<html><body><p>Il campo Codice di sicurezza non è corretto</p></body></html>");
+    }
+    QString link(const char *pagina) { return QUrl::fromLocalFile(temp.filePath(QLatin1String(pagina))).toString(); }
+
+    // Runs the dialog; azione acts on it once while it is open, after its first page has loaded.
+    int apri(const QString &cLink, QString &cPagina, const std::function<void(TWebBrowserQELForm &)> &azione = {})
+    {
+        QTimer controllo;
+        bool lFatto = false;
+        QElapsedTimer tempo;
+        tempo.start();
+        QObject::connect(&controllo, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *form = qobject_cast<TWebBrowserQELForm *>(w);
+                if (!form || !form->isVisible())
+                    continue;
+                if (!lFatto && azione && !form->cPagina.isEmpty()) {
+                    lFatto = true;
+                    azione(*form);
+                }
+                if (tempo.elapsed() > 30000)
+                    form->reject();
+            }
+        });
+        controllo.start(100);
+        return ApriPaginaWeb(cPagina, cLink);
+    }
+
+    TempFolder temp;
+};
+
+TEST_F(NavigatoreOMI, TheDestinationPageStaysOpenAndTheTablePageClosesWithOne)
+{
+    QString cPagina;
+    bool lApertaSullaDestinazione = false;
+    const int nEsito = apri(link("destinazione.html"), cPagina, [&](TWebBrowserQELForm &form) {
+        lApertaSullaDestinazione = form.isVisible() && form.cPagina.contains(QLatin1String("Selezionare"));
+        // The user picks the destination.
+        form.browser->page()->runJavaScript(QStringLiteral("document.getElementById('r').click();"));
+    });
+    EXPECT_TRUE(lApertaSullaDestinazione);
+    EXPECT_EQ(nEsito, 1);
+    EXPECT_TRUE(cPagina.contains(QLatin1String("<th rowspan=\"2\">Tipologia</th>"))) << cPagina.toStdString();
+}
+
+TEST_F(NavigatoreOMI, ARejectedSecurityCodeClosesWithTwoAndChiudiWithZero)
+{
+    QString cPagina;
+    EXPECT_EQ(apri(link("errore.html"), cPagina), 2);
+    EXPECT_EQ(
+        apri(link("destinazione.html"), cPagina, [](TWebBrowserQELForm &form) { form.cxButtonCHIUDI->click(); }), 0);
+}
+
+} // namespace
