@@ -297,6 +297,9 @@ QStringList SemestriOMI(const QString &cSystemPath)
     QStringList nomi;
     for (const QString &f : std::as_const(lista))
         nomi << QFileInfo(f).fileName();
+    // By year and semester: the last one is the latest.
+    std::sort(nomi.begin(), nomi.end(),
+        [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return nomi;
 }
 

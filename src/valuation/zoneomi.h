@@ -28,7 +28,7 @@ QList<SemestreOMI> ImportaSemestriOMI(const QString &cCommonPath, const QString 
 // all); its zone cache name.
 SemestreOMI ConvertiSemestreOMI(const QString &cFileZone, const QString &cFileValori, const QString &cCommonPath);
 
-// The semester files of the program data folder, in listing order.
+// The semester files of the program data folder, oldest first.
 QStringList SemestriOMI(const QString &cSystemPath);
 // The fields and index of a zone cache, created empty.
 void CreaCacheZoneOMI(ClientDataSet &zone);

@@ -1,14 +1,19 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/net/httptransport.h"
+#include "platform/ui/modalrunner.h"
 #include "serverhttps.h"
+#include "store/tablelayout.h"
 #include "testsupport.h"
+#include "valuation/tselezionezonaomiform.h"
 #include "valuation/valoreomi.h"
 #include "valuation/zoneomi.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -279,6 +284,91 @@ TEST(PagineOMI, ZoneListAndQuotationTable)
     EXPECT_TRUE(QuotazioniDaPaginaOMI(QStringLiteral("<th rowspan=\"2\">Tipologia</th>")).isEmpty());
     EXPECT_EQ(CodiceDestinazioneOMI(QStringLiteral("produttiva")), 4);
     EXPECT_EQ(CodiceDestinazioneOMI(QStringLiteral("?")), 1);
+}
+
+// The property's zone chosen in the dialog from a semester converted from the agency's files.
+class SceltaZonaOMI : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        semestreAgenzia(comune.path());
+        semestreAgenzia(comune.path(), "2018/2");
+        defineFields(IMMOBILI, layoutOf(DocTable::IMMOBILI), TableLayout::Form::Loaded);
+        IMMOBILI.createDataSet();
+        IMMOBILI.append();
+        IMMOBILI.fieldByName("COMUNE").setAsString(QStringLiteral("Roma"));
+        IMMOBILI.fieldByName("PROVINCIA").setAsString(QStringLiteral("RM"));
+        IMMOBILI.post();
+        COMUNI.addField("CODICE", ftWideString, 4);
+        COMUNI.addField("COMUNE", ftWideString, 60);
+        COMUNI.addField("PROVINCIA", ftWideString, 2);
+        COMUNI.createDataSet();
+        for (const auto &[codice, nome] : {std::pair {"D773", "FRASCATI"}, std::pair {"H501", "ROMA"}}) {
+            COMUNI.append();
+            COMUNI.fieldByName("CODICE").setAsString(QLatin1String(codice));
+            COMUNI.fieldByName("COMUNE").setAsString(QLatin1String(nome));
+            COMUNI.fieldByName("PROVINCIA").setAsString(QStringLiteral("RM"));
+            COMUNI.post();
+        }
+    }
+    void TearDown() override { ModalRunner::setHandler({}); }
+    QString campo(const char *nome) { return IMMOBILI.fieldByName(QLatin1String(nome)).asString(); }
+
+    TempFolder comune, sistema;
+    ClientDataSet IMMOBILI, VALORI, COMUNI;
+    ContestoZonaOMI contesto {IMMOBILI, VALORI, &COMUNI, sistema.path(), comune.path(), {}};
+};
+
+TEST_F(SceltaZonaOMI, OkWritesTheZoneAndLoadsItsQuotations)
+{
+    QStringList semestri;
+    ModalRunner::setHandler([&](QDialog &d) {
+        auto &form = dynamic_cast<TSelezioneZonaOMIForm &>(d);
+        for (int i = 0; i < form.cxDBImageComboBoxSEMESTRE->count(); ++i)
+            semestri << form.cxDBImageComboBoxSEMESTRE->itemText(i);
+        form.cxDBImageComboBoxSEMESTRE->setCurrentIndex(0);
+        // The zones by description.
+        ASSERT_EQ(form.cxDBLookupComboBoxOMICODICEZONA->count(), 2);
+        form.cxDBLookupComboBoxOMICODICEZONA->setCurrentIndex(0);
+        form.cxButtonOK->click();
+    });
+    ASSERT_TRUE(ApriSelezioneZonaOMI(contesto, false));
+    EXPECT_EQ(semestri, (QStringList {QStringLiteral("1° semestre 2018"), QStringLiteral("2° semestre 2018")}));
+    EXPECT_EQ(campo("OMISEMESTRE"), QStringLiteral("ZONE2018.01.CDS"));
+    EXPECT_EQ(campo("OMICODICEZONA"), QStringLiteral("RM00000001"));
+    EXPECT_EQ(campo("OMICODICEZONADESC"), QStringLiteral("B1 - CENTRO STORICO"));
+    EXPECT_EQ(VALORI.recordCount(), 3);
+}
+
+TEST_F(SceltaZonaOMI, AnnullaPutsBackTheSemesterAndZone)
+{
+    IMMOBILI.edit();
+    IMMOBILI.fieldByName("OMISEMESTRE").setAsString(QStringLiteral("ZONE2018.02.CDS"));
+    IMMOBILI.fieldByName("OMICODICEZONA").setAsString(QStringLiteral("RM00000002"));
+    IMMOBILI.post();
+    ModalRunner::setHandler([&](QDialog &d) {
+        auto &form = dynamic_cast<TSelezioneZonaOMIForm &>(d);
+        EXPECT_EQ(form.cxDBLookupComboBoxOMICODICEZONA->currentData().toString(), QStringLiteral("RM00000002"));
+        form.cxDBImageComboBoxSEMESTRE->setCurrentIndex(0);
+        form.cxDBLookupComboBoxOMICODICEZONA->setCurrentIndex(1);
+        EXPECT_EQ(campo("OMISEMESTRE"), QStringLiteral("ZONE2018.01.CDS"));
+        form.cxButtonANNULLA->click();
+    });
+    EXPECT_FALSE(ApriSelezioneZonaOMI(contesto, false));
+    EXPECT_EQ(campo("OMISEMESTRE"), QStringLiteral("ZONE2018.02.CDS"));
+    EXPECT_EQ(campo("OMICODICEZONA"), QStringLiteral("RM00000002"));
+
+    // Without a municipality the dialog does not open.
+    IMMOBILI.edit();
+    IMMOBILI.fieldByName("COMUNE").clear();
+    IMMOBILI.post();
+    bool lAperto = false;
+    ModalRunner::setHandler([&](QDialog &) { lAperto = true; });
+    ScriptedPrompter prompter;
+    EXPECT_FALSE(ApriSelezioneZonaOMI(contesto, false));
+    EXPECT_FALSE(lAperto);
+    EXPECT_EQ(prompter.messageTexts(),
+        QStringList {QStringLiteral("Per proseguire è necessario specificare il comune di ubicazione dell'immobile.")});
 }
 
 } // namespace
