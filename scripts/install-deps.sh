@@ -9,6 +9,8 @@ packages=(
     # Qt 6
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev libgl-dev
     qt6-qpa-plugins libqt6svg6
+    # the land agency's OMI page in an embedded browser
+    qt6-webengine-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev googletest libbenchmark-dev libpugixml-dev libsqlite3-dev clang libclang-rt-14-dev
     # screenshots of the program under a virtual display
