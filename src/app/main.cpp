@@ -6,6 +6,7 @@
 #include "imports/importazioni.h"
 #include "platform/core/heap.h"
 #include "platform/ui/valtorapplication.h"
+#include "shell/autoupdate.h"
 #include "shell/splash.h"
 #include "shell/tmainform.h"
 #include "store/aggiornamentisistema.h"
@@ -40,6 +41,8 @@ int main(int argc, char **argv)
     // The system tables are brought up to date before the main window loads them.
     mainForm.setAggiornamentiAvvio(
         [](const Configurazione &configurazione) { AggiornaTabelleSistema(configurazione); });
+    // The periodic update check shows the update wizard.
+    mainForm.setAvviaAutoUpdate([&mainForm] { return AvviaAutoUpdate(mainForm.configurazione(), true); });
     // An empty new document is set up by the wizard.
     mainForm.setWizardPratica(
         [&mainForm](const QString &cDir) { return EseguiWizardPratica(cDir, mainForm.ambienteArchivi()); });

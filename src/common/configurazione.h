@@ -16,6 +16,8 @@ struct Configurazione {
     bool lUseSkin = true;
     QString cHostServizi;
     QString cEmailAssistenza;
+    // The remote-assistance program, started by its name from PATH (setting AssistenzaRemota); none by default.
+    QString cAssistenzaRemota;
     // Scheme and host of the land agency's OMI consultation (setting ServizioOMI).
     QString cServizioOMI = QStringLiteral("https://www1.agenziaentrate.gov.it");
 };

@@ -61,6 +61,13 @@ bool LeggiCartelle(Configurazione &configurazione)
         configurazione.cTestiPath = prodotto->readString(QStringLiteral("TestiPath"));
         configurazione.cDataPath = prodotto->readString(QStringLiteral("DataPath"));
         configurazione.cSystemPath = prodotto->readString(QStringLiteral("SystemPath"));
+        // The maker's service host and support address.
+        if (prodotto->valueExists(QStringLiteral("HostServizi")))
+            configurazione.cHostServizi = prodotto->readString(QStringLiteral("HostServizi"));
+        if (prodotto->valueExists(QStringLiteral("EmailAssistenza")))
+            configurazione.cEmailAssistenza = prodotto->readString(QStringLiteral("EmailAssistenza"));
+        if (prodotto->valueExists(QStringLiteral("AssistenzaRemota")))
+            configurazione.cAssistenzaRemota = prodotto->readString(QStringLiteral("AssistenzaRemota"));
         if (prodotto->valueExists(QStringLiteral("ServizioOMI")))
             configurazione.cServizioOMI = prodotto->readString(QStringLiteral("ServizioOMI"));
         // The office program that converts DOC and XLS files, when it is not the one on PATH.

@@ -1,5 +1,6 @@
 #include "tmainform.h"
 
+#include "autoupdate.h"
 #include "avvio.h"
 #include "common/messaggi.h"
 #include "common/numeri_date.h"
@@ -365,7 +366,9 @@ void TMainForm::FormShow()
         if (m_aggiornamentiAvvio)
             m_aggiornamentiAvvio(c);
         CaricaTabelleRicerca(m_tabelleRicerca, c.cSystemPath);
-        ControlloPeriodicoAggiornamenti(c.cSystemPath, Clock::current().today(), m_avviaAutoUpdate);
+        const QString cSetup
+            = ControlloPeriodicoAggiornamenti(c.cSystemPath, Clock::current().today(), m_avviaAutoUpdate);
+        MostraSetupScaricato(cSetup);
     }
     AggiornaMenuCartelle();
     static_cast<QLabel *>(m_pannelli[1])->setText(cVersioneProgramma);

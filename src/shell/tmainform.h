@@ -122,6 +122,12 @@ public:
     void btnCreaNuovoSchemaSuperficiClick();
     void btnConvertiVisureXLSClick();
     void btnUltimeNovitaClick();
+    // "Ricerca aggiornamenti su internet ...": the update wizard; the schedule records today unless it was left
+    // without a result; a downloaded setup's folder is shown.
+    void btnRicercaAggiornamentiInternetClick();
+    // "Apri ticket di assistenza tecnica ..." and "Avvia assistenza remota ...".
+    void btnAssistenzaClick();
+    void btnAssistenzaRemotaClick();
     // What the archive editors borrow from this window.
     AmbienteArchivi ambienteArchivi();
     ServiziStrumenti &serviziStrumenti() { return m_serviziStrumenti; }

@@ -7,11 +7,14 @@
 #include "document/tselezioneperiziaform.h"
 #include "imports/compagnostudio.h"
 #include "imports/importazioni.h"
+#include "platform/core/clock.h"
 #include "platform/core/shellopener.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/valtorapplication.h"
+#include "shell/assistenza.h"
+#include "shell/autoupdate.h"
 #include "shell/avvio.h"
 #include "shell/compagnostudio.h"
 #include "shell/infosistema.h"
@@ -220,6 +223,30 @@ void TMainForm::btnUltimeNovitaClick()
         + QStringLiteral("/valtor_zodez_aroduzidava/factsheet/"));
 }
 
+void TMainForm::btnRicercaAggiornamentiInternetClick()
+{
+    if (nMdiChilds > 0) {
+        MessaggioInformazione(
+            QStringLiteral("Per eseguire la funzione di AutoUpdate è necessario chiudere tutti i documenti attivi"));
+        return;
+    }
+    const QString cResult = AvviaAutoUpdate(m_configurazione, false);
+    if (cResult.isEmpty())
+        return;
+    RegistraControlloAggiornamenti(m_configurazione.cSystemPath, Clock::current().today());
+    MostraSetupScaricato(cResult);
+}
+
+void TMainForm::btnAssistenzaClick()
+{
+    ApriTicketAssistenza(m_configurazione);
+}
+
+void TMainForm::btnAssistenzaRemotaClick()
+{
+    AvviaAssistenzaRemota(m_configurazione);
+}
+
 void TMainForm::creaMenuTabelleSistema()
 {
     m_serviziStrumenti.ApriTabellaCoeffDiff = [this](const QString &cFile) {
@@ -260,6 +287,9 @@ void TMainForm::creaMenuTabelleSistema()
             [&] { ApriDBBrowser(f ? f->documento().cArchivioPath : QString(), m_configurazione.cSystemPath); });
     });
     collega(btnUltimeNovita, &TMainForm::btnUltimeNovitaClick);
+    collega(btnRicercaAggiornamenti, &TMainForm::btnRicercaAggiornamentiInternetClick);
+    collega(btnTicketAssistenza, &TMainForm::btnAssistenzaClick);
+    collega(btnAssistenzaRemota, &TMainForm::btnAssistenzaRemotaClick);
     QMenu *m = dxBarSubItemTABELLESISTEMA;
     auto voce = [this](QMenu *menu, const char *nome, const QString &didascalia, std::function<void()> azione) {
         QAction *a = menu->addAction(didascalia);

@@ -149,7 +149,7 @@ TEST_F(ComandiDocumento, NewDocumentsAreNumberedByTheWindowsOpen)
 TEST_F(ComandiDocumento, CommandsWithoutAHandlerAreNotOffered)
 {
     EXPECT_FALSE(form->btnStampaRelazione->isEnabled()) << "no document";
-    EXPECT_FALSE(form->btnTicketAssistenza->isEnabled()) << "no handler in the main window";
+    EXPECT_TRUE(form->btnTicketAssistenza->isEnabled()) << "a command of the main window needs no document";
     form->btnNuovo->trigger();
     TPraticaForm *f = form->finestraAttiva();
     ASSERT_NE(f, nullptr);

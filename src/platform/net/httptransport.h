@@ -6,11 +6,12 @@
 #include <QList>
 #include <QSslCertificate>
 #include <QUrl>
+#include <functional>
 
 // A request that did not get an answer from the server.
 class HttpError : public ValtorError {
 public:
-    enum class Tipo { Connessione, ChiusaDalServer, Altro };
+    enum class Tipo { Connessione, ChiusaDalServer, Annullata, Altro };
     HttpError(Tipo tipo, const QString &message)
         : ValtorError(message)
         , m_tipo(tipo)
@@ -29,14 +30,26 @@ struct HttpResponse {
     QUrl url;
 };
 
-// HTTPS requests, waited for on the calling thread. Only https addresses are asked; the server's certificate is
-// always verified; redirects are followed only to https on the same host. Failures raise HttpError.
+class QIODevice;
+
+// Bytes moved so far and the bytes expected (0 when unknown); returning false stops the transfer.
+using HttpProgress = std::function<bool(qint64 done, qint64 total)>;
+
+// HTTPS requests, waited for on the calling thread while the user interface goes on. Only https addresses are
+// asked; the server's certificate is always verified; redirects are followed only to https on the same host.
+// Failures raise HttpError; a transfer stopped by its progress handler raises HttpError of kind Annullata.
 class HttpTransport {
 public:
     virtual ~HttpTransport() = default;
     virtual HttpResponse get(const QUrl &url) = 0;
-    // The body is sent as it is, with its content type.
-    virtual HttpResponse post(const QUrl &url, const QByteArray &body, const QByteArray &contentType) = 0;
+    // The body is sent as it is, with its content type; progress follows the upload.
+    virtual HttpResponse post(
+        const QUrl &url, const QByteArray &body, const QByteArray &contentType, const HttpProgress &progress = {})
+        = 0;
+    // The headers only: the length the body would have (-1 when unknown) in the response's status.
+    virtual qint64 contentLength(const QUrl &url) = 0;
+    // The body written into out as it arrives (the response carries no body); progress follows it.
+    virtual HttpResponse download(const QUrl &url, QIODevice &out, const HttpProgress &progress) = 0;
 
     static HttpTransport &current();
     // Installs a transport (nullptr restores the network one); the caller keeps ownership.
@@ -50,7 +63,10 @@ public:
     ~NetworkHttpTransport() override;
 
     HttpResponse get(const QUrl &url) override;
-    HttpResponse post(const QUrl &url, const QByteArray &body, const QByteArray &contentType) override;
+    HttpResponse post(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
+        const HttpProgress &progress = {}) override;
+    qint64 contentLength(const QUrl &url) override;
+    HttpResponse download(const QUrl &url, QIODevice &out, const HttpProgress &progress) override;
 
     // Certificate authorities trusted besides the system's (a private test authority); none by default.
     void setAutoritaAggiuntive(const QList<QSslCertificate> &autorita) { m_autorita = autorita; }
@@ -58,7 +74,9 @@ public:
     void setTimeout(int ms) { m_timeout = ms; }
 
 private:
-    HttpResponse esegui(const QUrl &url, const QByteArray *body, const QByteArray &contentType);
+    enum class Metodo { Get, Head, Post };
+    HttpResponse esegui(Metodo metodo, const QUrl &url, const QByteArray *body, const QByteArray &contentType,
+        QIODevice *out, const HttpProgress &progress);
 
     QList<QSslCertificate> m_autorita;
     int m_timeout = 30000;

@@ -1,0 +1,434 @@
+#include "autoupdate.h"
+
+#include "common/configurazione.h"
+#include "common/messaggi.h"
+#include "platform/dataset/clientdataset.h"
+#include "platform/core/shellopener.h"
+#include "platform/net/httptransport.h"
+#include "platform/ui/hourglass.h"
+#include "platform/ui/modalrunner.h"
+#include "platform/ui/valtorapplication.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTime>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+namespace {
+
+QString kilobyte(qint64 n)
+{
+    return QLocale(QLocale::Italian, QLocale::Italy).toString(n / 1024);
+}
+
+QLabel *etichetta(const QString &testo, QWidget *parent)
+{
+    auto *l = new QLabel(testo, parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+} // namespace
+
+RispostaAggiornamento LeggiRispostaAggiornamento(const QString &cTesto)
+{
+    RispostaAggiornamento r;
+    const QStringList righe = cTesto.split(QStringLiteral("<br>"), Qt::SkipEmptyParts);
+    if (righe.size() < 3)
+        return r;
+    r.cAnno = righe[0].mid(5, 99).trimmed();
+    r.cVersione = righe[1].mid(9, 99).trimmed();
+    r.cLink = righe[2].trimmed();
+    qsizetype nFine = -1;
+    for (qsizetype i = righe.size() - 1; i >= 4; --i) {
+        if (righe[i].left(11) == QLatin1String("FINE NOVITA")) {
+            nFine = i;
+            break;
+        }
+    }
+    for (qsizetype i = 4; i < nFine; ++i)
+        r.cNovita += righe[i] + QStringLiteral("\r\n");
+    r.lValida = VersioneValida(r.cVersione);
+    return r;
+}
+
+bool VersioneValida(const QString &cVersione)
+{
+    static const QRegularExpression forma(QStringLiteral("^\\d{1,6}(\\.\\d{1,6})?$"));
+    return forma.match(cVersione).hasMatch();
+}
+
+int ConfrontaVersioniProgramma(const QString &a, const QString &b)
+{
+    const auto parti = [](const QString &v) {
+        const qsizetype punto = v.indexOf(u'.');
+        const qint64 nIntero = (punto < 0 ? v : v.left(punto)).toLongLong();
+        QString cFrazione = punto < 0 ? QString() : v.mid(punto + 1);
+        while (cFrazione.endsWith(u'0'))
+            cFrazione.chop(1);
+        return std::pair {nIntero, cFrazione};
+    };
+    const auto [ia, fa] = parti(a);
+    const auto [ib, fb] = parti(b);
+    if (ia != ib)
+        return ia < ib ? -1 : 1;
+    const qsizetype n = std::max(fa.size(), fb.size());
+    const int c = QString(fa).leftJustified(n, u'0').compare(QString(fb).leftJustified(n, u'0'));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+bool LinkAggiornamentoAmmesso(const QString &cLink, const QString &cHostServizi)
+{
+    const QUrl url(cLink, QUrl::StrictMode);
+    return url.isValid() && url.scheme() == QLatin1String("https") && !cHostServizi.isEmpty()
+        && url.host().compare(QUrl(QStringLiteral("https://") + cHostServizi).host(), Qt::CaseInsensitive) == 0;
+}
+
+double SecondiResidui(double s, qint64 n, qint64 m)
+{
+    if (n <= 0 || m <= 0)
+        return 0;
+    return std::max(0.0, s * double(m) / double(n) - s);
+}
+
+QString NomeFileSetup(const QString &cLink, const QString &cVersione)
+{
+    static const QRegularExpression nome(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9._-]{0,100}$"));
+    const QString cNome = QFileInfo(QUrl(cLink).path()).fileName();
+    if (nome.match(cNome).hasMatch() && !cNome.contains(QLatin1String("..")))
+        return cNome;
+    return QStringLiteral("setup") + QString(cVersione).remove(u'.') + QStringLiteral(".exe");
+}
+
+QString CartellaDownload()
+{
+    const QString c = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return c.isEmpty() ? QDir::homePath() : c;
+}
+
+TAutoUpdateForm::TAutoUpdateForm(const Configurazione &configurazione, bool lAutomatico, QWidget *parent)
+    : QDialog(parent)
+    , lAuto(lAutomatico)
+    , m_configurazione(configurazione)
+{
+    setWindowTitle(QStringLiteral("Auto aggiornamento"));
+    resize(520, 320);
+    auto *layout = new QVBoxLayout(this);
+    PageControlAUTOUPD = new QStackedWidget(this);
+    layout->addWidget(PageControlAUTOUPD, 1);
+
+    auto *benvenuto = new QWidget;
+    auto *l1 = new QVBoxLayout(benvenuto);
+    auto *titolo = etichetta(QStringLiteral("Benvenuti nella funzione di auto aggiornamento"), benvenuto);
+    QFont f = titolo->font();
+    f.setBold(true);
+    titolo->setFont(f);
+    l1->addWidget(titolo);
+    l1->addWidget(
+        etichetta(QStringLiteral("La funzione di auto-aggiornamento utilizzerà la connessione ad internet per "
+                                 "verificare la disponibilità di eventuali service pack."),
+            benvenuto));
+    lblDisabilita = etichetta(
+        QStringLiteral(
+            "E' possibile disabilitare questa funzione tramite il menù Strumenti | Impostazioni generali ..."),
+        benvenuto);
+    l1->addWidget(lblDisabilita);
+    l1->addWidget(
+        etichetta(QStringLiteral("Premere Avanti per visualizzare gli aggiornamenti disponibili e le relative novità."),
+            benvenuto));
+    l1->addStretch();
+    PageControlAUTOUPD->addWidget(benvenuto);
+
+    auto *verifica = new QWidget;
+    auto *l2 = new QVBoxLayout(verifica);
+    lblStato = etichetta(QString(), verifica);
+    lblStato->setObjectName(QStringLiteral("lblStato"));
+    lblDettaglio = etichetta(QString(), verifica);
+    lblDettaglio->setObjectName(QStringLiteral("lblDettaglio"));
+    l2->addWidget(lblStato);
+    l2->addWidget(lblDettaglio);
+    l2->addWidget(etichetta(
+        QStringLiteral("Premere Avanti per iniziare il download degli aggiornamenti disponibili."), verifica));
+    l2->addWidget(etichetta(QStringLiteral("Premere Novità per visualizzare le migliorie introdotte."), verifica));
+    groupDownload = new QWidget(verifica);
+    auto *lg = new QVBoxLayout(groupDownload);
+    lg->addWidget(etichetta(QStringLiteral("Stato download"), groupDownload));
+    ProgressBar = new QProgressBar(groupDownload);
+    lblDownload = etichetta(QString(), groupDownload);
+    lblDownload->setObjectName(QStringLiteral("lblDownload"));
+    lg->addWidget(ProgressBar);
+    lg->addWidget(lblDownload);
+    groupDownload->hide();
+    l2->addWidget(groupDownload);
+    l2->addStretch();
+    PageControlAUTOUPD->addWidget(verifica);
+
+    auto *fine = new QWidget;
+    auto *l3 = new QVBoxLayout(fine);
+    l3->addWidget(
+        etichetta(QStringLiteral("Congratulazioni il download dell'aggiornamento è andato a buon fine."), fine));
+    l3->addWidget(
+        etichetta(QStringLiteral("Premere Avanti per aprire la cartella in cui è stato salvato il service pack e "
+                                 "installarlo"),
+            fine));
+    l3->addWidget(etichetta(QStringLiteral("Premere Annulla per installare manualmente il service pack"), fine));
+    lblSalvato = etichetta(QString(), fine);
+    lblSalvato->setObjectName(QStringLiteral("lblSalvato"));
+    l3->addWidget(lblSalvato);
+    l3->addStretch();
+    PageControlAUTOUPD->addWidget(fine);
+
+    auto *pulsanti = new QHBoxLayout;
+    cxButtonNOVITA = new QPushButton(QStringLiteral("Novità"), this);
+    cxButtonNOVITA->hide();
+    cxButtonDOWNLOAD = new QPushButton(QStringLiteral("Avanti >>"), this);
+    cxButtonANNULLA = new QPushButton(QStringLiteral("Annulla"), this);
+    pulsanti->addWidget(cxButtonNOVITA);
+    pulsanti->addStretch();
+    pulsanti->addWidget(cxButtonDOWNLOAD);
+    pulsanti->addWidget(cxButtonANNULLA);
+    layout->addLayout(pulsanti);
+    connect(
+        cxButtonDOWNLOAD, &QPushButton::clicked, this, [this] { runReporting([this] { cxButtonDOWNLOADClick(); }); });
+    connect(cxButtonANNULLA, &QPushButton::clicked, this, [this] { cxButtonANNULLAClick(); });
+    connect(cxButtonNOVITA, &QPushButton::clicked, this, [this] { cxButtonNOVITAClick(); });
+}
+
+TAutoUpdateForm::~TAutoUpdateForm()
+{
+    // A cancelled or failed download leaves nothing behind.
+    if (!cFileName.isEmpty())
+        QFile::remove(cFileName + QStringLiteral(".part"));
+}
+
+void TAutoUpdateForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    PageControlAUTOUPD->setCurrentIndex(0);
+    lblDisabilita->setVisible(lAuto);
+    lDownloadInCorso = false;
+}
+
+void TAutoUpdateForm::reject()
+{
+    // Escape and the window's close work as "Annulla".
+    cxButtonANNULLAClick();
+}
+
+void TAutoUpdateForm::CheckUpdate()
+{
+    const HourglassGuard clessidra;
+    cLink.clear();
+    cVersioneSito.clear();
+    lblStato->setText(QStringLiteral("Connessione in corso"));
+    const auto senzaCollegamento = [this] {
+        lblStato->setText(QStringLiteral("Connessione non disponibile"));
+        lblDettaglio->setText(QStringLiteral("Impossibile stabilire il collegamento al sito"));
+        cxButtonANNULLA->setText(QStringLiteral("Chiudi"));
+        cxButtonDOWNLOAD->setEnabled(false);
+    };
+    if (m_configurazione.cHostServizi.isEmpty()) {
+        senzaCollegamento();
+        return;
+    }
+    QUrl url(QStringLiteral("https://") + m_configurazione.cHostServizi + QStringLiteral("/qelbin/update.aspx"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("prodotto"), QString::number(kCodiceProdotto));
+    query.addQueryItem(QStringLiteral("versione"), QLatin1String(kVersioneProgramma));
+    query.addQueryItem(QStringLiteral("anno"), QLatin1String(kAnnoVersione));
+    url.setQuery(query);
+    lblStato->setText(QStringLiteral("Connessione disponibile, collegamento al database in corso"));
+    const HttpResponse risposta = HttpTransport::current().get(url);
+    if (risposta.status != 200) {
+        senzaCollegamento();
+        return;
+    }
+    const RispostaAggiornamento r = LeggiRispostaAggiornamento(QString::fromUtf8(risposta.body));
+    if (!r.lValida) {
+        senzaCollegamento();
+        return;
+    }
+    cVersioneSito = r.cVersione;
+    cNovita = r.cNovita;
+    cLink = r.cLink;
+    if (ConfrontaVersioniProgramma(cVersioneSito, QLatin1String(kVersioneProgramma)) <= 0) {
+        lblStato->setText(QStringLiteral("Nessun aggiornamento attualmente disponibile"));
+        cxButtonDOWNLOAD->setEnabled(false);
+        cxButtonANNULLA->setText(QStringLiteral("Fine"));
+        return;
+    }
+    if (r.cAnno != QLatin1String(kAnnoVersione)) {
+        lblStato->setText(QStringLiteral("E' disponibile la nuova versione ") + cVersioneSito
+            + QStringLiteral(" (aggiornamento a pagamento)"));
+        lblDettaglio->setText(QStringLiteral("Per acquistare l'aggiornamento premere Novità."));
+        cxButtonDOWNLOAD->setEnabled(false);
+        cxButtonNOVITA->show();
+        cxButtonANNULLA->setText(QStringLiteral("Fine"));
+        return;
+    }
+    if (!LinkAggiornamentoAmmesso(cLink, m_configurazione.cHostServizi)) {
+        senzaCollegamento();
+        return;
+    }
+    lblStato->setText(QStringLiteral("E' disponibile un aggiornamento gratuito alla versione ") + cVersioneSito);
+    const qint64 nDimensione = HttpTransport::current().contentLength(QUrl(cLink));
+    lblDettaglio->setText(nDimensione >= 0
+            ? QStringLiteral("Dimensione del file: ") + kilobyte(nDimensione) + QStringLiteral(" Kb.")
+            : QString());
+    cxButtonDOWNLOAD->setEnabled(true);
+    cxButtonNOVITA->show();
+}
+
+void TAutoUpdateForm::scarica()
+{
+    lDownloadInCorso = true;
+    groupDownload->show();
+    cxButtonDOWNLOAD->setEnabled(false);
+    cxButtonNOVITA->setEnabled(false);
+    QDir().mkpath(CartellaDownload());
+    cFileName = QDir(CartellaDownload()).filePath(NomeFileSetup(cLink, cVersioneSito));
+    const QString cParte = cFileName + QStringLiteral(".part");
+    QFile file(cParte);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw HttpError(HttpError::Tipo::Altro,
+            QStringLiteral("Impossibile creare il file \"%1\": %2").arg(cParte, file.errorString()));
+    QElapsedTimer tempo;
+    tempo.start();
+    qint64 nTotale = 0;
+    HttpResponse risposta;
+    try {
+        risposta = HttpTransport::current().download(QUrl(cLink), file, [&](qint64 n, qint64 m) {
+            nTotale = m;
+            ProgressBar->setMaximum(int(std::min<qint64>(m / 1024, INT_MAX)));
+            ProgressBar->setValue(int(std::min<qint64>(n / 1024, INT_MAX)));
+            const double s = SecondiResidui(tempo.elapsed() / 1000.0, n, m);
+            lblDownload->setText(QStringLiteral("Download in corso (") + kilobyte(n) + QStringLiteral(" Kb. di ")
+                + kilobyte(m) + QStringLiteral(" Kb.) - ")
+                + QTime(0, 0).addSecs(int(s)).toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" al termine"));
+            return cResult != QLatin1String("ANNULLAOP");
+        });
+    } catch (...) {
+        lDownloadInCorso = false;
+        file.close();
+        QFile::remove(cParte);
+        throw;
+    }
+    lDownloadInCorso = false;
+    file.close();
+    if (risposta.status != 200) {
+        QFile::remove(cParte);
+        throw HttpError(
+            HttpError::Tipo::Altro, QStringLiteral("Il download non è riuscito (stato %1).").arg(risposta.status));
+    }
+    QFile::remove(cFileName);
+    if (!QFile::rename(cParte, cFileName)) {
+        QFile::remove(cParte);
+        throw HttpError(HttpError::Tipo::Altro, QStringLiteral("Impossibile salvare il file \"%1\".").arg(cFileName));
+    }
+    ProgressBar->setValue(ProgressBar->maximum());
+    lblDownload->setText(QStringLiteral("Download in corso (") + kilobyte(nTotale) + QStringLiteral(" Kb. di ")
+        + kilobyte(nTotale) + QStringLiteral(" Kb.) - 00:00:00 al termine"));
+    lblSalvato->setText(QStringLiteral("Il file è stato salvato in: ") + cFileName.toLower());
+    cxButtonDOWNLOAD->setEnabled(true);
+    PageControlAUTOUPD->setCurrentIndex(2);
+}
+
+void TAutoUpdateForm::cxButtonDOWNLOADClick()
+{
+    switch (PageControlAUTOUPD->currentIndex()) {
+    case 0:
+        cxButtonDOWNLOAD->setEnabled(false);
+        PageControlAUTOUPD->setCurrentIndex(1);
+        repaint();
+        CheckUpdate();
+        break;
+    case 1:
+        try {
+            scarica();
+        } catch (const HttpError &e) {
+            if (e.tipo() != HttpError::Tipo::Annullata)
+                throw;
+        }
+        break;
+    default:
+        cResult = cFileName;
+        accept();
+        break;
+    }
+}
+
+void TAutoUpdateForm::cxButtonANNULLAClick()
+{
+    const QString cTesto = cxButtonANNULLA->text();
+    if (cTesto == QLatin1String("Fine") || cTesto == QLatin1String("Chiudi")) {
+        cResult = QStringLiteral("NOUPDATE");
+        QDialog::reject();
+        return;
+    }
+    // Pages 1 and 3, and page 2 before a download: closed with no result.
+    if (PageControlAUTOUPD->currentIndex() != 1 || !lDownloadInCorso) {
+        QDialog::reject();
+        return;
+    }
+    if (!ConfermaOkAnnulla(QStringLiteral("Annullare il download del service pack?"), MessageButton::Cancel))
+        return;
+    // The running download stops at its next progress.
+    cResult = QStringLiteral("ANNULLAOP");
+    QDialog::reject();
+}
+
+void TAutoUpdateForm::cxButtonNOVITAClick()
+{
+    if (!m_configurazione.cHostServizi.isEmpty())
+        ShellOpener::current().open(QStringLiteral("https://") + m_configurazione.cHostServizi
+            + QStringLiteral("/valtor_zodez_aroduzidava/factsheet/"));
+}
+
+QString AvviaAutoUpdate(const Configurazione &configurazione, bool lAuto)
+{
+    TAutoUpdateForm form(configurazione, lAuto);
+    form.cResult.clear();
+    try {
+        ModalRunner::exec(form);
+    } catch (...) {
+        return form.cResult;
+    }
+    return form.cResult;
+}
+
+void RegistraControlloAggiornamenti(const QString &cSystemPath, const QDate &dOggi)
+{
+    const QString cFile = QDir(cSystemPath).filePath(QStringLiteral("AUTOUPDATE.CDS"));
+    if (!QFileInfo(cFile).isFile())
+        return;
+    ClientDataSet autoUpdate;
+    autoUpdate.loadFromFile(cFile);
+    if (autoUpdate.isEmpty())
+        autoUpdate.append();
+    else
+        autoUpdate.edit();
+    autoUpdate.fieldByName(QStringLiteral("LASTUPDATE")).setAsDate(dOggi);
+    autoUpdate.post();
+    autoUpdate.saveToFile(cFile, PacketFormat::XmlUtf8);
+}
+
+void MostraSetupScaricato(const QString &cFile)
+{
+    if (cFile.isEmpty() || !QFileInfo(cFile).isFile())
+        return;
+    ShellOpener::current().open(QFileInfo(cFile).absolutePath());
+    MessaggioInformazione(QStringLiteral("Il service pack è stato salvato in \"%1\": per installarlo chiudere il "
+                                         "programma e avviare il file.")
+                              .arg(QDir::toNativeSeparators(cFile)));
+}
