@@ -52,6 +52,27 @@ TEST(DisegnoDxf, ADamagedOrEmptyFileGivesAnItalianError)
     EXPECT_THROW(LeggiDisegnoDxf(pianta(), pochi), ValtorError);
 }
 
+// Counts the reading library allocates for before reading the items: absurd ones are refused before it runs.
+TEST(DisegnoDxf, AbsurdCountsAreRefusedBeforeTheLibraryAllocates)
+{
+    const QByteArray inizio = "0\nSECTION\n2\nENTITIES\n0\n";
+    const QByteArray fine = "10\n0.0\n20\n0.0\n10\n5.0\n20\n5.0\n0\nENDSEC\n0\nEOF\n";
+    for (const QByteArray &conteggio :
+        {QByteArray("LWPOLYLINE\n90\n333333333333333\n"), QByteArray("LWPOLYLINE\n90\n-5\n"),
+            QByteArray("SPLINE\n73\n2000000000\n"), QByteArray("LEADER\n76\n99999999\n")}) {
+        try {
+            LeggiDisegnoDxf(inizio + conteggio + fine, QStringLiteral("ostile.dxf"));
+            ADD_FAILURE() << conteggio.toStdString();
+        } catch (const ValtorError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Il disegno \"ostile.dxf\"")))
+                << e.message().toStdString();
+        }
+    }
+    // A polyline of a sound count is read.
+    const DisegnoDxf d = LeggiDisegnoDxf(inizio + "LWPOLYLINE\n90\n2\n70\n0\n" + fine, QStringLiteral("sano.dxf"));
+    EXPECT_EQ(d.entita.size(), 1u);
+}
+
 class VistaDxf : public ::testing::Test {
 protected:
     void SetUp() override

@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QPainter>
+#include <cctype>
 #include <cmath>
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -21,6 +23,52 @@ namespace {
 }
 
 struct TroppeEntita { };
+
+// An integer read the way the reading library reads one: an optional sign and the digits that follow it, 0
+// when there are none; tDigits says how many digits there were.
+qint64 interoComeLibreria(const QByteArray &testo, qsizetype &nCifre)
+{
+    const QByteArray t = testo.trimmed();
+    qsizetype n = t.startsWith('-') || t.startsWith('+') ? 1 : 0;
+    const qsizetype inizio = n;
+    while (n < t.size() && std::isdigit(static_cast<unsigned char>(t[n])))
+        ++n;
+    nCifre = n - inizio;
+    if (nCifre == 0 || nCifre > 18)
+        return nCifre == 0 ? 0 : (t.startsWith('-') ? -1 : std::numeric_limits<qint64>::max());
+    const qint64 v = t.mid(inizio, nCifre).toLongLong();
+    return t.startsWith('-') ? -v : v;
+}
+
+// The counts the reading library allocates arrays for before it reads the items: the vertices of a light
+// polyline (90), the knots, control and fit points of a spline (72, 73, 74), the vertices of a leader (76). A
+// count below zero or above the limit would make it allocate what no drawing needs. The lines are taken in
+// code and value pairs as the library takes them, whatever they hold.
+void controllaConteggi(const QByteArray &dati, const QString &cNome, qint64 nMassimo)
+{
+    static const std::pair<const char *, QList<int>> conteggi[]
+        = {{"LWPOLYLINE", {90}}, {"SPLINE", {72, 73, 74}}, {"LEADER", {76}}};
+    const QList<QByteArray> righe = dati.split('\n');
+    QByteArray entita;
+    for (qsizetype i = 0; i + 1 < righe.size(); i += 2) {
+        qsizetype nCifre = 0;
+        const qint64 codice = interoComeLibreria(righe[i], nCifre);
+        const QByteArray valore = righe[i + 1].trimmed();
+        if (codice == 0) {
+            entita = valore;
+            continue;
+        }
+        for (const auto &[nome, codici] : conteggi) {
+            if (entita != nome || !codici.contains(int(codice)))
+                continue;
+            const qint64 n = interoComeLibreria(valore, nCifre);
+            if (n < 0)
+                errore(cNome, QStringLiteral("il file è danneggiato"));
+            if (n > nMassimo)
+                errore(cNome, QStringLiteral("contiene troppi elementi"));
+        }
+    }
+}
 
 // Collects the entities of the model space and of each block.
 class Lettore : public DL_CreationAdapter {
@@ -318,6 +366,8 @@ DisegnoDxf LeggiDisegnoDxf(const QByteArray &dati, const QString &cNome, const L
 {
     if (limiti.maxBytes > 0 && dati.size() > limiti.maxBytes)
         errore(cNome, QStringLiteral("il file è troppo grande"));
+    // A million vertices is 32 MB of the library's arrays.
+    controllaConteggi(dati, cNome, 1000000);
     DisegnoDxf d;
     Lettore lettore(d, limiti.maxEntita);
     std::istringstream flusso(dati.toStdString());
