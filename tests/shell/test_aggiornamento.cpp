@@ -1,0 +1,333 @@
+#include "common/configurazione.h"
+#include "platform/archive/ziparchive.h"
+#include "platform/dataset/clientdataset.h"
+#include "platform/net/httptransport.h"
+#include "platform/ui/modalrunner.h"
+#include "serverhttps.h"
+#include "shell/assistenza.h"
+#include "shell/autoupdate.h"
+#include "testsupport.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RispostaAggiornamento, LinesVersionsAndNews)
+{
+    const RispostaAggiornamento r = LeggiRispostaAggiornamento(QStringLiteral(
+        "anno 2021<br>versione 3.10<br>https://servizi.example/setup310.exe<br>x<br>Novità uno<br><br>Novità due"
+        "<br>FINE NOVITA<br>"));
+    EXPECT_TRUE(r.lValida);
+    EXPECT_EQ(r.cAnno, QStringLiteral("2021"));
+    EXPECT_EQ(r.cVersione, QStringLiteral("3.10"));
+    EXPECT_EQ(r.cLink, QStringLiteral("https://servizi.example/setup310.exe"));
+    EXPECT_EQ(r.cNovita, QStringLiteral("Novità uno\r\nNovità due\r\n"));
+    // Fewer than three lines, or a version that is not a number: no answer, never a failure.
+    EXPECT_FALSE(LeggiRispostaAggiornamento(QStringLiteral("anno 2021<br>versione 3.10")).lValida);
+    EXPECT_FALSE(LeggiRispostaAggiornamento(QStringLiteral("<html><body>Errore</body></html>")).lValida);
+    EXPECT_FALSE(LeggiRispostaAggiornamento(QStringLiteral("anno 2021<br>versione 3.1.2<br>x")).lValida);
+    EXPECT_FALSE(LeggiRispostaAggiornamento(QStringLiteral("anno 2021<br>versione 3,1<br>x")).lValida);
+
+    struct Caso {
+        const char *a;
+        const char *b;
+        int atteso;
+    };
+    for (const Caso &c : {Caso {"3.1", "3.02", 1}, Caso {"10.0", "3.02", 1}, Caso {"3.02", "3.020", 0},
+             Caso {"3.02", "3.02", 0}, Caso {"3.01", "3.02", -1}, Caso {"3", "3.0", 0}, Caso {"2.99", "3.02", -1}})
+        EXPECT_EQ(ConfrontaVersioniProgramma(QLatin1String(c.a), QLatin1String(c.b)), c.atteso) << c.a << " " << c.b;
+
+    EXPECT_DOUBLE_EQ(SecondiResidui(10, 0, 100), 0);
+    EXPECT_DOUBLE_EQ(SecondiResidui(10, 50, 0), 0);
+    EXPECT_DOUBLE_EQ(SecondiResidui(10, 25, 100), 30);
+    EXPECT_EQ(NomeFileSetup(QStringLiteral("https://h/x/setup310.exe"), QStringLiteral("3.10")),
+        QStringLiteral("setup310.exe"));
+    for (const char *link : {"https://h/x/.bashrc", "https://h/", "https://h/x/setup%20310.exe"})
+        EXPECT_EQ(NomeFileSetup(QLatin1String(link), QStringLiteral("3.10")), QStringLiteral("setup310.exe")) << link;
+    EXPECT_TRUE(
+        LinkAggiornamentoAmmesso(QStringLiteral("https://servizi.example/a.exe"), QStringLiteral("servizi.example")));
+    EXPECT_FALSE(
+        LinkAggiornamentoAmmesso(QStringLiteral("http://servizi.example/a.exe"), QStringLiteral("servizi.example")));
+    EXPECT_FALSE(
+        LinkAggiornamentoAmmesso(QStringLiteral("https://altro.example/a.exe"), QStringLiteral("servizi.example")));
+}
+
+// The maker's services on a loopback HTTPS server with a test authority.
+class ServiziDiProva : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        certificati = CertificatiDiProva::crea(cartella.path());
+        if (!certificati.valido())
+            GTEST_SKIP() << "openssl non è installato.";
+        trasporto.setAutoritaAggiuntive({certificati.autorita});
+        HttpTransport::setCurrent(&trasporto);
+        server = std::make_unique<ServerHttpsDiProva>(certificati.server, certificati.chiave);
+        configurazione.cHostServizi = QStringLiteral("localhost:%1").arg(server->porta());
+        configurazione.cTempPath = temp.path();
+        configurazione.cSystemPath = temp.path();
+        configurazione.cEmailAssistenza = QStringLiteral("assistenza@example.org");
+        QDir(CartellaDownload()).removeRecursively();
+    }
+    void TearDown() override
+    {
+        HttpTransport::setCurrent(nullptr);
+        ModalRunner::setHandler({});
+        QDir(CartellaDownload()).removeRecursively();
+        QStandardPaths::setTestModeEnabled(false);
+    }
+    QByteArray risposta(const char *versione, const char *anno = "2021")
+    {
+        return "anno " + QByteArray(anno) + "<br>versione " + versione + "<br>https://"
+            + configurazione.cHostServizi.toUtf8() + "/download/setup" + QByteArray(versione).replace('.', "")
+            + ".exe<br><br>FINE NOVITA<br>";
+    }
+
+    TempFolder cartella, temp;
+    CertificatiDiProva certificati;
+    NetworkHttpTransport trasporto;
+    std::unique_ptr<ServerHttpsDiProva> server;
+    Configurazione configurazione;
+    ScriptedPrompter prompter;
+    const QByteArray setup = QByteArray(300000, 'S');
+};
+
+TEST_F(ServiziDiProva, AFreeUpdateIsDownloadedWholeAndNeverRun)
+{
+    server->risposta = [&](const RichiestaRicevuta &r) {
+        if (r.percorso.startsWith("/qelbin/update.aspx"))
+            return ServerHttpsDiProva::Risposta(200, risposta("3.10"));
+        return ServerHttpsDiProva::Risposta(200, setup);
+    };
+    QString cFile;
+    ModalRunner::setHandler([&](QDialog &d) {
+        auto &f = dynamic_cast<TAutoUpdateForm &>(d);
+        f.cxButtonDOWNLOAD->click();
+        EXPECT_EQ(f.lblStato->text(), QStringLiteral("E' disponibile un aggiornamento gratuito alla versione 3.10"));
+        EXPECT_EQ(f.lblDettaglio->text(), QStringLiteral("Dimensione del file: 292 Kb."));
+        f.cxButtonDOWNLOAD->click();
+        EXPECT_EQ(f.PageControlAUTOUPD->currentIndex(), 2);
+        f.cxButtonDOWNLOAD->click();
+    });
+    cFile = AvviaAutoUpdate(configurazione, false);
+    ASSERT_EQ(QFileInfo(cFile).fileName(), QStringLiteral("setup310.exe"));
+    EXPECT_EQ(QFileInfo(cFile).absolutePath(), QDir(CartellaDownload()).absolutePath());
+    QFile f(cFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), setup);
+    EXPECT_FALSE(QFileInfo::exists(cFile + QStringLiteral(".part")));
+    EXPECT_TRUE(server->ricevute[0].percorso.contains("prodotto=28&versione=3.02&anno=2021"));
+
+    RecordingShellOpener apertura;
+    MostraSetupScaricato(cFile);
+    EXPECT_EQ(apertura.opened, QStringList {QFileInfo(cFile).absolutePath()}) << "the folder, never the file";
+}
+
+TEST_F(ServiziDiProva, ACancelledDownloadLeavesNothing)
+{
+    server->risposta = [&](const RichiestaRicevuta &r) {
+        if (r.percorso.startsWith("/qelbin/update.aspx"))
+            return ServerHttpsDiProva::Risposta(200, risposta("3.10"));
+        return ServerHttpsDiProva::Risposta(200, QByteArray(4 << 20, 'S'));
+    };
+    prompter.answerMessage(ModalResult::Ok);
+    TAutoUpdateForm form(configurazione, false);
+    form.cxButtonDOWNLOADClick();
+    // The user confirms the cancel while the file comes in: the transfer stops at its next progress.
+    form.cResult = QStringLiteral("ANNULLAOP");
+    form.cxButtonDOWNLOADClick();
+    EXPECT_FALSE(form.lDownloadInCorso);
+    EXPECT_TRUE(QDir(CartellaDownload()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ServiziDiProva, NoUpdateAPaidOneAndAnUntrustedServer)
+{
+    server->risposta = [&](const RichiestaRicevuta &) { return ServerHttpsDiProva::Risposta(200, risposta("3.020")); };
+    TAutoUpdateForm form(configurazione, true);
+    form.cxButtonDOWNLOADClick();
+    EXPECT_EQ(form.lblStato->text(), QStringLiteral("Nessun aggiornamento attualmente disponibile"));
+    EXPECT_EQ(form.cxButtonANNULLA->text(), QStringLiteral("Fine"));
+    form.cxButtonANNULLAClick();
+    EXPECT_EQ(form.cResult, QStringLiteral("NOUPDATE"));
+
+    server->risposta
+        = [&](const RichiestaRicevuta &) { return ServerHttpsDiProva::Risposta(200, risposta("4.0", "2023")); };
+    TAutoUpdateForm pagamento(configurazione, false);
+    pagamento.cxButtonDOWNLOADClick();
+    EXPECT_TRUE(pagamento.lblStato->text().contains(QStringLiteral("a pagamento")));
+    EXPECT_FALSE(pagamento.cxButtonDOWNLOAD->isEnabled());
+
+    server->risposta = [&](const RichiestaRicevuta &) { return ServerHttpsDiProva::Risposta(200, "una riga"); };
+    TAutoUpdateForm corta(configurazione, false);
+    corta.cxButtonDOWNLOADClick();
+    EXPECT_EQ(corta.lblDettaglio->text(), QStringLiteral("Impossibile stabilire il collegamento al sito"));
+
+    ServerHttpsDiProva estraneo(certificati.autofirmato, certificati.chiaveAutofirmato);
+    configurazione.cHostServizi = QStringLiteral("localhost:%1").arg(estraneo.porta());
+    TAutoUpdateForm rifiutato(configurazione, false);
+    EXPECT_THROW(rifiutato.cxButtonDOWNLOADClick(), HttpError);
+    EXPECT_TRUE(estraneo.ricevute.isEmpty());
+}
+
+TEST_F(ServiziDiProva, TheScheduleRecordsTheCheckUnlessLeftOnTheFirstPage)
+{
+    ClientDataSet autoUpdate;
+    autoUpdate.addField(QStringLiteral("FREQUENZA"), ftInteger);
+    autoUpdate.addField(QStringLiteral("LASTUPDATE"), ftDate);
+    autoUpdate.createDataSet();
+    autoUpdate.append();
+    autoUpdate.fieldByName("LASTUPDATE").setAsDate(QDate(2020, 1, 1));
+    autoUpdate.post();
+    autoUpdate.saveToFile(QDir(temp.path()).filePath(QStringLiteral("AUTOUPDATE.CDS")));
+    ModalRunner::setHandler([](QDialog &d) { dynamic_cast<TAutoUpdateForm &>(d).cxButtonANNULLA->click(); });
+    EXPECT_TRUE(AvviaAutoUpdate(configurazione, false).isEmpty());
+    RegistraControlloAggiornamenti(temp.path(), QDate(2026, 12, 27));
+    autoUpdate.loadFromFile(QDir(temp.path()).filePath(QStringLiteral("AUTOUPDATE.CDS")));
+    EXPECT_EQ(autoUpdate.fieldByName("LASTUPDATE").asDate(), QDate(2026, 12, 27));
+}
+
+TEST(Ticket, LoginRepliesFormAndArchive)
+{
+    qint64 n = 0;
+    EXPECT_TRUE(LeggiCodiceCliente("123", n));
+    EXPECT_EQ(n, 123);
+    EXPECT_TRUE(LeggiCodiceCliente(" 45\r\n", n));
+    EXPECT_EQ(n, 45);
+    for (const char *no : {"NOLOGIN", "0", "-3", "<html><body>Accedi</body></html>", "", "12a"})
+        EXPECT_FALSE(LeggiCodiceCliente(no, n)) << no;
+
+    const QByteArray corpo
+        = CorpoMultipart({{"email", "a@b.it", {}, {}}, {"problema", "è", {}, "text/plain; charset=utf-8"},
+                             {"allegato", "ZIP", QStringLiteral("T\"1.ZIP"), "application/octet-stream"}},
+            "CONFINE");
+    EXPECT_EQ(corpo,
+        QByteArray("--CONFINE\r\nContent-Disposition: form-data; name=\"email\"\r\n\r\na@b.it\r\n--CONFINE\r\n"
+                   "Content-Disposition: form-data; name=\"problema\"\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                   "Content-Transfer-Encoding: 8bit\r\n\r\n\xC3\xA8\r\n--CONFINE\r\nContent-Disposition: form-data; "
+                   "name=\"allegato\"; filename=\"T1.ZIP\"\r\nContent-Type: application/octet-stream\r\n\r\nZIP\r\n"
+                   "--CONFINE--\r\n"));
+    EXPECT_EQ(LinkMailAssistenza(QStringLiteral("a@b.it"), QStringLiteral("Sistema: x & y\r\n")),
+        QStringLiteral("mailto:a%40b.it?subject=Richiesta%20assistenza%20per%20Valtor%20v.%203.02&body=Sistema%3A%20x%"
+                       "20%26%20y%0D%0A"));
+
+    TempFolder temp, a, b;
+    const QString f1 = a.write(QStringLiteral("nota.txt"), "uno");
+    const QString f2 = b.write(QStringLiteral("nota.txt"), "due");
+    const ArchivioTicket archivio = CreaArchivioTicket(
+        temp.path(), {f1, f2, QStringLiteral("/non/esiste.txt")}, QDateTime(QDate(2026, 12, 27), QTime(10, 5, 9)));
+    EXPECT_EQ(QFileInfo(archivio.cFile).fileName(), QStringLiteral("TICKET_2026.12.27_10.05.09.ZIP"));
+    EXPECT_EQ(archivio.aNonLeggibili, QStringList {QStringLiteral("/non/esiste.txt")});
+    ZipReader zip(archivio.cFile);
+    EXPECT_EQ(zip.fileNames(), (QStringList {QStringLiteral("nota.txt"), QStringLiteral("nota (2).txt")}));
+    EXPECT_FALSE(QDir(temp.path()).exists(QStringLiteral("TICKET")));
+    PulisciTicketPrecedenti(temp.path());
+    EXPECT_FALSE(QFileInfo::exists(archivio.cFile));
+}
+
+TEST_F(ServiziDiProva, TheTicketLogsInAndPostsItsFieldsInOrder)
+{
+    QList<QByteArray> risposteLogin = {"NOLOGIN", "<html>ok</html>", "123"};
+    server->risposta = [&](const RichiestaRicevuta &r) {
+        if (r.percorso.endsWith("mode=login"))
+            return ServerHttpsDiProva::Risposta(200, risposteLogin.takeFirst());
+        return ServerHttpsDiProva::Risposta(200, "OK");
+    };
+    TAssistenzaForm form(configurazione);
+    form.AvviaConnessione();
+    form.cxTextEditEMAIL->setText(QStringLiteral("studio@example.org"));
+    form.cxTextEditPASSWORD->setText(QStringLiteral("segreta&=1"));
+    EXPECT_FALSE(form.EseguiLogin());
+    EXPECT_EQ(form.pagine->currentIndex(), 1);
+    EXPECT_FALSE(form.EseguiLogin()) << "a page is no customer code";
+    ASSERT_TRUE(form.EseguiLogin());
+    EXPECT_EQ(form.nCodiceCalvessa, 123);
+    EXPECT_EQ(form.pagine->currentIndex(), 2);
+    // The password is in the body, never in the address.
+    EXPECT_EQ(server->ricevute[0].corpo, "email=studio%40example.org&password=segreta%26%3D1");
+    EXPECT_FALSE(server->ricevute[0].percorso.contains("segreta"));
+    EXPECT_EQ(prompter.messageTexts().first(), QStringLiteral("Indirizzo email o password non validi."));
+
+    form.Avanti();
+    EXPECT_EQ(form.pagine->currentIndex(), 2) << "no problem described";
+    form.cxMemoPROBLEMA->setPlainText(QStringLiteral("La stampa non parte"));
+    form.cxTextEditCONTATTO->setText(QStringLiteral("io@example.org"));
+    form.Avanti();
+    EXPECT_EQ(form.pagine->currentIndex(), 3);
+    ASSERT_TRUE(form.Invia());
+    const QByteArray corpo = server->ricevute.last().corpo;
+    QList<qsizetype> posizioni;
+    for (const char *nome : {"name=\"email\"", "name=\"codicecalvessa\"", "name=\"prodotto\"", "name=\"problema\""})
+        posizioni << corpo.indexOf(nome);
+    EXPECT_TRUE(std::is_sorted(posizioni.begin(), posizioni.end()) && posizioni.first() >= 0) << corpo.toStdString();
+    EXPECT_FALSE(corpo.contains("name=\"allegato\"")) << "no attachment, no consent asked";
+    EXPECT_TRUE(corpo.contains("\r\n\r\nValtor v. 3.02\r\n\r\nLa stampa non parte\r\n\r\n"));
+    EXPECT_TRUE(corpo.contains("\r\n\r\nemail di contatto: io@example.org\r\n"));
+}
+
+TEST_F(ServiziDiProva, AttachmentsNeedConsentAndAtMostSixteenMegabytes)
+{
+    server->risposta = [&](const RichiestaRicevuta &r) {
+        if (r.percorso.endsWith("mode=login"))
+            return ServerHttpsDiProva::Risposta(200, "7");
+        return ServerHttpsDiProva::Risposta(200, "OK");
+    };
+    // The archive's own bytes around one stored member, measured once.
+    TempFolder file;
+    // Incompressible, as pictures are: the member is stored.
+    const auto casuale = [](qint64 n) {
+        QByteArray b(n, Qt::Uninitialized);
+        QRandomGenerator g(20261227);
+        for (qint64 i = 0; i < n; ++i)
+            b[i] = char(g.generate() & 0xFF);
+        return b;
+    };
+    const QString prova = file.write(QStringLiteral("a.bin"), casuale(1 << 20));
+    const qint64 nSopra
+        = CreaArchivioTicket(temp.path(), {prova}, QDateTime::currentDateTime()).nDimensione - (1 << 20);
+    ASSERT_GT(nSopra, 0);
+
+    TAssistenzaForm form(configurazione);
+    form.AvviaConnessione();
+    form.cxTextEditEMAIL->setText(QStringLiteral("studio@example.org"));
+    ASSERT_TRUE(form.EseguiLogin());
+    form.cxMemoPROBLEMA->setPlainText(QStringLiteral("Allego il documento"));
+    form.Avanti();
+    form.AggiungiFile({file.write(QStringLiteral("a.bin"), casuale(kMassimoArchivioTicket - nSopra + 1))});
+    // Consent refused: nothing is sent.
+    ModalRunner::setHandler([](QDialog &d) { dynamic_cast<TConsensoTicketForm &>(d).cxButtonANNULLA->click(); });
+    const qsizetype nPrima = server->ricevute.size();
+    EXPECT_FALSE(form.Invia());
+    EXPECT_EQ(server->ricevute.size(), nPrima);
+    // One byte over: refused with the size message.
+    ModalRunner::setHandler([](QDialog &d) {
+        auto &c = dynamic_cast<TConsensoTicketForm &>(d);
+        EXPECT_NE(c.findChild<QPlainTextEdit *>(QStringLiteral("cxMemoDATIINVIATI")), nullptr);
+        for (QCheckBox *b : c.caselle)
+            b->setChecked(true);
+        c.cxButtonOK->click();
+    });
+    EXPECT_FALSE(form.Invia());
+    EXPECT_EQ(server->ricevute.size(), nPrima);
+    EXPECT_TRUE(prompter.messageTexts().last().contains(
+        QStringLiteral("superiore alla dimensione massima consentita di 16 Mb")))
+        << prompter.messageTexts().join(u'|').toStdString();
+    // Exactly 16,777,216 bytes: sent.
+    form.cxGridFILE->clear();
+    form.AggiungiFile({file.write(QStringLiteral("a.bin"), casuale(kMassimoArchivioTicket - nSopra))});
+    ASSERT_TRUE(form.Invia());
+    EXPECT_TRUE(server->ricevute.last().corpo.contains("name=\"allegato\"; filename=\"TICKET_"));
+    EXPECT_GT(server->ricevute.last().corpo.size(), kMassimoArchivioTicket);
+}
+
+} // namespace
