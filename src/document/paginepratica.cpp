@@ -5,6 +5,8 @@
 #include "common/dataset_routines.h"
 #include "common/griglie.h"
 #include "common/messaggi.h"
+#include "common/testirtf.h"
+#include "composition/editoriperizia.h"
 #include "document/alberopratica.h"
 #include "document/costruttorepagina.h"
 #include "document/elencoallegati.h"
@@ -1277,14 +1279,26 @@ QWidget *paginaPerizia(TPraticaForm &f)
     el.dichiara(testo->objectName(), QString(), testo);
     corpo->addWidget(testo, 1);
     auto *pulsanti = new QHBoxLayout;
-    for (const auto &[nome, didascalia] :
-        {std::pair {"cxButtonEDITOR", "Visualizza editor esteso"}, std::pair {"cxButtonVARIABILI", "Variabili"}}) {
-        auto *b = new QPushButton(QString::fromUtf8(didascalia));
-        b->setObjectName(QString::fromUtf8(nome));
-        b->setEnabled(false);
-        el.dichiara(b->objectName(), QString(), b);
-        pulsanti->addWidget(b);
-    }
+    // The paragraph's text is edited in the paragraph editor, on the report tree's current node.
+    auto *esteso = new QPushButton(QStringLiteral("Visualizza editor esteso"));
+    esteso->setObjectName(QStringLiteral("cxButtonEDITOR"));
+    el.dichiara(esteso->objectName(), QString(), esteso);
+    pulsanti->addWidget(esteso);
+    // The placeholders are inserted from the paragraph editor's own menu.
+    auto *variabili = new QPushButton(QStringLiteral("Variabili"));
+    variabili->setObjectName(QStringLiteral("cxButtonVARIABILI"));
+    variabili->setEnabled(false);
+    el.dichiara(variabili->objectName(), QString(), variabili);
+    pulsanti->addWidget(variabili);
+    QObject::connect(esteso, &QPushButton::clicked, &f, [&f, testo] {
+        runReporting([&] {
+            DataSource *perizia = f.dataSource(QStringLiteral("PERIZIA"));
+            if (!perizia || !perizia->dataSet() || !perizia->dataSet()->isActive() || perizia->dataSet()->isEmpty())
+                return;
+            MostraEditorEsteso(perizia, f.principale().configurazione().cSystemPath, &f);
+            testo->setPlainText(TestoDaRTF(perizia->dataSet()->fieldByName(QStringLiteral("TESTO")).asString()));
+        });
+    });
     pulsanti->addStretch();
     corpo->addLayout(pulsanti);
     return pagina;

@@ -2,6 +2,7 @@
 #include "common/file_cartelle.h"
 #include "common/messaggi.h"
 #include "common/stileinterfaccia.h"
+#include "composition/editoriperizia.h"
 #include "document/formarchivi.h"
 #include "document/tpraticaform.h"
 #include "document/tselezioneperiziaform.h"
@@ -254,6 +255,16 @@ void TMainForm::creaMenuTabelleSistema()
     };
     m_serviziStrumenti.NuovoModelloPerizia
         = [this] { return SelezioneModelloPerizia(m_configurazione, nullptr, true); };
+    m_serviziStrumenti.NuovoTestoBase = [this] {
+        const QString cFile = NuovoTestoBase(m_configurazione);
+        AggiornaMenuCartelle();
+        return cFile;
+    };
+    m_serviziStrumenti.ModificaModelloPerizia = [this](const QString &cFile) {
+        ModificaModelloPerizia(cFile, m_configurazione.cSystemPath, [this] { AggiornaMenuCartelle(); });
+    };
+    m_serviziStrumenti.ModificaTestoBase
+        = [this](const QString &cFile) { ModificaTestoBase(cFile, m_configurazione.cSystemPath); };
     m_serviziStrumenti.ApriTabellaValoriCaratteristiche
         = [](int nTipo, const QString &cDir) { ApriTabellaValoriCaratteristiche(nTipo, cDir); };
 
