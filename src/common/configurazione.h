@@ -12,6 +12,7 @@ struct Configurazione {
     QString cSystemPath; // system tables, templates, schemes
     QString cCommonPath; // data shared with the sibling products
     QString cDocumentiPath; // the user's Documents folder
+    QString cDownloadPath; // where downloads go; empty: the user's download folder
     bool lAmministratore = false;
     bool lUseSkin = true;
     QString cHostServizi;

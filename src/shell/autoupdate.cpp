@@ -2,8 +2,8 @@
 
 #include "common/configurazione.h"
 #include "common/messaggi.h"
-#include "platform/dataset/clientdataset.h"
 #include "platform/core/shellopener.h"
+#include "platform/dataset/clientdataset.h"
 #include "platform/net/httptransport.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/modalrunner.h"
@@ -296,8 +296,10 @@ void TAutoUpdateForm::scarica()
     groupDownload->show();
     cxButtonDOWNLOAD->setEnabled(false);
     cxButtonNOVITA->setEnabled(false);
-    QDir().mkpath(CartellaDownload());
-    cFileName = QDir(CartellaDownload()).filePath(NomeFileSetup(cLink, cVersioneSito));
+    const QString cCartella
+        = m_configurazione.cDownloadPath.isEmpty() ? CartellaDownload() : m_configurazione.cDownloadPath;
+    QDir().mkpath(cCartella);
+    cFileName = QDir(cCartella).filePath(NomeFileSetup(cLink, cVersioneSito));
     const QString cParte = cFileName + QStringLiteral(".part");
     QFile file(cParte);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -67,7 +67,6 @@ class ServiziDiProva : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QStandardPaths::setTestModeEnabled(true);
         certificati = CertificatiDiProva::crea(cartella.path());
         if (!certificati.valido())
             GTEST_SKIP() << "openssl non è installato.";
@@ -78,14 +77,12 @@ protected:
         configurazione.cTempPath = temp.path();
         configurazione.cSystemPath = temp.path();
         configurazione.cEmailAssistenza = QStringLiteral("assistenza@example.org");
-        QDir(CartellaDownload()).removeRecursively();
+        configurazione.cDownloadPath = download.path();
     }
     void TearDown() override
     {
         HttpTransport::setCurrent(nullptr);
         ModalRunner::setHandler({});
-        QDir(CartellaDownload()).removeRecursively();
-        QStandardPaths::setTestModeEnabled(false);
     }
     QByteArray risposta(const char *versione, const char *anno = "2021")
     {
@@ -94,7 +91,7 @@ protected:
             + ".exe<br><br>FINE NOVITA<br>";
     }
 
-    TempFolder cartella, temp;
+    TempFolder cartella, temp, download;
     CertificatiDiProva certificati;
     NetworkHttpTransport trasporto;
     std::unique_ptr<ServerHttpsDiProva> server;
@@ -122,7 +119,7 @@ TEST_F(ServiziDiProva, AFreeUpdateIsDownloadedWholeAndNeverRun)
     });
     cFile = AvviaAutoUpdate(configurazione, false);
     ASSERT_EQ(QFileInfo(cFile).fileName(), QStringLiteral("setup310.exe"));
-    EXPECT_EQ(QFileInfo(cFile).absolutePath(), QDir(CartellaDownload()).absolutePath());
+    EXPECT_EQ(QFileInfo(cFile).absolutePath(), QDir(download.path()).absolutePath());
     QFile f(cFile);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), setup);
@@ -148,7 +145,7 @@ TEST_F(ServiziDiProva, ACancelledDownloadLeavesNothing)
     form.cResult = QStringLiteral("ANNULLAOP");
     form.cxButtonDOWNLOADClick();
     EXPECT_FALSE(form.lDownloadInCorso);
-    EXPECT_TRUE(QDir(CartellaDownload()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(download.path()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(ServiziDiProva, NoUpdateAPaidOneAndAnUntrustedServer)
