@@ -1,4 +1,7 @@
+#include "common/editorrichtext.h"
 #include "common/griglie.h"
+#include "common/testirtf.h"
+#include "composition/editoriperizia.h"
 #include "composition/tabellecomposizione.h"
 #include "composition/testilotto.h"
 #include "document/alberopratica.h"
@@ -7,10 +10,12 @@
 #include "document/valutazionefinestra.h"
 #include "finestraprincipalefinta.h"
 #include "platform/pdf/testopdf.h"
+#include "platform/ui/modalrunner.h"
 #include "store/creatabelle.h"
 #include "store/operazionipratica.h"
 #include "store/righepratica.h"
 #include "store/routfile.h"
+#include "store/tablelayout.h"
 #include "testsupport.h"
 #include "valuation/finestravalutazione.h"
 #include "valuation/mca_modello.h"
@@ -25,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -323,6 +329,33 @@ TEST_F(UsoPagine, TheOmiButtonsPrintTheNormalValue)
     EXPECT_TRUE(t.contains(QStringLiteral("2° semestre 2018"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("B1 - CENTRALE")));
     EXPECT_FALSE(d().lCongelato());
+}
+
+// The report text page: a paragraph's text is edited in the paragraph editor and saved with the document.
+TEST_F(UsoPagine, AReportTextIsEditedInTheParagraphEditorAndSaved)
+{
+    finestra->dxNavBar1LinkClick(QStringLiteral("dxNavBarItemPERIZIA"));
+    ClientDataSet &perizia = d().ClientDataSetPERIZIA;
+    ASSERT_TRUE(perizia.isActive());
+    perizia.first();
+    perizia.next();
+    const qint64 nId = perizia.fieldByName("IDUNICO").asLargeInt();
+    ModalRunner::setHandler([](QDialog &dialogo) {
+        auto &editor = dynamic_cast<TEditorForm &>(dialogo);
+        editor.cxDBRichEditTESTO->selectAll();
+        editor.cxDBRichEditTESTO->insertPlainText(QStringLiteral("Il sottoscritto perito estimatore"));
+        editor.Chiudi();
+    });
+    editore<QPushButton>("cxButtonEDITOR")->click();
+    ModalRunner::setHandler({});
+    EXPECT_TRUE(
+        editore<QPlainTextEdit>("cxDBRichEditTESTO")->toPlainText().contains(QStringLiteral("perito estimatore")));
+    finestra->SalvaTutto();
+    ClientDataSet salvata;
+    salvata.loadFromFile(QDir(d().cArchivioPath).filePath(QString::fromLatin1(layoutOf(DocTable::PERIZIA).fileName)));
+    ASSERT_TRUE(salvata.locate(QStringLiteral("IDUNICO"), {nId}));
+    EXPECT_TRUE(TestoDaRTF(salvata.fieldByName("TESTO").asString()).contains(QStringLiteral("perito estimatore")));
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messageTexts().join(u'|').toStdString();
 }
 
 TEST_F(UsoPagine, TickingAMethodShowsItsNodeAtOnce)
