@@ -5,6 +5,7 @@
 #include "common/messaggi.h"
 #include "common/numeri_date.h"
 #include "common/testi.h"
+#include "composition/frasicomuni.h"
 #include "composition/stampasezioni.h"
 #include "platform/core/officeconversion.h"
 #include "platform/spreadsheet/workbook.h"
@@ -21,20 +22,17 @@ namespace {
 
 QString testo(const ClientDataSet &d, const char *nome)
 {
-    const Field *f = d.findField(QLatin1String(nome));
-    return f ? f->asString() : QString();
+    return TestoCampo(d, nome);
 }
 
 double numero(const ClientDataSet &d, const char *nome)
 {
-    const Field *f = d.findField(QLatin1String(nome));
-    return f && !f->isNull() ? f->asFloat() : 0;
+    return NumeroCampo(d, nome);
 }
 
 bool flag(const ClientDataSet &d, const char *nome)
 {
-    const Field *f = d.findField(QLatin1String(nome));
-    return f && !f->isNull() && f->asBoolean();
+    return FlagCampo(d, nome);
 }
 
 QString cifra(double n, int nDecimali = 2)
