@@ -45,6 +45,14 @@ FormatBar *barraConVariabili(EditorRichText *editor, const QString &cTipo, const
     return barra;
 }
 
+// "Chiudi" of an editor with its own file: saved after "Sì", closed either way.
+void chiudiChiedendo(QDialog &dialogo, const std::function<void()> &salva)
+{
+    if (ConfermaSiNo(QStringLiteral("Salvare le modifiche?"), MessageButton::Yes))
+        salva();
+    dialogo.accept();
+}
+
 } // namespace
 
 TEditorForm::TEditorForm(DataSource *sorgente, const QString &cSystemPath, QWidget *parent)
@@ -455,9 +463,7 @@ QString TModificaPeriziaForm::SalvaConNome()
 
 void TModificaPeriziaForm::Chiudi()
 {
-    if (ConfermaSiNo(QStringLiteral("Salvare le modifiche?"), MessageButton::Yes))
-        Salva();
-    accept();
+    chiudiChiedendo(*this, [this] { Salva(); });
 }
 
 void TModificaPeriziaForm::reject()
@@ -516,9 +522,7 @@ void TModificaTestiBaseForm::Salva()
 
 void TModificaTestiBaseForm::Chiudi()
 {
-    if (ConfermaSiNo(QStringLiteral("Salvare le modifiche?"), MessageButton::Yes))
-        Salva();
-    accept();
+    chiudiChiedendo(*this, [this] { Salva(); });
 }
 
 void TModificaTestiBaseForm::reject()

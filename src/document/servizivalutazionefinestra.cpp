@@ -45,6 +45,15 @@ ServiziZoneOMI serviziZone(TPraticaForm &f)
     return s;
 }
 
+// The current property's zone choice on the window's tables and services.
+ContestoZonaOMI contestoZona(TPraticaForm &f)
+{
+    DocumentoPratica &d = f.documento();
+    const Configurazione &c = f.principale().configurazione();
+    return {d.ClientDataSetIMMOBILI, d.ClientDataSetVALORI, d.ambiente().ClientDataSetCOMUNIFORLOOKUP, c.cSystemPath,
+        c.cCommonPath, serviziZone(f)};
+}
+
 bool valoriOMI(DocumentoPratica &d)
 {
     ClientDataSet &dati = d.ClientDataSetDATI;
@@ -210,8 +219,7 @@ void ServiziValutazioneDellaFinestra::CalcolaValoriOMIImmobile()
     const Configurazione &c = m_finestra.principale().configurazione();
     TabelleOMI tabelle {d.ClientDataSetIMMOBILI, d.ClientDataSetDATICATASTALI, d.ClientDataSetVALORI, c.cSystemPath,
         c.cCommonPath, d.cArchivioPath};
-    ContestoZonaOMI zona {d.ClientDataSetIMMOBILI, d.ClientDataSetVALORI, d.ambiente().ClientDataSetCOMUNIFORLOOKUP,
-        c.cSystemPath, c.cCommonPath, serviziZone(m_finestra)};
+    ContestoZonaOMI zona = contestoZona(m_finestra);
     ServiziOMI servizi;
     servizi.CaricaValoriSilenzioso = [&zona] { return ApriSelezioneZonaOMI(zona, true); };
     servizi.Conferma = [](const QString &cDomanda) { return ConfermaSiNo(cDomanda, MessageButton::Yes); };
@@ -237,9 +245,7 @@ void ServiziValutazioneDellaFinestra::ApriZonaOMI()
     if (!d.ClientDataSetIMMOBILI.isActive() || d.ClientDataSetIMMOBILI.isEmpty())
         return;
     PostSeInModifica(d.ClientDataSetIMMOBILI);
-    const Configurazione &c = m_finestra.principale().configurazione();
-    ContestoZonaOMI zona {d.ClientDataSetIMMOBILI, d.ClientDataSetVALORI, d.ambiente().ClientDataSetCOMUNIFORLOOKUP,
-        c.cSystemPath, c.cCommonPath, serviziZone(m_finestra)};
+    ContestoZonaOMI zona = contestoZona(m_finestra);
     if (ApriSelezioneZonaOMI(zona, false))
         CalcolaValoriOMIImmobile();
 }

@@ -373,17 +373,20 @@ TAssistenzaForm::TAssistenzaForm(const Configurazione &configurazione, QWidget *
     aggiornaPulsanti();
 }
 
+QString TAssistenzaForm::DatiStudio() const
+{
+    const QString cFile = QDir(m_configurazione.cSystemPath).filePath(fINTESTAZIONE);
+    if (!QFileInfo(cFile).isFile())
+        return {};
+    ClientDataSet intestazione;
+    intestazione.loadFromFile(cFile);
+    intestazione.first();
+    return TestoDatiStudio(intestazione);
+}
+
 QString TAssistenzaForm::DatiInviati() const
 {
-    ClientDataSet intestazione;
-    const QString cFile = QDir(m_configurazione.cSystemPath).filePath(fINTESTAZIONE);
-    QString cStudio;
-    if (QFileInfo(cFile).isFile()) {
-        intestazione.loadFromFile(cFile);
-        intestazione.first();
-        cStudio = TestoDatiStudio(intestazione);
-    }
-    return TestoInfoSistema(m_configurazione, false) + QStringLiteral("\r\n\r\n") + cStudio;
+    return TestoInfoSistema(m_configurazione, false) + QStringLiteral("\r\n\r\n") + DatiStudio();
 }
 
 void TAssistenzaForm::showEvent(QShowEvent *event)
@@ -562,8 +565,8 @@ bool TAssistenzaForm::CreaTicket()
         {"codicecalvessa", QByteArray::number(nCodiceCalvessa), {}, {}},
         {"prodotto", QByteArray::number(kCodiceProdotto), {}, {}},
         {"problema",
-            TestoProblemaTicket(cxMemoPROBLEMA->toPlainText(), TestoInfoSistema(m_configurazione, false),
-                DatiInviati().section(QStringLiteral("\r\n\r\n"), -1), cxTextEditCONTATTO->text())
+            TestoProblemaTicket(cxMemoPROBLEMA->toPlainText(), TestoInfoSistema(m_configurazione, false), DatiStudio(),
+                cxTextEditCONTATTO->text())
                 .toUtf8(),
             {}, "text/plain; charset=utf-8"}};
     if (!archivio.cFile.isEmpty()) {

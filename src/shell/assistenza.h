@@ -81,8 +81,9 @@ public:
     void Indietro();
     bool Invia();
     void AggiungiFile(const QStringList &aFile);
-    // The text always sent with the ticket (system information and studio block).
+    // The text always sent with the ticket (system information and studio block), and the studio block alone.
     QString DatiInviati() const;
+    QString DatiStudio() const;
 
     QString cEmail;
     qint64 nCodiceCalvessa = 0;

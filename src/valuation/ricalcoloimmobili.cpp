@@ -48,7 +48,7 @@ private:
 
 } // namespace
 
-QString DescrizioneParticella(const ClientDataSet &d)
+QString IdentificativoParticella(const ClientDataSet &d)
 {
     QString t;
     if (const QString f = testo(d, "FOGLIO"); !f.isEmpty())
@@ -57,6 +57,12 @@ QString DescrizioneParticella(const ClientDataSet &d)
         t += QStringLiteral(", num. ") + m;
     if (const QString s = testo(d, "SUB"); !s.isEmpty())
         t += QStringLiteral(", sub. ") + s;
+    return t;
+}
+
+QString DescrizioneParticella(const ClientDataSet &d)
+{
+    QString t = IdentificativoParticella(d);
     if (const QString u = testo(d, "UBICAZIONE"); !u.isEmpty())
         t += QStringLiteral(" (") + u + u')';
     return t;

@@ -44,5 +44,7 @@ private:
     bool m_lRipristino = false;
 };
 
-// "Foglio 12, num. 345, sub. 3 (Piana)": each part only when its field is not empty.
+// "Foglio 12, num. 345, sub. 3" of the current cadastral row, and with " (Piana)", its location: each part only
+// when its field is not empty.
+QString IdentificativoParticella(const ClientDataSet &datiCatastali);
 QString DescrizioneParticella(const ClientDataSet &datiCatastali);

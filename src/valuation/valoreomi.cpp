@@ -4,6 +4,7 @@
 #include "common/numeri_date.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/ui/scopeguard.h"
+#include "ricalcoloimmobili.h"
 #include "tabellevalutazione.h"
 
 #include <QDir>
@@ -84,13 +85,7 @@ double minimoTipologia(ClientDataSet &valori, const QString &cCodice)
 
 QString descrizioneParticella(const ClientDataSet &catasto)
 {
-    QString t;
-    if (const QString f = testo(catasto, "FOGLIO"); !f.isEmpty())
-        t += QStringLiteral("Foglio ") + f;
-    if (const QString m = testo(catasto, "MAPPALE"); !m.isEmpty())
-        t += QStringLiteral(", num. ") + m;
-    if (const QString s = testo(catasto, "SUB"); !s.isEmpty())
-        t += QStringLiteral(", sub. ") + s;
+    const QString t = IdentificativoParticella(catasto);
     return t.isEmpty() ? QString() : QStringLiteral(" (") + t + u')';
 }
 

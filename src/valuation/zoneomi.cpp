@@ -243,14 +243,18 @@ QList<SemestreOMI> ImportaSemestriOMI(const QString &cCommonPath, const QString 
     if (cCommonPath.isEmpty() || !QFileInfo(cCommonPath).isDir())
         return importati;
     const QDir comune(cCommonPath);
-    // The semester of a pair is read from the files; a pair is converted when its semester has no tables.
-    const auto converti = [&](const QString &cZone, const QString &cValori) {
+    // A file named for a semester that has its tables already is not read again (the semester of a pair is read
+    // from the files themselves).
+    const auto giaConvertito = [&](const QString &cZone) {
         static const QRegularExpression codice(
             QStringLiteral("_(\\d{4})([12])_ZONE\\.csv$"), QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch m = codice.match(cZone);
-        if (m.hasMatch()
+        return m.hasMatch()
             && QFileInfo::exists(QDir(cartellaSemestre(cCommonPath, m.captured(1), QStringLiteral("0") + m.captured(2)))
-                                     .filePath(QStringLiteral("OMIVALORI.DAT"))))
+                                     .filePath(QStringLiteral("OMIVALORI.DAT")));
+    };
+    const auto converti = [&](const QString &cZone, const QString &cValori) {
+        if (giaConvertito(cZone))
             return;
         SemestreOMI s = ConvertiSemestreOMI(cZone, cValori, cCommonPath);
         const QString cCache = QDir(cSystemPath).filePath(QStringLiteral("OMI/") + s.cSemestre);
@@ -278,8 +282,10 @@ QList<SemestreOMI> ImportaSemestriOMI(const QString &cCommonPath, const QString 
         limiti.maxMembers = 10;
         ZipReader archivio(zip.absoluteFilePath(), limiti);
         const QStringList nomi = archivio.fileNames();
-        if (!std::any_of(nomi.begin(), nomi.end(),
-                [](const QString &n) { return n.endsWith(QLatin1String("_ZONE.csv"), Qt::CaseInsensitive); }))
+        // Unpacked only when it holds a semester still to convert.
+        if (!std::any_of(nomi.begin(), nomi.end(), [&](const QString &n) {
+                return n.endsWith(QLatin1String("_ZONE.csv"), Qt::CaseInsensitive) && !giaConvertito(n);
+            }))
             continue;
         QTemporaryDir estratti;
         if (!estratti.isValid())
@@ -482,13 +488,7 @@ bool CaricaValoriOMI(ClientDataSet &valori, const ClientDataSet &zone, const QSt
     const QString cFile = PercorsoValoriOMI(cSystemPath, cSemestre);
     if (cFile.isEmpty() || cZona.isEmpty())
         return false;
-    if (QFileInfo(cFile).isFile()) {
-        valori.loadFromFile(cFile);
-        valori.clearIndexes();
-        valori.addIndex(QStringLiteral("PrimaryIndex"), QStringLiteral("IDZONA;IDTIPOLOGIA;IDUNICO"),
-            IndexOption::Primary | IndexOption::Unique);
-        valori.setIndexName(QStringLiteral("PrimaryIndex"));
-    } else {
+    if (!CaricaCacheValoriOMI(valori, cSystemPath, cSemestre, cZona)) {
         QDir().mkpath(QFileInfo(cFile).path());
         CreaCacheValoriOMI(valori);
     }
