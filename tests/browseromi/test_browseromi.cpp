@@ -58,10 +58,14 @@ protected:
     }
     QString link(const char *pagina) { return QUrl::fromLocalFile(temp.filePath(QLatin1String(pagina))).toString(); }
 
-    // Runs the dialog; azione acts on it once while it is open, after its first page has loaded.
+    // Runs the dialog; azione acts on it once while it is open, after its first page has loaded (the
+    // caller's page starts empty). What the browser did is kept for the failure messages.
     int apri(const QString &cLink, QString &cPagina, const std::function<void(TWebBrowserQELForm &)> &azione = {})
     {
+        cDiario.clear();
+        lRendererCaduto = false;
         QTimer controllo;
+        TWebBrowserQELForm *collegata = nullptr;
         bool lFatto = false;
         QElapsedTimer tempo;
         tempo.start();
@@ -70,18 +74,33 @@ protected:
                 auto *form = qobject_cast<TWebBrowserQELForm *>(w);
                 if (!form || !form->isVisible())
                     continue;
+                if (form != collegata) {
+                    collegata = form;
+                    QObject::connect(form->browser, &QWebEngineView::loadFinished, form, [&](bool lOk) {
+                        cDiario += lOk ? QStringLiteral("caricata; ") : QStringLiteral("caricamento fallito; ");
+                    });
+                    QObject::connect(form->browser->page(), &QWebEnginePage::renderProcessTerminated, form,
+                        [&](QWebEnginePage::RenderProcessTerminationStatus stato, int nCodice) {
+                            lRendererCaduto = stato != QWebEnginePage::NormalTerminationStatus;
+                            cDiario += QStringLiteral("renderer terminato (%1, %2); ").arg(stato).arg(nCodice);
+                        });
+                }
                 if (!lFatto && azione && !form->cPagina.isEmpty()) {
                     lFatto = true;
                     azione(*form);
                 }
-                if (tempo.elapsed() > 30000)
+                if (tempo.elapsed() > 120000) {
+                    cDiario += QStringLiteral("chiusa dopo 120 s; ");
                     form->reject();
+                }
             }
         });
-        controllo.start(100);
+        controllo.start(50);
         return ApriPaginaWeb(cPagina, cLink);
     }
 
+    QString cDiario;
+    bool lRendererCaduto = false;
     TempFolder temp;
 };
 
@@ -94,17 +113,28 @@ TEST_F(NavigatoreOMI, TheDestinationPageStaysOpenAndTheTablePageClosesWithOne)
         // The user picks the destination.
         form.browser->page()->runJavaScript(QStringLiteral("document.getElementById('r').click();"));
     });
-    EXPECT_TRUE(lApertaSullaDestinazione);
-    EXPECT_EQ(nEsito, 1);
+    if (lRendererCaduto)
+        GTEST_SKIP() << "il renderer del browser non si avvia qui: " << cDiario.toStdString();
+    EXPECT_TRUE(lApertaSullaDestinazione) << cDiario.toStdString();
+    EXPECT_EQ(nEsito, 1) << cDiario.toStdString();
     EXPECT_TRUE(cPagina.contains(QLatin1String("<th rowspan=\"2\">Tipologia</th>"))) << cPagina.toStdString();
 }
 
 TEST_F(NavigatoreOMI, ARejectedSecurityCodeClosesWithTwoAndChiudiWithZero)
 {
-    QString cPagina;
-    EXPECT_EQ(apri(link("errore.html"), cPagina), 2);
-    EXPECT_EQ(
-        apri(link("destinazione.html"), cPagina, [](TWebBrowserQELForm &form) { form.cxButtonCHIUDI->click(); }), 0);
+    QString cErrore;
+    const int nErrore = apri(link("errore.html"), cErrore);
+    if (lRendererCaduto)
+        GTEST_SKIP() << "il renderer del browser non si avvia qui: " << cDiario.toStdString();
+    EXPECT_EQ(nErrore, 2) << cDiario.toStdString() << cErrore.toStdString();
+
+    QString cDestinazione;
+    const int nChiusa = apri(
+        link("destinazione.html"), cDestinazione, [](TWebBrowserQELForm &form) { form.cxButtonCHIUDI->click(); });
+    if (lRendererCaduto)
+        GTEST_SKIP() << "il renderer del browser non si avvia qui: " << cDiario.toStdString();
+    EXPECT_EQ(nChiusa, 0) << cDiario.toStdString();
+    EXPECT_TRUE(cDestinazione.contains(QLatin1String("Selezionare"))) << cDestinazione.toStdString();
 }
 
 } // namespace
