@@ -6,6 +6,7 @@
 #include "common/messaggi.h"
 #include "document/alberopratica.h"
 #include "document/comandiappunti.h"
+#include "document/comandiimmobili.h"
 #include "document/comandirighe.h"
 #include "document/comandistampa.h"
 #include "document/editoripagine.h"
@@ -132,6 +133,7 @@ TPraticaForm::TPraticaForm(FinestraPrincipale &principale, QWidget *parent)
     creaAzioni();
     creaInterfaccia();
     RegistraComandiRighe(*this);
+    RegistraComandiImmobili(*this);
     RegistraComandiAppunti(*this);
     RegistraComandiImportazione(*this);
     RegistraComandiStampa(*this);

@@ -111,12 +111,13 @@ TEST_F(ContrattoAzioni, EveryCommandHasItsNumberNameCaptionShortcutAndHandlerGro
         EXPECT_EQ(a->text(), QString::fromUtf8(riga.caption));
         EXPECT_EQ(a->shortcut().toString(QKeySequence::PortableText), QString::fromLatin1(riga.tasto));
         EXPECT_EQ(a->definizione().cGestore, QString::fromLatin1(riga.gestore));
-        // Commands whose handlers are not there yet are in the list, disabled.
+        // Commands whose handlers are not there yet are in the list, disabled; 44 is defined hidden.
         const bool costruito = (riga.n >= 1 && riga.n <= 14) || riga.n == 17 || riga.n == 18 || riga.n == 25
             || riga.n == 29 || riga.n == 35 || riga.n == 39 || riga.n == 43 || riga.n == 19 || riga.n == 15
             || riga.n == 20 || riga.n == 26 || riga.n == 27 || riga.n == 33 || riga.n == 34 || riga.n == 21
             || riga.n == 28 || riga.n == 31 || riga.n == 36 || riga.n == 37 || riga.n == 38 || riga.n == 41
-            || riga.n == 53 || riga.n == 54;
+            || riga.n == 53 || riga.n == 54 || riga.n == 22 || riga.n == 23 || riga.n == 32 || riga.n == 42
+            || (riga.n >= 45 && riga.n <= 50);
         EXPECT_EQ(a->isEnabled(), costruito);
     }
 }

@@ -59,7 +59,11 @@ TEST(DisegnoDxf, AbsurdCountsAreRefusedBeforeTheLibraryAllocates)
     const QByteArray fine = "10\n0.0\n20\n0.0\n10\n5.0\n20\n5.0\n0\nENDSEC\n0\nEOF\n";
     for (const QByteArray &conteggio :
         {QByteArray("LWPOLYLINE\n90\n333333333333333\n"), QByteArray("LWPOLYLINE\n90\n-5\n"),
-            QByteArray("SPLINE\n73\n2000000000\n"), QByteArray("LEADER\n76\n99999999\n")}) {
+            QByteArray("SPLINE\n73\n2000000000\n"), QByteArray("LEADER\n76\n99999999\n"),
+            // Read as the library reads them: a code that wraps to 90 in an int, a name cut at a NUL, a count
+            // that wraps to a huge one.
+            QByteArray("LWPOLYLINE\n4294967386\n921523029\n"), QByteArray("LWPOLYLINE\0x\n90\n921523029\n", 26),
+            QByteArray("LWPOLYLINE\n90\n5216490325\n")}) {
         try {
             LeggiDisegnoDxf(inizio + conteggio + fine, QStringLiteral("ostile.dxf"));
             ADD_FAILURE() << conteggio.toStdString();

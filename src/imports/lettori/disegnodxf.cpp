@@ -24,20 +24,13 @@ namespace {
 
 struct TroppeEntita { };
 
-// An integer read the way the reading library reads one: an optional sign and the digits that follow it, 0
-// when there are none; tDigits says how many digits there were.
-qint64 interoComeLibreria(const QByteArray &testo, qsizetype &nCifre)
+// An integer read the way the reading library reads one: strtol's sign and digits (saturated on overflow),
+// then kept in an int as the library keeps it, so that a code or a count that wraps is seen as it does.
+int interoComeLibreria(const QByteArray &testo)
 {
     const QByteArray t = testo.trimmed();
-    qsizetype n = t.startsWith('-') || t.startsWith('+') ? 1 : 0;
-    const qsizetype inizio = n;
-    while (n < t.size() && std::isdigit(static_cast<unsigned char>(t[n])))
-        ++n;
-    nCifre = n - inizio;
-    if (nCifre == 0 || nCifre > 18)
-        return nCifre == 0 ? 0 : (t.startsWith('-') ? -1 : std::numeric_limits<qint64>::max());
-    const qint64 v = t.mid(inizio, nCifre).toLongLong();
-    return t.startsWith('-') ? -v : v;
+    const long long v = std::strtoll(t.constData(), nullptr, 10);
+    return static_cast<int>(static_cast<quint32>(static_cast<quint64>(v)));
 }
 
 // The counts the reading library allocates arrays for before it reads the items: the vertices of a light
@@ -48,20 +41,24 @@ void controllaConteggi(const QByteArray &dati, const QString &cNome, qint64 nMas
 {
     static const std::pair<const char *, QList<int>> conteggi[]
         = {{"LWPOLYLINE", {90}}, {"SPLINE", {72, 73, 74}}, {"LEADER", {76}}};
-    const QList<QByteArray> righe = dati.split('\n');
+    QList<QByteArray> righe = dati.split('\n');
+    // The library keeps a line up to its first NUL.
+    for (QByteArray &r : righe) {
+        if (const qsizetype z = r.indexOf('\0'); z >= 0)
+            r.truncate(z);
+    }
     QByteArray entita;
     for (qsizetype i = 0; i + 1 < righe.size(); i += 2) {
-        qsizetype nCifre = 0;
-        const qint64 codice = interoComeLibreria(righe[i], nCifre);
+        const int codice = interoComeLibreria(righe[i]);
         const QByteArray valore = righe[i + 1].trimmed();
         if (codice == 0) {
             entita = valore;
             continue;
         }
         for (const auto &[nome, codici] : conteggi) {
-            if (entita != nome || !codici.contains(int(codice)))
+            if (entita != nome || !codici.contains(codice))
                 continue;
-            const qint64 n = interoComeLibreria(valore, nCifre);
+            const int n = interoComeLibreria(valore);
             if (n < 0)
                 errore(cNome, QStringLiteral("il file è danneggiato"));
             if (n > nMassimo)

@@ -522,6 +522,41 @@ void ClientDataSet::openTable(std::shared_ptr<TableData> table)
     installTable(std::move(table));
 }
 
+RowsSnapshot ClientDataSet::snapshotRows() const
+{
+    checkActive();
+    RowsSnapshot s;
+    s.m_table = copyOf(*m_table);
+    return s;
+}
+
+void ClientDataSet::restoreRows(const RowsSnapshot &snapshot)
+{
+    checkActive();
+    if (!snapshot.m_table)
+        return;
+    if (m_state != DataSetState::Browse)
+        cancel();
+    ownTable();
+    const TableData &da = *snapshot.m_table;
+    m_table->clearRows();
+    for (quint32 p = 0; p < da.stored.count(); ++p) {
+        const quint32 r = da.stored.select(p);
+        if (da.isLive(r))
+            m_table->addRow(da.rows[r]->copy());
+    }
+    m_table->autoIncNext = da.autoIncNext;
+    invalidateView();
+    m_row = -1;
+    m_eof = m_bof = true;
+    if (viewCount() > 0) {
+        m_row = viewRow(0);
+        m_eof = m_bof = false;
+    }
+    notify([this](DataSetObserver *o) { o->dataSetReset(*this); });
+    otherCursorsChanged(ElsewhereChange::Reset);
+}
+
 void ClientDataSet::loadFromFile(const QString &path)
 {
     QFile file(path);

@@ -122,6 +122,17 @@ private:
     std::shared_ptr<TableData> m_table;
 };
 
+// The rows of a table as they were at one moment, put back whole by restoreRows (a batch of changes taken
+// back after a failure).
+class RowsSnapshot {
+public:
+    bool isNull() const { return !m_table; }
+
+private:
+    friend class ClientDataSet;
+    std::shared_ptr<TableData> m_table;
+};
+
 // A remembered row. It stays valid while the row exists, through edits, inserts and deletes of other rows
 // and changes of index, range and filter.
 class Bookmark {
@@ -218,6 +229,10 @@ public:
     // Shares this dataset's table: it goes on reading it, and copies it at its first change.
     SharedTable share();
     QStringList lostHandlers() const { return m_lostHandlers; }
+    // The rows and the next auto-increment value now; restoreRows puts them back in their stored order, for
+    // every cursor of the table (bookmarks of the rows in between are lost).
+    RowsSnapshot snapshotRows() const;
+    void restoreRows(const RowsSnapshot &snapshot);
     void saveToFile(const QString &path, PacketFormat format = PacketFormat::Default) const;
     QByteArray saveToBytes(PacketFormat format) const;
     static PacketFormat defaultFormatFor(const QString &path);

@@ -185,3 +185,51 @@ TEST(EmptiedTable, OldBookmarksAndEditsDoNotReachTheNewRows)
 }
 
 } // namespace
+
+namespace {
+
+// A batch of changes through one cursor is taken back whole for every cursor of the table, its auto-increment
+// included, and the views and indexes follow.
+TEST(RowsSnapshotTest, RestoreTakesBackEveryChangeForEveryCursor)
+{
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("IDUNICO"), ftAutoInc);
+    ds.addField(QStringLiteral("ID"), ftInteger);
+    ds.addField(QStringLiteral("GRUPPO"), ftInteger);
+    ds.addField(QStringLiteral("NOME"), ftWideString, 20);
+    ds.createDataSet();
+    ds.addIndex(QStringLiteral("ByGruppo"), QStringLiteral("GRUPPO;ID"));
+    for (int id = 1; id <= 5; ++id)
+        addRow(ds, {{"ID", id}, {"GRUPPO", id <= 3 ? 1 : 2}, {"NOME", QStringLiteral("n%1").arg(id)}});
+    ds.first();
+    ds.next(); // row 3 inserted before ID 2: the stored order is not the id order
+    ds.insert();
+    ds.fieldByName(QStringLiteral("ID")).setAsInteger(6);
+    ds.fieldByName(QStringLiteral("GRUPPO")).setAsInteger(1);
+    ds.post();
+    const QString prima = allRows(ds);
+    ClientDataSet altro;
+    altro.cloneCursor(ds);
+    altro.setIndexName(QStringLiteral("ByGruppo"));
+    altro.setRange({2}, {2});
+
+    const RowsSnapshot s = ds.snapshotRows();
+    ds.first();
+    ds.remove();
+    ds.locate(QStringLiteral("ID"), {4});
+    ds.edit();
+    ds.fieldByName(QStringLiteral("GRUPPO")).setAsInteger(1);
+    ds.post();
+    addRow(ds, {{"ID", 9}, {"GRUPPO", 2}});
+    ds.emptyDataSet();
+    addRow(ds, {{"ID", 10}, {"GRUPPO", 2}});
+
+    ds.restoreRows(s);
+    EXPECT_EQ(allRows(ds), prima);
+    EXPECT_EQ(column(altro, QStringLiteral("ID")), QStringLiteral("4,5"));
+    addRow(ds, {{"ID", 7}, {"GRUPPO", 2}});
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("IDUNICO")).asInteger(), 7);
+    EXPECT_EQ(column(altro, QStringLiteral("ID")), QStringLiteral("4,5,7"));
+}
+
+} // namespace
