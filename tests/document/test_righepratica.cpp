@@ -1,11 +1,13 @@
 #include "document/alberopratica.h"
 #include "document/comandirighe.h"
+#include "document/tcopydatidadocri3form.h"
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
 #include "finestraprincipalefinta.h"
 #include "importazionifinte.h"
 #include "imports/importazioni.h"
 #include "platform/core/clock.h"
+#include "platform/ui/modalrunner.h"
 #include "store/creatabelle.h"
 #include "store/operazionipratica.h"
 #include "store/righepratica.h"
@@ -14,10 +16,13 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
 #include <memory>
@@ -714,6 +719,95 @@ TEST_F(RighePratica, WithTheComparablesFocusedAppendAndDeleteWorkOnComparables)
     EXPECT_EQ(righe, (QStringList {"COMPARABLE 1", "COMPARABLE 2", "COMPARABLE 3"}));
     EXPECT_EQ(prompter.messageTexts(),
         (QStringList {"Inserire un nuovo comparabile?", "Eliminare il comparabile \"COMPARABLE 0\"?"}));
+}
+
+} // namespace
+
+namespace {
+
+// The parcels commands driven through the window's command entry: 47 renumbers the focused property's
+// parcels by their cadastral key after asking; 45 moves the selected parcel into a new property of the kind
+// chosen, in the same lot, and the other parcel stays.
+TEST_F(RighePratica, ParcelsAreReorderedAndMovedIntoANewPropertyFromTheCommands)
+{
+    ClientDataSet &catasto = d().ClientDataSetDATICATASTALI;
+    const int nImmobile = primoImmobile();
+    for (const char *mappale : {"100", "100/1"}) {
+        catasto.append();
+        catasto.fieldByName("IDIMMOBILE").setAsInteger(nImmobile);
+        catasto.fieldByName("FOGLIO").setAsString("9");
+        catasto.fieldByName("MAPPALE").setAsString(QString::fromLatin1(mappale));
+        catasto.post();
+    }
+    prompter.answerMessage(ModalResult::Cancel);
+    ASSERT_TRUE(finestra->Trafficator(47, QString(), 0, 0));
+    catasto.first();
+    EXPECT_EQ(catasto.fieldByName("MAPPALE").asString(), QStringLiteral("100"));
+    prompter.answerMessage(ModalResult::Ok);
+    ASSERT_TRUE(finestra->Trafficator(47, QString(), 0, 0));
+    catasto.first();
+    EXPECT_EQ(catasto.fieldByName("MAPPALE").asString(), QStringLiteral("100/1"));
+    EXPECT_EQ(catasto.fieldByName("ORDINE").asInteger(), 1);
+
+    const int nLotto = d().ClientDataSetIMMOBILI.fieldByName("IDLOTTO").asInteger();
+    const int nImmobiliPrima = d().ClientDataSetIMMOBILI.recordCount();
+    const auto precedente = ModalRunner::setHandler(
+        [](QDialog &form) { form.findChild<QPushButton *>(QStringLiteral("cxButtonTERRENO"))->click(); });
+    ASSERT_TRUE(finestra->Trafficator(45, QString(), 0, 0));
+    ModalRunner::setHandler(precedente);
+    ClientDataSet immobili;
+    immobili.cloneCursor(d().ClientDataSetIMMOBILI);
+    immobili.cancelRange();
+    ASSERT_EQ(immobili.recordCount(), nImmobiliPrima + 1);
+    immobili.last();
+    EXPECT_EQ(immobili.fieldByName("TIPO").asInteger(), 2);
+    EXPECT_EQ(immobili.fieldByName("IDLOTTO").asInteger(), nLotto);
+    ClientDataSet tutte;
+    tutte.cloneCursor(catasto);
+    tutte.cancelRange();
+    QMap<QString, int> dove;
+    for (tutte.first(); !tutte.eof(); tutte.next())
+        dove[tutte.fieldByName("MAPPALE").asString()] = tutte.fieldByName("IDIMMOBILE").asInteger();
+    EXPECT_EQ(dove.value("100/1"), immobili.fieldByName("IDUNICO").asInteger());
+    EXPECT_EQ(dove.value("100"), nImmobile);
+}
+
+// The copy from another document is offered only for another file; a damaged one is told in Italian and the
+// window keeps its data.
+TEST_F(RighePratica, TheCopyFromAnotherDocumentRefusesTheOpenOneAndADamagedFile)
+{
+    const QString cDanneggiato = temp.filePath("Danneggiata.RI3");
+    {
+        QFile f(cDanneggiato);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("non è un archivio");
+    }
+    const int nLotti = d().ClientDataSetLOTTI.recordCount();
+    const auto precedente = ModalRunner::setHandler([&](QDialog &dialogo) {
+        auto &form = static_cast<TCopyDatidaDocRI3Form &>(dialogo);
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Copia dati da altra pratica di Valtor"));
+        prompter.answerText(d().cNomeFilePraticaQV);
+        form.cxButtonEditPATHDOCUMENTOPropertiesButtonClick();
+        EXPECT_FALSE(form.cxButtonOK->isEnabled());
+        // Properties not copied: the property sections go blank and grey, the court ones are left alone.
+        form.combo("cxComboBoxIMMOBILI")->setCurrentIndex(0);
+        EXPECT_FALSE(form.casella("cxCheckBoxATTI")->isChecked());
+        EXPECT_FALSE(form.casella("cxCheckBoxATTI")->isEnabled());
+        EXPECT_TRUE(form.casella("cxCheckBoxSPESE")->isChecked());
+        form.combo("cxComboBoxIMMOBILI")->setCurrentIndex(1);
+        prompter.answerText(cDanneggiato);
+        form.cxButtonEditPATHDOCUMENTOPropertiesButtonClick();
+        ASSERT_TRUE(form.cxButtonOK->isEnabled());
+        prompter.answerMessage(ModalResult::Yes);
+        form.cxButtonOK->click();
+    });
+    ASSERT_TRUE(finestra->Trafficator(32, QString(), 0, 0));
+    ModalRunner::setHandler(precedente);
+    ASSERT_FALSE(prompter.messageTexts().isEmpty());
+    EXPECT_TRUE(prompter.messageTexts().last().startsWith(QStringLiteral("Copia dei dati da")))
+        << prompter.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(d().ClientDataSetLOTTI.recordCount(), nLotti);
+    EXPECT_FALSE(d().lCongelato());
 }
 
 } // namespace
