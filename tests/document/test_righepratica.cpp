@@ -811,3 +811,38 @@ TEST_F(RighePratica, TheCopyFromAnotherDocumentRefusesTheOpenOneAndADamagedFile)
 }
 
 } // namespace
+
+namespace {
+
+// F2 on a lot node offers its number and renames the lot, cut to the field's width; on a property node it does
+// nothing.
+TEST_F(RighePratica, RenamingALotFromTheTreeOffersItsNumber)
+{
+    finestra->show();
+    QApplication::setActiveWindow(finestra.get());
+    ModelloAlberoImmobili &albero = finestra->albero();
+    const QModelIndex lotto = albero.index(0, 0);
+    finestra->focalizzaNodo(albero.index(0, 0, lotto));
+    finestra->cxTreeListIMMOBILI->setFocus();
+    QCoreApplication::processEvents();
+    if (!finestra->cxTreeListIMMOBILI->hasFocus())
+        GTEST_SKIP() << "no keyboard focus on this platform";
+    finestra->Trafficator(22, QString(), 0, 0);
+    EXPECT_TRUE(prompter.dialogCaptions().isEmpty());
+
+    ClientDataSet &lotti = d().ClientDataSetLOTTI;
+    lotti.edit();
+    lotti.fieldByName("DESCRIZIONE").setAsString("Lotto 2");
+    lotti.post();
+    albero.impostaCaption(lotto, QStringLiteral("Lotto 2"));
+    finestra->focalizzaNodo(lotto);
+    prompter.answerText(QStringLiteral("2 bis"));
+    finestra->Trafficator(22, QString(), 0, 0);
+    EXPECT_EQ(lotti.fieldByName("DESCRIZIONE").asString(), QStringLiteral("Lotto 2 bis"));
+    EXPECT_EQ(albero.caption(albero.index(0, 0)), QStringLiteral("Lotto 2 bis"));
+    prompter.answerText(QString(300, u'9'));
+    finestra->Trafficator(22, QString(), 0, 0);
+    EXPECT_EQ(lotti.fieldByName("DESCRIZIONE").asString().size(), lotti.fieldByName("DESCRIZIONE").size());
+}
+
+} // namespace
