@@ -31,6 +31,8 @@ packages=(
     openssl
     # spell checking with the Italian dictionary
     libhunspell-dev hunspell-it
+    # scanning pages through SANE; its test backend serves the tests
+    libsane-dev libsane1
     # fonts metric-compatible with the usual office fonts
     fonts-liberation2 fonts-crosextra-carlito
 )

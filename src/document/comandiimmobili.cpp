@@ -19,6 +19,7 @@
 #include "store/nuovoimmobileform.h"
 #include "store/operazioniimmobili.h"
 #include "store/operazionipratica.h"
+#include "valuation/comparabilialtrapratica.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -353,6 +354,20 @@ void ComandoCopiaDaAltraPratica(TPraticaForm &f)
         f.focalizzaNodo(f.albero().index(0, 0));
 }
 
+void ComandoCopiaComparabiliDaPratica(TPraticaForm &f)
+{
+    DocumentoPratica &d = f.documento();
+    d.SalvaTutto();
+    const qint64 nImmobile = immobileFocalizzato(f);
+    CongelamentoGuard congelamento(d, false);
+    CopiaComparabiliDaPratica(
+        d, nImmobile, [&f](bool lAttiva) { f.valutazione().SetEventiTabelle(lAttiva); },
+        [&f, &d] {
+            f.serviziValutazione().ClientDataSetMCAOnChange(d.ClientDataSetMCA.findField(QStringLiteral("PREZZO")));
+        },
+        &f);
+}
+
 void RegistraComandiImmobili(TPraticaForm &f)
 {
     f.ImpostaGestore(22, [&f](AzionePratica &) { ComandoRinomina(f); });
@@ -379,4 +394,5 @@ void RegistraComandiImmobili(TPraticaForm &f)
     f.ImpostaGestore(47, [&f](AzionePratica &) { ComandoRiordinaParticelle(f); });
     f.ImpostaGestore(49, [&f](AzionePratica &) { ComandoAppendiDaAltroImmobile(f); });
     f.ImpostaGestore(32, [&f](AzionePratica &) { ComandoCopiaDaAltraPratica(f); });
+    f.ImpostaGestore(40, [&f](AzionePratica &) { ComandoCopiaComparabiliDaPratica(f); });
 }

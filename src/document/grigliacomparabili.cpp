@@ -6,8 +6,10 @@
 
 #include <QComboBox>
 #include <QFont>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPalette>
+#include <QToolButton>
 
 namespace {
 
@@ -186,11 +188,54 @@ QVariant ModelloGrigliaComparabili::headerData(int section, Qt::Orientation orie
     return c < 0 ? QVariant() : m_sorgente->data(m_sorgente->index(section, c), Qt::DisplayRole);
 }
 
+namespace {
+
+// The field's editor with the row's button beside it.
+class EditorConPulsante : public QWidget {
+public:
+    EditorConPulsante(QWidget *parent)
+        : QWidget(parent)
+    {
+        auto *l = new QHBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+        pulsante = new QToolButton(this);
+        pulsante->setObjectName(QStringLiteral("pulsanteRiga"));
+        pulsante->setText(QStringLiteral("..."));
+        pulsante->setFocusPolicy(Qt::NoFocus);
+    }
+    void imposta(QWidget *w)
+    {
+        interno = w;
+        auto *l = static_cast<QHBoxLayout *>(layout());
+        l->addWidget(w, 1);
+        l->addWidget(pulsante);
+        setFocusProxy(w);
+    }
+    QWidget *interno = nullptr;
+    QToolButton *pulsante = nullptr;
+};
+
+} // namespace
+
 QWidget *DelegatoGrigliaComparabili::createEditor(
     QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *m = qobject_cast<const ModelloGrigliaComparabili *>(index.model());
     const RigaGrigliaMCA *r = m ? m->riga(index.row()) : nullptr;
+    if (r && r->editor == EditorGrigliaMCA::Pulsante && index.column() != m->colonnaSubject()) {
+        auto *e = new EditorConPulsante(parent);
+        e->imposta(QStyledItemDelegate::createEditor(e, option, index));
+        auto *delegato = const_cast<DelegatoGrigliaComparabili *>(this);
+        const QPersistentModelIndex cella(index);
+        // The editor closes unsaved: the dialog writes the value itself.
+        connect(e->pulsante, &QToolButton::clicked, delegato, [delegato, e, cella] {
+            emit delegato->closeEditor(e, QAbstractItemDelegate::NoHint);
+            if (auto *g = qobject_cast<GrigliaComparabili *>(delegato->parent()); g && cella.isValid())
+                g->premiPulsante(cella);
+        });
+        return e;
+    }
     if (!r || r->editor != EditorGrigliaMCA::Elenco)
         return QStyledItemDelegate::createEditor(parent, option, index);
     auto *combo = new QComboBox(parent);
@@ -205,6 +250,10 @@ QWidget *DelegatoGrigliaComparabili::createEditor(
 
 void DelegatoGrigliaComparabili::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
+    if (auto *e = dynamic_cast<EditorConPulsante *>(editor)) {
+        QStyledItemDelegate::setEditorData(e->interno, index);
+        return;
+    }
     if (auto *combo = qobject_cast<QComboBox *>(editor)) {
         const auto *m = qobject_cast<const ModelloGrigliaComparabili *>(index.model());
         const RigaGrigliaMCA *r = m ? m->riga(index.row()) : nullptr;
@@ -228,6 +277,10 @@ void DelegatoGrigliaComparabili::setEditorData(QWidget *editor, const QModelInde
 void DelegatoGrigliaComparabili::setModelData(
     QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
+    if (auto *e = dynamic_cast<EditorConPulsante *>(editor)) {
+        QStyledItemDelegate::setModelData(e->interno, model, index);
+        return;
+    }
     if (auto *combo = qobject_cast<QComboBox *>(editor)) {
         const QVariant v = combo->currentData();
         model->setData(index, v.isValid() ? v.toString() : QString(), Qt::EditRole);
@@ -247,4 +300,24 @@ GrigliaComparabili::GrigliaComparabili(DataSource *sorgente, QWidget *parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setDefaultSectionSize(120);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // The attachments row has only its button: a double click or Enter presses it.
+    connect(this, &QAbstractItemView::activated, this, [this](const QModelIndex &i) {
+        const RigaGrigliaMCA *r = m_modello->riga(i.row());
+        if (r && r->editor == EditorGrigliaMCA::SoloPulsante)
+            premiPulsante(i);
+    });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
+        const RigaGrigliaMCA *r = m_modello->riga(i.row());
+        if (r && r->editor == EditorGrigliaMCA::SoloPulsante)
+            premiPulsante(i);
+    });
+}
+
+void GrigliaComparabili::premiPulsante(const QModelIndex &index)
+{
+    const RigaGrigliaMCA *r = m_modello->riga(index.row());
+    if (!r || index.column() == m_modello->colonnaSubject() || index.column() < 0)
+        return;
+    m_modello->sorgente()->setCurrentRow(index.column());
+    emit pulsantePremuto(r->cNome);
 }

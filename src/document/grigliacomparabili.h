@@ -54,6 +54,12 @@ class GrigliaComparabili : public QTableView {
 public:
     explicit GrigliaComparabili(DataSource *sorgente, QWidget *parent = nullptr);
     ModelloGrigliaComparabili *modello() const { return m_modello; }
+    // The button of a row pressed on a cell: the comparable of its column becomes current, then the signal.
+    void premiPulsante(const QModelIndex &index);
+
+signals:
+    // "PREZZO" (the aligned price) or "ALLEGATI" (the comparable's attachments).
+    void pulsantePremuto(const QString &cCampo);
 
 private:
     ModelloGrigliaComparabili *m_modello;

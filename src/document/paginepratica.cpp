@@ -16,7 +16,9 @@
 #include "document/layoutpratica.h"
 #include "document/legamipagina.h"
 #include "document/registrodocumenti.h"
+#include "document/scansionepagine.h"
 #include "document/stimalibera.h"
+#include "document/tallegaticomparabiliform.h"
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
 #include "imports/compagnostudio.h"
@@ -24,6 +26,7 @@
 #include "platform/dbui/editorbindings.h"
 #include "platform/ui/valtorapplication.h"
 #include "store/righepratica.h"
+#include "valuation/comparabilialtrapratica.h"
 #include "valuation/finestravalutazione.h"
 #include "valuation/listeimmobile.h"
 #include "valuation/quotediritti.h"
@@ -500,7 +503,9 @@ QWidget *paginaSezione(TPraticaForm &f, const Sezione &s)
         el.dichiara(s.grigliaAllegati, QString(), elenco);
         const QString nome
             = s.gruppoAllegati.isEmpty() ? QStringLiteral("dxLayoutGroupFILE_") + s.suffisso : s.gruppoAllegati;
-        corpo->addWidget(gruppoCon(el, nome, QStringLiteral("File allegati"), elenco));
+        QGroupBox *gruppo = gruppoCon(el, nome, QStringLiteral("File allegati"), elenco);
+        gruppo->layout()->addWidget(ControlliScansione(f, *elenco, el));
+        corpo->addWidget(gruppo);
     }
     if (!s.articolo.isEmpty()) {
         auto *testo = new QLabel(testoArticolo);
@@ -846,6 +851,31 @@ QWidget *paginaValori(TPraticaForm &f)
     comparabili->setObjectName(QStringLiteral("cxDBVerticalGridMCA"));
     el.dichiara(comparabili->objectName(), QString(), comparabili);
     comparabili->setMinimumHeight(320);
+    // The price row's button aligns an asking price; the attachments row opens the comparable's files.
+    QObject::connect(comparabili, &GrigliaComparabili::pulsantePremuto, &f, [&f](const QString &cCampo) {
+        runReporting([&] {
+            ClientDataSet &mca = f.documento().ClientDataSetMCA;
+            if (!mca.isActive() || mca.isEmpty())
+                return;
+            if (cCampo == QLatin1String("PREZZO")) {
+                CalcolaPrezzoAllineatoComparabile(mca, &f);
+                return;
+            }
+            if (cCampo != QLatin1String("ALLEGATI"))
+                return;
+            PostSeInModifica(mca);
+            const QString cPrima = mca.fieldByName(QStringLiteral("ALLEGATI")).asString();
+            QString cAllegati = cPrima;
+            ApriAllegatiComparabile(cAllegati, mca.fieldByName(QStringLiteral("IDUNICO")).asLargeInt(),
+                f.documento().cArchivioPath, mca.fieldByName(QStringLiteral("DESCRIZIONE")).asString(),
+                f.principale().configurazione(), &f);
+            if (cAllegati != cPrima) {
+                mca.edit();
+                mca.fieldByName(QStringLiteral("ALLEGATI")).setAsString(cAllegati);
+                mca.post();
+            }
+        });
+    });
     lg->addWidget(comparabili);
     auto *foglio = new FoglioStimaLiberaEditor;
     foglio->setObjectName(QStringLiteral("dxSpreadSheetSTIMALIBERA"));

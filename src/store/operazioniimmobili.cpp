@@ -130,10 +130,11 @@ QString RinominaAllegato(const QString &cFile, const QString &cMostrato, const Q
         return QString();
     const QFileInfo info(cFile);
     const QString cNomeFile = info.fileName();
-    const qsizetype p = cNomeFile.indexOf(cMostrato);
-    if (p < 0)
-        return QString();
     const QString cSuffisso = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    // The shown name ends the file's name, before its extension: key and marker stay whatever they hold.
+    const qsizetype p = cNomeFile.size() - cSuffisso.size() - cMostrato.size();
+    if (p < 0 || QStringView(cNomeFile).mid(p, cMostrato.size()) != cMostrato)
+        return QString();
     const QString cNuovo = info.dir().filePath(cNomeFile.left(p) + cNome + cSuffisso);
     if (cNuovo == cFile || QFile::exists(cNuovo) || !QFile::rename(cFile, cNuovo))
         return QString();

@@ -19,7 +19,7 @@ void SpostaParticelle(ClientDataSet &catasto, const QList<qint64> &particelle, q
 // A rename typed by the user: no path separator, "..", control character, character a file name cannot hold,
 // nor a leading dot.
 bool NomeAllegatoValido(const QString &cNome);
-// The file renamed to prefix (what stands before the shown name d) + cNome + its extension, in its folder;
+// The file renamed to what stands before the shown name d (which ends its name) + cNome + its extension;
 // never over an existing file. The new path, empty when refused or failed.
 QString RinominaAllegato(const QString &cFile, const QString &cMostrato, const QString &cNome);
 

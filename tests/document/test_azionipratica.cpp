@@ -117,7 +117,7 @@ TEST_F(ContrattoAzioni, EveryCommandHasItsNumberNameCaptionShortcutAndHandlerGro
             || riga.n == 20 || riga.n == 26 || riga.n == 27 || riga.n == 33 || riga.n == 34 || riga.n == 21
             || riga.n == 28 || riga.n == 31 || riga.n == 36 || riga.n == 37 || riga.n == 38 || riga.n == 41
             || riga.n == 53 || riga.n == 54 || riga.n == 22 || riga.n == 23 || riga.n == 32 || riga.n == 42
-            || (riga.n >= 45 && riga.n <= 50);
+            || riga.n == 40 || (riga.n >= 45 && riga.n <= 50);
         EXPECT_EQ(a->isEnabled(), costruito);
     }
 }

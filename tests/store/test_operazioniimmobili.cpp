@@ -88,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Casi, RinominaAllegatoTest,
         CasoRinomina {"IdOver1000", "$URB$1234-progetto.PDF", "progetto", "variante", "$URB$1234-variante.PDF"},
         CasoRinomina {
             "Unicode", "$CER$007-ape.pdf", "ape", "attestato prestazione è", "$CER$007-attestato prestazione è.pdf"},
+        CasoRinomina {"ShownNameAlsoInTheKey", "$MCA$007002-00.pdf", "00", "pianta", "$MCA$007002-pianta.pdf"},
         CasoRinomina {"ExistingNameKept", "$ATT$004-[AS]-rogito.pdf", "rogito", "esistente", ""},
         CasoRinomina {"Separator", "$ATT$004-rogito.pdf", "rogito", "../fuori", ""},
         CasoRinomina {"Backslash", "$ATT$004-rogito.pdf", "rogito", "a\\b", ""},

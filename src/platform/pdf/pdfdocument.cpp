@@ -341,6 +341,21 @@ void PdfDocument::setInformation(const QString &key, const QString &value)
 void PdfDocument::addImagePage(const QString &picturePath)
 {
     const ImageStream stream = imageStream(picturePath);
+    addImagePage(picturePath, QSizeF(stream.width, stream.height), QRectF(0, 0, stream.width, stream.height));
+}
+
+namespace {
+
+std::string numero(double v)
+{
+    return QString::number(v, 'f', 3).toStdString();
+}
+
+} // namespace
+
+void PdfDocument::addImagePage(const QString &picturePath, const QSizeF &pageSize, const QRectF &box)
+{
+    const ImageStream stream = imageStream(picturePath);
     const std::string width = std::to_string(stream.width);
     const std::string height = std::to_string(stream.height);
 
@@ -352,14 +367,25 @@ void PdfDocument::addImagePage(const QString &picturePath)
         stream.dct ? QPDFObjectHandle::newName("/DCTDecode") : QPDFObjectHandle::newNull(),
         QPDFObjectHandle::newNull());
 
-    QPDFObjectHandle contents
-        = QPDFObjectHandle::newStream(m_pdf.get(), "q " + width + " 0 0 " + height + " 0 0 cm /Im0 Do Q\n");
+    // PDF pages count from the bottom left.
+    const double y = pageSize.height() - box.y() - box.height();
+    QPDFObjectHandle contents = QPDFObjectHandle::newStream(m_pdf.get(),
+        "q " + numero(box.width()) + " 0 0 " + numero(box.height()) + " " + numero(box.x()) + " " + numero(y)
+            + " cm /Im0 Do Q\n");
     QPDFObjectHandle resources = QPDFObjectHandle::parse("<< /XObject << >> >>");
     resources.getKey("/XObject").replaceKey("/Im0", image);
-    QPDFObjectHandle page = m_pdf->makeIndirectObject(
-        QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 " + width + " " + height + "] >>"));
+    QPDFObjectHandle page = m_pdf->makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Type /Page /MediaBox [0 0 " + numero(pageSize.width()) + " " + numero(pageSize.height()) + "] >>"));
     page.replaceKey("/Contents", contents);
     page.replaceKey("/Resources", resources);
+    QPDFPageDocumentHelper(*m_pdf).addPage(QPDFPageObjectHelper(page), false);
+}
+
+void PdfDocument::addBlankPage(const QSizeF &pageSize)
+{
+    QPDFObjectHandle page = m_pdf->makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 "
+        + numero(pageSize.width()) + " " + numero(pageSize.height()) + "] /Resources << >> >>"));
+    page.replaceKey("/Contents", QPDFObjectHandle::newStream(m_pdf.get(), ""));
     QPDFPageDocumentHelper(*m_pdf).addPage(QPDFPageObjectHelper(page), false);
 }
 

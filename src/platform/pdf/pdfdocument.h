@@ -50,6 +50,11 @@ public:
     // Appends a page showing the picture at its pixel size taken as points, from the top left corner. JPEG data
     // is kept as it is; other pictures are stored losslessly. A file that is no picture throws PdfError.
     void addImagePage(const QString &picturePath);
+    // Appends a page of the size given (points) showing the picture stretched into the box (points from the
+    // page's top-left corner), its data kept as addImagePage keeps it.
+    void addImagePage(const QString &picturePath, const QSizeF &pageSize, const QRectF &box);
+    // Appends an empty page of the size given (points).
+    void addBlankPage(const QSizeF &pageSize);
 
     // A text form field on page (0 the first) that the user can still change in a viewer: its name, its box in
     // millimetres from the page's top-left corner, its value, its text size in points (Courier Bold) and its
