@@ -4,14 +4,13 @@
 #include "imports/compagnostudio.h"
 #include "imports/importaqv.h"
 #include "imports/textractimagesfrompdfform.h"
+#include "imports/timportarunoform.h"
 #include "imports/timportavisureform.h"
 #include "imports/timportcadform.h"
 
 namespace {
 
-const QString cNonDisponibile = QStringLiteral("Importazione non disponibile in questa versione del programma");
-
-// The program's imports; one not built yet tells the user so and changes nothing.
+// The program's imports.
 class ImportazioniProgramma final : public ServiziImportazione {
 public:
     bool EseguiImportazioneVisura(const QString &cFileVisura, FinestraDocumento *finestra, bool lConversioneFoglio,
@@ -24,10 +23,9 @@ public:
     {
         return ::ConvertiVisuraInFoglio(cFileVisura, ambiente);
     }
-    bool EseguiImportazioneRuno(FinestraDocumento *, const QString &, int, int) override
+    bool EseguiImportazioneRuno(FinestraDocumento *finestra, const QString &cFile, int nTipo, int nIdImmobile) override
     {
-        MessaggioInformazione(cNonDisponibile);
-        return false;
+        return finestra && ::EseguiImportazioneRuno(*finestra, cFile, nTipo, nIdImmobile);
     }
     void ImportaDocumentoQV1(FinestraDocumento &finestra, const QString &cFile) override
     {
