@@ -1,14 +1,17 @@
 #include "document/comandistampa.h"
 
 #include "common/configurazione.h"
+#include "common/file_cartelle.h"
 #include "composition/indiceallegati.h"
 #include "composition/stampaperizia.h"
 #include "composition/testibase.h"
 #include "document/finestraprincipale.h"
+#include "document/formarchivi.h"
 #include "document/parentesistampa.h"
 #include "document/tpraticaform.h"
 #include "document/tselezioneperiziaform.h"
 #include "platform/dataset/clientdataset.h"
+#include "platform/spreadsheet/workbook.h"
 #include "platform/ui/scopeguard.h"
 #include "sheets/stampaallegati.h"
 #include "sheets/stampabrogliaccio.h"
@@ -19,6 +22,11 @@
 #include "sheets/stampaschedavalutazione.h"
 #include "store/documentopratica.h"
 #include "store/operazionipratica.h"
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QTableView>
+#include <QTreeView>
 
 namespace {
 
@@ -41,6 +49,77 @@ bool vero(const ClientDataSet &ds, const char *campo)
 }
 
 } // namespace
+
+namespace {
+
+// The rows of a view, a tree's children under their parent, as the user sees them: the shown columns and texts.
+void righeVista(
+    const QAbstractItemView &vista, const QModelIndex &padre, Workbook &foglio, int &nRiga, const QList<int> &colonne)
+{
+    const QAbstractItemModel *m = vista.model();
+    for (int r = 0; r < m->rowCount(padre); ++r) {
+        for (int c = 0; c < colonne.size(); ++c)
+            foglio.cell(0, nRiga, c).value = m->index(r, colonne.at(c), padre).data(Qt::DisplayRole).toString();
+        ++nRiga;
+        const QModelIndex figlio = m->index(r, 0, padre);
+        if (m->hasChildren(figlio))
+            righeVista(vista, figlio, foglio, nRiga, colonne);
+    }
+}
+
+} // namespace
+
+QString EsportaVistaInFoglio(const QAbstractItemView &vista, const QString &cFile)
+{
+    const QAbstractItemModel *m = vista.model();
+    if (!m)
+        return QString();
+    QList<int> colonne;
+    const auto *albero = qobject_cast<const QTreeView *>(&vista);
+    const auto *tabella = qobject_cast<const QTableView *>(&vista);
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if ((albero && albero->isColumnHidden(c)) || (tabella && tabella->isColumnHidden(c)))
+            continue;
+        colonne << c;
+    }
+    Workbook foglio;
+    foglio.addSheet(QStringLiteral("Foglio1"));
+    for (int c = 0; c < colonne.size(); ++c) {
+        SpreadsheetCell &cella = foglio.cell(0, 0, c);
+        cella.value = m->headerData(colonne.at(c), Qt::Horizontal, Qt::DisplayRole).toString();
+        cella.format.bold = true;
+        const int nLarghezza = albero ? albero->columnWidth(colonne.at(c))
+            : tabella                 ? tabella->columnWidth(colonne.at(c))
+                                      : 100;
+        foglio.setColumnWidth(0, c, std::max(nLarghezza, 60));
+    }
+    int nRiga = 1;
+    righeVista(vista, QModelIndex(), foglio, nRiga, colonne);
+    foglio.saveXlsx(cFile);
+    return cFile;
+}
+
+void EsportaPaginaInFoglio(TPraticaForm &f)
+{
+    const QString cPagina = f.paginaAttiva();
+    const char *cVista = cPagina == QLatin1String("cxTabSheetRIEPILOGO") ? "cxTreeListRIEPILOGO"
+        : cPagina == QLatin1String("cxTabSheetSUPERFICI")                ? "cxGridSUPERFICI"
+                                                                         : nullptr;
+    if (!cVista)
+        return;
+    auto *vista = f.findChild<QAbstractItemView *>(QString::fromLatin1(cVista));
+    if (!vista)
+        return;
+    const QString cBase
+        = QDir(f.principale().configurazione().cTempPath)
+              .filePath(cPagina == QLatin1String("cxTabSheetRIEPILOGO") ? QStringLiteral("RIEPILOGO VALORI")
+                                                                        : QStringLiteral("CALCOLO SUPERFICI"));
+    const QString cFile = NomeFileUscita(cBase, QStringLiteral("xlsx"), true, false);
+    if (cFile.isEmpty() || cFile == cOperazioneAnnullata)
+        return;
+    EsportaVistaInFoglio(*vista, cFile);
+    ApriFileAssociato(cFile, ProvenienzaFile::Programma);
+}
 
 void RegistraComandiStampa(TPraticaForm &f)
 {
@@ -203,6 +282,10 @@ void RegistraComandiStampa(TPraticaForm &f)
     });
 
     // The questionnaire reads the print settings from the files: the window's tables are saved first.
+    // 24: the required-documents archive with its print.
+    f.ImpostaGestore(24, [&f](AzionePratica &) { ApriTabellaDocumentazioneOccorrente(AmbienteArchiviPratica(f), &f); });
+    // 30: the summary tree or the surfaces grid of the page as a workbook, opened.
+    f.ImpostaGestore(30, [&f](AzionePratica &) { EsportaPaginaInFoglio(f); });
     f.ImpostaGestore(21, [&f](AzionePratica &) {
         f.SalvaTutto();
         EseguiStampaSchedaSopralluogo(f.principale().configurazione(), f.documento().cArchivioPath, 1);

@@ -1,14 +1,18 @@
 #include "document/menupagine.h"
 
 #include "common/configurazione.h"
+#include "common/messaggi.h"
 #include "document/finestraprincipale.h"
 #include "document/menuoperazioni.h"
+#include "document/modelloalbero.h"
 #include "document/tpraticaform.h"
 #include "imports/importazioni.h"
+#include "platform/registry/registry.h"
 #include "platform/ui/prompter.h"
 #include "store/documentopratica.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QMenu>
 #include <QTreeView>
 
@@ -65,6 +69,86 @@ void importaVisura(TPraticaForm &f, bool lXml)
         f.PopolaAlberoImmobili(nIdImmobile > 0 ? nIdImmobile : 0, false, 0, false);
 }
 
+// The folder a sibling product registers under the maker's key, when it exists; else the Documents folder.
+QString cartellaProdotto(TPraticaForm &f, const QString &cProdotto)
+{
+    try {
+        Registry registro(RegistryRoot::LocalMachine, Registry::Access::ReadOnly);
+        if (registro.openKey(QStringLiteral("\\SOFTWARE\\Brontel\\") + cProdotto, false)) {
+            const QString cCartella = registro.readString(QStringLiteral("DataPath"));
+            if (!cCartella.isEmpty() && QDir(cCartella).exists())
+                return cCartella;
+        }
+    } catch (const std::exception &) {
+        // An unreadable registry falls back to the Documents folder.
+    }
+    return f.principale().configurazione().cDocumentiPath;
+}
+
+// 16: an inheritance declaration of the sibling product, its kind by the active page.
+void importaRuno(TPraticaForm &f)
+{
+    const QString cFile = Prompter::current().openFileName(QStringLiteral("Importa da RU.N.O."),
+        cartellaProdotto(f, QStringLiteral("Runo")),
+        QStringLiteral("Tutti i documenti di RU.N.O. (*.RUNO *.RUNOX *.runo *.runox);;Documenti di RU.N.O. - Modello 4 "
+                       "(*.RUNO *.runo);;Documenti di RU.N.O. - Modello Telematico (*.RUNOX *.runox)"));
+    if (cFile.isEmpty())
+        return;
+    DocumentoPratica &d = f.documento();
+    const QString cPagina = f.paginaAttiva();
+    ClientDataSet primo;
+    primo.cloneCursor(d.ClientDataSetIMMOBILI);
+    primo.first();
+    const int nPrimo = primo.eof() ? -1 : primo.fieldByName(QStringLiteral("IDUNICO")).asInteger();
+    int nTipo = 3;
+    int nId = nPrimo;
+    if (cPagina == QLatin1String("cxTabSheetSOGGETTI")) {
+        nTipo = 1;
+        nId = -1;
+    } else if (cPagina == QLatin1String("cxTabSheetIMMOBILI")) {
+        nTipo = 2;
+        nId = d.ClientDataSetIMMOBILI.isEmpty()
+            ? -1
+            : d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asInteger();
+        if (nId <= 0)
+            return;
+    } else if (cPagina == QLatin1String("cxTabSheetLOTTO")) {
+        nTipo = 4;
+    }
+    const int nCorrente = d.ClientDataSetIMMOBILI.isEmpty()
+        ? 0
+        : d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asInteger();
+    const bool lFatto = Importazioni().EseguiImportazioneRuno(&f, cFile, nTipo, nId);
+    if (lFatto && nTipo >= 3)
+        f.PopolaAlberoImmobili(nCorrente, false, 0, false);
+}
+
+// 51 and 52: a document of the transfer or the due-diligence edition into the focused property.
+void importaQV(TPraticaForm &f, bool lQV6)
+{
+    const QString cEdizione = lQV6 ? QStringLiteral("Valtor Due Diligence") : QStringLiteral("Valtor Trasferimenti");
+    QModelIndex nodo = f.nodoFocalizzato();
+    if (!nodo.isValid() || f.albero().livello(nodo) < 1) {
+        MessaggioInformazione(QStringLiteral("Per proseguire con l'importazione dati da ") + cEdizione
+            + QStringLiteral(" è necessario selezionare un immobile"));
+        return;
+    }
+    const QString cEstensione = lQV6 ? QStringLiteral("QV6") : QStringLiteral("QV1");
+    const QString cFile = Prompter::current().openFileName(QStringLiteral("Importa da ") + cEdizione,
+        cartellaProdotto(f, lQV6 ? QStringLiteral("vtrDueDiligence") : QStringLiteral("vtrTrasferimenti")),
+        cEdizione + QStringLiteral(" (*.%1 *.%2)").arg(cEstensione, cEstensione.toLower()));
+    if (cFile.isEmpty())
+        return;
+    while (f.albero().livello(nodo) > 1)
+        nodo = nodo.parent();
+    if (nodo != f.nodoFocalizzato())
+        f.focalizzaNodo(nodo);
+    if (lQV6)
+        Importazioni().ImportaDocumentoQV6(f, cFile);
+    else
+        Importazioni().ImportaDocumentoQV1(f, cFile);
+}
+
 } // namespace
 
 void InstallaMenuPagine(TPraticaForm &f)
@@ -85,4 +169,7 @@ void RegistraComandiImportazione(TPraticaForm &f)
 {
     f.ImpostaGestore(13, [&f](AzionePratica &) { importaVisura(f, false); });
     f.ImpostaGestore(38, [&f](AzionePratica &) { importaVisura(f, true); });
+    f.ImpostaGestore(16, [&f](AzionePratica &) { importaRuno(f); });
+    f.ImpostaGestore(51, [&f](AzionePratica &) { importaQV(f, false); });
+    f.ImpostaGestore(52, [&f](AzionePratica &) { importaQV(f, true); });
 }

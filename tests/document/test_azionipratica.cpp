@@ -117,7 +117,8 @@ TEST_F(ContrattoAzioni, EveryCommandHasItsNumberNameCaptionShortcutAndHandlerGro
             || riga.n == 20 || riga.n == 26 || riga.n == 27 || riga.n == 33 || riga.n == 34 || riga.n == 21
             || riga.n == 28 || riga.n == 31 || riga.n == 36 || riga.n == 37 || riga.n == 38 || riga.n == 41
             || riga.n == 53 || riga.n == 54 || riga.n == 22 || riga.n == 23 || riga.n == 32 || riga.n == 42
-            || riga.n == 40 || (riga.n >= 45 && riga.n <= 50);
+            || riga.n == 40 || (riga.n >= 45 && riga.n <= 50) || riga.n == 16 || riga.n == 24 || riga.n == 30
+            || riga.n == 51 || riga.n == 52;
         EXPECT_EQ(a->isEnabled(), costruito);
     }
 }
@@ -184,7 +185,8 @@ TEST_F(ContrattoAzioni, TheBaseTextNameStaysOnItsCommandUntilTheNextCall)
 
 TEST_F(ContrattoAzioni, DisabledAndOutOfRangeCommandsDoNothing)
 {
-    EXPECT_FALSE(finestra.Trafficator(30, QString(), 0, 0));
+    // 44 is defined hidden, which disables it.
+    EXPECT_FALSE(finestra.Trafficator(44, QString(), 0, 0));
     EXPECT_FALSE(finestra.Trafficator(0, QStringLiteral("x"), 1, 1));
     EXPECT_FALSE(finestra.Trafficator(55, QStringLiteral("x"), 1, 1));
     EXPECT_FALSE(finestra.Trafficator(-3, QStringLiteral("x"), 1, 1));

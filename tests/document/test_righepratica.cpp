@@ -846,3 +846,39 @@ TEST_F(RighePratica, RenamingALotFromTheTreeOffersItsNumber)
 }
 
 } // namespace
+
+namespace {
+
+// "Esporta in XLS ..." on the surfaces page: the grid as the user sees it, in a workbook that another program
+// reads, opened; on the subjects page nothing.
+TEST_F(RighePratica, TheSurfacesGridIsExportedToAWorkbookAndOpened)
+{
+    if (!pythonModulePresent(QStringLiteral("openpyxl")))
+        GTEST_SKIP() << "openpyxl is not installed";
+    RecordingShellOpener opener;
+    finestra->mostraPagina(QStringLiteral("cxTabSheetSOGGETTI"));
+    ASSERT_TRUE(finestra->Trafficator(30, QString(), 0, 0));
+    EXPECT_TRUE(opener.opened.isEmpty());
+
+    ClientDataSet &superfici = d().ClientDataSetSUPERFICI;
+    superfici.append();
+    superfici.fieldByName("IDIMMOBILE").setAsInteger(primoImmobile());
+    superfici.fieldByName("DESCRIZIONE").setAsString(QStringLiteral("Soggiorno è"));
+    superfici.post();
+    finestra->mostraPagina(QStringLiteral("cxTabSheetSUPERFICI"));
+    ASSERT_TRUE(finestra->Trafficator(30, QString(), 0, 0));
+    ASSERT_EQ(opener.opened.size(), 1);
+    const QString cFile = opener.opened.first();
+    EXPECT_EQ(QFileInfo(cFile).fileName(), QStringLiteral("CALCOLO SUPERFICI.xlsx"));
+    QString out;
+    ASSERT_TRUE(runPython(QStringLiteral("import sys, openpyxl\n"
+                                         "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                         "for r in ws.iter_rows(values_only=True):\n"
+                                         "    print('|'.join('' if v is None else str(v) for v in r))\n"),
+        {cFile}, out))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Soggiorno è"))) << out.toStdString();
+    EXPECT_TRUE(out.section(u'\n', 0, 0).contains(QStringLiteral("Descrizione"))) << out.toStdString();
+}
+
+} // namespace
