@@ -11,7 +11,25 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
+
+// SANE's backends are not ours: what they keep until the process ends is not reported as a leak.
+struct PerditeSaneIgnorate {
+#if defined(__SANITIZE_ADDRESS__)
+    PerditeSaneIgnorate()
+    {
+        __lsan_disable();
+    }
+    ~PerditeSaneIgnorate()
+    {
+        __lsan_enable();
+    }
+#endif
+};
 
 // Pages of a given size and resolution, from the devices named.
 class ScannerFinto : public Scanner {
@@ -132,6 +150,7 @@ TEST_F(Scansione, NoDeviceSaysSoAndSeveralAreChosenFrom)
 TEST_F(Scansione, TheSaneTestBackendGivesAPage)
 {
     Scanner::setCurrent(nullptr);
+    const PerditeSaneIgnorate perdite;
     const QString cConfig = temp.filePath("sane");
     QDir().mkpath(cConfig);
     {
