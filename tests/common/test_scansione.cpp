@@ -150,7 +150,7 @@ TEST_F(Scansione, NoDeviceSaysSoAndSeveralAreChosenFrom)
 TEST_F(Scansione, TheSaneTestBackendGivesAPage)
 {
     Scanner::setCurrent(nullptr);
-    const PerditeSaneIgnorate perdite;
+    [[maybe_unused]] const PerditeSaneIgnorate perdite;
     const QString cConfig = temp.filePath("sane");
     QDir().mkpath(cConfig);
     {
