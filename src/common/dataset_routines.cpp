@@ -230,3 +230,13 @@ bool EliminaRigheSelezionate(
     SelezionaRigaCorrente(vista);
     return true;
 }
+
+std::unique_ptr<ClientDataSet> CursoreTabella(ClientDataSet &tabella)
+{
+    auto c = std::make_unique<ClientDataSet>();
+    c->cloneCursor(tabella);
+    c->setIndexName(QString());
+    c->cancelRange();
+    c->setFiltered(false);
+    return c;
+}

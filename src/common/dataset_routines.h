@@ -5,12 +5,17 @@
 #include <QStringList>
 #include <QVariant>
 #include <QtGlobal>
+#include <memory>
 
 class ClientDataSet;
 class QAbstractItemView;
 
 // Small operations on datasets that editors and commands repeat. They work on the current record and the
 // current index as the caller left them.
+
+// A cursor of its own on the whole table: no index, range or filter, and none of the handlers the table's
+// dataset carries (window events, field handlers), so bulk copies run as plain row writes.
+std::unique_ptr<ClientDataSet> CursoreTabella(ClientDataSet &tabella);
 
 // Posts the dataset when it is open and in edit or insert state.
 void PostSeInModifica(ClientDataSet &dataSet);

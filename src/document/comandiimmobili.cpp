@@ -41,16 +41,6 @@ TestiImmobile testiImmobile()
     return t;
 }
 
-// The property of the focused node (its second column), else the current property.
-qint64 immobileFocalizzato(TPraticaForm &f)
-{
-    const QModelIndex nodo = f.nodoFocalizzato();
-    if (nodo.isValid() && f.albero().livello(nodo) > 0)
-        return f.albero().id(nodo);
-    ClientDataSet &immobili = f.documento().ClientDataSetIMMOBILI;
-    return immobili.isEmpty() ? 0 : immobili.fieldByName(QStringLiteral("IDUNICO")).asLargeInt();
-}
-
 QAbstractItemView *griglia(TPraticaForm &f, const char *nome)
 {
     return f.findChild<QAbstractItemView *>(QString::fromLatin1(nome));
@@ -118,21 +108,7 @@ void rinominaAllegato(ElencoAllegati &elenco)
     const int nRiga = elenco.currentRow();
     if (cFile.isEmpty() || nRiga < 0 || !elenco.item(nRiga, 0))
         return;
-    const QString cMostrato = elenco.item(nRiga, 0)->text();
-    const qsizetype nPunto = cMostrato.lastIndexOf(u'.');
-    const QString cSenzaEstensione = nPunto > 0 ? cMostrato.left(nPunto) : cMostrato;
-    const auto risposta = Prompter::current().inputText(
-        QStringLiteral("Rinomina"), QStringLiteral("Nome dell'allegato:"), cSenzaEstensione);
-    if (!risposta || *risposta == cSenzaEstensione)
-        return;
-    if (!NomeAllegatoValido(*risposta)) {
-        MessaggioErrore(QStringLiteral("Il nome \"%1\" non può essere usato per un allegato: non deve contenere "
-                                       "percorsi, \"..\", caratteri di controllo o i caratteri \\ / : * ? \" < > |, "
-                                       "né iniziare con un punto")
-                            .arg(*risposta));
-        return;
-    }
-    if (!RinominaAllegato(cFile, cSenzaEstensione, *risposta).isEmpty()) {
+    if (RinominaAllegatoChiedendo(cFile, elenco.item(nRiga, 0)->text())) {
         elenco.AggiornaGrigliaAllegati();
         emit elenco.allegatiCambiati();
     }
@@ -217,7 +193,7 @@ void ComandoAssocia(TPraticaForm &f)
             QString::fromLatin1(v.tipo), nSottoTipo, testiImmobile());
         if (nScelto <= 0)
             return;
-        AssociaVoce(sezione, nScelto, immobileFocalizzato(f));
+        AssociaVoce(sezione, nScelto, ImmobileFocalizzato(f));
         return;
     }
 }
@@ -257,7 +233,7 @@ void ComandoSpostaParticelle(TPraticaForm &f, bool lNuovo)
         immobili.cloneCursor(d.ClientDataSetIMMOBILI);
         immobili.cancelRange();
         immobili.setFiltered(false);
-        const int nLotto = immobili.locate(QStringLiteral("IDUNICO"), {immobileFocalizzato(f)})
+        const int nLotto = immobili.locate(QStringLiteral("IDUNICO"), {ImmobileFocalizzato(f)})
             ? immobili.fieldByName(QStringLiteral("IDLOTTO")).asInteger()
             : d.ClientDataSetLOTTI.fieldByName(QStringLiteral("IDUNICO")).asInteger();
         ValoriDefaultImmobile(immobili, nLotto, nTipo);
@@ -293,7 +269,7 @@ void ComandoRiordinaParticelle(TPraticaForm &f)
 void ComandoAppendiDaAltroImmobile(TPraticaForm &f)
 {
     DocumentoPratica &d = f.documento();
-    const qint64 nCorrente = immobileFocalizzato(f);
+    const qint64 nCorrente = ImmobileFocalizzato(f);
     const int nMetodologia = d.ClientDataSetDATI.fieldByName(QStringLiteral("METODOLOGIA")).asInteger();
     if ((nMetodologia & nMetodoMCA) == 0) {
         const qint64 nSorgente
@@ -358,7 +334,7 @@ void ComandoCopiaComparabiliDaPratica(TPraticaForm &f)
 {
     DocumentoPratica &d = f.documento();
     d.SalvaTutto();
-    const qint64 nImmobile = immobileFocalizzato(f);
+    const qint64 nImmobile = ImmobileFocalizzato(f);
     CongelamentoGuard congelamento(d, false);
     CopiaComparabiliDaPratica(
         d, nImmobile, [&f](bool lAttiva) { f.valutazione().SetEventiTabelle(lAttiva); },

@@ -75,16 +75,6 @@ bool modoComparabili(TPraticaForm &f)
     return w && focalizzato && (focalizzato == w || w->isAncestorOf(focalizzato));
 }
 
-// The property of the focused node (its column 1), else the current property.
-int immobileFocalizzato(TPraticaForm &f)
-{
-    const QModelIndex nodo = f.nodoFocalizzato();
-    if (nodo.isValid() && f.albero().livello(nodo) > 0)
-        return f.albero().id(nodo);
-    ClientDataSet &immobili = f.documento().ClientDataSetIMMOBILI;
-    return immobili.isEmpty() ? 0 : immobili.fieldByName(QStringLiteral("IDUNICO")).asInteger();
-}
-
 // A property appended to the lot of the focused node: of the focused property's kind, a building on a lot.
 void appendiDaAlbero(TPraticaForm &f)
 {
@@ -207,7 +197,7 @@ void ComandoAppendi(TPraticaForm &f, bool lInserisci)
     }
     ContestoNuovaRiga c;
     c.cPagina = f.paginaAttiva();
-    c.nIdImmobile = immobileFocalizzato(f);
+    c.nIdImmobile = ImmobileFocalizzato(f);
     c.lFabbricato = d.ClientDataSetIMMOBILI.isEmpty()
         || d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("TIPO")).asInteger() == 1;
     c.nSottoPagina = sottoPagina(f, c.cPagina);
@@ -492,6 +482,15 @@ void RegistraComandiRighe(TPraticaForm &f)
     f.ImpostaGestore(5, [&f](AzionePratica &) { ComandoAppendi(f, false); });
     f.ImpostaGestore(6, [&f](AzionePratica &) { ComandoAppendi(f, true); });
     f.ImpostaGestore(7, [&f](AzionePratica &) { ComandoElimina(f); });
+}
+
+int ImmobileFocalizzato(TPraticaForm &f)
+{
+    const QModelIndex nodo = f.nodoFocalizzato();
+    if (nodo.isValid() && f.albero().livello(nodo) > 0)
+        return f.albero().id(nodo);
+    ClientDataSet &immobili = f.documento().ClientDataSetIMMOBILI;
+    return immobili.isEmpty() ? 0 : immobili.fieldByName(QStringLiteral("IDUNICO")).asInteger();
 }
 
 int SottoPaginaAttiva(TPraticaForm &f, const QString &cPagina)

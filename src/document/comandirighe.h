@@ -16,5 +16,8 @@ void ComandoSposta(TPraticaForm &finestra, bool lSu);
 void ComandoAppendiArchivio(TPraticaForm &finestra);
 void ComandoAppendiDaSchema(TPraticaForm &finestra);
 
+// The property of the focused tree node (its column 1), else the current property; 0 without one.
+int ImmobileFocalizzato(TPraticaForm &finestra);
+
 // The open sub-page of the mortgage and cadastral page (its grid's Tag) or of the expenses page; 0 elsewhere.
 int SottoPaginaAttiva(TPraticaForm &finestra, const QString &cPagina);

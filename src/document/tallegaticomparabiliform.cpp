@@ -277,18 +277,8 @@ void TAllegatiComparabiliForm::Rinomina()
     const int r = cxGridFILE->currentRow();
     if (r < 0 || r >= f.size())
         return;
-    const QString cMostrato = NomeVisualizzatoAllegato(f.at(r), ChiaveAllegatoMCA(m_nIDMCA, voceCorrente()));
-    const qsizetype nPunto = cMostrato.lastIndexOf(u'.');
-    const QString cSenzaEstensione = nPunto > 0 ? cMostrato.left(nPunto) : cMostrato;
-    const auto risposta = Prompter::current().inputText(
-        QStringLiteral("Rinomina"), QStringLiteral("Nome dell'allegato:"), cSenzaEstensione);
-    if (!risposta || *risposta == cSenzaEstensione)
-        return;
-    if (!NomeAllegatoValido(*risposta)) {
-        MessaggioErrore(QStringLiteral("Il nome \"%1\" non può essere usato per un allegato").arg(*risposta));
-        return;
-    }
-    if (!RinominaAllegato(f.at(r), cSenzaEstensione, *risposta).isEmpty())
+    if (RinominaAllegatoChiedendo(
+            f.at(r), NomeVisualizzatoAllegato(f.at(r), ChiaveAllegatoMCA(m_nIDMCA, voceCorrente()))))
         AggiornaFile();
 }
 

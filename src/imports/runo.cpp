@@ -644,16 +644,6 @@ QString dirittoAtto(const QString &cDiritto)
     return QString();
 }
 
-std::unique_ptr<ClientDataSet> cursore(ClientDataSet &t)
-{
-    auto c = std::make_unique<ClientDataSet>();
-    c->cloneCursor(t);
-    c->setIndexName(QString());
-    c->cancelRange();
-    c->setFiltered(false);
-    return c;
-}
-
 void comuneInImmobile(ClientDataSet &immobile, const QString &cComune, const ArchiviVisura &archivi)
 {
     immobile.fieldByName(QStringLiteral("COMUNE")).setAsString(cComune);
@@ -667,7 +657,7 @@ void scrivi(DocumentoPratica &d, TabelleRuno &t, int nTipo, qint64 nIDImmobile, 
 {
     QStringList importati;
     if (nTipo == 1 || nTipo == 3) {
-        auto soggetti = cursore(d.ClientDataSetSOGGETTI);
+        auto soggetti = CursoreTabella(d.ClientDataSetSOGGETTI);
         for (t.SOGGETTI.first(); !t.SOGGETTI.eof(); t.SOGGETTI.next()) {
             if (!t.SOGGETTI.fieldByName(QStringLiteral("IMPORT")).asBoolean())
                 continue;
@@ -684,8 +674,8 @@ void scrivi(DocumentoPratica &d, TabelleRuno &t, int nTipo, qint64 nIDImmobile, 
         return;
     QStringList comuni;
     std::map<qint64, qint64> creati;
-    auto catasto = cursore(d.ClientDataSetDATICATASTALI);
-    auto immobili = cursore(d.ClientDataSetIMMOBILI);
+    auto catasto = CursoreTabella(d.ClientDataSetDATICATASTALI);
+    auto immobili = CursoreTabella(d.ClientDataSetIMMOBILI);
     const qint64 nLotto
         = d.ClientDataSetLOTTI.isEmpty() ? 0 : d.ClientDataSetLOTTI.fieldByName(QStringLiteral("IDUNICO")).asLargeInt();
     for (t.IMMOBILI.first(); !t.IMMOBILI.eof(); t.IMMOBILI.next()) {
@@ -729,7 +719,7 @@ void scrivi(DocumentoPratica &d, TabelleRuno &t, int nTipo, qint64 nIDImmobile, 
     // The succession deeds, for every property of the document.
     t.DATI.first();
     const bool lRegistro = !t.DATI.eof();
-    auto atti = cursore(d.ClientDataSetATTI);
+    auto atti = CursoreTabella(d.ClientDataSetATTI);
     const bool lTuttiImportati = importati.size() == t.SOGGETTI.recordCount();
     for (immobili->first(); !immobili->eof(); immobili->next()) {
         const qint64 nImmobile = immobili->fieldByName(QStringLiteral("IDUNICO")).asLargeInt();

@@ -2,6 +2,7 @@
 
 #include "common/testi.h"
 #include "imports/archivivisura.h"
+#include "imports/lettori/tabellevisura.h"
 #include "platform/dataset/clientdataset.h"
 #include "store/documentopratica.h"
 #include "store/operazionipratica.h"
@@ -312,6 +313,31 @@ int Scrittura::scrivi(ClientDataSet &visura, ClientDataSet *soggettiVisura)
 }
 
 } // namespace
+
+void CaricaVociImmobiliDocumento(
+    ElencoImmobiliVisura &elenco, const ClientDataSet &immobili, int &nPrimoId, int &nPrimoTipo)
+{
+    nPrimoId = nPrimoTipo = 0;
+    if (!immobili.isActive())
+        return;
+    ClientDataSet c;
+    c.cloneCursor(const_cast<ClientDataSet &>(immobili));
+    int n = 0;
+    for (c.first(); !c.eof(); c.next()) {
+        ++n;
+        VoceImmobileVisura v;
+        v.cDescrizione = c.fieldByName(QStringLiteral("COMUNE")).asString().isEmpty()
+            ? QStringLiteral("%1) Immobile").arg(n)
+            : QStringLiteral("%1) ").arg(n) + TestoUbicazione(c);
+        v.nImmagine = c.fieldByName(QStringLiteral("TIPO")).asInteger() == 1 ? 0 : 1;
+        v.nValore = c.fieldByName(QStringLiteral("IDUNICO")).asInteger();
+        elenco.append(v);
+        if (n == 1) {
+            nPrimoId = v.nValore;
+            nPrimoTipo = c.fieldByName(QStringLiteral("TIPO")).asInteger();
+        }
+    }
+}
 
 int AppendiImmobileImportato(ClientDataSet &immobili, int nTipo)
 {

@@ -8,6 +8,13 @@ struct ArchiviVisura;
 // property, posts it, sets ORDINE to its IDUNICO and returns the IDUNICO.
 int AppendiImmobileImportato(ClientDataSet &immobili, int nTipo);
 
+class ElencoImmobiliVisura;
+
+// The document's properties as target entries, in the dataset's order: "n) location" or "n) Immobile", the
+// picture of their kind, their IDUNICO. The first property's id and kind are given back (0 without one).
+void CaricaVociImmobiliDocumento(
+    ElencoImmobiliVisura &elenco, const ClientDataSet &immobili, int &nPrimoId, int &nPrimoTipo);
+
 struct OpzioniScritturaVisura {
     int nIDImmobile = -1; // target property of the rows of an existing document
     bool lNuovaPratica = false;

@@ -3,6 +3,7 @@
 #include "common/configurazione.h"
 #include "common/messaggi.h"
 #include "imports/archivivisura.h"
+#include "imports/scritturavisura.h"
 #include "platform/core/valtorerror.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/modalrunner.h"
@@ -61,6 +62,21 @@ void vaiA(ClientDataSet &t, int r)
     t.first();
     for (int i = 0; i < r && !t.eof(); ++i)
         t.next();
+}
+
+// The tick of row r, posted into IMPORT at each change.
+QCheckBox *spunta(ClientDataSet &t, int r)
+{
+    vaiA(t, r);
+    auto *c = new QCheckBox;
+    c->setChecked(t.fieldByName(QStringLiteral("IMPORT")).asBoolean());
+    QObject::connect(c, &QCheckBox::toggled, c, [&t, r](bool l) {
+        vaiA(t, r);
+        t.edit();
+        t.fieldByName(QStringLiteral("IMPORT")).setAsBoolean(l);
+        t.post();
+    });
+    return c;
 }
 
 } // namespace
@@ -148,23 +164,12 @@ void TImportaRunoForm::aggiornaPulsanti()
 
 void TImportaRunoForm::CaricaElencoImmobili()
 {
+    int nPrimo = 0, nTipo = 0;
+    CaricaVociImmobiliDocumento(elenco, fPraticaForm.documento().ClientDataSetIMMOBILI, nPrimo, nTipo);
     nTipoImmobile = 1;
-    ClientDataSet c;
-    c.cloneCursor(fPraticaForm.documento().ClientDataSetIMMOBILI);
-    int n = 0;
-    for (c.first(); !c.eof(); c.next()) {
-        ++n;
-        VoceImmobileVisura v;
-        v.cDescrizione = c.fieldByName(QStringLiteral("COMUNE")).asString().isEmpty()
-            ? QStringLiteral("%1) Immobile").arg(n)
-            : QStringLiteral("%1) ").arg(n) + TestoUbicazione(c);
-        v.nImmagine = c.fieldByName(QStringLiteral("TIPO")).asInteger() == 1 ? 0 : 1;
-        v.nValore = c.fieldByName(QStringLiteral("IDUNICO")).asInteger();
-        elenco.append(v);
-        if (n == 1 && nIDImmobile == -1) {
-            nIDImmobile = v.nValore;
-            nTipoImmobile = c.fieldByName(QStringLiteral("TIPO")).asInteger();
-        }
+    if (nIDImmobile == -1 && nPrimo > 0) {
+        nIDImmobile = nPrimo;
+        nTipoImmobile = nTipo;
     }
 }
 
@@ -256,16 +261,8 @@ void TImportaRunoForm::MostraTabelle()
 void TImportaRunoForm::rigaSoggetto(int r)
 {
     ClientDataSet &s = tabelle.SOGGETTI;
+    cxGridSOGGETTI->setCellWidget(r, 0, spunta(s, r));
     vaiA(s, r);
-    auto *spunta = new QCheckBox;
-    spunta->setChecked(s.fieldByName(QStringLiteral("IMPORT")).asBoolean());
-    connect(spunta, &QCheckBox::toggled, this, [this, r](bool l) {
-        vaiA(tabelle.SOGGETTI, r);
-        tabelle.SOGGETTI.edit();
-        tabelle.SOGGETTI.fieldByName(QStringLiteral("IMPORT")).setAsBoolean(l);
-        tabelle.SOGGETTI.post();
-    });
-    cxGridSOGGETTI->setCellWidget(r, 0, spunta);
     auto *come = new QComboBox;
     come->addItems({QStringLiteral("PROPRIETARIO"), QStringLiteral("COMMITTENTE")});
     come->setCurrentIndex(s.fieldByName(QStringLiteral("TIPO")).asString() == u"2" ? 1 : 0);
@@ -310,16 +307,8 @@ void TImportaRunoForm::vociImmobili()
 void TImportaRunoForm::rigaImmobile(int r)
 {
     ClientDataSet &i = tabelle.IMMOBILI;
+    cxGridDATICATASTALI->setCellWidget(r, 0, spunta(i, r));
     vaiA(i, r);
-    auto *spunta = new QCheckBox;
-    spunta->setChecked(i.fieldByName(QStringLiteral("IMPORT")).asBoolean());
-    connect(spunta, &QCheckBox::toggled, this, [this, r](bool l) {
-        vaiA(tabelle.IMMOBILI, r);
-        tabelle.IMMOBILI.edit();
-        tabelle.IMMOBILI.fieldByName(QStringLiteral("IMPORT")).setAsBoolean(l);
-        tabelle.IMMOBILI.post();
-    });
-    cxGridDATICATASTALI->setCellWidget(r, 0, spunta);
     auto *destinazione = new QComboBox;
     for (const VoceImmobileVisura &v : elenco.voci())
         destinazione->addItem(v.cDescrizione, v.nValore);

@@ -357,24 +357,10 @@ bool TImportaVisureForm::LeggiVisuraXML()
 
 void TImportaVisureForm::CaricaElencoImmobili()
 {
-    ClientDataSet &imm = fPraticaForm->documento().ClientDataSetIMMOBILI;
-    if (!imm.isActive())
-        return;
-    ClientDataSet cursore;
-    cursore.cloneCursor(imm);
-    int n = 0;
-    for (cursore.first(); !cursore.eof(); cursore.next()) {
-        ++n;
-        VoceImmobileVisura voce;
-        voce.cDescrizione = cursore.fieldByName(QStringLiteral("COMUNE")).asString().isEmpty()
-            ? QStringLiteral("%1) Immobile").arg(n)
-            : QStringLiteral("%1) ").arg(n) + TestoUbicazione(cursore);
-        voce.nImmagine = cursore.fieldByName(QStringLiteral("TIPO")).asInteger() == 1 ? 0 : 1;
-        voce.nValore = cursore.fieldByName(QStringLiteral("IDUNICO")).asInteger();
-        elencoImmobili.append(voce);
-        if (n == 1 && nIDImmobile == -1)
-            nIDImmobile = voce.nValore;
-    }
+    int nPrimo = 0, nTipo = 0;
+    CaricaVociImmobiliDocumento(elencoImmobili, fPraticaForm->documento().ClientDataSetIMMOBILI, nPrimo, nTipo);
+    if (nIDImmobile == -1 && nPrimo > 0)
+        nIDImmobile = nPrimo;
 }
 
 void TImportaVisureForm::PreparaPerDocumento()

@@ -87,17 +87,6 @@ void svuotaCampi(ClientDataSet &t, std::initializer_list<const char *> campi)
     }
 }
 
-// A cursor of its own on a window table: no range, no filter, none of the window's handlers.
-std::unique_ptr<ClientDataSet> cursore(ClientDataSet &tabella)
-{
-    auto c = std::make_unique<ClientDataSet>();
-    c->cloneCursor(tabella);
-    c->setIndexName(QString());
-    c->cancelRange();
-    c->setFiltered(false);
-    return c;
-}
-
 qint64 id(const ClientDataSet &t)
 {
     return t.fieldByName(cId).asLargeInt();
@@ -328,7 +317,7 @@ void Copia::consulente()
 
 void Copia::soggetti(Ripristino &r)
 {
-    auto a = cursore(d.ClientDataSetSOGGETTI);
+    auto a = CursoreTabella(d.ClientDataSetSOGGETTI);
     if (o.soggetti == ModoCopiaPratica::Sovrascrivi) {
         a->emptyDataSet();
         r.rimuovi(QStringLiteral("$SOG$"));
@@ -343,7 +332,7 @@ void Copia::soggetti(Ripristino &r)
 
 void Copia::testo()
 {
-    auto a = cursore(d.ClientDataSetPERIZIA);
+    auto a = CursoreTabella(d.ClientDataSetPERIZIA);
     a->emptyDataSet();
     ClientDataSet &da = *sorgente(DocTable::PERIZIA);
     std::map<qint64, qint64> nodi;
@@ -371,21 +360,21 @@ void Copia::testo()
 void Copia::immobili(Ripristino &r)
 {
     if (o.immobili == ModoCopiaPratica::Sovrascrivi) {
-        cursore(d.ClientDataSetLOTTI)->emptyDataSet();
-        cursore(d.ClientDataSetIMMOBILI)->emptyDataSet();
-        cursore(d.ClientDataSetDATICATASTALI)->emptyDataSet();
+        CursoreTabella(d.ClientDataSetLOTTI)->emptyDataSet();
+        CursoreTabella(d.ClientDataSetIMMOBILI)->emptyDataSet();
+        CursoreTabella(d.ClientDataSetDATICATASTALI)->emptyDataSet();
         // The comparables go with their properties.
-        cursore(d.ClientDataSetMCA)->emptyDataSet();
+        CursoreTabella(d.ClientDataSetMCA)->emptyDataSet();
         for (const Sezione &s : sezioni) {
             if (s.tabella == DocTable::MCA)
                 continue;
-            cursore(d.tabella(s.tabella))->emptyDataSet();
+            CursoreTabella(d.tabella(s.tabella))->emptyDataSet();
             if (*s.codice)
                 r.rimuovi(QString::fromLatin1(s.codice));
         }
     }
     ClientDataSet &lotti = *sorgente(DocTable::LOTTI);
-    auto a = cursore(d.ClientDataSetLOTTI);
+    auto a = CursoreTabella(d.ClientDataSetLOTTI);
     for (lotti.first(); !lotti.eof(); lotti.next()) {
         aggiungiCopia(lotti, *a);
         if (!m_lEsecuzione)
@@ -394,7 +383,7 @@ void Copia::immobili(Ripristino &r)
         m_lotti[id(lotti)] = id(*a);
     }
     ClientDataSet &immobili = *sorgente(DocTable::IMMOBILI);
-    auto ai = cursore(d.ClientDataSetIMMOBILI);
+    auto ai = CursoreTabella(d.ClientDataSetIMMOBILI);
     for (immobili.first(); !immobili.eof(); immobili.next()) {
         const auto lotto = m_lotti.find(immobili.fieldByName(QStringLiteral("IDLOTTO")).asLargeInt());
         if (lotto == m_lotti.end())
@@ -410,7 +399,7 @@ void Copia::immobili(Ripristino &r)
         m_ordineImmobili.push_back(id(immobili));
     }
     ClientDataSet &particelle = *sorgente(DocTable::DATICATASTALI);
-    auto ap = cursore(d.ClientDataSetDATICATASTALI);
+    auto ap = CursoreTabella(d.ClientDataSetDATICATASTALI);
     for (particelle.first(); !particelle.eof(); particelle.next()) {
         const auto imm = m_immobili.find(particelle.fieldByName(cImmobile).asLargeInt());
         if (imm == m_immobili.end())
@@ -452,7 +441,7 @@ void Copia::stabili()
         }
     });
     // The copied properties name their building by its new id, or none when it was not copied.
-    auto ai = cursore(d.ClientDataSetIMMOBILI);
+    auto ai = CursoreTabella(d.ClientDataSetIMMOBILI);
     for (const auto &[nVecchio, nNuovo] : m_immobili) {
         if (!ai->locate(cId, {nNuovo}))
             continue;
@@ -509,7 +498,7 @@ void Copia::sezione(const Sezione &s, Ripristino &r)
     ClientDataSet *da = spuntata(s.box) ? sorgente(s.tabella) : nullptr;
     if (!da)
         return;
-    auto a = cursore(d.tabella(s.tabella));
+    auto a = CursoreTabella(d.tabella(s.tabella));
     const bool lVediVoce = a->findField(QStringLiteral("VEDIVOCE")) != nullptr;
     const bool lOneri = s.tabella == DocTable::ONERIREGOLARIZZAZIONE;
     std::map<qint64, qint64> righe;

@@ -1,8 +1,10 @@
 #include "store/operazioniimmobili.h"
 
 #include "common/dataset_routines.h"
+#include "common/messaggi.h"
 #include "platform/core/valtorerror.h"
 #include "platform/dataset/clientdataset.h"
+#include "platform/ui/prompter.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,17 +15,6 @@ namespace {
 
 const QString cId = QStringLiteral("IDUNICO");
 const QString cImmobile = QStringLiteral("IDIMMOBILE");
-
-// A cursor of its own on the whole table: none of the window's handlers, range or filter.
-std::unique_ptr<ClientDataSet> cursore(ClientDataSet &tabella)
-{
-    auto c = std::make_unique<ClientDataSet>();
-    c->cloneCursor(tabella);
-    c->setIndexName(QString());
-    c->cancelRange();
-    c->setFiltered(false);
-    return c;
-}
 
 QString aDestra(const ClientDataSet &t, const char *campo)
 {
@@ -42,8 +33,8 @@ QString aSinistra(const ClientDataSet &t, const char *campo, QString valore = QS
 // Every row of nSorgente appended to nDestinazione with ORDINE = its new id.
 void copiaRighe(ClientDataSet &tabella, qint64 nSorgente, qint64 nDestinazione)
 {
-    auto da = cursore(tabella);
-    auto a = cursore(tabella);
+    auto da = CursoreTabella(tabella);
+    auto a = CursoreTabella(tabella);
     QList<qint64> righe;
     for (da->first(); !da->eof(); da->next()) {
         if (da->fieldByName(cImmobile).asLargeInt() == nSorgente)
@@ -103,7 +94,7 @@ void RiordinaParticelle(ClientDataSet &catasto)
 void SpostaParticelle(ClientDataSet &catasto, const QList<qint64> &particelle, qint64 nIdImmobile)
 {
     PostSeInModifica(catasto);
-    auto c = cursore(catasto);
+    auto c = CursoreTabella(catasto);
     for (qint64 n : particelle) {
         if (!c->locate(cId, {n}))
             continue;
@@ -141,6 +132,24 @@ QString RinominaAllegato(const QString &cFile, const QString &cMostrato, const Q
     return cNuovo;
 }
 
+bool RinominaAllegatoChiedendo(const QString &cFile, const QString &cMostrato)
+{
+    const qsizetype nPunto = cMostrato.lastIndexOf(u'.');
+    const QString cSenzaEstensione = nPunto > 0 ? cMostrato.left(nPunto) : cMostrato;
+    const auto risposta = Prompter::current().inputText(
+        QStringLiteral("Rinomina"), QStringLiteral("Nome dell'allegato:"), cSenzaEstensione);
+    if (!risposta || *risposta == cSenzaEstensione)
+        return false;
+    if (!NomeAllegatoValido(*risposta)) {
+        MessaggioErrore(QStringLiteral("Il nome \"%1\" non può essere usato per un allegato: non deve contenere "
+                                       "percorsi, \"..\", caratteri di controllo o i caratteri \\ / : * ? \" < > |, "
+                                       "né iniziare con un punto")
+                            .arg(*risposta));
+        return false;
+    }
+    return !RinominaAllegato(cFile, cSenzaEstensione, *risposta).isEmpty();
+}
+
 bool InserisciProfessionistaInArchivio(
     ClientDataSet &professionista, const QString &cFileArchivio, const std::function<bool()> &conferma)
 {
@@ -164,8 +173,8 @@ bool InserisciProfessionistaInArchivio(
 void CopiaCaratteristicheMCA(ClientDataSet &immobili, qint64 nSorgente, qint64 nDestinazione)
 {
     PostSeInModifica(immobili);
-    auto da = cursore(immobili);
-    auto a = cursore(immobili);
+    auto da = CursoreTabella(immobili);
+    auto a = CursoreTabella(immobili);
     if (!da->locate(cId, {nSorgente}) || !a->locate(cId, {nDestinazione}))
         return;
     QStringList campi {QStringLiteral("TIPOCALCOLOPIANO"), QStringLiteral("TIPOCALCOLOMAN"),
@@ -184,7 +193,7 @@ void CopiaCaratteristicheMCA(ClientDataSet &immobili, qint64 nSorgente, qint64 n
 void CopiaComparabiliMCA(ClientDataSet &mca, qint64 nSorgente, qint64 nDestinazione)
 {
     PostSeInModifica(mca);
-    auto a = cursore(mca);
+    auto a = CursoreTabella(mca);
     for (a->first(); !a->eof();) {
         if (a->fieldByName(cImmobile).asLargeInt() == nDestinazione)
             a->remove();
@@ -203,7 +212,7 @@ void CopiaCoefficienti(ClientDataSet &coefficienti, qint64 nSorgente, qint64 nDe
 bool AssociaVoce(ClientDataSet &sezione, qint64 nSorgente, qint64 nIdImmobile)
 {
     PostSeInModifica(sezione);
-    auto da = cursore(sezione);
+    auto da = CursoreTabella(sezione);
     if (!da->locate(cId, {nSorgente}))
         return false;
     // Through the page's own dataset, so that its row becomes current and the page follows.

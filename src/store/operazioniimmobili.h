@@ -22,6 +22,9 @@ bool NomeAllegatoValido(const QString &cNome);
 // The file renamed to what stands before the shown name d (which ends its name) + cNome + its extension;
 // never over an existing file. The new path, empty when refused or failed.
 QString RinominaAllegato(const QString &cFile, const QString &cMostrato, const QString &cNome);
+// "Rinomina": asks the new name of the file listed as cMostrato (its extension kept), refuses a name that may
+// not be used with an Italian error, and renames. True when the file was renamed.
+bool RinominaAllegatoChiedendo(const QString &cFile, const QString &cMostrato);
 
 // Appends the appraiser (PROFESSIONISTA's row) to the professionals archive file. A fiscal code already in the
 // archive asks conferma(); false when it declined. The file is written back as a binary packet.

@@ -58,6 +58,20 @@ QString importoTesto(double v, int nDecimali)
     return QLocale(QLocale::Italian, QLocale::Italy).toString(v, 'f', nDecimali);
 }
 
+// "OK" and "Annulla" at the bottom right; "Annulla" rejects.
+QPushButton *pulsantiOkAnnulla(QDialog &d, QVBoxLayout &layout)
+{
+    auto *pulsanti = new QHBoxLayout;
+    pulsanti->addStretch();
+    auto *ok = new QPushButton(QStringLiteral("OK"), &d);
+    auto *annulla = new QPushButton(QStringLiteral("Annulla"), &d);
+    pulsanti->addWidget(ok);
+    pulsanti->addWidget(annulla);
+    layout.addLayout(pulsanti);
+    QObject::connect(annulla, &QPushButton::clicked, &d, &QDialog::reject);
+    return ok;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- aligned price
@@ -84,15 +98,8 @@ TCalcolaPrezzoAllineatoForm::TCalcolaPrezzoAllineatoForm(ClientDataSet &mca, QWi
     form->addRow(etichetta, cxDBCurrencyEditPREZZOOFFERTA);
     form->addRow(QStringLiteral("Coefficiente di allineamento (0..1):"), cxDBCurrencyEditRAPPORTOSTRUMENTALE);
     layout->addLayout(form);
-    auto *pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    cxButtonOK = new QPushButton(QStringLiteral("OK"), this);
-    auto *annulla = new QPushButton(QStringLiteral("Annulla"), this);
-    pulsanti->addWidget(cxButtonOK);
-    pulsanti->addWidget(annulla);
-    layout->addLayout(pulsanti);
+    cxButtonOK = pulsantiOkAnnulla(*this, *layout);
     connect(cxButtonOK, &QPushButton::clicked, this, [this] { cxButtonOKClick(); });
-    connect(annulla, &QPushButton::clicked, this, &QDialog::reject);
     connect(cxCheckBoxOFFERTA, &QCheckBox::clicked, this, [this] { cxCheckBoxOFFERTAClick(); });
 
     cxDBCurrencyEditPREZZO->setValue(valore(mca, "PREZZO"));
@@ -293,15 +300,8 @@ TCopiaComparabiliForm::TCopiaComparabiliForm(const ComparabiliSorgente &sorgente
     cxTreeListCOMPARABILI->expandAll();
     connect(
         cxTreeListCOMPARABILI, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *nodo) { cambiaScelta(nodo); });
-    auto *pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    cxButtonOK = new QPushButton(QStringLiteral("OK"), this);
-    auto *annulla = new QPushButton(QStringLiteral("Annulla"), this);
-    pulsanti->addWidget(cxButtonOK);
-    pulsanti->addWidget(annulla);
-    layout->addLayout(pulsanti);
+    cxButtonOK = pulsantiOkAnnulla(*this, *layout);
     connect(cxButtonOK, &QPushButton::clicked, this, [this] { cxButtonOKClick(); });
-    connect(annulla, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TCopiaComparabiliForm::cambiaScelta(QTreeWidgetItem *nodo)
