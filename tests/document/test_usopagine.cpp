@@ -2,6 +2,7 @@
 #include "common/griglie.h"
 #include "common/testirtf.h"
 #include "composition/editoriperizia.h"
+#include "composition/oscuradati.h"
 #include "composition/tabellecomposizione.h"
 #include "composition/testilotto.h"
 #include "document/alberopratica.h"
@@ -9,6 +10,7 @@
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
 #include "finestraprincipalefinta.h"
+#include "platform/core/officeconversion.h"
 #include "platform/pdf/testopdf.h"
 #include "platform/ui/modalrunner.h"
 #include "store/creatabelle.h"
@@ -27,6 +29,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -742,5 +746,93 @@ TEST_F(UsoPagine, TheComparablesGridShowsAColumnPerComparableAndRecalculatesWhat
     EXPECT_TRUE(m->data(m->index(corretto, 1)).toString().contains(QStringLiteral("250.000")))
         << m->data(m->index(corretto, 1)).toString().toStdString();
 }
+
+} // namespace
+
+namespace {
+
+// Every print, composition and export command run for real through the window's command entry on a document
+// of one valued property: each opens one output that outside readers take (poppler a PDF, openpyxl a
+// workbook, LibreOffice a word-processor document), and leaves the window unfrozen with the privacy masking off.
+struct CasoComando {
+    const char *name;
+    int nComando;
+    int nTag;
+};
+VALTOR_PRINT_CASE_NAME(CasoComando)
+
+class ComandiStampa : public UsoPagine, public ::testing::WithParamInterface<CasoComando> { };
+
+TEST_P(ComandiStampa, OpenAnOutputThatOutsideReadersTake)
+{
+    const CasoComando &c = GetParam();
+    ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
+    d().ClientDataSetDATI.edit();
+    d().ClientDataSetDATI.fieldByName("METODOLOGIA").setAsInteger(1);
+    d().ClientDataSetDATI.post();
+    d().ClientDataSetIMPOSTAZIONISTAMPA.edit();
+    d().ClientDataSetIMPOSTAZIONISTAMPA.fieldByName("STAMPADATICONPRIVACY").setAsBoolean(true);
+    d().ClientDataSetIMPOSTAZIONISTAMPA.post();
+    immobili.edit();
+    immobili.fieldByName("COMUNE").setAsString(QStringLiteral("Frascati"));
+    immobili.fieldByName("VALORESTIMATOUNI").setAsFloat(2500);
+    immobili.post();
+    ClientDataSet &superfici = d().ClientDataSetSUPERFICI;
+    superfici.append();
+    superfici.fieldByName("IDIMMOBILE").setAsInteger(immobili.fieldByName("IDUNICO").asInteger());
+    superfici.fieldByName("SUPLORDA").setAsFloat(83);
+    superfici.fieldByName("COEFFICIENTE").setAsFloat(100);
+    superfici.post();
+    ClientDataSet &catasto = d().ClientDataSetDATICATASTALI;
+    catasto.append();
+    catasto.fieldByName("IDIMMOBILE").setAsInteger(immobili.fieldByName("IDUNICO").asInteger());
+    catasto.fieldByName("CATASTO").setAsString(QStringLiteral("CF"));
+    catasto.fieldByName("FOGLIO").setAsString(QStringLiteral("3"));
+    catasto.fieldByName("MAPPALE").setAsString(QStringLiteral("10"));
+    catasto.fieldByName("CATEGORIA").setAsString(QStringLiteral("A/2"));
+    catasto.fieldByName("RENDITA").setAsFloat(500);
+    catasto.post();
+
+    RecordingShellOpener apertura;
+    ASSERT_TRUE(finestra->Trafficator(c.nComando, QString(), c.nTag, 0));
+    EXPECT_FALSE(d().lCongelato());
+    EXPECT_FALSE(PrivacyStampaAttiva());
+    ASSERT_EQ(apertura.opened.size(), 1) << prompter.messageTexts().join(u'|').toStdString();
+    const QString cFile = apertura.opened.first();
+    const QString cEstensione = QFileInfo(cFile).suffix().toLower();
+    if (cEstensione == u"pdf") {
+        EXPECT_FALSE(pdfPageTexts(cFile).join(QString()).trimmed().isEmpty()) << cFile.toStdString();
+    } else if (cEstensione == u"xlsx") {
+        if (!pythonModulePresent(QStringLiteral("openpyxl")))
+            GTEST_SKIP() << "openpyxl is not installed";
+        QString out;
+        EXPECT_TRUE(runPython(
+            QStringLiteral("import sys, openpyxl\n"
+                           "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                           "print(sum(1 for ws in wb for r in ws.iter_rows() for x in r if x.value is not None))\n"),
+            {cFile}, out))
+            << out.toStdString();
+        EXPECT_GT(out.trimmed().toInt(), 0) << out.toStdString();
+    } else {
+        if (!OfficeConversion::available())
+            GTEST_SKIP() << "LibreOffice is not installed";
+        const QString cTesto = temp.filePath(QStringLiteral("convertito.txt"));
+        OfficeConversion::convert(cFile, cTesto);
+        QFile f(cTesto);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << cFile.toStdString();
+        EXPECT_FALSE(f.readAll().trimmed().isEmpty());
+    }
+    EXPECT_TRUE(prompter.messageTexts().isEmpty()) << prompter.messageTexts().join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Comandi, ComandiStampa,
+    ::testing::Values(CasoComando {"PropertyRegister", 11, 0}, CasoComando {"PropertyRegisterWorkbook", 35, 0},
+        CasoComando {"ValuationSheet", 12, 0}, CasoComando {"ValuationSheetWithTotals", 31, -1},
+        CasoComando {"ValuationWorkbook", 19, 0}, CasoComando {"ValuationWorkbookWithTotals", 33, -1},
+        CasoComando {"ValuationComposed", 26, 0}, CasoComando {"ValuationComposedWithTotals", 34, -1},
+        CasoComando {"PropertySheet", 14, 0}, CasoComando {"PropertySheetComposed", 25, 0},
+        CasoComando {"ReportPdf", 18, 0}, CasoComando {"ReportComposed", 28, 0},
+        CasoComando {"ReportWithAttachments", 29, 0}, CasoComando {"InspectionChecklist", 21, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
