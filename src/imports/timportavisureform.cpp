@@ -516,7 +516,7 @@ bool EseguiImportazioneVisura(
 {
     if (!finestra) {
         // Without a window only the conversion runs, and it needs the lookups: ConvertiVisuraInFoglio.
-        MessaggioInformazione(QStringLiteral("Importazione non disponibile in questa versione del programma"));
+        MessaggioInformazione(QStringLiteral("Aprire una pratica per importarvi la visura catastale"));
         return false;
     }
     const ArchiviVisura archivi = ArchiviDaAmbiente(finestra->documento().ambiente());

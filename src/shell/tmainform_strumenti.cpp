@@ -33,20 +33,16 @@
 
 namespace {
 
-const QString cNonDisponibile = QStringLiteral("Funzione non disponibile in questa versione del programma");
-
 QString CartellaSchemi(const Configurazione &c)
 {
     return FileInCartella(c.cSystemPath, cCartellaSchemiSuperfici);
 }
 
-// A hook of another subsystem, or the notice that it is missing.
+// A hook of another subsystem (the main window sets them all when it is made).
 template <typename F, typename... A> void Esegui(const F &funzione, A &&...argomenti)
 {
     if (funzione)
         funzione(std::forward<A>(argomenti)...);
-    else
-        MessaggioInformazione(cNonDisponibile);
 }
 
 } // namespace
@@ -154,10 +150,8 @@ void TMainForm::btnModificaSchemiSuperficiClick(QAction *sender)
 
 void TMainForm::btnNuovaPeriziaClick()
 {
-    if (!m_serviziStrumenti.NuovoModelloPerizia) {
-        MessaggioInformazione(cNonDisponibile);
+    if (!m_serviziStrumenti.NuovoModelloPerizia)
         return;
-    }
     const QString cFile = m_serviziStrumenti.NuovoModelloPerizia();
     AggiornaMenuCartelle();
     if (EsisteFileSicuro(cFile))
@@ -166,10 +160,8 @@ void TMainForm::btnNuovaPeriziaClick()
 
 void TMainForm::btnCreaNuovoTestoBaseClick()
 {
-    if (!m_serviziStrumenti.NuovoTestoBase) {
-        MessaggioInformazione(cNonDisponibile);
+    if (!m_serviziStrumenti.NuovoTestoBase)
         return;
-    }
     const QString cFile = m_serviziStrumenti.NuovoTestoBase();
     if (EsisteFileSicuro(cFile))
         Esegui(m_serviziStrumenti.ModificaTestoBase, cFile);
