@@ -53,6 +53,18 @@ void chiudiChiedendo(QDialog &dialogo, const std::function<void()> &salva)
     dialogo.accept();
 }
 
+// "Salva" and "Chiudi" at the bottom right of an editor.
+void pulsantiSalvaChiudi(QWidget *editor, QBoxLayout *layout, QPushButton *&salva, QPushButton *&chiudi)
+{
+    auto *pulsanti = new QHBoxLayout;
+    pulsanti->addStretch();
+    salva = new QPushButton(QStringLiteral("Salva"), editor);
+    chiudi = new QPushButton(QStringLiteral("Chiudi"), editor);
+    pulsanti->addWidget(salva);
+    pulsanti->addWidget(chiudi);
+    layout->addLayout(pulsanti);
+}
+
 } // namespace
 
 TEditorForm::TEditorForm(DataSource *sorgente, const QString &cSystemPath, QWidget *parent)
@@ -199,13 +211,7 @@ TModificaPeriziaForm::TModificaPeriziaForm(const QString &cFile, const QString &
     ld->addWidget(cxDBRichEditTESTO, 1);
     divisore->setStretchFactor(1, 2);
     layout->addWidget(divisore, 1);
-    auto *pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    cxButtonSALVA = new QPushButton(QStringLiteral("Salva"), this);
-    cxButtonCHIUDI = new QPushButton(QStringLiteral("Chiudi"), this);
-    pulsanti->addWidget(cxButtonSALVA);
-    pulsanti->addWidget(cxButtonCHIUDI);
-    layout->addLayout(pulsanti);
+    pulsantiSalvaChiudi(this, layout, cxButtonSALVA, cxButtonCHIUDI);
 
     new RichTextBinding(cxDBRichEditTESTO, DataSourcePERIZIA, QStringLiteral("TESTO"));
     connect(cxDBTextEditDESCRIZIONE, &QLineEdit::editingFinished, this, [this] {
@@ -493,13 +499,7 @@ TModificaTestiBaseForm::TModificaTestiBaseForm(const QString &cFile, const QStri
         esteso->hide();
     layout->addWidget(barra);
     layout->addWidget(cxDBRichEditTESTO, 1);
-    auto *pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    cxButtonSALVA = new QPushButton(QStringLiteral("Salva"), this);
-    cxButtonCHIUDI = new QPushButton(QStringLiteral("Chiudi"), this);
-    pulsanti->addWidget(cxButtonSALVA);
-    pulsanti->addWidget(cxButtonCHIUDI);
-    layout->addLayout(pulsanti);
+    pulsantiSalvaChiudi(this, layout, cxButtonSALVA, cxButtonCHIUDI);
     QFile f(cFileName);
     if (!f.open(QIODevice::ReadOnly))
         throw ValtorError(

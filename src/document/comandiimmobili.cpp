@@ -350,12 +350,10 @@ void RegistraComandiImmobili(TPraticaForm &f)
     f.ImpostaGestore(23, [&f](AzionePratica &) { ComandoInserisciInArchivio(f); });
     f.ImpostaGestore(42, [&f](AzionePratica &) { ComandoAssocia(f); });
     f.ImpostaGestore(50, [&f](AzionePratica &) { AggiornaVociRiferite(f.documento(), false); });
-    f.ImpostaGestore(46, [&f](AzionePratica &a) {
-        a.setCheckable(true);
-        a.setChecked(!a.property("editing").toBool());
-        a.setProperty("editing", a.isChecked());
-        ComandoModalitaEditing(f, a.isChecked());
-    });
+    // Qt inverts the checked state of a checkable action at each trigger.
+    if (AzionePratica *editing = f.azione(46))
+        editing->setCheckable(true);
+    f.ImpostaGestore(46, [&f](AzionePratica &a) { ComandoModalitaEditing(f, a.isChecked()); });
     f.ImpostaGestore(48, [&f](AzionePratica &) {
         ClientDataSet &immobili = f.documento().ClientDataSetIMMOBILI;
         if (immobili.isEmpty())

@@ -300,13 +300,8 @@ GrigliaComparabili::GrigliaComparabili(DataSource *sorgente, QWidget *parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setDefaultSectionSize(120);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
-    // The attachments row has only its button: a double click or Enter presses it.
+    // The attachments row has only its button: activating the cell (double click, Enter) presses it.
     connect(this, &QAbstractItemView::activated, this, [this](const QModelIndex &i) {
-        const RigaGrigliaMCA *r = m_modello->riga(i.row());
-        if (r && r->editor == EditorGrigliaMCA::SoloPulsante)
-            premiPulsante(i);
-    });
-    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
         const RigaGrigliaMCA *r = m_modello->riga(i.row());
         if (r && r->editor == EditorGrigliaMCA::SoloPulsante)
             premiPulsante(i);

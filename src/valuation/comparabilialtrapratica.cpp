@@ -154,7 +154,7 @@ struct ComparabiliSorgente::Tabelle {
 };
 
 ComparabiliSorgente::ComparabiliSorgente(const QString &cCartella)
-    : m(new Tabelle)
+    : m(std::make_unique<Tabelle>())
 {
     const auto carica = [&](ClientDataSet &t, const char *nome) {
         const QString cFile = QDir(cCartella).filePath(QString::fromLatin1(nome) + QStringLiteral(".XML"));
@@ -165,25 +165,16 @@ ComparabiliSorgente::ComparabiliSorgente(const QString &cCartella)
                                   .arg(QString::fromLatin1(nome), QString::fromUtf8(e.what())));
         }
     };
-    try {
-        carica(m->dati, "DATI");
-        carica(m->immobili, "IMMOBILI");
-        carica(m->mca, "MCA");
-        m->immobili.addIndex(QStringLiteral("PrimaryIndex"), cId, IndexOption::Unique);
-        m->immobili.setIndexName(QStringLiteral("PrimaryIndex"));
-        m->mca.addIndex(
-            QStringLiteral("PrimaryIndex"), QStringLiteral("IDIMMOBILE;ORDINE;IDUNICO"), IndexOption::Unique);
-        m->mca.setIndexName(QStringLiteral("PrimaryIndex"));
-    } catch (...) {
-        delete m;
-        throw;
-    }
+    carica(m->dati, "DATI");
+    carica(m->immobili, "IMMOBILI");
+    carica(m->mca, "MCA");
+    m->immobili.addIndex(QStringLiteral("PrimaryIndex"), cId, IndexOption::Unique);
+    m->immobili.setIndexName(QStringLiteral("PrimaryIndex"));
+    m->mca.addIndex(QStringLiteral("PrimaryIndex"), QStringLiteral("IDIMMOBILE;ORDINE;IDUNICO"), IndexOption::Unique);
+    m->mca.setIndexName(QStringLiteral("PrimaryIndex"));
 }
 
-ComparabiliSorgente::~ComparabiliSorgente()
-{
-    delete m;
-}
+ComparabiliSorgente::~ComparabiliSorgente() = default;
 
 bool ComparabiliSorgente::lMCA() const
 {

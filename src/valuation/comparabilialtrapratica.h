@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class ClientDataSet;
 class DocumentoPratica;
@@ -72,7 +73,7 @@ public:
 
 private:
     struct Tabelle;
-    Tabelle *m;
+    std::unique_ptr<Tabelle> m;
 };
 
 // The chooser of the other document's comparables.

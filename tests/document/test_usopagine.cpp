@@ -115,6 +115,25 @@ protected:
         return {};
     }
 
+    // A property of Frascati valued by direct comparison at 2.500 €/m² on 83 m² of surface rows.
+    void immobileValutato()
+    {
+        ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
+        d().ClientDataSetDATI.edit();
+        d().ClientDataSetDATI.fieldByName("METODOLOGIA").setAsInteger(1);
+        d().ClientDataSetDATI.post();
+        immobili.edit();
+        immobili.fieldByName("COMUNE").setAsString(QStringLiteral("Frascati"));
+        immobili.fieldByName("VALORESTIMATOUNI").setAsFloat(2500);
+        immobili.post();
+        ClientDataSet &superfici = d().ClientDataSetSUPERFICI;
+        superfici.append();
+        superfici.fieldByName("IDIMMOBILE").setAsInteger(immobili.fieldByName("IDUNICO").asInteger());
+        superfici.fieldByName("SUPLORDA").setAsFloat(83);
+        superfici.fieldByName("COEFFICIENTE").setAsFloat(100);
+        superfici.post();
+    }
+
     // On the surfaces page: 80 m² at 100 % and 10 m² at 30 %, typed into the grid.
     void digitaSuperfici()
     {
@@ -417,21 +436,8 @@ TEST_F(UsoPagine, TheCalculationTextFollowsItsFigures)
 // writes the tables before the sheets read them, and the window is left as it was.
 TEST_F(UsoPagine, TheValuationSheetsPrintWhatWasJustTyped)
 {
-    ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
-    d().ClientDataSetDATI.edit();
-    d().ClientDataSetDATI.fieldByName("METODOLOGIA").setAsInteger(1);
-    d().ClientDataSetDATI.post();
-    immobili.edit();
-    immobili.fieldByName("COMUNE").setAsString(QStringLiteral("Frascati"));
-    immobili.fieldByName("VALORESTIMATOUNI").setAsFloat(2500);
-    immobili.post();
     // The commercial surface is the sum of the surface rows, which the command recomputes.
-    ClientDataSet &superfici = d().ClientDataSetSUPERFICI;
-    superfici.append();
-    superfici.fieldByName("IDIMMOBILE").setAsInteger(immobili.fieldByName("IDUNICO").asInteger());
-    superfici.fieldByName("SUPLORDA").setAsFloat(83);
-    superfici.fieldByName("COEFFICIENTE").setAsFloat(100);
-    superfici.post();
+    immobileValutato();
     RecordingShellOpener apertura;
     ASSERT_TRUE(finestra->Trafficator(31, QString(), -1, 0));
     ASSERT_EQ(apertura.opened.size(), 1);
@@ -766,23 +772,11 @@ class ComandiStampa : public UsoPagine, public ::testing::WithParamInterface<Cas
 TEST_P(ComandiStampa, OpenAnOutputThatOutsideReadersTake)
 {
     const CasoComando &c = GetParam();
+    immobileValutato();
     ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
-    d().ClientDataSetDATI.edit();
-    d().ClientDataSetDATI.fieldByName("METODOLOGIA").setAsInteger(1);
-    d().ClientDataSetDATI.post();
     d().ClientDataSetIMPOSTAZIONISTAMPA.edit();
     d().ClientDataSetIMPOSTAZIONISTAMPA.fieldByName("STAMPADATICONPRIVACY").setAsBoolean(true);
     d().ClientDataSetIMPOSTAZIONISTAMPA.post();
-    immobili.edit();
-    immobili.fieldByName("COMUNE").setAsString(QStringLiteral("Frascati"));
-    immobili.fieldByName("VALORESTIMATOUNI").setAsFloat(2500);
-    immobili.post();
-    ClientDataSet &superfici = d().ClientDataSetSUPERFICI;
-    superfici.append();
-    superfici.fieldByName("IDIMMOBILE").setAsInteger(immobili.fieldByName("IDUNICO").asInteger());
-    superfici.fieldByName("SUPLORDA").setAsFloat(83);
-    superfici.fieldByName("COEFFICIENTE").setAsFloat(100);
-    superfici.post();
     ClientDataSet &catasto = d().ClientDataSetDATICATASTALI;
     catasto.append();
     catasto.fieldByName("IDIMMOBILE").setAsInteger(immobili.fieldByName("IDUNICO").asInteger());
