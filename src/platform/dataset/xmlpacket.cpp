@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QStringDecoder>
 #include <algorithm>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -604,9 +605,19 @@ Value decodeValue(const Attribute &a, std::string &scratch)
     return {scratch.data(), scratch.size()};
 }
 
+// UTF-8 text whole: QString::fromUtf8 would drop a leading U+FEFF, which is part of a stored value.
+QString testoUtf8(const char *data, qsizetype size)
+{
+    if (size >= 3 && memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return decoder(QByteArrayView(data, size));
+    }
+    return QString::fromUtf8(data, size);
+}
+
 QString valueText(const Value &v)
 {
-    return QString::fromUtf8(v.data, qsizetype(v.size));
+    return testoUtf8(v.data, qsizetype(v.size));
 }
 
 bool equalsIgnoringCase(const Value &v, const char *s)
@@ -792,10 +803,11 @@ bool isValidUtf8(const char *p, size_t n)
 QString memoText(const QByteArray &bytes, bool wide)
 {
     if (wide) {
-        return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+        // Copied as they are: QString::fromUtf16 would drop a leading U+FEFF of the text.
+        return QStringView(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2).toString();
     }
     if (isValidUtf8(bytes.constData(), size_t(bytes.size())))
-        return QString::fromUtf8(bytes);
+        return testoUtf8(bytes.constData(), bytes.size());
     return fromCp1252(bytes.constData(), bytes.size());
 }
 

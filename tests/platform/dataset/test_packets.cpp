@@ -75,6 +75,25 @@ TEST_P(RoundTripTest, EveryTypeComesBackTheSame)
     EXPECT_EQ(loaded.saveToBytes(GetParam().format), bytes);
 }
 
+// A value that starts with U+FEFF keeps it: it is text of the value, not a byte order mark of the file.
+TEST_P(RoundTripTest, ATextStartingWithAByteOrderMarkKeepsIt)
+{
+    ClientDataSet original;
+    original.addField(QStringLiteral("TESTO"), ftWideString, 50);
+    original.addField(QStringLiteral("NOTE"), ftWideMemo);
+    original.createDataSet();
+    const QString cValore = QString(QChar(0xFEFF)) + QStringLiteral("colo paesaggistico");
+    original.append();
+    original.fieldByName(QStringLiteral("TESTO")).setAsString(cValore);
+    original.fieldByName(QStringLiteral("NOTE")).setAsString(cValore);
+    original.post();
+    ClientDataSet loaded;
+    loaded.loadFromBytes(original.saveToBytes(GetParam().format));
+    loaded.first();
+    EXPECT_EQ(loaded.fieldByName(QStringLiteral("TESTO")).asString(), cValore);
+    EXPECT_EQ(loaded.fieldByName(QStringLiteral("NOTE")).asString(), cValore);
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, RoundTripTest,
     ::testing::Values(FormatCase {"Binary", PacketFormat::Binary}, FormatCase {"Xml", PacketFormat::Xml},
         FormatCase {"XmlUtf8", PacketFormat::XmlUtf8}),
