@@ -103,13 +103,7 @@ QImage SuBitmap(const QImage &immagine)
 
 void ScriviFile(const QString &cFile, const QByteArray &dati)
 {
-    FileReplacement sostituzione(cFile);
-    QFile file(sostituzione.temporaryPath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(dati) != dati.size() || !file.flush())
-        throw ValtorError(
-            QStringLiteral("Impossibile scrivere il file \"%1\": %2.").arg(nativo(cFile), file.errorString()));
-    file.close();
-    sostituzione.commit();
+    FileReplacement::writeFile(cFile, dati);
 }
 
 bool Importa(const std::function<bool(Field *, const QString &)> &importatore, Field *campo, const QString &cFile,

@@ -2,6 +2,7 @@
 
 #include "common/messaggi.h"
 #include "common/pdf_immagini.h"
+#include "platform/core/valtorerror.h"
 #include "platform/pdf/pdfdocument.h"
 #include "platform/scan/scanner.h"
 #include "platform/ui/hourglass.h"
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -51,7 +53,10 @@ QString SalvaPaginaScansione(const QString &cCartella, const QImage &pagina)
     while (QFile::exists(temp(cCartella, n, "BMP")))
         ++n;
     const QString cFile = temp(cCartella, n, "BMP");
-    pagina.convertToFormat(QImage::Format_RGB888).save(cFile, "BMP");
+    if (!pagina.convertToFormat(QImage::Format_RGB888).save(cFile, "BMP")) {
+        QFile::remove(cFile);
+        throw ValtorError(QStringLiteral("Impossibile conservare la pagina %1 della scansione.").arg(n));
+    }
     return cFile;
 }
 
@@ -72,12 +77,14 @@ void AssemblaScansione(const QString &cCartella, const QString &cFile, int nQual
         const double y = std::trunc((297 - h) / 2);
         documento.addImagePage(cJpeg, a4, QRectF(x * nPuntiPerMm, y * nPuntiPerMm, w * nPuntiPerMm, h * nPuntiPerMm));
         QFile::remove(cJpeg);
-        QFile::remove(temp(cCartella, n, "BMP"));
         ++nPagine;
     }
     if (nPagine == 0)
         documento.addBlankPage(a4);
     documento.save(cFile);
+    // The pages go only once their document is written.
+    for (int n = 1; n <= nPagine; ++n)
+        QFile::remove(temp(cCartella, n, "BMP"));
 }
 
 TScannerForm::TScannerForm(const QStringList &sorgenti, QWidget *parent)
@@ -121,8 +128,12 @@ ScansioneDocumento::ScansioneDocumento(QObject *parent)
     connect(TimerSCAN, &QTimer::timeout, this, [this] { TimerSCANTimer(); });
 }
 
+ScansioneDocumento::~ScansioneDocumento() = default;
+
 void ScansioneDocumento::Avvia()
 {
+    if (!cScanState.isEmpty() && cScanState != QLatin1String("idle") && cScanState != QLatin1String("error"))
+        return;
     nTwainSource = -1;
     const QStringList sorgenti = Scanner::current().sources();
     if (sorgenti.isEmpty()) {
@@ -141,31 +152,64 @@ void ScansioneDocumento::TimerSCANTimer()
     TimerSCAN->stop();
     const QString cCartella = cartella ? cartella() : QString();
     if (cScanState == QLatin1String("start")) {
+        // The row the pages belong to is the one chosen when the scan starts.
+        m_cDestinazione = destinazione ? destinazione() : QString();
+        m_pagine.reset();
         if (nTwainSource < 0 || cCartella.isEmpty()) {
             cScanState = QStringLiteral("error");
+        } else if (m_cDestinazione.isEmpty()) {
+            cScanState = QStringLiteral("error");
+            MessaggioInformazione(QStringLiteral("Selezionare la riga a cui allegare la scansione."));
         } else {
-            cScanState = QStringLiteral("scan");
-            QString cErrore;
-            // The device's pages arrive here; an error keeps the pages already taken.
-            if (!Scanner::current().acquire(
-                    nTwainSource, nMaxPagine, [&](const QImage &pagina) { SalvaPaginaScansione(cCartella, pagina); },
-                    cErrore))
-                MessaggioErrore(cErrore);
-            cScanState = QStringLiteral("done");
+            m_pagine = std::make_unique<QTemporaryDir>(QDir(cCartella).filePath(QStringLiteral("SCANSIONE-XXXXXX")));
+            if (!m_pagine->isValid()) {
+                m_pagine.reset();
+                cScanState = QStringLiteral("error");
+                MessaggioErrore(QStringLiteral("Impossibile creare la cartella temporanea della scansione."));
+            } else {
+                cScanState = QStringLiteral("scan");
+                QString cErrore;
+                QString cErrorePagina;
+                // The device's pages arrive here; an error keeps the pages already taken.
+                const QString cPagine = m_pagine->path();
+                if (!Scanner::current().acquire(
+                        nTwainSource, nMaxPagine,
+                        [&](const QImage &pagina) {
+                            try {
+                                SalvaPaginaScansione(cPagine, pagina);
+                            } catch (const ValtorError &e) {
+                                if (cErrorePagina.isEmpty())
+                                    cErrorePagina = e.message();
+                            }
+                        },
+                        cErrore))
+                    MessaggioErrore(cErrore);
+                if (!cErrorePagina.isEmpty())
+                    MessaggioErrore(cErrorePagina);
+                cScanState = QStringLiteral("done");
+            }
         }
     } else if (cScanState == QLatin1String("done")) {
         cScanState = QStringLiteral("idle");
         HourglassGuard clessidra;
-        const QString cFile = destinazione ? destinazione() : QString();
-        if (!cFile.isEmpty()) {
+        // A document that cannot be written keeps its pages while the user asks to try again.
+        for (;;) {
             try {
-                AssemblaScansione(cCartella, cFile, qualita ? qualita() : 50);
+                AssemblaScansione(m_pagine->path(), m_cDestinazione, qualita ? qualita() : 50);
                 if (salvata)
-                    salvata(cFile);
+                    salvata(m_cDestinazione);
+                break;
             } catch (const std::exception &e) {
-                MessaggioErrore(QString::fromUtf8(e.what()));
+                QFile::remove(m_cDestinazione);
+                if (!ConfermaSiNo(QString::fromUtf8(e.what())
+                            + QStringLiteral("\r\n\r\nRiprovare a salvare le pagine acquisite? Rispondendo No "
+                                             "le pagine vengono eliminate."),
+                        MessageButton::Yes))
+                    break;
             }
         }
+        m_pagine.reset();
+        m_cDestinazione.clear();
     }
     if (cScanState != QLatin1String("idle") && cScanState != QLatin1String("error") && !cScanState.isEmpty())
         TimerSCAN->start();

@@ -5,13 +5,16 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class QTemporaryDir;
 
 class QComboBox;
 class QImage;
 class QTimer;
 
-// Pages scanned into one A4 PDF attachment: the pages acquired are kept as TEMP1.BMP, TEMP2.BMP ... in the
-// working folder until they are assembled, each as a JPEG of the quality chosen, centred on its page.
+// Pages scanned into one A4 PDF attachment: the pages acquired are kept as TEMP1.BMP, TEMP2.BMP ... in a
+// private folder of the scan until they are assembled, each as a JPEG of the quality chosen, centred on its page.
 
 // Key + "-PAG" + the number padded to three digits + the extension: "$SPL$012-PAG003.PDF".
 QString NomeFileScansione(const QString &cPrefisso, int nNumero, const QString &cEstensione);
@@ -20,8 +23,8 @@ QString ProssimoFileScansione(const QString &cCartella, const QString &cPrefisso
 // Stores an acquired page as the first free TEMPn.BMP, 24 bits per pixel. Its path.
 QString SalvaPaginaScansione(const QString &cCartella, const QImage &pagina);
 // TEMP1.BMP to TEMP100.BMP (up to the first missing) become the pages of cFile, each fitted into A4 and
-// centred, as JPEG of quality nQualita (1 to 100); the bitmaps are deleted. Without pages the document holds
-// one blank page. Throws on a file error.
+// centred, as JPEG of quality nQualita (1 to 100); the bitmaps are deleted once the document is written.
+// Without pages the document holds one blank page. Throws on a file error, the bitmaps kept.
 void AssemblaScansione(const QString &cCartella, const QString &cFile, int nQualita);
 
 // "Scansione documenti": the chooser of the device.
@@ -39,6 +42,7 @@ class ScansioneDocumento : public QObject {
     Q_OBJECT
 public:
     explicit ScansioneDocumento(QObject *parent = nullptr);
+    ~ScansioneDocumento() override;
 
     // The working folder; the scanned document's path at assembly (empty: nothing saved); the JPEG quality;
     // what follows a saved scan.
@@ -55,4 +59,9 @@ public:
     QString cScanState;
     int nTwainSource = -1;
     QTimer *TimerSCAN = nullptr;
+
+private:
+    // The target taken at the start, and the pages acquired for it until their document is written.
+    QString m_cDestinazione;
+    std::unique_ptr<QTemporaryDir> m_pagine;
 };

@@ -6,6 +6,7 @@
 #include "common/messaggi.h"
 #include "common/tqeleditorform.h"
 #include "menuvariabili.h"
+#include "platform/core/filereplacement.h"
 #include "platform/dbui/datasource.h"
 #include "platform/richtext/rtfreader.h"
 #include "platform/richtext/rtfwriter.h"
@@ -512,11 +513,7 @@ TModificaTestiBaseForm::TModificaTestiBaseForm(const QString &cFile, const QStri
 
 void TModificaTestiBaseForm::Salva()
 {
-    QFile f(cFileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ValtorError(
-            QStringLiteral("Impossibile salvare il testo base \"%1\": %2").arg(cFileName, f.errorString()));
-    f.write(RtfWriter::write(*cxDBRichEditTESTO->document()));
+    FileReplacement::writeFile(cFileName, RtfWriter::write(*cxDBRichEditTESTO->document()));
     cxDBRichEditTESTO->document()->setModified(false);
 }
 

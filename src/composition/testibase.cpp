@@ -9,6 +9,7 @@
 #include "composition/frasi.h"
 #include "composition/modulipdf.h"
 #include "composition/tabellecomposizione.h"
+#include "platform/core/filereplacement.h"
 #include "platform/core/valtorerror.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/richtext/rtfreader.h"
@@ -405,12 +406,7 @@ QString ComponiTestoBaseRTF(const QString &cFileTestoBase, ContestoTestoBase &co
                               .filePath(DataOrdinabile(contesto.dDataStampa) + u'.'
                                   + QFileInfo(cFileTestoBase).fileName().chopped(4).toUpper());
     const QString cUscita = NomeFileUscita(cBase, QStringLiteral("RTF"), true, false);
-    QFile uscita(cUscita);
-    const QByteArray scritto = RtfWriter::write(risultato);
-    if (!uscita.open(QIODevice::WriteOnly | QIODevice::Truncate) || uscita.write(scritto) != scritto.size())
-        throw ValtorError(QStringLiteral("Impossibile scrivere il file \"%1\": %2.")
-                              .arg(QDir::toNativeSeparators(cUscita), uscita.errorString()));
-    uscita.close();
+    FileReplacement::writeFile(cUscita, RtfWriter::write(risultato));
     if (lApri)
         ApriFileAssociato(cUscita, ProvenienzaFile::Documento);
     return cUscita;

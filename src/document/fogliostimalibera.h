@@ -19,6 +19,8 @@ public:
     // The workbook shown, nullptr when there is none to read.
     virtual const Workbook *cartella() const { return nullptr; }
     virtual void mostraSchede(bool lMostra) { Q_UNUSED(lMostra); }
+    // Edited since it was loaded or saved.
+    virtual bool modificata() const { return false; }
 };
 
 // The workbook on the values page, with its formula bar and sheet tabs. A file that cannot be read leaves an
@@ -35,6 +37,7 @@ public:
     void salva(const QString &cFile) override;
     const Workbook *cartella() const override { return m_lLetto ? &workbook() : nullptr; }
     void mostraSchede(bool lMostra) override { setTabsVisible(lMostra); }
+    bool modificata() const override { return m_lLetto && isModified(); }
     const QString &fileCaricato() const { return m_file; }
 
 private:

@@ -228,6 +228,9 @@ void TAllegatiComparabiliForm::Appendi(bool lFile)
     }
     VoceAllegatoMCA v;
     v.nNumero = NuovoNumeroVoceMCA(m_voci);
+    // A new entry starts empty, whatever an entry given up under its number left behind.
+    for (const QString &f : FileVoceMCA(m_cArchivioPath, m_nIDMCA, v.nNumero))
+        QFile::remove(f);
     m_voci << v;
     riempiVoci();
     cxGridVOCI->clearSelection();
@@ -255,19 +258,19 @@ void TAllegatiComparabiliForm::Elimina(bool lFile)
         righe << cxGridVOCI->currentRow();
     if (righe.isEmpty())
         return;
-    // The files of the current entry go with the entries.
-    const QStringList file = fileCorrenti();
     if (!ConfermaOkAnnulla(righe.size() > 1 ? QStringLiteral("Eliminare i record selezionati?")
                                             : QStringLiteral("Eliminare il record selezionato?"),
             MessageButton::Cancel))
         return;
+    // Each entry takes its own files with it: a later entry may reuse its number.
     std::sort(righe.begin(), righe.end(), std::greater<>());
     for (int r : std::as_const(righe)) {
-        if (r >= 0 && r < m_voci.size())
-            m_voci.removeAt(r);
+        if (r < 0 || r >= m_voci.size())
+            continue;
+        for (const QString &f : FileVoceMCA(m_cArchivioPath, m_nIDMCA, m_voci.at(r).nNumero))
+            QFile::remove(f);
+        m_voci.removeAt(r);
     }
-    for (const QString &f : file)
-        QFile::remove(f);
     riempiVoci();
 }
 

@@ -590,16 +590,16 @@ void TPraticaForm::closeEvent(QCloseEvent *event)
 bool TPraticaForm::FormClose()
 {
     PostTabelleForm(m_documento.tabelleFinestra());
-    if (m_documento.lPraticaModificata) {
+    if (m_documento.PraticaModificata()) {
         const int risposta = ConfermaSiNoAnnulla(
             QStringLiteral("Salvare le modifiche a ") + NomeDocumento() + QStringLiteral("?"), MessageButton::Yes);
         repaint();
         if (risposta == 6) {
             m_principale.SalvaPratica(*this);
-            if (m_documento.lPraticaModificata)
+            if (m_documento.PraticaModificata())
                 return false;
         } else if (risposta == 7) {
-            m_documento.lPraticaModificata = false;
+            m_documento.SegnaNonModificata();
         } else {
             return false;
         }
@@ -748,6 +748,11 @@ void TPraticaForm::SalvaStimaLibera(const QString &cNomeFile)
 {
     if (m_foglio)
         m_foglio->salva(cNomeFile);
+}
+
+bool TPraticaForm::StimaLiberaModificata() const
+{
+    return m_foglio && m_foglio->modificata();
 }
 
 namespace {

@@ -124,6 +124,7 @@ public:
     bool AlberoConNodoFocalizzato() const override;
     QString HintStimaLibera() const override;
     void SalvaStimaLibera(const QString &cNomeFile) override;
+    bool StimaLiberaModificata() const override;
 
     FinestraPrincipale &principale() const { return m_principale; }
     // The valuation handlers bound to the tables.

@@ -3,6 +3,7 @@
 #include "common/configurazione.h"
 #include "common/messaggi.h"
 #include "common/testi.h"
+#include "platform/core/valtorerror.h"
 #include "platform/dataset/clientdataset.h"
 #include "store/documentopratica.h"
 
@@ -14,6 +15,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -172,18 +175,52 @@ bool TSelezionePeriziaForm::Applica()
     const QString cModello = percorso(cxListBox1->currentItem()->text());
     const QString cRelazione = QDir(fPraticaForm->cArchivioPath).filePath(QStringLiteral("RELAZIONE STANDARD.XML"));
     const QString cCopia = cRelazione + QStringLiteral(".nuova");
+    const QString cPrecedente = cRelazione + QStringLiteral(".precedente");
     QFile::remove(cCopia);
     if (!QFile::copy(cModello, cCopia)) {
+        QFile::remove(cCopia);
         MessaggioErrore(
             QStringLiteral("Impossibile copiare il modello \"%1\".").arg(QDir::toNativeSeparators(cModello)));
         return false;
     }
-    // The document's tree is replaced only once the copy is complete.
+    // A template that is no report tree leaves the document's tree as it is.
+    try {
+        ClientDataSet prova;
+        prova.loadFromFile(cCopia);
+        if (!prova.findField(QStringLiteral("TIPONODO")))
+            throw ValtorError(QStringLiteral("non contiene una perizia di stima"));
+    } catch (const ValtorError &errore) {
+        QFile::remove(cCopia);
+        MessaggioErrore(QStringLiteral("Il modello \"%1\" non si può applicare: %2")
+                            .arg(QDir::toNativeSeparators(cModello), errore.message()));
+        return false;
+    }
+    // The document's tree is replaced by renames only; the old one comes back if the new one does not load.
+    const QByteArray relazione = QFile::encodeName(cRelazione);
+    QFile::remove(cPrecedente);
     fPraticaForm->ClientDataSetPERIZIA.close();
-    QFile::remove(cRelazione);
-    QFile::rename(cCopia, cRelazione);
+    const bool lConservato = std::rename(relazione.constData(), QFile::encodeName(cPrecedente).constData()) == 0;
+    const auto ripristina = [&](const QString &cMotivo) {
+        QFile::remove(cRelazione);
+        if (lConservato)
+            std::rename(QFile::encodeName(cPrecedente).constData(), relazione.constData());
+        QFile::remove(cCopia);
+        fPraticaForm->ApriTutto();
+        MessaggioErrore(QStringLiteral("Il modello \"%1\" non si può applicare: %2")
+                            .arg(QDir::toNativeSeparators(cModello), cMotivo));
+        return false;
+    };
+    if (std::rename(QFile::encodeName(cCopia).constData(), relazione.constData()) != 0)
+        return ripristina(systemErrorText(errno));
     QFile::setPermissions(cRelazione, QFile::ReadOwner | QFile::WriteOwner);
-    fPraticaForm->ApriTutto();
+    try {
+        fPraticaForm->ApriTutto();
+    } catch (const ValtorError &errore) {
+        fPraticaForm->ClientDataSetPERIZIA.close();
+        return ripristina(errore.message());
+    }
+    QFile::remove(cPrecedente);
+    fPraticaForm->lPraticaModificata = true;
     cResult = cModello;
     return true;
 }

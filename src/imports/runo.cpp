@@ -5,6 +5,7 @@
 #include "imports/archivivisura.h"
 #include "imports/scritturavisura.h"
 #include "platform/archive/ziparchive.h"
+#include "platform/core/filereplacement.h"
 #include "platform/core/valtorerror.h"
 #include "platform/richtext/rtfcodepage.h"
 #include "store/documentopratica.h"
@@ -519,10 +520,10 @@ EsitoRuno LeggiFileRunoX(
             const QString cTabella = cBase.section(u'.', 0, 0).toUpper();
             if (!tabelle.contains(cTabella) || cBase.count(u'.') != 1)
                 continue;
-            QFile f(QDir(cartella.path()).filePath(cTabella + u'.' + cBase.section(u'.', 1).toUpper()));
-            if (!f.open(QIODevice::WriteOnly) || f.write(dati) != dati.size())
-                throw ValtorError(QStringLiteral("impossibile scrivere la tabella %1").arg(cTabella));
-            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            const QString cTabellaFile
+                = QDir(cartella.path()).filePath(cTabella + u'.' + cBase.section(u'.', 1).toUpper());
+            FileReplacement::writeFile(cTabellaFile, dati);
+            QFile::setPermissions(cTabellaFile, QFile::ReadOwner | QFile::WriteOwner);
         }
     } catch (const std::exception &e) {
         throw ValtorError(QStringLiteral("Il file \"%1\" non è un archivio Runo leggibile: %2")

@@ -542,7 +542,7 @@ void TMainForm::btnApriClick(QObject *sender)
 
     // A window that cannot be completed closes without asking, and its folder goes with it.
     auto chiudiSenzaChiedere = [&] {
-        d.lPraticaModificata = false;
+        d.SegnaNonModificata();
         bool lChiusa = false;
         try {
             lChiusa = sotto->close();
@@ -558,6 +558,8 @@ void TMainForm::btnApriClick(QObject *sender)
     try {
         finestra->InizializzaDocumento();
         finestra->SettaPratica();
+        // What the opening itself wrote is no change of the user's.
+        d.PrendiImpronta();
         sotto->showMaximized();
         m_mdiArea->setActiveSubWindow(sotto);
         bool lImportato = true;
@@ -634,7 +636,11 @@ void TMainForm::salva(TPraticaForm &finestra, bool lConNome)
         }
         finestra.setEnabled(true);
     }
-    d.lPraticaModificata = !lScritto || !cFileInUso.isEmpty();
+    // Files left out of the archive keep the document unsaved.
+    if (lScritto && cFileInUso.isEmpty())
+        d.SegnaNonModificata();
+    else
+        d.lPraticaModificata = true;
     if (lScritto && lConNome) {
         d.cNomeFilePraticaQV = cDestinazione;
         d.lMaiSalvato = false;

@@ -4,6 +4,7 @@
 #include "common/messaggi.h"
 #include "common/pdf_immagini.h"
 #include "documentopratica.h"
+#include "platform/core/filereplacement.h"
 #include "platform/core/valtorerror.h"
 #include "platform/ui/hourglass.h"
 #include "righepratica.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 #include <cmath>
 
 namespace {
@@ -320,9 +320,12 @@ void RiduciFoto(const QString &cFile)
     const int nAltezza = std::max(1, int(std::lround(sorgente.height() / f)));
     const QImage ridotta = sorgente.convertToFormat(QImage::Format_RGB32)
                                .scaled(nLarghezza, nAltezza, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QSaveFile uscita(cFile);
-    if (!uscita.open(QIODevice::WriteOnly) || !ridotta.save(&uscita, "JPG") || !uscita.commit())
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!ridotta.save(&buffer, "JPG"))
         throw ValtorError(QStringLiteral("Impossibile scrivere l'immagine \"%1\".").arg(nativo(cFile)));
+    FileReplacement::writeFile(cFile, jpeg);
     TogliEsecuzione(cFile);
 }
 

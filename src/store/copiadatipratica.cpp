@@ -1,6 +1,7 @@
 #include "store/copiadatipratica.h"
 
 #include "common/dataset_routines.h"
+#include "platform/core/filereplacement.h"
 #include "platform/core/valtorerror.h"
 #include "platform/dataset/clientdataset.h"
 #include "store/allegatipratica.h"
@@ -139,9 +140,11 @@ public:
                 QFile::remove(cFile);
                 continue;
             }
-            QFile f(cFile);
-            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                f.write(*contenuto);
+            try {
+                FileReplacement::writeFile(cFile, *contenuto);
+            } catch (const ValtorError &) {
+                // The undo goes on: the other tables and files still go back.
+            }
         }
         for (const QString &cFile : std::as_const(m_scritti))
             QFile::remove(cFile);

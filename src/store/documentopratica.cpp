@@ -6,8 +6,12 @@
 #include "gestoripratica.h"
 #include "tabellelette.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QSet>
 #include <exception>
+#include <sys/stat.h>
 
 namespace {
 
@@ -404,6 +408,100 @@ void DocumentoPratica::ClientDataSetAfterPost(ClientDataSet &dataSet)
     lPraticaModificata = true;
     if (const DocTable *t = tableOf(dataSet))
         aggiornaGruppoDettaglio(*t, dataSet);
+}
+
+// ---------------------------------------------------------------- unsaved work
+
+namespace {
+
+// Files up to this size are compared by content when their times differ.
+constexpr qint64 nDigestMassimo = 256 * 1024;
+
+QByteArray digestFile(const QString &cFile)
+{
+    QFile f(cFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+}
+
+} // namespace
+
+std::map<QString, DocumentoPratica::ImprontaFile> DocumentoPratica::improntaCartella(bool lDigest) const
+{
+    std::map<QString, ImprontaFile> impronta;
+    if (cArchivioPath.isEmpty())
+        return impronta;
+    // The files a save packs, less the tables that the save writes from memory (their rows are compared).
+    QSet<QString> tabelleScritte;
+    for (DocTable t : ordineSalvataggio())
+        tabelleScritte.insert(QString::fromLatin1(layoutOf(t).fileName).toUpper());
+    const QDir cartella(cArchivioPath);
+    for (const QString &cNome : cartella.entryList(QDir::Files | QDir::NoSymLinks)) {
+        if (tabelleScritte.contains(cNome.toUpper()))
+            continue;
+        const QByteArray cPercorso = QFile::encodeName(cartella.filePath(cNome));
+        struct stat st;
+        if (::stat(cPercorso.constData(), &st) != 0)
+            continue;
+        ImprontaFile f;
+        f.nDimensione = qint64(st.st_size);
+        f.nModifica = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        f.nStato = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+        f.nInode = quint64(st.st_ino);
+        if (lDigest && f.nDimensione <= nDigestMassimo)
+            f.digest = digestFile(cartella.filePath(cNome));
+        impronta.emplace(cNome, std::move(f));
+    }
+    return impronta;
+}
+
+bool DocumentoPratica::cartellaModificata() const
+{
+    const auto ora = improntaCartella(false);
+    if (ora.size() != m_cartellaSalvata.size())
+        return true;
+    for (auto a = ora.begin(), b = m_cartellaSalvata.begin(); a != ora.end(); ++a, ++b) {
+        if (a->first != b->first || a->second.nDimensione != b->second.nDimensione)
+            return true;
+        if (a->second.nModifica == b->second.nModifica && a->second.nStato == b->second.nStato
+            && a->second.nInode == b->second.nInode)
+            continue;
+        if (b->second.digest.isEmpty() || digestFile(QDir(cArchivioPath).filePath(a->first)) != b->second.digest)
+            return true;
+    }
+    return false;
+}
+
+bool DocumentoPratica::PraticaModificata() const
+{
+    if (lPraticaModificata)
+        return true;
+    if (m_finestra && m_finestra->StimaLiberaModificata())
+        return true;
+    if (!m_lImpronta)
+        return false;
+    auto *self = const_cast<DocumentoPratica *>(this);
+    for (const auto &[t, impronta] : m_tabelleSalvate) {
+        if (self->tabella(t).changeStamp() != impronta)
+            return true;
+    }
+    return cartellaModificata();
+}
+
+void DocumentoPratica::SegnaNonModificata()
+{
+    lPraticaModificata = false;
+    PrendiImpronta();
+}
+
+void DocumentoPratica::PrendiImpronta()
+{
+    m_tabelleSalvate.clear();
+    for (DocTable t : ordineSalvataggio())
+        m_tabelleSalvate.emplace_back(t, tabella(t).changeStamp());
+    m_cartellaSalvata = improntaCartella(true);
+    m_lImpronta = true;
 }
 
 // ---------------------------------------------------------------- saving

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <map>
 #include <vector>
 
 class GestoriFinestra;
@@ -83,11 +84,22 @@ public:
     // form, so no stale copy outlives it and the valuation dialogs' writes are never overwritten.
     void ModificaTabellaLaterale(DocTable tabella, const std::function<void(ClientDataSet &)> &modifica);
 
+    // Whether the document holds work that is not saved: a change marked in lPraticaModificata, a row of a
+    // saved table posted, deleted or emptied through any cursor, a file of the working folder written, renamed
+    // or removed, or the free-valuation workbook edited, since the last SegnaNonModificata.
+    bool PraticaModificata() const;
+    // The tables and the working folder as they are now are the saved ones (after an open); what is marked in
+    // lPraticaModificata stays.
+    void PrendiImpronta();
+    // The document as it is now counts as unmodified (after a save, or its changes given up).
+    void SegnaNonModificata();
+
     // State.
     QString cArchivioPath;
     QString cNomeFilePraticaQV;
     // A new document that has no file yet: its save asks for a name, and it is in no recent list.
     bool lMaiSalvato = false;
+    // Changes marked by hand; PraticaModificata tells whether the document holds unsaved work.
     bool lPraticaModificata = false;
     bool lPraticaEsecuzioneImmobiliare = false;
     int nOrdineSuperfici = 0;
@@ -153,7 +165,22 @@ private:
     void aggiornaGruppoDettaglio(DocTable tabella, ClientDataSet &dataSet);
     void salvaStimaLibera();
 
+    // A file of the working folder as the last SegnaNonModificata found it; small files keep a digest, so
+    // that a file written again with the same bytes is no change.
+    struct ImprontaFile {
+        qint64 nDimensione = 0;
+        qint64 nModifica = 0;
+        qint64 nStato = 0;
+        quint64 nInode = 0;
+        QByteArray digest;
+    };
+    std::map<QString, ImprontaFile> improntaCartella(bool lDigest) const;
+    bool cartellaModificata() const;
+
     AmbientePratica m_ambiente;
+    bool m_lImpronta = false;
+    std::vector<std::pair<DocTable, ChangeStamp>> m_tabelleSalvate;
+    std::map<QString, ImprontaFile> m_cartellaSalvata;
     GestoriFinestra *m_finestra = nullptr;
     GestoriValutazione *m_valutazione = nullptr;
     std::array<Field::GetTextHandler, numeroTestiCampo> m_testi;

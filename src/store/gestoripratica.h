@@ -40,6 +40,8 @@ public:
     // and the save of that workbook.
     virtual QString HintStimaLibera() const = 0;
     virtual void SalvaStimaLibera(const QString &cNomeFile) = 0;
+    // Whether the workbook shown was edited since it was loaded or saved.
+    virtual bool StimaLiberaModificata() const { return false; }
 };
 
 // Handlers of the valuation methods bound to the document's tables.

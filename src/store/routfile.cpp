@@ -20,11 +20,6 @@
 
 namespace {
 
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
@@ -87,7 +82,7 @@ QString CreaCartellaLavoro(const QString &cTempPath)
         }
         if (errno != EEXIST)
             throw ValtorError(QStringLiteral("Impossibile creare la cartella di lavoro \"%1\": %2.")
-                                  .arg(native(folder), systemError(errno)));
+                                  .arg(native(folder), systemErrorText(errno)));
     }
 }
 
@@ -169,7 +164,7 @@ QString SalvaDocumento(const QString &cArchivioPath, const QString &cNomeFile,
             if (fd >= 0)
                 ::close(fd);
             throw ValtorError(QStringLiteral("Impossibile salvare il documento \"%1\": %2.")
-                                  .arg(native(cNomeFile), systemError(error)));
+                                  .arg(native(cNomeFile), systemErrorText(error)));
         }
         ::close(fd);
 
@@ -180,7 +175,7 @@ QString SalvaDocumento(const QString &cArchivioPath, const QString &cNomeFile,
         }
         if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(cNomeFile).constData()) != 0)
             throw ValtorError(QStringLiteral("Impossibile salvare il documento \"%1\": %2.")
-                                  .arg(native(cNomeFile), systemError(errno)));
+                                  .arg(native(cNomeFile), systemErrorText(errno)));
     } catch (...) {
         QFile::remove(temporary);
         throw;

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -144,6 +145,72 @@ TEST_F(Scansione, NoDeviceSaysSoAndSeveralAreChosenFrom)
     ModalRunner::setHandler(precedente);
     EXPECT_EQ(scanner.nUsato, 1);
     EXPECT_TRUE(QFile::exists(QDir(temp.path()).filePath("x.PDF")));
+}
+
+// Lifts a simulated full disk when the user is asked to try again.
+class PrompterDiscoLiberato : public ScriptedPrompter {
+public:
+    std::unique_ptr<SimulatedFullDisk> pieno;
+    int showMessage(const MessageRequest &request) override
+    {
+        pieno.reset();
+        return ScriptedPrompter::showMessage(request);
+    }
+};
+
+TEST(ScansioneDiscoPieno, ADocumentThatCannotBeWrittenKeepsItsPagesUntilTheUserGivesUp)
+{
+    ScannerFinto scanner;
+    scanner.nomi = {QStringLiteral("Finto")};
+    scanner.nPagine = 3;
+    Scanner::setCurrent(&scanner);
+    for (const bool lRiprova : {true, false}) {
+        TempFolder temp;
+        PrompterDiscoLiberato prompter;
+        const QString cFile = QDir(temp.path()).filePath(QStringLiteral("$URB$005-PAG001.PDF"));
+        ScansioneDocumento s;
+        s.cartella = [&] { return temp.path(); };
+        s.destinazione = [&] { return cFile; };
+        s.Avvia();
+        s.TimerSCANTimer();
+        ASSERT_EQ(s.cScanState, QStringLiteral("done"));
+        prompter.pieno = std::make_unique<SimulatedFullDisk>(2000);
+        prompter.answerMessage(lRiprova ? ModalResult::Yes : ModalResult::No);
+        s.TimerSCANTimer();
+        ASSERT_EQ(prompter.messages().size(), 1) << lRiprova;
+        EXPECT_TRUE(prompter.messageTexts().first().contains(QStringLiteral("Riprovare")));
+        if (lRiprova)
+            EXPECT_EQ(PdfDocument::load(cFile).pageCount(), 3);
+        else
+            EXPECT_FALSE(QFile::exists(cFile));
+        // Nothing of the scan is left in the working folder.
+        EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            lRiprova ? QStringList {QFileInfo(cFile).fileName()} : QStringList {});
+    }
+    Scanner::setCurrent(nullptr);
+}
+
+TEST_F(Scansione, TheTargetIsTheRowOfTheStartAndAScanWithoutARowLeavesNoPages)
+{
+    scanner.nomi = {QStringLiteral("Finto")};
+    scanner.nPagine = 2;
+    QString cDestinazione;
+    ScansioneDocumento s;
+    s.cartella = [&] { return temp.path(); };
+    s.destinazione = [&] { return cDestinazione; };
+    esegui(s);
+    EXPECT_EQ(
+        prompter.messageTexts(), QStringList {QStringLiteral("Selezionare la riga a cui allegare la scansione.")});
+    scanner.nPagine = 1;
+    cDestinazione = QDir(temp.path()).filePath(QStringLiteral("$URB$005-PAG001.PDF"));
+    s.Avvia();
+    s.TimerSCANTimer();
+    // The user moves to another row while the pages are assembled.
+    cDestinazione = QDir(temp.path()).filePath(QStringLiteral("$URB$009-PAG001.PDF"));
+    s.TimerSCANTimer();
+    EXPECT_EQ(PdfDocument::load(QDir(temp.path()).filePath(QStringLiteral("$URB$005-PAG001.PDF"))).pageCount(), 1);
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList {QStringLiteral("$URB$005-PAG001.PDF")});
 }
 
 // SANE's own test backend, where it is installed: its frames become a page of the document.

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTreeWidget>
@@ -233,6 +234,26 @@ TEST(ModificaTestiBase, SaveAndCloseWithoutSaving)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     RtfReader::read(f.readAll(), t);
     EXPECT_EQ(t.toPlainText(), QStringLiteral("Dopo"));
+}
+
+TEST(ModificaTestiBase, ASaveOnAFullDiskSaysSoAndKeepsTheText)
+{
+    TempFolder cartella;
+    ScriptedPrompter prompter;
+    const QByteArray prima = Rtf(QStringLiteral("Prima")).toUtf8();
+    const QString cFile = cartella.write(QStringLiteral("Incarico professionale.RTF"), prima);
+    TModificaTestiBaseForm form(cFile, CartellaSistema());
+    form.cxDBRichEditTESTO->insertPlainText(QString(20000, u'x'));
+    ASSERT_TRUE(form.cxDBRichEditTESTO->document()->isModified());
+    {
+        const SimulatedFullDisk pieno(prima.size());
+        form.cxButtonSALVA->click();
+    }
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messageTexts().first().contains(QStringLiteral("spazio su disco esaurito")))
+        << prompter.messageTexts().first().toStdString();
+    EXPECT_EQ(cartella.read(QStringLiteral("Incarico professionale.RTF")), prima);
+    EXPECT_TRUE(form.cxDBRichEditTESTO->document()->isModified());
 }
 
 } // namespace

@@ -97,4 +97,26 @@ TEST_F(AllegatiComparabile, DroppedPicturesMakeEntriesAndDeletingAnEntryTakesOnl
     EXPECT_TRUE(vuoto.cxGroupBoxFILE->isHidden());
 }
 
+TEST_F(AllegatiComparabile, DeletingSeveralEntriesTakesEachOnesFilesAndANewEntryStartsEmpty)
+{
+    TAllegatiComparabiliForm form(QStringLiteral("Rogito\t1\r\nPianta\t3"), 7, cartella, config);
+    form.cxGridVOCI->setCurrentCell(1, 0);
+    form.FileRilasciati({planimetria}, false);
+    ASSERT_TRUE(nomi(cartella).contains("$MCA$007003-planimetria.PDF"));
+    // Both entries selected, the second one current.
+    form.cxGridVOCI->selectAll();
+    form.cxGridVOCI->setCurrentCell(1, 0, QItemSelectionModel::NoUpdate);
+    prompter.answerMessage(ModalResult::Ok);
+    form.Elimina(false);
+    EXPECT_EQ(form.cAllegati(), QString());
+    EXPECT_EQ(nomi(cartella), QStringList({"$MCA$0070011-altro.pdf"}));
+    // A file an entry given up left under number 1 is not shown by the next entry 1.
+    QFile resto(QDir(cartella).filePath(QStringLiteral("$MCA$007001-resto.pdf")));
+    ASSERT_TRUE(resto.open(QIODevice::WriteOnly));
+    resto.close();
+    form.Appendi(false);
+    EXPECT_EQ(form.voceCorrente(), 1);
+    EXPECT_TRUE(form.fileCorrenti().isEmpty());
+}
+
 } // namespace

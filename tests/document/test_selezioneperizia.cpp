@@ -99,6 +99,43 @@ TEST(SelezionePeriziaDocumento, AnAppliedTemplateReplacesTheReportTree)
     EXPECT_EQ(letto.recordCount(), nNodi - 1);
 }
 
+TEST(SelezionePeriziaDocumento, ATemplateThatCannotBeReadLeavesTheTreeAsItWas)
+{
+    TempFolder temp;
+    DocumentoDiProva prova {temp.path()};
+    prova.riempi();
+    DocumentoPratica &d = prova.aperto();
+    const QString cModelli = QDir(prova.config.cSystemPath).filePath(QStringLiteral("PERIZIE"));
+    QDir().mkpath(cModelli);
+    const QString cAlbero = QDir(d.cArchivioPath).filePath(QStringLiteral("RELAZIONE STANDARD.XML"));
+    QFile originale(cAlbero);
+    ASSERT_TRUE(originale.open(QIODevice::ReadOnly));
+    const QByteArray prima = originale.readAll();
+    originale.close();
+    const int nNodi = d.ClientDataSetPERIZIA.recordCount();
+    // A cut template, and a table that is no report tree.
+    scrivi(QDir(cModelli).filePath(QStringLiteral("A rotto.XML")), prima.left(prima.size() / 2));
+    ClientDataSet altro;
+    altro.addField(QStringLiteral("NOME"), ftString, 20);
+    altro.createDataSet();
+    altro.saveToFile(QDir(cModelli).filePath(QStringLiteral("B altro.XML")), PacketFormat::XmlUtf8);
+    for (int nRiga : {0, 1}) {
+        ScriptedPrompter prompter;
+        TSelezionePeriziaForm form(prova.config, &d);
+        form.cxListBox1->setCurrentRow(nRiga);
+        EXPECT_FALSE(form.Applica());
+        ASSERT_EQ(prompter.messages().size(), 1);
+        EXPECT_TRUE(prompter.messageTexts().first().startsWith(QStringLiteral("Il modello"))) << nRiga;
+        EXPECT_TRUE(d.ClientDataSetPERIZIA.isActive());
+        EXPECT_EQ(d.ClientDataSetPERIZIA.recordCount(), nNodi);
+        QFile dopo(cAlbero);
+        ASSERT_TRUE(dopo.open(QIODevice::ReadOnly));
+        EXPECT_EQ(dopo.readAll(), prima);
+        EXPECT_EQ(QDir(d.cArchivioPath).entryList({QStringLiteral("RELAZIONE STANDARD.XML*")}, QDir::Files),
+            QStringList {QStringLiteral("RELAZIONE STANDARD.XML")});
+    }
+}
+
 } // namespace
 
 namespace {

@@ -5,6 +5,33 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <csignal>
+#include <sys/resource.h>
+
+struct SimulatedFullDisk::Saved {
+    rlimit limit {};
+    struct sigaction action { };
+};
+
+SimulatedFullDisk::SimulatedFullDisk(qint64 nBytes)
+    : m_saved(new Saved)
+{
+    struct sigaction ignore { };
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &m_saved->action);
+    getrlimit(RLIMIT_FSIZE, &m_saved->limit);
+    rlimit limit = m_saved->limit;
+    limit.rlim_cur = rlim_t(nBytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+SimulatedFullDisk::~SimulatedFullDisk()
+{
+    setrlimit(RLIMIT_FSIZE, &m_saved->limit);
+    sigaction(SIGXFSZ, &m_saved->action, nullptr);
+    delete m_saved;
+}
 
 TempFolder::TempFolder()
 {

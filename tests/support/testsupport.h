@@ -54,6 +54,21 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A full disk for the files this process writes while it lives: a write that would take any file past
+// nBytes fails with EFBIG, as a full disk fails with ENOSPC (SIGXFSZ is ignored meanwhile). Files already
+// larger stay readable.
+class SimulatedFullDisk {
+public:
+    explicit SimulatedFullDisk(qint64 nBytes);
+    ~SimulatedFullDisk();
+    SimulatedFullDisk(const SimulatedFullDisk &) = delete;
+    SimulatedFullDisk &operator=(const SimulatedFullDisk &) = delete;
+
+private:
+    struct Saved;
+    Saved *m_saved;
+};
+
 // Path of a file of the source tree, for fixtures (tests/fixtures/...).
 QString sourcePath(const QString &relative);
 // The system's python, whose packages the installation script installs.

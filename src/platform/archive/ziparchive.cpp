@@ -1,5 +1,7 @@
 #include "ziparchive.h"
 
+#include "platform/core/valtorerror.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,31 +15,11 @@
 
 namespace {
 
-// The reason of the system error behind a libzip error, in Italian for the usual ones.
-QString systemReason(int code)
-{
-    switch (code) {
-    case ENOENT:
-        return QStringLiteral("il file non esiste");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("accesso negato");
-    case ENOSPC:
-        return QStringLiteral("spazio su disco esaurito");
-    case EROFS:
-        return QStringLiteral("il disco è in sola lettura");
-    case EISDIR:
-        return QStringLiteral("è una cartella");
-    default:
-        return QStringLiteral("errore di sistema %1").arg(code);
-    }
-}
-
 // libzip's texts are English: the user reads the reason in Italian.
 QString libzipMessage(zip_error_t *error)
 {
     const int system = zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
-    const QString withSystem = system ? QStringLiteral(" (%1)").arg(systemReason(system)) : QString();
+    const QString withSystem = system ? QStringLiteral(" (%1)").arg(systemErrorText(system)) : QString();
     switch (zip_error_code_zip(error)) {
     case ZIP_ER_NOZIP:
         return QStringLiteral("il file non è un archivio ZIP");

@@ -28,7 +28,7 @@ FileReplacement::FileReplacement(const QString &target)
     QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     temporary.setAutoRemove(false);
     if (!temporary.open())
-        throw ValtorError(cannotWrite(m_target, temporary.errorString()));
+        throw ValtorError(cannotWrite(m_target, systemErrorText(errno)));
     m_temporary = temporary.fileName();
     temporary.close();
 }
@@ -47,7 +47,7 @@ void FileReplacement::commit()
         const int error = errno;
         if (fd >= 0)
             ::close(fd);
-        throw ValtorError(cannotWrite(m_target, QString::fromLocal8Bit(std::strerror(error))));
+        throw ValtorError(cannotWrite(m_target, systemErrorText(error)));
     }
     ::close(fd);
     // Temporary files are created private: the written file keeps the permissions of the one it replaces, or
@@ -58,6 +58,30 @@ void FileReplacement::commit()
             ? previous.permissions()
             : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     if (std::rename(temporary.constData(), QFile::encodeName(m_target).constData()) != 0)
-        throw ValtorError(cannotWrite(m_target, QString::fromLocal8Bit(std::strerror(errno))));
+        throw ValtorError(cannotWrite(m_target, systemErrorText(errno)));
     m_committed = true;
+}
+
+void FileReplacement::writeFile(const QString &target, const QByteArray &data)
+{
+    FileReplacement replacement(target);
+    // Written with the system calls: a buffered write that fails on its flush can pass for a written one.
+    const int fd = ::open(QFile::encodeName(replacement.temporaryPath()).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        throw ValtorError(cannotWrite(replacement.target(), systemErrorText(errno)));
+    qsizetype written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            throw ValtorError(cannotWrite(replacement.target(), systemErrorText(error)));
+        }
+        written += n;
+    }
+    if (::close(fd) != 0)
+        throw ValtorError(cannotWrite(replacement.target(), systemErrorText(errno)));
+    replacement.commit();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Writes a file under a temporary name beside its target and moves it into place on commit(), so that a
@@ -18,6 +19,10 @@ public:
 
     // Flushes the temporary to disk and renames it over the target in one step; throws ValtorError.
     void commit();
+
+    // Writes data as the whole new content of target through a replacement: a write that fails (a full disk
+    // included) throws ValtorError naming the file and leaves the old file whole.
+    static void writeFile(const QString &target, const QByteArray &data);
 
 private:
     QString m_target;

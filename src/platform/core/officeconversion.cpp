@@ -101,10 +101,5 @@ void OfficeConversion::convert(const QString &source, const QString &target, int
     QFile result(output);
     if (!result.open(QIODevice::ReadOnly))
         throw ValtorError(QStringLiteral("Impossibile leggere il file convertito da LibreOffice."));
-    FileReplacement replacement(target);
-    QFile out(replacement.temporaryPath());
-    if (!out.open(QIODevice::WriteOnly) || out.write(result.readAll()) < 0 || !out.flush())
-        throw ValtorError(QStringLiteral("Impossibile scrivere il file \"%1\".").arg(native(target)));
-    out.close();
-    replacement.commit();
+    FileReplacement::writeFile(target, result.readAll());
 }

@@ -14,3 +14,6 @@ public:
 private:
     QString m_message;
 };
+
+// The reason of a system error (errno) in Italian, for the usual ones.
+QString systemErrorText(int code);

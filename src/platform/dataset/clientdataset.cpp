@@ -2,12 +2,12 @@
 
 #include "filterexpression.h"
 #include "packet.h"
+#include "platform/core/filereplacement.h"
 #include "tabledata.h"
 #include "valueconversion.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace {
@@ -522,6 +522,11 @@ void ClientDataSet::openTable(std::shared_ptr<TableData> table)
     installTable(std::move(table));
 }
 
+ChangeStamp ClientDataSet::changeStamp() const
+{
+    return m_table ? ChangeStamp {m_table->serial, m_table->version} : ChangeStamp {};
+}
+
 RowsSnapshot ClientDataSet::snapshotRows() const
 {
     checkActive();
@@ -585,9 +590,11 @@ void ClientDataSet::saveToFile(const QString &path, PacketFormat format) const
         format = defaultFormatFor(path);
     const QByteArray data = Packet::write(*m_table, format);
     // Written under a temporary name and moved into place: a failed save leaves the old file whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw DataSetError(QStringLiteral("Impossibile scrivere il file \"%1\": %2").arg(path, file.errorString()));
+    try {
+        FileReplacement::writeFile(path, data);
+    } catch (const ValtorError &error) {
+        throw DataSetError(error.message());
+    }
 }
 
 // ---------------------------------------------------------------- view

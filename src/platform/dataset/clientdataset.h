@@ -133,6 +133,15 @@ private:
     std::shared_ptr<TableData> m_table;
 };
 
+// What the rows of a table are at one moment: equal stamps mean that no row was posted, deleted or emptied
+// through any of its cursors in between, and that no other table was opened or loaded. A closed dataset's
+// stamp is null.
+struct ChangeStamp {
+    quint64 table = 0;
+    quint64 version = 0;
+    bool operator==(const ChangeStamp &) const = default;
+};
+
 // A remembered row. It stays valid while the row exists, through edits, inserts and deletes of other rows
 // and changes of index, range and filter.
 class Bookmark {
@@ -236,6 +245,7 @@ public:
     void saveToFile(const QString &path, PacketFormat format = PacketFormat::Default) const;
     QByteArray saveToBytes(PacketFormat format) const;
     static PacketFormat defaultFormatFor(const QString &path);
+    ChangeStamp changeStamp() const;
 
     // Cursor.
     void first();

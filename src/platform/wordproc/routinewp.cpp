@@ -33,12 +33,7 @@ QString nativo(const QString &cFile)
 
 void scriviFile(const QString &cFile, const QByteArray &dati)
 {
-    FileReplacement sostituzione(cFile);
-    QFile f(sostituzione.temporaryPath());
-    if (!f.open(QIODevice::WriteOnly) || f.write(dati) != dati.size() || !f.flush())
-        throw ValtorError(f.errorString());
-    f.close();
-    sostituzione.commit();
+    FileReplacement::writeFile(cFile, dati);
 }
 
 QByteArray leggiFile(const QString &cFile)

@@ -329,3 +329,49 @@ TEST(PacketFiles, RegressionInputsFailCleanlyOrRoundTrip)
 }
 
 } // namespace
+
+// A save on a full disk: small tables fit the write buffers and once passed for saved with an empty file.
+struct FullDiskCase {
+    const char *name;
+    int rows;
+    PacketFormat form;
+};
+VALTOR_PRINT_CASE_NAME(FullDiskCase)
+
+class FullDiskSaveTest : public ::testing::TestWithParam<FullDiskCase> { };
+
+TEST_P(FullDiskSaveTest, FailsNamingTheFileAndKeepsTheOldOne)
+{
+    TempFolder folder;
+    const QString path = folder.filePath(QStringLiteral("IMMOBILI.XML"));
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("ID"), ftInteger);
+    ds.addField(QStringLiteral("TESTO"), ftString, 100);
+    ds.createDataSet();
+    addRow(ds, {{"ID", 1}, {"TESTO", QStringLiteral("prima")}});
+    ds.saveToFile(path, GetParam().form);
+    const QByteArray before = folder.read(QStringLiteral("IMMOBILI.XML"));
+    for (int i = 0; i < GetParam().rows; ++i)
+        addRow(ds, {{"ID", i + 2}, {"TESTO", QStringLiteral("riga %1 con un testo che occupa spazio").arg(i)}});
+    ASSERT_GT(ds.saveToBytes(GetParam().form).size(), before.size());
+    {
+        const SimulatedFullDisk full(before.size());
+        try {
+            ds.saveToFile(path, GetParam().form);
+            FAIL() << "a save on a full disk passed";
+        } catch (const DataSetError &e) {
+            EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(path))) << e.what();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("spazio su disco esaurito"))) << e.what();
+        }
+    }
+    EXPECT_EQ(folder.read(QStringLiteral("IMMOBILI.XML")), before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("IMMOBILI.XML")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FullDiskSaveTest,
+    ::testing::Values(FullDiskCase {"XmlOf2KB", 40, PacketFormat::XmlUtf8},
+        FullDiskCase {"XmlOf12KB", 250, PacketFormat::XmlUtf8},
+        FullDiskCase {"XmlOver16KB", 600, PacketFormat::XmlUtf8},
+        FullDiskCase {"BinaryOf2KB", 40, PacketFormat::Binary},
+        FullDiskCase {"BinaryOver64KB", 2500, PacketFormat::Binary}),
+    [](const auto &info) { return std::string(info.param.name); });
