@@ -2,6 +2,7 @@
 
 #include "configurazione.h"
 #include "messaggi.h"
+#include "platform/core/fileaccess.h"
 #include "platform/core/shellopener.h"
 #include "platform/core/valtorerror.h"
 
@@ -284,38 +285,36 @@ QString NomeFileUscita(const QString &cBase, const QString &cEstensione, bool lS
 {
     const QString semplice = cBase + u'.' + cEstensione;
     auto numerato = [&](int n) { return QStringLiteral("%1 (%2).%3").arg(cBase).arg(n).arg(cEstensione); };
+    // An output that another program holds keeps its name. An old output is never deleted here: the writers
+    // replace it by a rename once the new one is whole.
+    auto inUso = [](const QString &cNome) { return EsisteFileSicuro(cNome) && testAccess(cNome) == FileAccess::InUse; };
+    auto primoLibero = [&] {
+        for (int n = 1;; ++n) {
+            const QString nome = numerato(n);
+            if (lSovrascrivi ? !inUso(nome) && !QFileInfo(nome).isDir() : !esisteNome(nome))
+                return nome;
+        }
+    };
 
-    QString proposta = semplice;
-    if (esisteNome(semplice)) {
-        int n = 1;
-        while (esisteNome(numerato(n)))
-            ++n;
-        proposta = numerato(n);
-    }
-
-    if (lSovrascrivi) {
-        QFile::remove(semplice);
-    } else if (lChiedi && esisteNome(semplice)) {
+    if (!esisteNome(semplice))
+        return semplice;
+    if (inUso(semplice) || QFileInfo(semplice).isDir())
+        return primoLibero();
+    if (lSovrascrivi)
+        return semplice;
+    QString proposta = primoLibero();
+    if (lChiedi) {
         const int risposta = ConfermaSiNoAnnulla(
             QStringLiteral("Documento già esistente nel registro documenti. Sovrascrivere? (Premendo NO verrà creato "
                            "il documento \"%1\")")
                 .arg(QFileInfo(proposta).completeBaseName()),
             MessageButton::Yes);
         if (risposta == ModalResult::Yes)
-            QFile::remove(semplice);
-        else if (risposta == ModalResult::Cancel)
+            return semplice;
+        if (risposta == ModalResult::Cancel)
             return cOperazioneAnnullata;
     }
-
-    if (!esisteNome(semplice))
-        return semplice;
-    for (int n = 1;; ++n) {
-        const QString nome = numerato(n);
-        if (lSovrascrivi && esisteNome(nome))
-            QFile::remove(nome);
-        if (!esisteNome(nome))
-            return nome;
-    }
+    return proposta;
 }
 
 bool TipoFileApribile(const QString &cFile)

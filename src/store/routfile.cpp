@@ -2,6 +2,7 @@
 
 #include "common/configurazione.h"
 #include "platform/archive/ziparchive.h"
+#include "platform/core/fileaccess.h"
 #include "platform/core/valtorerror.h"
 #include "platform/ui/hourglass.h"
 #include "store/cartellelavoro.h"
@@ -23,29 +24,6 @@ namespace {
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-enum class FileAccess { Free, InUse, Unreadable };
-
-// "Opened exclusively" on Linux: no other holder keeps an advisory lock on the file, of either kind
-// (whole-file locks, and the record locks that office suites take).
-FileAccess testAccess(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return FileAccess::Unreadable;
-    FileAccess access = FileAccess::Free;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        access = errno == EWOULDBLOCK ? FileAccess::InUse : FileAccess::Unreadable;
-    } else {
-        struct flock record { };
-        record.l_type = F_WRLCK;
-        record.l_whence = SEEK_SET;
-        if (::fcntl(fd, F_OFD_GETLK, &record) == 0 && record.l_type != F_UNLCK)
-            access = FileAccess::InUse;
-    }
-    ::close(fd);
-    return access;
 }
 
 QString freeTemporaryName(const QString &cNomeFile)

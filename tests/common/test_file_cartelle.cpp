@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -248,7 +251,8 @@ TEST(CartelleSicure, ExistenceAndCreation)
 
 // Output names
 
-enum class Voce { Nessuna, File, NonEliminabile };
+// NonEliminabile: a folder of that name; InUso: a file another program holds locked.
+enum class Voce { Nessuna, File, NonEliminabile, InUso };
 
 struct CasoUscita {
     const char *name;
@@ -263,11 +267,26 @@ struct CasoUscita {
 };
 VALTOR_PRINT_CASE_NAME(CasoUscita)
 
-void crea(const TempFolder &cartella, const QString &nome, Voce voce)
+// Locks held on files for the test's length.
+struct Blocchi {
+    std::vector<int> fd;
+    ~Blocchi()
+    {
+        for (int f : fd)
+            ::close(f);
+    }
+};
+
+void crea(const TempFolder &cartella, const QString &nome, Voce voce, Blocchi &blocchi)
 {
-    if (voce == Voce::File)
+    if (voce == Voce::File || voce == Voce::InUso)
         cartella.write(nome, "vecchio");
-    else if (voce == Voce::NonEliminabile) // a non-empty folder of that name cannot be deleted as a file
+    if (voce == Voce::InUso) {
+        const int fd = ::open(QFile::encodeName(cartella.filePath(nome)).constData(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+        blocchi.fd.push_back(fd);
+    } else if (voce == Voce::NonEliminabile) // a non-empty folder of that name cannot be deleted as a file
         cartella.write(nome + QStringLiteral("/occupato"), "x");
 }
 
@@ -277,9 +296,10 @@ TEST_P(NomeUscita, FreeOrNumberedName)
 {
     const CasoUscita &c = GetParam();
     TempFolder cartella;
-    crea(cartella, QStringLiteral("Stima.pdf"), c.semplice);
-    crea(cartella, QStringLiteral("Stima (1).pdf"), c.primo);
-    crea(cartella, QStringLiteral("Stima (2).pdf"), c.secondo);
+    Blocchi blocchi;
+    crea(cartella, QStringLiteral("Stima.pdf"), c.semplice, blocchi);
+    crea(cartella, QStringLiteral("Stima (1).pdf"), c.primo, blocchi);
+    crea(cartella, QStringLiteral("Stima (2).pdf"), c.secondo, blocchi);
     ScriptedPrompter prompter;
     if (c.risposta != ModalResult::None)
         prompter.answerMessage(c.risposta);
@@ -290,6 +310,12 @@ TEST_P(NomeUscita, FreeOrNumberedName)
     EXPECT_EQ(nome, atteso == cOperazioneAnnullata ? atteso : cartella.filePath(atteso));
     EXPECT_EQ(QFileInfo::exists(cartella.filePath(QStringLiteral("Stima.pdf"))), c.sempliceResta);
     EXPECT_EQ(prompter.messages().size(), c.risposta == ModalResult::None ? 0 : 1);
+    // No old output is deleted: the writer replaces it once the new one is whole.
+    for (const char *n : {"Stima.pdf", "Stima (1).pdf", "Stima (2).pdf"}) {
+        if (QFileInfo(cartella.filePath(QString::fromUtf8(n))).isFile()) {
+            EXPECT_EQ(cartella.read(QString::fromUtf8(n)), QByteArray("vecchio")) << n;
+        }
+    }
 }
 
 using enum Voce;
@@ -297,15 +323,21 @@ INSTANTIATE_TEST_SUITE_P(Table, NomeUscita,
     ::testing::Values(
         CasoUscita {"bothFlagsFreeName", Nessuna, Nessuna, Nessuna, true, true, ModalResult::None, "Stima.pdf", false},
         CasoUscita {
-            "bothFlagsDeletesOldOutput", File, File, Nessuna, true, true, ModalResult::None, "Stima.pdf", false},
-        CasoUscita {"bothFlagsLockedTakesFirstFreeOrDeletable", NonEliminabile, NonEliminabile, Nessuna, true, true,
+            "bothFlagsReplacesOldOutputLater", File, File, Nessuna, true, true, ModalResult::None, "Stima.pdf", true},
+        CasoUscita {"bothFlagsFolderTakesFirstFreeOrReplaceable", NonEliminabile, NonEliminabile, Nessuna, true, true,
             ModalResult::None, "Stima (2).pdf", true},
-        CasoUscita {"bothFlagsLockedDeletesNumbered", NonEliminabile, File, Nessuna, true, true, ModalResult::None,
+        CasoUscita {"bothFlagsFolderReplacesNumbered", NonEliminabile, File, Nessuna, true, true, ModalResult::None,
+            "Stima (1).pdf", true},
+        CasoUscita {"overwriteInUseKeepsItsName", InUso, Nessuna, Nessuna, true, false, ModalResult::None,
+            "Stima (1).pdf", true},
+        CasoUscita {"overwriteInUseSkipsNumberedInUse", InUso, InUso, File, true, false, ModalResult::None,
+            "Stima (2).pdf", true},
+        CasoUscita {"askInUseNumbersWithoutAsking", InUso, Nessuna, Nessuna, false, true, ModalResult::None,
             "Stima (1).pdf", true},
         CasoUscita {
             "noFlagsKeepsEveryFile", File, File, Nessuna, false, false, ModalResult::None, "Stima (2).pdf", true},
         CasoUscita {"noFlagsFreeName", Nessuna, File, Nessuna, false, false, ModalResult::None, "Stima.pdf", false},
-        CasoUscita {"askYesOverwrites", File, Nessuna, Nessuna, false, true, ModalResult::Yes, "Stima.pdf", false},
+        CasoUscita {"askYesOverwritesLater", File, Nessuna, Nessuna, false, true, ModalResult::Yes, "Stima.pdf", true},
         CasoUscita {"askNoNumbers", File, Nessuna, Nessuna, false, true, ModalResult::No, "Stima (1).pdf", true},
         CasoUscita {"askCancel", File, Nessuna, Nessuna, false, true, ModalResult::Cancel, "OPERAZIONEANNULLATA", true},
         CasoUscita {"askNotNeeded", Nessuna, Nessuna, Nessuna, false, true, ModalResult::None, "Stima.pdf", false}),
@@ -329,7 +361,7 @@ TEST(NomeUscita, QuestionNamesTheProposal)
     EXPECT_EQ(cartella.read(QStringLiteral("Stima.pdf")), QByteArray("vecchio"));
 }
 
-TEST(NomeUscita, ReadOnlyFolderGivesTheFirstFreeName)
+TEST(NomeUscita, ReadOnlyFolderKeepsTheOldOutput)
 {
     if (siamoRoot())
         GTEST_SKIP() << "permissions do not bind the superuser";
@@ -339,7 +371,8 @@ TEST(NomeUscita, ReadOnlyFolderGivesTheFirstFreeName)
     rendiSolaLettura(uscite, true);
     const QString nome = NomeFileUscita(uscite + QStringLiteral("/Stima"), QStringLiteral("pdf"), true, true);
     rendiScrivibile(uscite);
-    EXPECT_EQ(nome, uscite + QStringLiteral("/Stima (1).pdf"));
+    // The old output is never deleted before the new one is written: its writer's rename reports the folder.
+    EXPECT_EQ(nome, uscite + QStringLiteral("/Stima.pdf"));
     EXPECT_EQ(cartella.read(QStringLiteral("uscite/Stima.pdf")), QByteArray("vecchio"));
 }
 

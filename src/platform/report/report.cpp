@@ -1,5 +1,8 @@
 #include "report.h"
 
+#include "platform/core/filereplacement.h"
+#include "platform/core/valtorerror.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFontMetricsF>
@@ -10,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -541,15 +545,22 @@ void Report::drawBox(const QRectF &rect, int shade, int borders, double width)
 bool Report::writePdf(const QString &file, QString *error) const
 {
     auto fail = [&](const QString &why) {
-        QFile::remove(file);
         if (error)
             *error = why;
         return false;
     };
     if (m_running || m_pages.empty())
         return fail(QStringLiteral("La stampa non è conclusa."));
+    // Written beside the old output, which is replaced only by the whole new file.
+    std::unique_ptr<FileReplacement> replacement;
+    try {
+        replacement = std::make_unique<FileReplacement>(file);
+    } catch (const ValtorError &e) {
+        return fail(e.message());
+    }
+    const QString written = replacement->temporaryPath();
     {
-        QPdfWriter writer(file);
+        QPdfWriter writer(written);
         writer.setResolution(dpi);
         writer.setTitle(m_title);
         writer.setCreator(m_creator.isEmpty() ? m_author : m_creator);
@@ -596,7 +607,18 @@ bool Report::writePdf(const QString &file, QString *error) const
         if (!painter.end())
             return fail(QStringLiteral("Impossibile scrivere il file \"%1\".").arg(file));
     }
-    if (!QFile::exists(file) || QFile(file).size() == 0)
-        return fail(QStringLiteral("Impossibile scrivere il file \"%1\".").arg(file));
+    // A write cut short (a full disk) leaves no end-of-file marker.
+    QFile check(written);
+    if (!check.open(QIODevice::ReadOnly) || check.size() < 6 || !check.seek(std::max<qint64>(0, check.size() - 32))
+        || !check.readAll().contains("%%EOF"))
+        return fail(
+            QStringLiteral("Impossibile scrivere il file \"%1\": spazio su disco esaurito o file non scrivibile.")
+                .arg(file));
+    check.close();
+    try {
+        replacement->commit();
+    } catch (const ValtorError &e) {
+        return fail(e.message());
+    }
     return true;
 }
