@@ -5,6 +5,7 @@
 #include "common/messaggi.h"
 #include "common/pdf_immagini.h"
 #include "common/tviewimgform.h"
+#include "platform/core/valtorerror.h"
 #include "platform/dbui/datasource.h"
 #include "platform/dbui/editorbindings.h"
 #include "platform/dbui/fieldbinding.h"
@@ -56,7 +57,6 @@ void salva(ClientDataSet &ds, const QString &cFile)
         ds.post();
     ds.mergeChangeLog();
     ds.saveToFile(cFile, PacketFormat::Binary);
-    ds.close();
 }
 
 // A record to edit: the first, or one appended to an empty table.
@@ -215,15 +215,26 @@ TImpostazioniForm::TImpostazioniForm(Configurazione &configurazione, Servizi ser
     AssegnaComportamentiCampi(*this, m_servizi.automatismi);
 }
 
-TImpostazioniForm::~TImpostazioniForm()
+TImpostazioniForm::~TImpostazioniForm() = default;
+
+bool TImpostazioniForm::salvaUnaVolta()
 {
-    if (!m_lSalvate) {
-        try {
-            SalvaTabelle();
-        } catch (...) {
-            // A destructor reports nothing; the close paths have shown the failure already.
-        }
+    if (m_lSalvate)
+        return true;
+    try {
+        SalvaTabelle();
+    } catch (const ValtorError &errore) {
+        MessaggioErrore(errore.message());
+        return false;
     }
+    return true;
+}
+
+void TImpostazioniForm::done(int r)
+{
+    // Chiudi, Esc and the close box all save here; a failed save keeps the dialog and what was typed.
+    if (salvaUnaVolta())
+        QDialog::done(r);
 }
 
 void TImpostazioniForm::mostraLogo()
@@ -288,7 +299,6 @@ void TImpostazioniForm::cxButtonCHIUDIClick()
 
 void TImpostazioniForm::SalvaTabelle()
 {
-    m_lSalvate = true;
     // An editor still being typed in writes its text first.
     for (QLineEdit *e : findChildren<QLineEdit *>()) {
         if (FieldBinding *legame = FieldBinding::of(e); legame && e->isModified())
@@ -308,12 +318,17 @@ void TImpostazioniForm::SalvaTabelle()
         }
     }
     salva(ClientDataSetOPZIONI, file(m_configurazione, "OPZIONI.CDS"));
+    m_lSalvate = true;
+    for (ClientDataSet *ds : {&ClientDataSetINTESTAZIONE, &ClientDataSetAUTOUPDATE, &ClientDataSetOPZIONI})
+        ds->close();
 }
 
 void TImpostazioniForm::closeEvent(QCloseEvent *event)
 {
-    if (!m_lSalvate)
-        SalvaTabelle();
+    if (!salvaUnaVolta()) {
+        event->ignore();
+        return;
+    }
     QDialog::closeEvent(event);
 }
 

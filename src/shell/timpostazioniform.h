@@ -45,8 +45,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void done(int r) override;
 
 private:
+    // Saves the tables the first time it is called; a failure is reported and gives false.
+    bool salvaUnaVolta();
     void sceltaCartella();
     Configurazione &m_configurazione;
     Servizi m_servizi;

@@ -131,4 +131,29 @@ TEST_F(Impostazioni, DeletingWithoutALogoAsksNothingAndTheSkinFollowsTheBox)
     EXPECT_FALSE(valore("OPZIONI.CDS", "USESKIN").toBool());
 }
 
+TEST_F(Impostazioni, EscOnAFullDiskSaysSoAndKeepsTheDialogWithWhatWasTyped)
+{
+    ScriptedPrompter prompter;
+    TImpostazioniForm form(config, servizi);
+    form.show();
+    QLineEdit *ragione = form.findChild<QLineEdit *>(QStringLiteral("cxDBTextEditRAGIONESOCIALE"));
+    ASSERT_TRUE(ragione);
+    ragione->selectAll();
+    QTest::keyClicks(ragione, QStringLiteral("Studio Bianchi"));
+    {
+        const SimulatedFullDisk pieno(8);
+        QTest::keyClick(&form, Qt::Key_Escape);
+    }
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messageTexts().first().contains(QStringLiteral("spazio su disco esaurito")));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(ragione->text(), QStringLiteral("Studio Bianchi"));
+    EXPECT_EQ(valore("INTESTAZIONE.CDS", "RAGIONESOCIALE").toString(), QStringLiteral("Studio Rossi"));
+    // The disk has room again: the same key saves and closes.
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(valore("INTESTAZIONE.CDS", "RAGIONESOCIALE").toString(), QStringLiteral("Studio Bianchi"));
+    EXPECT_EQ(prompter.messages().size(), 1);
+}
+
 } // namespace
