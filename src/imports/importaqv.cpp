@@ -11,6 +11,7 @@
 #include "store/allegatipratica.h"
 #include "store/documentopratica.h"
 #include "store/finestradocumento.h"
+#include "store/ripristinopratica.h"
 #include "store/routfile.h"
 #include "store/tablelayout.h"
 
@@ -80,8 +81,8 @@ std::unique_ptr<ClientDataSet> leggi(const QString &cCartella, const QString &cT
     return ds;
 }
 
-// Every row of the focused property, its files too.
-void eliminaRighe(ClientDataSet &tabella, qint64 nIdImmobile, const QString &cArchivio, const QString &cPrefisso)
+// Every row of the focused property, its files too (moved aside until the import is through).
+void eliminaRighe(ClientDataSet &tabella, qint64 nIdImmobile, const QString &cPrefisso, RipristinoPratica &r)
 {
     ClientDataSet cursore;
     cursore.cloneCursor(tabella);
@@ -93,7 +94,7 @@ void eliminaRighe(ClientDataSet &tabella, qint64 nIdImmobile, const QString &cAr
             continue;
         }
         if (!cPrefisso.isEmpty())
-            EliminaFileAllegati(cArchivio, cPrefisso, cursore.fieldByName(QStringLiteral("IDUNICO")).asInteger());
+            r.rimuoviRiga(cPrefisso, cursore.fieldByName(QStringLiteral("IDUNICO")).asInteger());
         cursore.remove();
     }
 }
@@ -112,10 +113,10 @@ qint64 idDopoPrefisso(const QString &cNome, const QString &cPrefisso, qsizetype 
 }
 
 void copiaSezione(ClientDataSet &sorgente, ClientDataSet &destinazione, SceltaCopiaQV s, qint64 nIdImmobile,
-    const QString &cArchivio, const QString &cArchivioSRC, const QString &cPrefisso)
+    const QString &cArchivio, const QString &cArchivioSRC, const QString &cPrefisso, RipristinoPratica &r)
 {
     if (s == SceltaCopiaQV::Sovrascrivi)
-        eliminaRighe(destinazione, nIdImmobile, cArchivio, cPrefisso);
+        eliminaRighe(destinazione, nIdImmobile, cPrefisso, r);
     std::map<qint64, qint64> nuoviId;
     for (sorgente.first(); !sorgente.eof(); sorgente.next()) {
         const qint64 nVecchio = sorgente.fieldByName(QStringLiteral("IDUNICO")).asInteger();
@@ -141,47 +142,33 @@ void copiaSezione(ClientDataSet &sorgente, ClientDataSet &destinazione, SceltaCo
             const QString cNuovo = PrefissoAllegati(cPrefisso, nuovo->second) + nome.mid(nFine);
             const QString cDestinazione = lavoro.filePath(cNuovo);
             // A file of that name in the document is never replaced.
-            if (!QFile::exists(cDestinazione) && QFile::copy(origine.filePath(nome), cDestinazione))
-                QFile::setPermissions(cDestinazione, QFile::ReadOwner | QFile::WriteOwner);
+            if (QFile::exists(cDestinazione))
+                break;
+            if (!QFile::copy(origine.filePath(nome), cDestinazione)) {
+                QFile::remove(cDestinazione);
+                throw ValtorError(
+                    QStringLiteral("Impossibile copiare il file \"%1\" del documento da importare: nessun dato è "
+                                   "stato copiato.")
+                        .arg(nome));
+            }
+            r.scritto(cDestinazione);
+            QFile::setPermissions(cDestinazione, QFile::ReadOwner | QFile::WriteOwner);
             break;
         }
     }
 }
 
-} // namespace
-
-void CopiaDocumentoQV(DocumentoPratica &documento, qint64 nIdImmobile, const QString &cArchivioSRC,
-    const ScelteQV &scelte, bool lQV6, const std::function<void()> &passo)
+void copiaTutto(DocumentoPratica &documento, qint64 nIdImmobile, const QString &cArchivioSRC, bool lQV6,
+    bool lContratto4, const ScelteQV &scelte, ClientDataSet &datiSorgente, ClientDataSet *soggetti,
+    ClientDataSet *catasto, const std::vector<std::unique_ptr<ClientDataSet>> &tabelle,
+    const std::function<void()> &avanza, RipristinoPratica &ripristino)
 {
-    const auto avanza = [&] {
-        if (passo)
-            passo();
-    };
     const QString cArchivio = documento.cArchivioPath;
-    // Every chosen table read first.
-    std::unique_ptr<ClientDataSet> dati = leggi(cArchivioSRC, QStringLiteral("DATI"));
-    dati->first();
-    const bool lContratto4 = !lQV6 && dati->findField(QStringLiteral("TIPOCONTRATTO"))
-        && dati->fieldByName(QStringLiteral("TIPOCONTRATTO")).asInteger() == 4;
+    ClientDataSet *dati = &datiSorgente;
     const SceltaCopiaQV sDanti = scelta(scelte, lQV6 ? "cxComboBoxCOMMITTENTI" : "cxComboBoxDANTI");
     // A list the dialog hides does not copy.
     const SceltaCopiaQV sAventi = lQV6 || lContratto4 ? SceltaCopiaQV::NonCopiare : scelta(scelte, "cxComboBoxAVENTI");
-    std::unique_ptr<ClientDataSet> soggetti;
-    if (sDanti != SceltaCopiaQV::NonCopiare) {
-        soggetti = leggi(cArchivioSRC, QStringLiteral("SOGGETTI"));
-        soggetti->addIndex(QStringLiteral("Ordine"), QStringLiteral("TIPO;COGNOME-RAGSOC;NOME;IDUNICO"));
-        soggetti->setIndexName(QStringLiteral("Ordine"));
-    }
     const SceltaCopiaQV sImmobile = scelta(scelte, "cxComboBoxIMMOBILI");
-    std::unique_ptr<ClientDataSet> catasto;
-    if (sImmobile != SceltaCopiaQV::NonCopiare)
-        catasto = leggi(cArchivioSRC, QStringLiteral("IMMOBILI"));
-    std::vector<std::unique_ptr<ClientDataSet>> tabelle;
-    for (const SezioneQV &s : sezioni)
-        tabelle.push_back(scelta(scelte, s.combo) == SceltaCopiaQV::NonCopiare
-                ? nullptr
-                : leggi(cArchivioSRC, QString::fromLatin1(s.tabella)));
-
     // The general data take no field of the document: the sibling's data go to the property below.
     avanza();
 
@@ -206,7 +193,7 @@ void CopiaDocumentoQV(DocumentoPratica &documento, qint64 nIdImmobile, const QSt
     if (catasto) {
         ClientDataSet &righe = documento.ClientDataSetDATICATASTALI;
         if (sImmobile == SceltaCopiaQV::Sovrascrivi)
-            eliminaRighe(righe, nIdImmobile, cArchivio, QString());
+            eliminaRighe(righe, nIdImmobile, QString(), ripristino);
         for (catasto->first(); !catasto->eof(); catasto->next()) {
             CopiaCampiRecord(*catasto, righe, true, false);
             righe.fieldByName(QStringLiteral("IDIMMOBILE")).setAsInteger(nIdImmobile);
@@ -234,8 +221,48 @@ void CopiaDocumentoQV(DocumentoPratica &documento, qint64 nIdImmobile, const QSt
         if (tabelle[i])
             copiaSezione(*tabelle[i], documento.tabella(findLayout(QString::fromLatin1(sezioni[i].tabella))->table),
                 scelta(scelte, sezioni[i].combo), nIdImmobile, cArchivio, cArchivioSRC,
-                QString::fromLatin1(sezioni[i].prefisso));
+                QString::fromLatin1(sezioni[i].prefisso), ripristino);
         avanza();
+    }
+}
+
+} // namespace
+
+void CopiaDocumentoQV(DocumentoPratica &documento, qint64 nIdImmobile, const QString &cArchivioSRC,
+    const ScelteQV &scelte, bool lQV6, const std::function<void()> &passo)
+{
+    const auto avanza = [&] {
+        if (passo)
+            passo();
+    };
+    // Every chosen table read first.
+    std::unique_ptr<ClientDataSet> dati = leggi(cArchivioSRC, QStringLiteral("DATI"));
+    dati->first();
+    const bool lContratto4 = !lQV6 && dati->findField(QStringLiteral("TIPOCONTRATTO"))
+        && dati->fieldByName(QStringLiteral("TIPOCONTRATTO")).asInteger() == 4;
+    std::unique_ptr<ClientDataSet> soggetti;
+    if (scelta(scelte, lQV6 ? "cxComboBoxCOMMITTENTI" : "cxComboBoxDANTI") != SceltaCopiaQV::NonCopiare) {
+        soggetti = leggi(cArchivioSRC, QStringLiteral("SOGGETTI"));
+        soggetti->addIndex(QStringLiteral("Ordine"), QStringLiteral("TIPO;COGNOME-RAGSOC;NOME;IDUNICO"));
+        soggetti->setIndexName(QStringLiteral("Ordine"));
+    }
+    std::unique_ptr<ClientDataSet> catasto;
+    if (scelta(scelte, "cxComboBoxIMMOBILI") != SceltaCopiaQV::NonCopiare)
+        catasto = leggi(cArchivioSRC, QStringLiteral("IMMOBILI"));
+    std::vector<std::unique_ptr<ClientDataSet>> tabelle;
+    for (const SezioneQV &s : sezioni)
+        tabelle.push_back(scelta(scelte, s.combo) == SceltaCopiaQV::NonCopiare
+                ? nullptr
+                : leggi(cArchivioSRC, QString::fromLatin1(s.tabella)));
+
+    // Whole or nothing: a failure puts back every row and file.
+    RipristinoPratica ripristino(documento, cArchivioSRC);
+    try {
+        copiaTutto(documento, nIdImmobile, cArchivioSRC, lQV6, lContratto4, scelte, *dati, soggetti.get(),
+            catasto.get(), tabelle, avanza, ripristino);
+    } catch (...) {
+        ripristino.annulla();
+        throw;
     }
 }
 

@@ -1,11 +1,11 @@
 #include "store/copiadatipratica.h"
 
 #include "common/dataset_routines.h"
-#include "platform/core/filereplacement.h"
 #include "platform/core/valtorerror.h"
 #include "platform/dataset/clientdataset.h"
 #include "store/allegatipratica.h"
 #include "store/documentopratica.h"
+#include "store/ripristinopratica.h"
 #include "store/stabili.h"
 #include "store/tablelayout.h"
 
@@ -93,75 +93,6 @@ qint64 id(const ClientDataSet &t)
     return t.fieldByName(cId).asLargeInt();
 }
 
-// What the copy changed, taken back when it fails: the window tables' rows, the side files' bytes, the files
-// it wrote and the ones it removed (kept aside until it ends).
-class Ripristino {
-public:
-    Ripristino(DocumentoPratica &d, const QString &cCartellaSorgente)
-        : m_cArchivio(d.cArchivioPath)
-        , m_cAccantonati(QDir(cCartellaSorgente).filePath(QStringLiteral(".rimossi")))
-    {
-        for (ClientDataSet *t : d.tabelleFinestra()) {
-            if (t->isActive())
-                m_righe.emplace_back(t, t->snapshotRows());
-        }
-        for (DocTable t : {DocTable::STABILI, DocTable::VALORIMEDI, DocTable::AGGIUSTAMENTISAGGI}) {
-            const QString cFile = d.percorsoFile(t);
-            QFile f(cFile);
-            std::optional<QByteArray> contenuto;
-            if (f.open(QIODevice::ReadOnly))
-                contenuto = f.readAll();
-            m_laterali.emplace_back(cFile, contenuto);
-        }
-    }
-
-    void scritto(const QString &cFile) { m_scritti << cFile; }
-
-    // Every file of the working folder starting with the code, put aside.
-    void rimuovi(const QString &cCodice)
-    {
-        const QDir cartella(m_cArchivio);
-        for (const QString &cNome : cartella.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            if (!cNome.startsWith(cCodice))
-                continue;
-            QDir().mkpath(m_cAccantonati);
-            const QString cDove = QDir(m_cAccantonati).filePath(cNome);
-            if (QFile::rename(cartella.filePath(cNome), cDove))
-                m_accantonati << cNome;
-        }
-    }
-
-    void annulla()
-    {
-        for (auto &[t, s] : m_righe)
-            t->restoreRows(s);
-        for (const auto &[cFile, contenuto] : m_laterali) {
-            if (!contenuto) {
-                QFile::remove(cFile);
-                continue;
-            }
-            try {
-                FileReplacement::writeFile(cFile, *contenuto);
-            } catch (const ValtorError &) {
-                // The undo goes on: the other tables and files still go back.
-            }
-        }
-        for (const QString &cFile : std::as_const(m_scritti))
-            QFile::remove(cFile);
-        const QDir cartella(m_cArchivio);
-        for (const QString &cNome : std::as_const(m_accantonati))
-            QFile::rename(QDir(m_cAccantonati).filePath(cNome), cartella.filePath(cNome));
-    }
-
-private:
-    QString m_cArchivio;
-    QString m_cAccantonati;
-    std::vector<std::pair<ClientDataSet *, RowsSnapshot>> m_righe;
-    std::vector<std::pair<QString, std::optional<QByteArray>>> m_laterali;
-    QStringList m_scritti;
-    QStringList m_accantonati;
-};
-
 class Copia {
 public:
     Copia(
@@ -175,7 +106,7 @@ public:
     }
 
     void leggiTutto();
-    void esegui(Ripristino &r);
+    void esegui(RipristinoPratica &r);
 
 private:
     bool spuntata(const char *box) const { return o.sezioni.contains(QString::fromLatin1(box)); }
@@ -194,14 +125,14 @@ private:
 
     void datiGenerali();
     void consulente();
-    void soggetti(Ripristino &r);
+    void soggetti(RipristinoPratica &r);
     void testo();
-    void immobili(Ripristino &r);
+    void immobili(RipristinoPratica &r);
     void stabili();
     void tabelleValori();
-    void stimeLibere(Ripristino &r);
-    void sezione(const Sezione &s, Ripristino &r);
-    void copiaFile(const QString &cCodice, const std::map<qint64, qint64> &righe, Ripristino &r);
+    void stimeLibere(RipristinoPratica &r);
+    void sezione(const Sezione &s, RipristinoPratica &r);
+    void copiaFile(const QString &cCodice, const std::map<qint64, qint64> &righe, RipristinoPratica &r);
 
     DocumentoPratica &d;
     QString m_cSorgente;
@@ -241,7 +172,7 @@ void Copia::leggiTutto()
     }
 }
 
-void Copia::esegui(Ripristino &r)
+void Copia::esegui(RipristinoPratica &r)
 {
     ClientDataSet &dati = *sorgente(DocTable::DATI);
     dati.first();
@@ -318,7 +249,7 @@ void Copia::consulente()
     CopiaCampiRecord(da, a, false, true);
 }
 
-void Copia::soggetti(Ripristino &r)
+void Copia::soggetti(RipristinoPratica &r)
 {
     auto a = CursoreTabella(d.ClientDataSetSOGGETTI);
     if (o.soggetti == ModoCopiaPratica::Sovrascrivi) {
@@ -360,7 +291,7 @@ void Copia::testo()
     }
 }
 
-void Copia::immobili(Ripristino &r)
+void Copia::immobili(RipristinoPratica &r)
 {
     if (o.immobili == ModoCopiaPratica::Sovrascrivi) {
         CursoreTabella(d.ClientDataSetLOTTI)->emptyDataSet();
@@ -479,7 +410,7 @@ void Copia::tabelleValori()
     }
 }
 
-void Copia::stimeLibere(Ripristino &r)
+void Copia::stimeLibere(RipristinoPratica &r)
 {
     if ((m_nMetodologia & nMetodoStimaLibera) == 0)
         return;
@@ -496,7 +427,7 @@ void Copia::stimeLibere(Ripristino &r)
     }
 }
 
-void Copia::sezione(const Sezione &s, Ripristino &r)
+void Copia::sezione(const Sezione &s, RipristinoPratica &r)
 {
     ClientDataSet *da = spuntata(s.box) ? sorgente(s.tabella) : nullptr;
     if (!da)
@@ -544,7 +475,7 @@ void Copia::sezione(const Sezione &s, Ripristino &r)
 
 // The files of the copied rows under their new keys (a photograph under its new name); an existing file of the
 // working folder is never replaced.
-void Copia::copiaFile(const QString &cCodice, const std::map<qint64, qint64> &righe, Ripristino &r)
+void Copia::copiaFile(const QString &cCodice, const std::map<qint64, qint64> &righe, RipristinoPratica &r)
 {
     const QDir origine(m_cSorgente);
     const QDir lavoro(d.cArchivioPath);
@@ -600,7 +531,7 @@ void CopiaDatiPratica(DocumentoPratica &documento, const QString &cCartellaSorge
     copia.leggiTutto();
     for (ClientDataSet *t : documento.tabelleFinestra())
         PostSeInModifica(*t);
-    Ripristino ripristino(documento, cCartellaSorgente);
+    RipristinoPratica ripristino(documento, cCartellaSorgente);
     try {
         copia.esegui(ripristino);
     } catch (...) {

@@ -222,6 +222,33 @@ TEST_F(ImportaQV, AMissingTableStopsTheCopyBeforeAnythingChanges)
     EXPECT_EQ(fileAtti(), file);
 }
 
+TEST_F(ImportaQV, AnOverwriteThatFailsHalfWayPutsBackEveryRowAndFile)
+{
+    const QStringList prima = atti(nPrimo);
+    const QStringList file = fileAtti();
+    QStringList contenuti;
+    for (const QString &f : file)
+        contenuti << QString::fromUtf8(
+            d.temp.read(QDir(d.temp.path()).relativeFilePath(QDir(d.doc->cArchivioPath).filePath(f))));
+    // The last deed's file is larger than the disk has room for.
+    scrivi(QDir(sorgente).filePath(QStringLiteral("$ATT$1000-atto mille.pdf")), QByteArray(64 * 1024, 'x'));
+    {
+        const SimulatedFullDisk pieno(4096);
+        try {
+            CopiaDocumentoQV(*d.doc, nPrimo, sorgente, {{"cxComboBoxATTI", SceltaCopiaQV::Sovrascrivi}}, false);
+            FAIL() << "the import passed";
+        } catch (const ValtorError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("nessun dato è stato copiato"))) << e.what();
+        }
+    }
+    EXPECT_EQ(atti(nPrimo), prima);
+    EXPECT_EQ(fileAtti(), file);
+    for (int i = 0; i < file.size(); ++i)
+        EXPECT_EQ(QString::fromUtf8(d.temp.read(
+                      QDir(d.temp.path()).relativeFilePath(QDir(d.doc->cArchivioPath).filePath(file.at(i))))),
+            contenuti.at(i));
+}
+
 TEST_F(ImportaQV, TheDialogStartsAtDoNotCopyAndADamagedFileIsReported)
 {
     const QString cFile = d.temp.filePath(QStringLiteral("vendita.QV1"));
