@@ -19,6 +19,7 @@
 #include "store/nuovoimmobileform.h"
 #include "store/operazioniimmobili.h"
 #include "store/operazionipratica.h"
+#include "valuation/allegaticomparabili.h"
 #include "valuation/comparabilialtrapratica.h"
 
 #include <QAbstractItemView>
@@ -108,6 +109,15 @@ void rinominaAllegato(ElencoAllegati &elenco)
     const int nRiga = elenco.currentRow();
     if (cFile.isEmpty() || nRiga < 0 || !elenco.item(nRiga, 0))
         return;
+    // A mirror row shows the files of the row it mirrors: no file is ever written under it.
+    if (const ClientDataSet *righe = elenco.dataSet(); righe && righe->isActive() && !righe->isEmpty()) {
+        if (const Field *vedi = righe->findField(QStringLiteral("VEDIVOCE"));
+            vedi && !vedi->isNull() && vedi->asInteger() > 0) {
+            MessaggioInformazione(QStringLiteral("Gli allegati di una voce collegata ad altro immobile si rinominano "
+                                                 "dalla voce originaria."));
+            return;
+        }
+    }
     if (RinominaAllegatoChiedendo(cFile, elenco.item(nRiga, 0)->text())) {
         elenco.AggiornaGrigliaAllegati();
         emit elenco.allegatiCambiati();
@@ -305,7 +315,23 @@ void ComandoAppendiDaAltroImmobile(TPraticaForm &f)
         ClientDataSet &mca = d.ClientDataSetMCA;
         mca.disableControls();
         try {
-            CopiaComparabiliMCA(mca, nSorgente, nCorrente);
+            const RowsSnapshot prima = mca.snapshotRows();
+            const auto copiate = CopiaComparabiliMCA(mca, nSorgente, nCorrente);
+            // Each copy takes its own attachment files, under its own id.
+            QStringList scritti;
+            try {
+                auto righe = CursoreTabella(mca);
+                for (const auto &[nDa, nA] : copiate) {
+                    if (righe->locate(QStringLiteral("IDUNICO"), {nA}))
+                        scritti << CopiaFileAllegatiMCA(d.cArchivioPath, nDa, d.cArchivioPath, nA,
+                            righe->fieldByName(QStringLiteral("ALLEGATI")).asString());
+                }
+            } catch (...) {
+                for (const QString &cFile : std::as_const(scritti))
+                    QFile::remove(cFile);
+                mca.restoreRows(prima);
+                throw;
+            }
         } catch (...) {
             mca.enableControls();
             throw;

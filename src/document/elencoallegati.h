@@ -83,6 +83,8 @@ public:
     void AggiornaGrigliaAllegati();
     // Full path of the focused file; empty for an empty list.
     QString fileCorrente() const;
+    // The section's dataset, nullptr when none is bound.
+    ClientDataSet *dataSet() const;
     void ApriAllegatoCorrente();
     // Asks "Eliminare l'allegato selezionato?" and deletes the focused file; true when it was deleted.
     bool EliminaAllegatoSelezionato();
@@ -111,7 +113,6 @@ protected:
 
 private:
     void rowChanged();
-    ClientDataSet *dataSet() const;
     // A current row that is not a mirror: files may be written under it.
     bool accettaFile() const;
 

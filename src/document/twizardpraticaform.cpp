@@ -2,6 +2,7 @@
 
 #include "common/configurazione.h"
 #include "document/formarchivi.h"
+#include "platform/core/valtorerror.h"
 #include "platform/dbui/datasource.h"
 #include "platform/ui/hourglass.h"
 #include "store/creatabelle.h"
@@ -23,6 +24,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstdio>
 
 namespace {
 
@@ -212,8 +214,16 @@ bool TWizardPraticaForm::Fine()
             = QDir(m_ambiente.configurazione->cSystemPath).filePath(QStringLiteral("PERIZIE/RELAZIONE ESECUZIONE.XML"));
         const QString cStandard = d.filePath(QStringLiteral("RELAZIONE STANDARD.XML"));
         if (QFile::exists(cModello)) {
-            QFile::remove(cStandard);
-            QFile::copy(cModello, cStandard);
+            // Copied beside the standard tree and moved over it: a failed copy keeps the tree the document has.
+            const QString cCopia = cStandard + QStringLiteral(".nuova");
+            QFile::remove(cCopia);
+            if (!QFile::copy(cModello, cCopia)
+                || std::rename(QFile::encodeName(cCopia).constData(), QFile::encodeName(cStandard).constData()) != 0) {
+                QFile::remove(cCopia);
+                throw ValtorError(QStringLiteral("Impossibile copiare il modello della relazione di esecuzione "
+                                                 "\"%1\" nel documento.")
+                                      .arg(QDir::toNativeSeparators(cModello)));
+            }
             QFile::setPermissions(cStandard, QFile::ReadOwner | QFile::WriteOwner);
         }
     }

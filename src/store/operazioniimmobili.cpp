@@ -31,8 +31,10 @@ QString aSinistra(const ClientDataSet &t, const char *campo, QString valore = QS
 }
 
 // Every row of nSorgente appended to nDestinazione with ORDINE = its new id.
-void copiaRighe(ClientDataSet &tabella, qint64 nSorgente, qint64 nDestinazione)
+// The ids of the rows copied: each source row's id with its copy's.
+std::vector<std::pair<qint64, qint64>> copiaRighe(ClientDataSet &tabella, qint64 nSorgente, qint64 nDestinazione)
 {
+    std::vector<std::pair<qint64, qint64>> copiate;
     auto da = CursoreTabella(tabella);
     auto a = CursoreTabella(tabella);
     QList<qint64> righe;
@@ -46,9 +48,11 @@ void copiaRighe(ClientDataSet &tabella, qint64 nSorgente, qint64 nDestinazione)
         CopiaCampiRecord(*da, *a, true, false);
         a->fieldByName(cImmobile).setAsInteger(nDestinazione);
         a->post();
+        copiate.emplace_back(n, a->fieldByName(cId).asLargeInt());
         if (a->findField(QStringLiteral("ORDINE")))
             CopiaValoreCampo(*a, cId, QStringLiteral("ORDINE"));
     }
+    return copiate;
 }
 
 } // namespace
@@ -190,17 +194,24 @@ void CopiaCaratteristicheMCA(ClientDataSet &immobili, qint64 nSorgente, qint64 n
     a->post();
 }
 
-void CopiaComparabiliMCA(ClientDataSet &mca, qint64 nSorgente, qint64 nDestinazione)
+std::vector<std::pair<qint64, qint64>> CopiaComparabiliMCA(ClientDataSet &mca, qint64 nSorgente, qint64 nDestinazione)
 {
     PostSeInModifica(mca);
-    auto a = CursoreTabella(mca);
-    for (a->first(); !a->eof();) {
-        if (a->fieldByName(cImmobile).asLargeInt() == nDestinazione)
-            a->remove();
-        else
-            a->next();
+    // A row that fails leaves the comparables as they were.
+    const RowsSnapshot prima = mca.snapshotRows();
+    try {
+        auto a = CursoreTabella(mca);
+        for (a->first(); !a->eof();) {
+            if (a->fieldByName(cImmobile).asLargeInt() == nDestinazione)
+                a->remove();
+            else
+                a->next();
+        }
+        return copiaRighe(mca, nSorgente, nDestinazione);
+    } catch (...) {
+        mca.restoreRows(prima);
+        throw;
     }
-    copiaRighe(mca, nSorgente, nDestinazione);
 }
 
 void CopiaCoefficienti(ClientDataSet &coefficienti, qint64 nSorgente, qint64 nDestinazione)

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class ClientDataSet;
 
@@ -34,7 +36,8 @@ bool InserisciProfessionistaInArchivio(
 // Command 49 with market comparison: the characteristics fields and/or every comparable row (the subject's
 // too) of nSorgente copied onto nDestinazione, whose comparables are deleted first.
 void CopiaCaratteristicheMCA(ClientDataSet &immobili, qint64 nSorgente, qint64 nDestinazione);
-void CopiaComparabiliMCA(ClientDataSet &mca, qint64 nSorgente, qint64 nDestinazione);
+// The ids of the rows copied, each source row's with its copy's; a failure leaves the rows as they were.
+std::vector<std::pair<qint64, qint64>> CopiaComparabiliMCA(ClientDataSet &mca, qint64 nSorgente, qint64 nDestinazione);
 // Without it: the coefficients of nSorgente appended after those of nDestinazione.
 void CopiaCoefficienti(ClientDataSet &coefficienti, qint64 nSorgente, qint64 nDestinazione);
 

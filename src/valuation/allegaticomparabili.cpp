@@ -1,6 +1,7 @@
 #include "valuation/allegaticomparabili.h"
 
 #include "common/pdf_immagini.h"
+#include "platform/core/valtorerror.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +65,31 @@ QStringList FileVoceMCA(const QString &cArchivioPath, qint64 nIdMCA, int nVoce)
             l << cartella.filePath(cNome);
     }
     return l;
+}
+
+QStringList CopiaFileAllegatiMCA(
+    const QString &cDa, qint64 nIdDa, const QString &cA, qint64 nIdA, const QString &cAllegati)
+{
+    QStringList scritti;
+    for (const VoceAllegatoMCA &v : LeggiVociAllegatiMCA(cAllegati)) {
+        const QString cVecchia = ChiaveAllegatoMCA(nIdDa, v.nNumero);
+        for (const QString &cFile : FileVoceMCA(cDa, nIdDa, v.nNumero)) {
+            const QString cDestinazione = QDir(cA).filePath(
+                ChiaveAllegatoMCA(nIdA, v.nNumero) + QFileInfo(cFile).fileName().mid(cVecchia.size()));
+            if (QFileInfo::exists(cDestinazione))
+                continue;
+            if (!QFile::copy(cFile, cDestinazione)) {
+                QFile::remove(cDestinazione);
+                for (const QString &f : std::as_const(scritti))
+                    QFile::remove(f);
+                throw ValtorError(QStringLiteral("Impossibile copiare l'allegato \"%1\" del comparabile.")
+                                      .arg(QFileInfo(cFile).fileName()));
+            }
+            QFile::setPermissions(cDestinazione, QFile::ReadOwner | QFile::WriteOwner);
+            scritti << cDestinazione;
+        }
+    }
+    return scritti;
 }
 
 QString MemorizzaAllegatoMCA(const QString &cFile, const QString &cArchivioPath, qint64 nIdMCA, int nVoce)

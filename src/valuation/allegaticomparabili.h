@@ -23,6 +23,10 @@ QString PrefissoAllegatoMCA(qint64 nIdMCA, int nVoce);
 QString ChiaveAllegatoMCA(qint64 nIdMCA, int nVoce);
 // The entry's files in the folder, full paths, matched by the whole key up to its "-".
 QStringList FileVoceMCA(const QString &cArchivioPath, qint64 nIdMCA, int nVoce);
+// The files of every entry of cAllegati of comparable nIdDa in cDa copied into cA under comparable nIdA, never
+// over an existing file. The files written; throws ValtorError when one cannot be copied (none of them kept).
+QStringList CopiaFileAllegatiMCA(
+    const QString &cDa, qint64 nIdDa, const QString &cA, qint64 nIdA, const QString &cAllegati);
 // Copies a file into the folder as a file of the entry, never over an existing one; a picture becomes a one-page
 // PDF of the same name. The stored path, empty when nothing was stored.
 QString MemorizzaAllegatoMCA(const QString &cFile, const QString &cArchivioPath, qint64 nIdMCA, int nVoce);

@@ -11,6 +11,7 @@
 #include "store/documentopratica.h"
 #include "store/operazionipratica.h"
 #include "store/routfile.h"
+#include "valuation/allegaticomparabili.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -150,12 +151,14 @@ double CalcolaPrezzoAllineatoComparabile(ClientDataSet &mca, QWidget *parent)
 // ---------------------------------------------------------------- comparables of another document
 
 struct ComparabiliSorgente::Tabelle {
+    QString cCartella;
     ClientDataSet dati, immobili, mca;
 };
 
 ComparabiliSorgente::ComparabiliSorgente(const QString &cCartella)
     : m(std::make_unique<Tabelle>())
 {
+    m->cCartella = cCartella;
     const auto carica = [&](ClientDataSet &t, const char *nome) {
         const QString cFile = QDir(cCartella).filePath(QString::fromLatin1(nome) + QStringLiteral(".XML"));
         try {
@@ -215,11 +218,28 @@ QList<ImmobileSorgente> ComparabiliSorgente::elenco() const
     return l;
 }
 
-int ComparabiliSorgente::copia(ClientDataSet &mca, qint64 nIdImmobile, const QList<qint64> &scelti) const
+int ComparabiliSorgente::copia(
+    ClientDataSet &mca, qint64 nIdImmobile, const QList<qint64> &scelti, const QString &cArchivio) const
 {
     if (scelti.isEmpty())
         return 0;
     PostSeInModifica(mca);
+    // Whole or nothing: a row or a file that fails leaves the comparables and the folder as they were.
+    const RowsSnapshot prima = mca.snapshotRows();
+    QStringList scritti;
+    try {
+        return copiaRighe(mca, nIdImmobile, scelti, cArchivio, scritti);
+    } catch (...) {
+        for (const QString &cFile : std::as_const(scritti))
+            QFile::remove(cFile);
+        mca.restoreRows(prima);
+        throw;
+    }
+}
+
+int ComparabiliSorgente::copiaRighe(ClientDataSet &mca, qint64 nIdImmobile, const QList<qint64> &scelti,
+    const QString &cArchivio, QStringList &scritti) const
+{
     ClientDataSet a;
     a.cloneCursor(mca);
     a.setIndexName(QString());
@@ -252,6 +272,9 @@ int ComparabiliSorgente::copia(ClientDataSet &mca, qint64 nIdImmobile, const QLi
         }
         a.fieldByName(QStringLiteral("SUBJECT")).setAsInteger(0);
         a.post();
+        if (!cArchivio.isEmpty())
+            scritti << CopiaFileAllegatiMCA(m->cCartella, nScelto, cArchivio, a.fieldByName(cId).asLargeInt(),
+                a.fieldByName(QStringLiteral("ALLEGATI")).asString());
     }
     mca.first();
     return nCopiati;
@@ -355,7 +378,7 @@ bool CopiaComparabiliDaPratica(DocumentoPratica &d, qint64 nIdImmobile,
                 if (eventiComparabili)
                     eventiComparabili(false);
                 try {
-                    nCopiati = sorgente.copia(d.ClientDataSetMCA, nIdImmobile, form.scelti());
+                    nCopiati = sorgente.copia(d.ClientDataSetMCA, nIdImmobile, form.scelti(), d.cArchivioPath);
                 } catch (...) {
                     if (eventiComparabili)
                         eventiComparabili(true);

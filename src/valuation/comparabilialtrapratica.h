@@ -69,9 +69,13 @@ public:
     // Replaces the comparables of nIdImmobile in mca (its subject row stays) with the chosen rows, in the order
     // given, numbered "COMPARABLE 1", ... and included; a subject copied is priced at its property's total
     // estimated value. The number of rows copied.
-    int copia(ClientDataSet &mca, qint64 nIdImmobile, const QList<qint64> &scelti) const;
+    // The attachment files of each row go with it into cArchivio (none when empty); a failure leaves the rows
+    // and the folder as they were.
+    int copia(ClientDataSet &mca, qint64 nIdImmobile, const QList<qint64> &scelti, const QString &cArchivio = {}) const;
 
 private:
+    int copiaRighe(ClientDataSet &mca, qint64 nIdImmobile, const QList<qint64> &scelti, const QString &cArchivio,
+        QStringList &scritti) const;
     struct Tabelle;
     std::unique_ptr<Tabelle> m;
 };

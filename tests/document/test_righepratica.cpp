@@ -1,5 +1,7 @@
+#include "common/dataset_routines.h"
 #include "document/alberopratica.h"
 #include "document/comandirighe.h"
+#include "document/elencoallegati.h"
 #include "document/tcopydatidadocri3form.h"
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
@@ -7,8 +9,11 @@
 #include "importazionifinte.h"
 #include "imports/importazioni.h"
 #include "platform/core/clock.h"
+#include "platform/core/filereplacement.h"
 #include "platform/ui/modalrunner.h"
+#include "store/allegatipratica.h"
 #include "store/creatabelle.h"
+#include "store/operazioniimmobili.h"
 #include "store/operazionipratica.h"
 #include "store/righepratica.h"
 #include "store/routfile.h"
@@ -24,6 +29,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTreeView>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -879,6 +885,141 @@ TEST_F(RighePratica, TheSurfacesGridIsExportedToAWorkbookAndOpened)
         << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Soggiorno è"))) << out.toStdString();
     EXPECT_TRUE(out.section(u'\n', 0, 0).contains(QStringLiteral("Descrizione"))) << out.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// An editing command, run on a document just saved: it must leave the document modified, and closing must
+// ask the save question, whichever cursor or file operation it went through.
+class DocumentoModificato;
+struct CasoModifica {
+    const char *name;
+    std::function<void(DocumentoModificato &t)> prepara;
+    std::function<void(DocumentoModificato &t)> esegui;
+};
+VALTOR_PRINT_CASE_NAME(CasoModifica)
+
+class DocumentoModificato : public RighePratica, public ::testing::WithParamInterface<CasoModifica> {
+public:
+    using RighePratica::contesto;
+    using RighePratica::d;
+    using RighePratica::file;
+    using RighePratica::finestra;
+    using RighePratica::prompter;
+    using RighePratica::temp;
+    void aggiungiParticelle()
+    {
+        ClientDataSet &catasto = d().ClientDataSetDATICATASTALI;
+        for (const char *mappale : {"100", "100/1"}) {
+            catasto.append();
+            catasto.fieldByName("IDIMMOBILE").setAsInteger(primoImmobile());
+            catasto.fieldByName("FOGLIO").setAsString("9");
+            catasto.fieldByName("MAPPALE").setAsString(QString::fromLatin1(mappale));
+            catasto.post();
+        }
+    }
+    // A deed of the first property with one attached file; its path.
+    QString attoConAllegato()
+    {
+        AppendiRigaPagina(d(), contesto("cxTabSheetATTI"));
+        const int atto = d().ClientDataSetATTI.fieldByName("IDUNICO").asInteger();
+        return file(ChiaveAllegato(QStringLiteral("$ATT$"), atto) + QStringLiteral("rogito.pdf"));
+    }
+    QString allegato() const { return FileDellaRiga(d_(), QStringLiteral("$ATT$"), idAtto()).value(0); }
+    QString d_() const { return finestra->documento().cArchivioPath; }
+    qint64 idAtto() const { return finestra->documento().ClientDataSetATTI.fieldByName("IDUNICO").asLargeInt(); }
+};
+
+TEST_P(DocumentoModificato, TheCommandMarksTheDocumentAndClosingAsks)
+{
+    const CasoModifica &caso = GetParam();
+    if (caso.prepara)
+        caso.prepara(*this);
+    PostTabelleForm(d().tabelleFinestra());
+    d().SegnaNonModificata();
+    ASSERT_FALSE(d().PraticaModificata());
+    caso.esegui(*this);
+    EXPECT_TRUE(d().PraticaModificata());
+    prompter.clear();
+    prompter.answerMessage(ModalResult::Cancel);
+    EXPECT_FALSE(finestra->close());
+    EXPECT_EQ(prompter.messageTexts(), QStringList {QStringLiteral("Salvare le modifiche a Prova?")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Comandi, DocumentoModificato,
+    ::testing::Values(CasoModifica {"ReorderParcels", [](DocumentoModificato &t) { t.aggiungiParticelle(); },
+                          [](DocumentoModificato &t) {
+                              t.prompter.answerMessage(ModalResult::Ok);
+                              ASSERT_TRUE(t.finestra->Trafficator(47, QString(), 0, 0));
+                          }},
+        CasoModifica {"MoveParcelsIntoANewProperty", [](DocumentoModificato &t) { t.aggiungiParticelle(); },
+            [](DocumentoModificato &t) {
+                const auto precedente = ModalRunner::setHandler(
+                    [](QDialog &form) { form.findChild<QPushButton *>(QStringLiteral("cxButtonTERRENO"))->click(); });
+                t.finestra->Trafficator(45, QString(), 0, 0);
+                ModalRunner::setHandler(precedente);
+            }},
+        CasoModifica {"RowChangedThroughASecondCursor", {},
+            [](DocumentoModificato &t) {
+                auto lotti = CursoreTabella(t.d().ClientDataSetLOTTI);
+                lotti->first();
+                lotti->edit();
+                lotti->fieldByName("DESCRIZIONE").setAsString("Lotto 7");
+                lotti->post();
+            }},
+        CasoModifica {"TableEmptiedThroughASecondCursor", [](DocumentoModificato &t) { t.aggiungiParticelle(); },
+            [](DocumentoModificato &t) { CursoreTabella(t.d().ClientDataSetDATICATASTALI)->emptyDataSet(); }},
+        CasoModifica {"AttachmentDroppedOnTheList", {},
+            [](DocumentoModificato &t) {
+                AppendiRigaPagina(t.d(), t.contesto("cxTabSheetATTI"));
+                const QString cFuori = t.temp.write(QStringLiteral("rogito.pdf"), "%PDF-1.4");
+                EXPECT_EQ(DropAllegatiSezione({cFuori}, t.d(), t.d().ClientDataSetATTI, QStringLiteral("$ATT$"),
+                              QStringLiteral("DESCRIZIONE")),
+                    1);
+            }},
+        CasoModifica {"AttachmentRenamed", [](DocumentoModificato &t) { t.attoConAllegato(); },
+            [](DocumentoModificato &t) {
+                t.prompter.answerText(QStringLiteral("atto di compravendita"));
+                EXPECT_TRUE(RinominaAllegatoChiedendo(t.allegato(), QStringLiteral("rogito.pdf")));
+            }},
+        CasoModifica {"AttachmentStampCornerChanged", [](DocumentoModificato &t) { t.attoConAllegato(); },
+            [](DocumentoModificato &t) {
+                auto &m = t;
+                EXPECT_FALSE(ImpostaPosizioneIdentificativo(m.allegato(),
+                    ChiaveAllegato(QStringLiteral("$ATT$"), m.idAtto()), PosizioneIdentificativo::AltoSinistra)
+                                 .isEmpty());
+            }},
+        CasoModifica {"AttachmentDeleted", [](DocumentoModificato &t) { t.attoConAllegato(); },
+            [](DocumentoModificato &t) {
+                auto &m = t;
+                EliminaFileDellaRiga(m.d_(), QStringLiteral("$ATT$"), m.idAtto());
+            }},
+        CasoModifica {"SideTableChanged", {},
+            [](DocumentoModificato &t) {
+                t.d().ModificaTabellaLaterale(DocTable::VALORIMEDI, [](ClientDataSet &valori) {
+                    valori.append();
+                    valori.post();
+                });
+            }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Writing an unchanged table again, or opening a page that changes nothing, is no change.
+TEST_F(RighePratica, ASaveOfTheSameBytesIsNoChange)
+{
+    PostTabelleForm(d().tabelleFinestra());
+    d().SegnaNonModificata();
+    d().SalvaTutto();
+    const QString cLaterale = d().percorsoFile(DocTable::VALORIMEDI);
+    if (QFileInfo::exists(cLaterale)) {
+        QFile f(cLaterale);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray dati = f.readAll();
+        f.close();
+        FileReplacement::writeFile(cLaterale, dati);
+    }
+    EXPECT_FALSE(d().PraticaModificata());
 }
 
 } // namespace
