@@ -13,7 +13,15 @@
 #include <memory>
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
 #include <sanitizer/lsan_interface.h>
+
+// The test backend allocates on its reader thread too, where disabling the checker on this thread does not
+// reach: its allocations are named by the library, kept loaded so that the report can name it.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libsane-test\nleak:libsane.so\n";
+}
 #endif
 
 namespace {
@@ -23,6 +31,9 @@ struct PerditeSaneIgnorate {
 #if defined(__SANITIZE_ADDRESS__)
     PerditeSaneIgnorate()
     {
+        for (const char *libreria :
+            {"libsane.so.1", "/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1", "/usr/lib/sane/libsane-test.so.1"})
+            dlopen(libreria, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
         __lsan_disable();
     }
     ~PerditeSaneIgnorate()

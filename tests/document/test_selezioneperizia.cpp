@@ -74,14 +74,22 @@ TEST_F(SelezionePerizia, ProtectedTemplatesStayAndOthersGoAfterTheQuestion)
     EXPECT_EQ(form.cxListBox1->count(), 2);
 }
 
-TEST(SelezionePeriziaDocumento, AnAppliedTemplateReplacesTheReportTree)
-{
+// A filled document, open, and the system folder's empty templates folder.
+class SelezionePeriziaDocumento : public ::testing::Test {
+protected:
+    SelezionePeriziaDocumento()
+        : cModelli(QDir(prova.config.cSystemPath).filePath(QStringLiteral("PERIZIE")))
+    {
+        QDir().mkpath(cModelli);
+    }
     TempFolder temp;
     DocumentoDiProva prova {temp.path()};
-    prova.riempi();
-    DocumentoPratica &d = prova.aperto();
-    const QString cModelli = QDir(prova.config.cSystemPath).filePath(QStringLiteral("PERIZIE"));
-    QDir().mkpath(cModelli);
+    DocumentoPratica &d = (prova.riempi(), prova.aperto());
+    const QString cModelli;
+};
+
+TEST_F(SelezionePeriziaDocumento, AnAppliedTemplateReplacesTheReportTree)
+{
     // The template: the document's own tree with one node less.
     ClientDataSet albero;
     albero.loadFromFile(QDir(d.cArchivioPath).filePath(QStringLiteral("RELAZIONE STANDARD.XML")));
@@ -99,14 +107,8 @@ TEST(SelezionePeriziaDocumento, AnAppliedTemplateReplacesTheReportTree)
     EXPECT_EQ(letto.recordCount(), nNodi - 1);
 }
 
-TEST(SelezionePeriziaDocumento, ATemplateThatCannotBeReadLeavesTheTreeAsItWas)
+TEST_F(SelezionePeriziaDocumento, ATemplateThatCannotBeReadLeavesTheTreeAsItWas)
 {
-    TempFolder temp;
-    DocumentoDiProva prova {temp.path()};
-    prova.riempi();
-    DocumentoPratica &d = prova.aperto();
-    const QString cModelli = QDir(prova.config.cSystemPath).filePath(QStringLiteral("PERIZIE"));
-    QDir().mkpath(cModelli);
     const QString cAlbero = QDir(d.cArchivioPath).filePath(QStringLiteral("RELAZIONE STANDARD.XML"));
     QFile originale(cAlbero);
     ASSERT_TRUE(originale.open(QIODevice::ReadOnly));

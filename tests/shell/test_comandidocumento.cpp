@@ -397,6 +397,47 @@ TEST_F(ComandiDocumento, FailedSaveAsKeepsTheNameAndTheModifiedFlag)
     EXPECT_TRUE(f->isEnabled());
 }
 
+// A save on a full disk: the table that cannot be written is named, the tables of the working folder and the
+// document file stay as they were, and the document stays modified.
+TEST_F(ComandiDocumento, ASaveOnAFullDiskSaysSoAndKeepsTheTablesAndTheDocumentWhole)
+{
+    const QString cFile = creaDocumento(QStringLiteral("Rossi.RI3"));
+    TPraticaForm *f = apriDaDialogo(cFile);
+    ASSERT_NE(f, nullptr);
+    DocumentoPratica &d = f->documento();
+    const QString cImmobili = d.percorsoFile(DocTable::IMMOBILI);
+    QFile tabella(cImmobili);
+    ASSERT_TRUE(tabella.open(QIODevice::ReadOnly));
+    const QByteArray prima = tabella.readAll();
+    tabella.close();
+    QFile documento(cFile);
+    ASSERT_TRUE(documento.open(QIODevice::ReadOnly));
+    const QByteArray archivio = documento.readAll();
+    documento.close();
+    ClientDataSet &immobili = d.ClientDataSetIMMOBILI;
+    for (int i = 0; i < 40; ++i) {
+        immobili.append();
+        immobili.fieldByName(QStringLiteral("DESCRIZIONE")).setAsString(QString(60, QChar(u'a' + i % 26)));
+        immobili.post();
+    }
+    prompter.clear();
+    {
+        const SimulatedFullDisk pieno(prima.size());
+        form->btnSalva->trigger();
+    }
+    ASSERT_FALSE(prompter.messages().isEmpty());
+    EXPECT_EQ(prompter.messages().first().kind, MessageKind::Error);
+    EXPECT_TRUE(prompter.messages().first().text.contains(QStringLiteral("spazio su disco esaurito")))
+        << prompter.messages().first().text.toStdString();
+    ASSERT_TRUE(tabella.open(QIODevice::ReadOnly));
+    EXPECT_EQ(tabella.readAll(), prima);
+    tabella.close();
+    ASSERT_TRUE(documento.open(QIODevice::ReadOnly));
+    EXPECT_EQ(documento.readAll(), archivio);
+    EXPECT_TRUE(d.PraticaModificata());
+    EXPECT_TRUE(f->isEnabled());
+}
+
 TEST_F(ComandiDocumento, CancelledSaveAsWritesNothingAndTheWindowStaysModified)
 {
     form->btnNuovo->trigger();
