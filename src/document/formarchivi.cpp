@@ -10,6 +10,8 @@
 #include "common/pdf_immagini.h"
 #include "platform/dbui/datasettablemodel.h"
 #include "platform/dbui/datasource.h"
+#include "platform/dbui/editorbindings.h"
+#include "platform/dbui/fieldbinding.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/modalrunner.h"
 #include "store/archivisistema.h"
@@ -21,6 +23,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -457,7 +460,17 @@ void TTabellaPersoneForm::creaSchede(bool lProfessionista)
     }
     pannelloDettaglio = m_schede;
     m_corpo->addWidget(m_schede, 3);
-    cxGrid1DBTableView1->setMaximumWidth(260);
+    // The list shows surname and first name; the surname's editor shows the surname it edits.
+    for (QLineEdit *e : m_schede->findChildren<QLineEdit *>()) {
+        if (auto *legame = qobject_cast<LineEditBinding *>(FieldBinding::of(e));
+            legame && legame->fieldName() == QLatin1String("COGNOME-RAGSOC")) {
+            legame->setShowsEditText(true);
+            m_cognome = e;
+        }
+    }
+    cxGrid1DBTableView1->setMinimumWidth(220);
+    cxGrid1DBTableView1->setMaximumWidth(320);
+    cxGrid1DBTableView1->horizontalHeader()->setStretchLastSection(true);
     connect(m_sorgente, &DataSource::stateChanged, this, [this] {
         if (!m_lSelezione)
             pannelloDettaglio->setVisible(tabella().isActive() && !tabella().isEmpty());
@@ -472,6 +485,11 @@ void TTabellaPersoneForm::appendiSoggetto(const std::function<void(ClientDataSet
     valori(tabella());
     tabella().post();
     SelezionaRigaCorrente(cxGrid1DBTableView1);
+    // Typing replaces the new row's placeholder name.
+    if (m_cognome && m_cognome->isVisible()) {
+        m_cognome->setFocus();
+        m_cognome->selectAll();
+    }
 }
 
 void TTabellaPersoneForm::FormClose(int)

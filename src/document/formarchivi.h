@@ -100,6 +100,7 @@ protected:
     FinestraDocumento *m_finestra;
     QString m_cPercorso;
     class QTabWidget *m_schede = nullptr;
+    class QLineEdit *m_cognome = nullptr;
 };
 
 class TTabellaProfessionistiForm : public TTabellaPersoneForm {

@@ -8,12 +8,14 @@
 #include "document/tpraticaform.h"
 #include "imports/importazioni.h"
 #include "platform/registry/registry.h"
+#include "platform/spreadsheet/workbookeditor.h"
 #include "platform/ui/prompter.h"
 #include "store/documentopratica.h"
 
 #include <QAbstractItemView>
 #include <QDir>
 #include <QMenu>
+#include <QTableView>
 #include <QTreeView>
 
 namespace {
@@ -154,9 +156,12 @@ void importaQV(TPraticaForm &f, bool lQV6)
 void InstallaMenuPagine(TPraticaForm &f)
 {
     for (const QString &nome : f.elementi().nomi()) {
-        if (!nome.startsWith(QLatin1String("cxGrid")))
-            continue;
-        auto *vista = qobject_cast<QAbstractItemView *>(f.elementi()[nome].widget());
+        QAbstractItemView *vista = nullptr;
+        if (nome.startsWith(QLatin1String("cxGrid")))
+            vista = qobject_cast<QAbstractItemView *>(f.elementi()[nome].widget());
+        else if (auto *foglio = qobject_cast<WorkbookEditor *>(f.elementi()[nome].widget()))
+            // The free-valuation sheet offers the page's commands too (its value cell among them).
+            vista = foglio->view();
         if (!vista || vista->contextMenuPolicy() == Qt::CustomContextMenu)
             continue;
         vista->setContextMenuPolicy(Qt::CustomContextMenu);

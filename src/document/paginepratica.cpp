@@ -24,6 +24,7 @@
 #include "imports/compagnostudio.h"
 #include "platform/dbui/datasource.h"
 #include "platform/dbui/editorbindings.h"
+#include "platform/dbui/fieldbinding.h"
 #include "platform/ui/valtorapplication.h"
 #include "store/righepratica.h"
 #include "valuation/comparabilialtrapratica.h"
@@ -988,6 +989,19 @@ QWidget *paginaValori(TPraticaForm &f)
     static_cast<QGridLayout *>(costo->layout())
         ->addWidget(etichettaCalcolo(el, v + QStringLiteral("LabeledItemVALORESTIMATOCOS")), 10, 0, 1, 2);
     corpo->addWidget(costo);
+    // What the cost chain computes is shown, never typed, and Tab passes it by.
+    for (QGroupBox *gruppo : {costruzione, costo}) {
+        for (QLineEdit *e : gruppo->findChildren<QLineEdit *>()) {
+            const FieldBinding *legame = FieldBinding::of(e);
+            if (legame
+                && (legame->fieldName() == QLatin1String("CA_VALORENUOVO")
+                    || legame->fieldName() == QLatin1String("CA_LAVORIMANCANTI")
+                    || legame->fieldName() == QLatin1String("VALORESTIMATOCOS"))) {
+                e->setReadOnly(true);
+                e->setFocusPolicy(Qt::NoFocus);
+            }
+        }
+    }
     QGroupBox *adeguamenti
         = c.gruppo(v + QStringLiteral("GroupADEGUAMENTI"), QStringLiteral("Adeguamenti e correzioni"),
             {{"IMPORTOADEGUAMENTI", "Spese per adeguamenti:", T::Numero, {}, 1, {}, nullptr, {}, {},

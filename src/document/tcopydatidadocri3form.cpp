@@ -62,7 +62,7 @@ struct VoceCasella {
 // The first eleven follow the properties' mode; the last four are the court sections.
 const VoceCasella caselle[] = {
     {"SUPERFICI", "Calcolo delle superfici"},
-    {"COEFFICIENTI", "Valori, coefficienti e vezor"},
+    {"COEFFICIENTI", "Valori, coefficienti e stime"},
     {"ATTI", "Atti di provenienza"},
     {"IPOCATASTALE", "Situazione ipo-catastale"},
     {"URBANISTICA", "Situazione urbanistica"},
@@ -181,7 +181,7 @@ void TCopyDatidaDocRI3Form::cxButtonEditPATHDOCUMENTOPropertiesButtonClick()
 {
     const QString cCartella = fPraticaForm.principale().configurazione().cDataPath;
     const QString cFile = Prompter::current().openFileName(QStringLiteral("Pratica di riferimento"),
-        QDir(cCartella).exists() ? cCartella : QString(), QStringLiteral("Vezor virurirovor (*.RI3 *.ri3)"));
+        QDir(cCartella).exists() ? cCartella : QString(), QStringLiteral("Stima immobiliare (*.RI3 *.ri3)"));
     if (cFile.isEmpty())
         return;
     cxButtonEditPATHDOCUMENTO->setText(cFile);

@@ -271,6 +271,14 @@ void TMainForm::collegaComandi()
     for (const Instradamento &r : instradamenti) {
         QAction *pulsante = this->*r.pulsante;
         collega(pulsante, [this, pulsante] { btnCallTrafficatorClick(pulsante); });
+        // Inside a document window its own command takes the key: two actions claiming one key in one window
+        // would leave Qt running neither. The menus still show the key.
+        if (!pulsante->shortcut().isEmpty()) {
+            for (const DefinizioneAzione &d : DefinizioniAzioniPratica()) {
+                if (d.nNumero == r.nAzione && d.tasto == pulsante->shortcut())
+                    pulsante->setShortcutContext(Qt::WidgetShortcut);
+            }
+        }
     }
     connect(siSTAMPE, &QMenu::aboutToShow, this, &TMainForm::siSTAMPEPopup);
     connect(qApp, &QApplication::focusChanged, this, &TMainForm::UpdateItems);

@@ -74,8 +74,9 @@ void ValoriDefaultImmobile(ClientDataSet &immobili, int nIdLotto, int nTipo)
     testo(QStringLiteral("TIPOCALCOLOSER"), QStringLiteral("0"));
     testo(QStringLiteral("TIPOCALCOLOIMP"), QStringLiteral("0"));
     intero(QStringLiteral("DEFAULTFOGLIO"), 1);
-    intero(QStringLiteral("DEFAULTCOLONNA"), 2);
-    intero(QStringLiteral("DEFAULTRIGA"), 2);
+    // The shipped workbook holds its estimate in C10, as its own text says.
+    intero(QStringLiteral("DEFAULTCOLONNA"), 3);
+    intero(QStringLiteral("DEFAULTRIGA"), 10);
     immobili.post();
     CopiaValoreCampo(immobili, QStringLiteral("IDUNICO"), QStringLiteral("ORDINE"));
 }

@@ -355,7 +355,7 @@ bool CopiaComparabiliDaPratica(DocumentoPratica &d, qint64 nIdImmobile,
     const Configurazione &config = d.ambiente().configurazione;
     const QString cFile = Prompter::current().openFileName(QStringLiteral("Copia comparabili da altra pratica"),
         QDir(config.cDataPath).exists() ? config.cDataPath : QString(),
-        QStringLiteral("Vezor virurirovor (*.RI3 *.ri3)"));
+        QStringLiteral("Stima immobiliare (*.RI3 *.ri3)"));
     if (cFile.isEmpty())
         return false;
     const QString cCanonico = QFileInfo(cFile).canonicalFilePath();

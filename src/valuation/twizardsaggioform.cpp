@@ -68,6 +68,19 @@ TWizardSaggioForm::TWizardSaggioForm(const TabelleValutazione &tabelle, QWidget 
 {
     setWindowTitle(QStringLiteral("Ricerca del saggio di capitalizzazione"));
     ClientDataSetIMMOBILI.cloneCursor(tabelle.ClientDataSetIMMOBILI);
+    // The inputs as the wizard shows them: amounts in euro, the mortgage rate and the depreciation as
+    // percentages, the land ratio and the surfaces as plain numbers.
+    const auto mostra = [this](std::initializer_list<const char *> campi, Field::GetTextHandler testo) {
+        for (const char *c : campi) {
+            if (Field *f = ClientDataSetIMMOBILI.findField(QLatin1String(c)))
+                f->setOnGetText(testo);
+        }
+    };
+    mostra({"REDDITONETTOANNUALE", "PREZZORIF", "IMPORTOMUTUORIF", "REDDITORIF", "REDDITIANNUICOMPG",
+               "PREZZIMERCATOCOMPH"},
+        TestoCampoImporto);
+    mostra({"SAGGIOMUTUORIF", "PERCAMMRIF"}, TestoCampoPercentualeNonZero);
+    mostra({"RAPPORTOTERRENORIF", "SUPCOMMCOMPG", "SUPCOMMCOMPH"}, TestoCampoNumero);
     m_immobili = std::make_unique<DataSource>(&ClientDataSetIMMOBILI);
     m_aggiustamenti = std::make_unique<DataSource>(&ClientDataSetAGGIUSTAMENTISAGGI);
 

@@ -319,6 +319,33 @@ TEST_F(Archivi, UnProfessionistaAppesoSiModificaSubito)
     ApriTabellaProfessionisti(ambiente, nullptr, true);
 }
 
+// The list shows surname and first name; the surname's box shows the surname alone, which is what it edits,
+// and a new row's placeholder is selected so that typing replaces it.
+TEST_F(Archivi, IlCognomeMostraIlCampoCheModifica)
+{
+    Guida<TTabellaProfessionistiForm> g([&](TTabellaProfessionistiForm &form) {
+        form.show();
+        form.btnAppendi->trigger();
+        QApplication::processEvents();
+        form.tabella().edit();
+        form.tabella().fieldByName(QStringLiteral("COGNOME-RAGSOC")).setAsString(QStringLiteral("Verdi"));
+        form.tabella().fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Paolo"));
+        form.tabella().post();
+        QApplication::processEvents();
+        auto *cognome = form.findChild<QLineEdit *>(QStringLiteral("cxDBCOGNOME-RAGSOC"));
+        ASSERT_NE(cognome, nullptr);
+        EXPECT_EQ(cognome->text(), QStringLiteral("Verdi"));
+        const QModelIndex riga = form.cxGrid1DBTableView1->currentIndex();
+        EXPECT_EQ(riga.siblingAtColumn(form.cxGrid1DBTableView1->model()->columnCount() - 1).data().toString(),
+            QStringLiteral("Verdi Paolo"));
+        form.btnAppendi->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(cognome->selectedText(), QStringLiteral("Nuovo soggetto"));
+        form.btnChiudi->click();
+    });
+    ApriTabellaProfessionisti(ambiente, nullptr, true);
+}
+
 TEST_F(Archivi, ProfessionistaAppesoInModificaEScelto)
 {
     QString firma = temp.filePath(QStringLiteral("firma.png"));

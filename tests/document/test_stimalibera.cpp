@@ -4,17 +4,23 @@
 #include "document/stimalibera.h"
 #include "document/tpraticaform.h"
 #include "finestraprincipalefinta.h"
+#include "platform/ui/modalrunner.h"
 #include "store/cartellelavoro.h"
 #include "store/creatabelle.h"
 #include "store/operazionipratica.h"
 #include "store/routfile.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,6 +105,52 @@ TEST_F(StimaLibera, TheChosenCellsValueIsTakenOnlyWhileTheValuesPageIsShown)
     f->mostraPagina(QStringLiteral("cxTabSheetIMMOBILI"));
     foglio().enterText(9, 2, QStringLiteral("5"));
     EXPECT_DOUBLE_EQ(stimato(), 0);
+}
+
+// The sheet's own menu offers the value cell: chosen there, the cell's value becomes the estimate. A new
+// property starts at the cell the shipped workbook names (C10).
+TEST_F(StimaLibera, TheSheetsMenuChoosesTheValueCell)
+{
+    immobili().first();
+    ASSERT_TRUE(immobili().locate(QStringLiteral("IDUNICO"), {secondo}));
+    EXPECT_EQ(immobili().fieldByName("DEFAULTCOLONNA").asInteger(), 3);
+    EXPECT_EQ(immobili().fieldByName("DEFAULTRIGA").asInteger(), 10);
+    apri(primo);
+    cella(1, 2, 2);
+    QStringList voci;
+    const auto precedente = ModalRunner::setHandler([](QDialog &d) {
+        auto *colonna = d.findChild<QComboBox *>(QStringLiteral("cxComboBoxCOLONNA"));
+        auto *riga = d.findChild<QSpinBox *>(QStringLiteral("cxSpinEditRIGA"));
+        ASSERT_TRUE(colonna && riga);
+        colonna->setCurrentIndex(colonna->findData(3));
+        riga->setValue(10);
+        for (QPushButton *b : d.findChildren<QPushButton *>()) {
+            if (b->text().remove(u'&') == QLatin1String("OK"))
+                return b->click();
+        }
+        d.reject();
+    });
+    QTimer::singleShot(0, [&] {
+        QMenu *menu = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->objectName() == QLatin1String("PopupMenuOPERAZIONI"))
+                menu = qobject_cast<QMenu *>(w);
+        }
+        if (!menu)
+            return;
+        for (QAction *a : menu->actions()) {
+            voci << a->text();
+            if (a->objectName() == QLatin1String("MenuItemIMPOSTASTIMALIBERA"))
+                a->trigger();
+        }
+        menu->close();
+    });
+    emit foglio().view()->customContextMenuRequested(QPoint(5, 5));
+    ModalRunner::setHandler(precedente);
+    EXPECT_TRUE(voci.contains(QStringLiteral("Impostazioni foglio e cella valore stimato ...")))
+        << voci.join(u'|').toStdString();
+    EXPECT_EQ(immobili().fieldByName("DEFAULTCOLONNA").asInteger(), 3);
+    EXPECT_DOUBLE_EQ(stimato(), 168945);
 }
 
 TEST_F(StimaLibera, ACellOutsideTheWorkbookGivesZero)

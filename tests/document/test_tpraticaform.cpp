@@ -2,6 +2,7 @@
 #include "document/valutazionefinestra.h"
 #include "finestraprincipalefinta.h"
 #include "platform/core/valtorerror.h"
+#include "platform/dbui/fieldbinding.h"
 #include "store/cartellelavoro.h"
 #include "store/creatabelle.h"
 #include "store/routfile.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -299,6 +301,30 @@ TEST_F(FinestraPratica, LaValutazioneRendeUnEditorDiSolaLettura)
     EXPECT_FALSE(editor->isReadOnly());
     EXPECT_TRUE(finestra->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The cost approach's computed values are shown, never typed: read-only and passed by Tab.
+TEST_F(FinestraPratica, TheCostApproachsComputedValuesCannotBeTyped)
+{
+    std::unique_ptr<TPraticaForm> finestra(apri(QStringLiteral("Perizia 12")));
+    finestra->setAttribute(Qt::WA_DeleteOnClose, false);
+    QStringList trovati;
+    for (QLineEdit *e : finestra->findChildren<QLineEdit *>()) {
+        const FieldBinding *legame = FieldBinding::of(e);
+        if (!legame
+            || (legame->fieldName() != QLatin1String("CA_VALORENUOVO")
+                && legame->fieldName() != QLatin1String("VALORESTIMATOCOS")))
+            continue;
+        trovati << legame->fieldName();
+        EXPECT_TRUE(e->isReadOnly()) << legame->fieldName().toStdString();
+        EXPECT_EQ(e->focusPolicy(), Qt::NoFocus) << legame->fieldName().toStdString();
+        const QString prima = e->text();
+        QTest::keyClicks(e, QStringLiteral("123"));
+        EXPECT_EQ(e->text(), prima);
+    }
+    trovati.sort();
+    EXPECT_EQ(trovati, (QStringList {QStringLiteral("CA_VALORENUOVO"), QStringLiteral("VALORESTIMATOCOS")}));
+    finestra->documento().lPraticaModificata = false;
 }
 
 } // namespace

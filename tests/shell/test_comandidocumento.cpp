@@ -3,6 +3,7 @@
 #include "document/tpraticaform.h"
 #include "imports/importazioni.h"
 #include "platform/registry/registry.h"
+#include "platform/spreadsheet/workbookeditor.h"
 #include "shell/avvio.h"
 #include "shell/tmainform.h"
 #include "store/cartellelavoro.h"
@@ -16,11 +17,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTableView>
+#include <QTest>
+#include <QTreeView>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -846,6 +850,137 @@ TEST_F(Instradamento, CutNeedsATextEditorCopyAndPasteDoNot)
     ASSERT_EQ(QApplication::focusWidget(), editor);
     EXPECT_TRUE(form->btnTaglia->isEnabled());
     EXPECT_TRUE(form->btnCopia->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// Every key of the main window and of a document window is claimed by one enabled action wherever the focus
+// is: Qt runs neither of two actions that claim a key in one context.
+TEST_F(ComandiDocumento, NoKeyIsClaimedTwiceWhereverTheFocusIs)
+{
+    TPraticaForm *f = apriDaDialogo(creaDocumento(QStringLiteral("Rossi.RI3")));
+    ASSERT_NE(f, nullptr);
+    QList<QAction *> azioni = form->findChildren<QAction *>();
+    const auto attiva = [](QAction *a, QWidget *fuoco) {
+        if (a->shortcut().isEmpty() || !a->isEnabled())
+            return false;
+        for (QObject *o : a->associatedObjects()) {
+            auto *w = qobject_cast<QWidget *>(o);
+            if (!w || qobject_cast<QMenu *>(w))
+                continue;
+            switch (a->shortcutContext()) {
+            case Qt::ApplicationShortcut:
+                return true;
+            case Qt::WindowShortcut:
+                if (w->window() == fuoco->window())
+                    return true;
+                break;
+            case Qt::WidgetWithChildrenShortcut:
+                if (w == fuoco || w->isAncestorOf(fuoco))
+                    return true;
+                break;
+            case Qt::WidgetShortcut:
+                if (w == fuoco)
+                    return true;
+                break;
+            }
+        }
+        return false;
+    };
+    QStringList doppi;
+    QList<QWidget *> fuochi {form.get()};
+    for (QWidget *w : f->findChildren<QWidget *>()) {
+        if (w->focusPolicy() != Qt::NoFocus)
+            fuochi << w;
+    }
+    for (QWidget *fuoco : std::as_const(fuochi)) {
+        QHash<QString, QStringList> perTasto;
+        for (QAction *a : std::as_const(azioni)) {
+            if (attiva(a, fuoco))
+                perTasto[a->shortcut().toString(QKeySequence::PortableText)] << a->objectName();
+        }
+        for (auto it = perTasto.cbegin(); it != perTasto.cend(); ++it) {
+            if (it.value().size() > 1)
+                doppi << QStringLiteral("%1 in %2: %3").arg(it.key(), fuoco->objectName(), it.value().join(u','));
+        }
+    }
+    doppi.removeDuplicates();
+    EXPECT_TRUE(doppi.isEmpty()) << doppi.join(u'\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// F7 on a property of the tree duplicates it, as the toolbar's button does.
+TEST_F(ComandiDocumento, F7OnAPropertyDuplicatesIt)
+{
+    TPraticaForm *f = apriDaDialogo(creaDocumento(QStringLiteral("Rossi.RI3")));
+    ASSERT_NE(f, nullptr);
+    ModelloAlberoImmobili &albero = f->albero();
+    const QModelIndex lotto = albero.index(0, 0);
+    ASSERT_TRUE(albero.index(0, 0, lotto).isValid());
+    f->focalizzaNodo(albero.index(0, 0, lotto));
+    QApplication::setActiveWindow(form.get());
+    f->cxTreeListIMMOBILI->setFocus();
+    QCoreApplication::processEvents();
+    if (!f->cxTreeListIMMOBILI->hasFocus())
+        GTEST_SKIP() << "no keyboard focus on this platform";
+    const int nPrima = f->documento().ClientDataSetIMMOBILI.recordCount();
+    prompter.clear();
+    QTest::keyClick(f->cxTreeListIMMOBILI, Qt::Key_F7);
+    EXPECT_EQ(f->documento().ClientDataSetIMMOBILI.recordCount(), nPrima + 1)
+        << prompter.messageTexts().join(u'|').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The free-valuation sheet leaves the window's keys to the window: Ctrl+N there opens a new document.
+TEST_F(ComandiDocumento, CtrlNWorksWhileTheFreeValuationSheetHasTheFocus)
+{
+    TPraticaForm *f = apriDaDialogo(creaDocumento(QStringLiteral("Rossi.RI3")));
+    ASSERT_NE(f, nullptr);
+    DocumentoPratica &d = f->documento();
+    d.ClientDataSetDATI.edit();
+    d.ClientDataSetDATI.fieldByName(QStringLiteral("METODOLOGIA")).setAsInteger(16);
+    d.ClientDataSetDATI.post();
+    f->SettaPratica();
+    f->PopolaAlberoImmobili(0, false, 0, false);
+    bool lTrovato = false;
+    for (const QModelIndex &n : f->albero().tuttiINodi()) {
+        if (f->albero().tipo(n) == NodoStimaLibera) {
+            f->focalizzaNodo(n);
+            lTrovato = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(lTrovato);
+    auto *foglio = f->findChild<WorkbookEditor *>(QStringLiteral("dxSpreadSheetSTIMALIBERA"));
+    ASSERT_TRUE(foglio);
+    QApplication::setActiveWindow(form.get());
+    foglio->view()->setFocus();
+    QCoreApplication::processEvents();
+    if (!foglio->view()->hasFocus())
+        GTEST_SKIP() << "no keyboard focus on this platform";
+    const int nPrima = form->nMdiChilds;
+    QTest::keyClick(foglio->view(), Qt::Key_N, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->nMdiChilds, nPrima + 1);
+    // And from the formula bar of the same sheet.
+    form->mdiArea()->setActiveSubWindow(form->sottofinestra(f));
+    for (QLineEdit *barra : foglio->findChildren<QLineEdit *>()) {
+        barra->setFocus();
+        QCoreApplication::processEvents();
+        const int n = form->nMdiChilds;
+        QTest::keyClick(barra, Qt::Key_N, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->nMdiChilds, n + 1) << barra->objectName().toStdString();
+        form->mdiArea()->setActiveSubWindow(form->sottofinestra(f));
+    }
 }
 
 } // namespace

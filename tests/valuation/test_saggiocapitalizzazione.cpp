@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <cmath>
@@ -114,7 +116,7 @@ TEST_F(Wizard, TheCentralityAdjustmentRefusesItsBoundAndOkSavesTheTable)
 TEST_F(Wizard, ReopeningLandsOnTheStoredWayWithTheRateRecomputed)
 {
     scrivi(doc.IMMOBILI,
-        {{"PREZZORIF", 200000}, {"REDDITORIF", 9000}, {"RAPPORTOTERRENORIF", 0.25}, {"PERCAMMRIF", 1.5},
+        {{"PREZZORIF", 200000}, {"REDDITORIF", 9000.0}, {"RAPPORTOTERRENORIF", 0.25}, {"PERCAMMRIF", 1.5},
             {"CALCOLOSAGGIO", SaggioTerrenoFabbricato}});
     double nSaggio = 3;
     ScopedModalHandler handler([&](QDialog &d) {
@@ -128,6 +130,29 @@ TEST_F(Wizard, ReopeningLandsOnTheStoredWayWithTheRateRecomputed)
     });
     EXPECT_TRUE(RicercaSaggioCapitalizzazione(tabelle, id(), nSaggio));
     EXPECT_NEAR(nSaggio, 4.5, 1e-9);
+}
+
+// The inputs show as the wizard formats them: euro amounts, rates as percentages, ratios as plain numbers.
+TEST_F(Wizard, TheInputsShowAmountsInEuroAndRatesAsPercentages)
+{
+    scrivi(doc.IMMOBILI,
+        {{"PREZZORIF", 200000.0}, {"IMPORTOMUTUORIF", 120000.0}, {"SAGGIOMUTUORIF", 4.5}, {"ANNIMUTUORIF", 20.0},
+            {"REDDITORIF", 9000.0}, {"RAPPORTOTERRENORIF", 0.25}, {"PERCAMMRIF", 1.5},
+            {"CALCOLOSAGGIO", double(SaggioMortgageEquity)}});
+    double nSaggio = 3;
+    QMap<QString, QString> testi;
+    ScopedModalHandler handler([&](QDialog &d) {
+        auto &w = dynamic_cast<TWizardSaggioForm &>(d);
+        w.show();
+        for (QLineEdit *e : w.findChildren<QLineEdit *>())
+            testi[e->objectName()] = e->text();
+        w.reject();
+    });
+    RicercaSaggioCapitalizzazione(tabelle, id(), nSaggio);
+    EXPECT_EQ(testi.value("cxDBdxLayoutGroupMUTUOSAGGIOMUTUORIF"), QStringLiteral("4,5000%"));
+    EXPECT_EQ(testi.value("cxDBdxLayoutGroupMUTUOPREZZORIF"), QStringLiteral("€ 200.000,00"));
+    EXPECT_EQ(testi.value("cxDBdxLayoutGroupTERRENOPERCAMMRIF"), QStringLiteral("1,50%"));
+    EXPECT_EQ(testi.value("cxDBdxLayoutGroupTERRENORAPPORTOTERRENORIF"), QStringLiteral("0,25"));
 }
 
 struct CasoChiusura {

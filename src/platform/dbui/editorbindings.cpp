@@ -48,7 +48,7 @@ void LineEditBinding::showValue(const Field *field)
     const bool sized
         = field && (field->dataType() == ftString || field->dataType() == ftWideString) && field->size() > 0;
     e->setMaxLength(sized ? field->size() : 32767);
-    e->setText(!field ? QString() : hasEditorFocus() ? field->editText() : field->displayText());
+    e->setText(!field ? QString() : hasEditorFocus() || m_showsEditText ? field->editText() : field->displayText());
 }
 
 void LineEditBinding::writeValue(Field &field)

@@ -20,11 +20,21 @@ public:
     LineEditBinding(QLineEdit *editor, DataSource *source, const QString &fieldName);
     Kind kind() const override { return Kind::LineEdit; }
     QLineEdit *lineEdit() const;
+    // Shows the field's edit text also when the editor has no focus: for a field whose display text is made
+    // for a list (a surname shown with the first name).
+    void setShowsEditText(bool on)
+    {
+        m_showsEditText = on;
+        refresh();
+    }
 
 protected:
     void showValue(const Field *field) override;
     void writeValue(Field &field) override;
     QString typedText() const override;
+
+private:
+    bool m_showsEditText = false;
 };
 
 // A number editor: a right-aligned line editor whose display and edit texts come from the field's hooks
