@@ -98,7 +98,8 @@ TImpostazioniForm::TImpostazioniForm(Configurazione &configurazione, Servizi ser
             // The studio's municipality from the place list; leaving it fills the province.
             auto *c = new QComboBox(studio);
             c->setEditable(true);
-            auto *lista = new DataSource(m_servizi.comuni, c);
+            // The list belongs to the dialog: it outlives the combo that reads it.
+            auto *lista = new DataSource(m_servizi.comuni, this);
             new LookupComboBinding(
                 c, m_intestazione, cCampo, lista, QStringLiteral("COMUNE"), QStringLiteral("COMUNE"));
             editore = c;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -154,6 +155,33 @@ TEST_F(Impostazioni, EscOnAFullDiskSaysSoAndKeepsTheDialogWithWhatWasTyped)
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(valore("INTESTAZIONE.CDS", "RAGIONESOCIALE").toString(), QStringLiteral("Studio Bianchi"));
     EXPECT_EQ(prompter.messages().size(), 1);
+}
+
+// With the municipalities list, as the program opens it: closing and destroying the dialog leaves the program
+// running (the list was destroyed inside its combo and crashed the next command).
+TEST_F(Impostazioni, TheDialogWithTheMunicipalitiesListClosesAndGoesCleanly)
+{
+    ClientDataSet comuni;
+    comuni.addField(QStringLiteral("COMUNE"), ftWideString, 60);
+    comuni.addField(QStringLiteral("PROVINCIA"), ftWideString, 2);
+    comuni.createDataSet();
+    comuni.append();
+    comuni.fieldByName(QStringLiteral("COMUNE")).setAsString(QStringLiteral("BOLOGNA"));
+    comuni.fieldByName(QStringLiteral("PROVINCIA")).setAsString(QStringLiteral("BO"));
+    comuni.post();
+    servizi.comuni = &comuni;
+    tabella("INTESTAZIONE.CDS",
+        {{"RAGIONESOCIALE", ftWideString, 100}, {"LSEDELEG", ftWideString, 60}, {"PSEDELEG", ftWideString, 2}},
+        {{"RAGIONESOCIALE", QStringLiteral("Studio Rossi")}, {"LSEDELEG", QStringLiteral("BOLOGNA")}});
+    {
+        auto form = std::make_unique<TImpostazioniForm>(config, servizi);
+        form->show();
+        auto *sede = form->findChild<QComboBox *>(QStringLiteral("cxDBTextEditLSEDELEG"));
+        ASSERT_NE(sede, nullptr);
+        EXPECT_EQ(sede->count(), 1);
+        form->cxButtonCHIUDIClick();
+    }
+    EXPECT_EQ(comuni.recordCount(), 1);
 }
 
 } // namespace

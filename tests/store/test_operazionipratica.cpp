@@ -225,7 +225,7 @@ TEST(ValoriDefaultImmobile, EveryDefaultIsWrittenAndTheOrderIsTheId)
             {"COEFFCOSTOCOSTRUZIONE", true}, {"CA_TIPOVALOREAREA", 1}, {"CA_PERCVALOREAREA", 20.0},
             {"CA_TIPODEPREZZAMENTO", 0}, {"CA_TIPOCALCOLO", 0}, {"MODALITAVERIFICAMCA", "0"},
             {"TIPOCALCOLOSUPEXT", "0"}, {"TIPODETRAZIONESUPEXT", 0}, {"TIPOCALCOLOSER", "0"}, {"TIPOCALCOLOIMP", "0"},
-            {"DEFAULTFOGLIO", 1}, {"DEFAULTCOLONNA", 2}, {"DEFAULTRIGA", 2}};
+            {"DEFAULTFOGLIO", 1}, {"DEFAULTCOLONNA", 3}, {"DEFAULTRIGA", 10}};
         for (int n = 1; n <= 5; ++n) {
             v.append({QStringLiteral("TIPOCALCOLOLIB%1").arg(n), "0"});
             v.append({QStringLiteral("ETICHETTALIB%1").arg(n), QStringLiteral("Caratteristica libera %1:").arg(n)});

@@ -12,6 +12,7 @@
 FieldBinding::FieldBinding(QWidget *editor, DataSource *source, const QString &fieldName)
     : QObject(editor)
     , m_editor(editor)
+    , m_editorType(editor->metaObject())
     , m_source(source)
     , m_fieldName(fieldName)
 {
@@ -113,6 +114,9 @@ Field *FieldBinding::field() const
 
 void FieldBinding::refresh()
 {
+    // An editor whose own destructor has run (its children, this binding among them, go next) is not touched.
+    if (m_editor->metaObject() != m_editorType)
+        return;
     m_modified = false;
     m_showing = true;
     const Field *f = field();

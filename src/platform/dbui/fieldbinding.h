@@ -85,6 +85,7 @@ private:
     void onFieldChanged(Field *field);
 
     QWidget *m_editor;
+    const QMetaObject *m_editorType;
     QPointer<DataSource> m_source;
     QPointer<DataSource> m_registered; // where this binding is a record writer
     QString m_fieldName;

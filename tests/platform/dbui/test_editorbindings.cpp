@@ -418,6 +418,23 @@ TEST_F(EditorBindings, EditorsDoNotFollowWhileControlsAreDisabled)
     EXPECT_EQ(edit->text(), QStringLiteral("Luigi"));
 }
 
+// A combo that owns its list source: the source goes first while the combo is being destroyed, and the binding
+// must not show a value in it then (it crashed the program after the settings dialog).
+TEST_F(EditorBindings, AComboThatOwnsItsListIsDestroyedCleanly)
+{
+    auto *combo = new QComboBox(&form);
+    combo->setEditable(true);
+    auto *lista = new DataSource(&list, combo);
+    new LookupComboBinding(
+        combo, &source, QStringLiteral("IDCOMUNE"), lista, QStringLiteral("AUTOINC"), QStringLiteral("COMUNE"));
+    EXPECT_EQ(combo->count(), 3);
+    delete combo;
+    // The form's source still works for the other editors.
+    auto *edit = new QLineEdit(&form);
+    LineEditBinding binding(edit, &source, QStringLiteral("NOME"));
+    EXPECT_FALSE(edit->text().isEmpty());
+}
+
 TEST_F(EditorBindings, LookupComboListsTheRowsOfItsListAndMatchesTypedNames)
 {
     auto *combo = new QComboBox(&form);
