@@ -92,12 +92,14 @@ bool TSelezioneZonaOMIForm::PreparaSelezioneZonaOMI()
     m_lCarica = false;
     cxDBImageComboBoxSEMESTRE->clear();
     bool lRisultato = true;
+    bool lCaricato = false;
     int nCorrente = -1;
     for (const QString &cFile : SemestriOMI(m_contesto.cSystemPath)) {
         cxDBImageComboBoxSEMESTRE->addItem(TestoSemestreOMI(cFile), cFile);
         if (cFile == cSemestre) {
             nCorrente = cxDBImageComboBoxSEMESTRE->count() - 1;
             lRisultato = CaricaZoneOMI(QDir(m_contesto.cSystemPath).filePath(QStringLiteral("OMI/") + cFile));
+            lCaricato = true;
             if (!lRisultato)
                 break;
         }
@@ -108,8 +110,8 @@ bool TSelezioneZonaOMIForm::PreparaSelezioneZonaOMI()
     }
     cxDBImageComboBoxSEMESTRE->setCurrentIndex(nCorrente);
     m_lCarica = true;
-    if (lRisultato && nCorrente >= 0 && ClientDataSetZONE.isActive() && ClientDataSetZONE.isEmpty()
-        && cSemestre.isEmpty())
+    // The semester preselected lists its zones at once, whether or not a zones table was open before.
+    if (lRisultato && nCorrente >= 0 && !lCaricato)
         lRisultato = CaricaZoneOMI(
             QDir(m_contesto.cSystemPath)
                 .filePath(QStringLiteral("OMI/") + cxDBImageComboBoxSEMESTRE->itemData(nCorrente).toString()));

@@ -340,6 +340,26 @@ TEST_F(SceltaZonaOMI, OkWritesTheZoneAndLoadsItsQuotations)
     EXPECT_EQ(VALORI.recordCount(), 3);
 }
 
+// With the one semester a new user has put into the shared folder, the preselected semester lists its zones
+// at once, before any other semester is chosen.
+TEST_F(SceltaZonaOMI, TheOnlySemesterListsItsZonesAtOnce)
+{
+    TempFolder unico, sistemaUnico;
+    semestreAgenzia(unico.path());
+    ContestoZonaOMI solo {IMMOBILI, VALORI, &COMUNI, sistemaUnico.path(), unico.path(), {}};
+    int nZone = -1;
+    QString cSemestre;
+    ModalRunner::setHandler([&](QDialog &d) {
+        auto &form = dynamic_cast<TSelezioneZonaOMIForm &>(d);
+        cSemestre = form.cxDBImageComboBoxSEMESTRE->currentText();
+        nZone = form.cxDBLookupComboBoxOMICODICEZONA->count();
+        form.cxButtonANNULLA->click();
+    });
+    ApriSelezioneZonaOMI(solo, false);
+    EXPECT_EQ(cSemestre, QStringLiteral("1° semestre 2018"));
+    EXPECT_EQ(nZone, 2);
+}
+
 TEST_F(SceltaZonaOMI, AnnullaPutsBackTheSemesterAndZone)
 {
     IMMOBILI.edit();
