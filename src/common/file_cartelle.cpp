@@ -3,8 +3,10 @@
 #include "configurazione.h"
 #include "messaggi.h"
 #include "platform/core/fileaccess.h"
+#include "platform/core/filereplacement.h"
 #include "platform/core/shellopener.h"
 #include "platform/core/valtorerror.h"
+#include "platform/ui/prompter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStandardPaths>
 #include <QVersionNumber>
 #include <dirent.h>
 #include <fcntl.h>
@@ -346,14 +349,48 @@ void ApriFileAssociato(const QString &cFile, ProvenienzaFile provenienza)
         return;
     }
     if (!ShellOpener::current().open(info.absoluteFilePath()))
-        errore(TestoErroreTipoFile(estensione));
+        NessunProgrammaPerIlFile(info.absoluteFilePath(), estensione);
+}
+
+void NessunProgrammaPerIlFile(const QString &cFile, const QString &cEstensione)
+{
+    // The user is told where the file is, and can open its folder or keep a copy where they like.
+    MessageRequest richiesta = MessageRequest::make(MessageKind::Error,
+        kImpossibileAvviare + kCrLf + TestoErroreTipoFile(cEstensione) + QStringLiteral(".") + kCrLf + kCrLf
+            + QStringLiteral("Il file si trova in:") + kCrLf + QDir::toNativeSeparators(cFile),
+        {MessageButton::Yes, MessageButton::No, MessageButton::Cancel}, MessageButton::Cancel);
+    richiesta.captions
+        = {QStringLiteral("Apri la &cartella"), QStringLiteral("&Salva una copia ..."), QStringLiteral("&Chiudi")};
+    const int risposta = Prompter::current().showMessage(richiesta);
+    if (risposta == ModalResult::Yes) {
+        if (!ShellOpener::current().open(QFileInfo(cFile).absolutePath()))
+            MessaggioErrore(QStringLiteral("Impossibile aprire la cartella \"%1\"")
+                                .arg(QDir::toNativeSeparators(QFileInfo(cFile).absolutePath())));
+    } else if (risposta == ModalResult::No) {
+        const QString cCopia = Prompter::current().saveFileName(QStringLiteral("Salva una copia"),
+            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                .filePath(QFileInfo(cFile).fileName()),
+            QStringLiteral("*") + cEstensione);
+        if (cCopia.isEmpty() || QFileInfo(cCopia) == QFileInfo(cFile))
+            return;
+        QFile sorgente(cFile);
+        try {
+            if (!sorgente.open(QIODevice::ReadOnly))
+                throw ValtorError(
+                    QStringLiteral("Impossibile leggere il file \"%1\".").arg(QDir::toNativeSeparators(cFile)));
+            FileReplacement::writeFile(cCopia, sorgente.readAll());
+        } catch (const ValtorError &e) {
+            MessaggioErrore(e.message());
+        }
+    }
 }
 
 QString TestoErroreTipoFile(const QString &cEstensione)
 {
     const QString estensione = cEstensione.toUpper();
+    // No reader is named here: on this platform any desktop program may read the PDF files.
     if (estensione == QLatin1String(".PDF"))
-        return QStringLiteral("Acrobat Reader non installato correttamente");
+        return QStringLiteral("Nessun programma per aprire i file PDF");
     if (estensione == QLatin1String(".QEL"))
         return QStringLiteral("Penvar non installato correttamente");
     if (estensione == QLatin1String(".RUNO"))

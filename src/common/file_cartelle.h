@@ -45,6 +45,9 @@ void ApriFileAssociato(const QString &cFile, ProvenienzaFile provenienza = Prove
 // True when a file of a document may be opened: PDF, pictures, office and text documents.
 bool TipoFileApribile(const QString &cFile);
 // The text for a type without an associated program; cEstensione with its dot.
+// A file that no program opened: the error names where it is and offers to open its folder or to save a copy
+// elsewhere.
+void NessunProgrammaPerIlFile(const QString &cFile, const QString &cEstensione);
 QString TestoErroreTipoFile(const QString &cEstensione);
 
 // True when the machine-wide settings file can be written (it, or the folder it would be created in).

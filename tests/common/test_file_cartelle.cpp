@@ -410,7 +410,11 @@ TEST_P(Apertura, ThroughTheShellOrWithAnItalianError)
     } else {
         ASSERT_EQ(prompter.messages().size(), 1);
         EXPECT_EQ(prompter.messages().first().kind, MessageKind::Error);
-        EXPECT_EQ(prompter.messages().first().text, QStringLiteral("Impossibile avviare il file\r\n") + errore);
+        // A file no program opened is named where it is.
+        const QString atteso = QStringLiteral("Impossibile avviare il file\r\n") + errore
+            + (c.aperto ? QStringLiteral("\r\n\r\nIl file si trova in:\r\n") + QDir::toNativeSeparators(file)
+                        : QString());
+        EXPECT_EQ(prompter.messages().first().text, atteso);
     }
 }
 
@@ -421,8 +425,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Apertura,
         CasoApertura {"missingFile", "-manca.pdf", P::Documento, true, false, "File non trovato."},
         CasoApertura {"noAssociatedProgram", "dati.xyz", P::Programma, false, true,
             "Nessun programma associato a questo tipo di file (.XYZ)."},
-        CasoApertura {"pdfReaderMissing", "relazione.pdf", P::Programma, false, true,
-            "Acrobat Reader non installato correttamente."},
+        CasoApertura {
+            "pdfReaderMissing", "relazione.pdf", P::Programma, false, true, "Nessun programma per aprire i file PDF."},
         CasoApertura {"attachedProgram", "$ALT$002-fattura.exe", P::Documento, true, false,
             "Per sicurezza i file di tipo .EXE contenuti nei documenti non vengono aperti: potrebbero "
             "avviare un programma."},
@@ -438,10 +442,36 @@ INSTANTIATE_TEST_SUITE_P(Table, Apertura,
         CasoApertura {"programsOwnOutput", "foglio.html", P::Programma, true, true, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// When nothing opens an output, the user can open its folder or save a copy where they choose.
+TEST(NessunProgramma, TheFolderOpensOrACopyIsSaved)
+{
+    TempFolder cartella;
+    const QString file = cartella.write(QStringLiteral("Scheda di valutazione.pdf"), "%PDF-1.4 contenuto");
+    {
+        RecordingShellOpener opener(false);
+        ScriptedPrompter prompter;
+        prompter.answerMessage(ModalResult::Yes);
+        ApriFileAssociato(file, ProvenienzaFile::Programma);
+        ASSERT_EQ(prompter.messages().size(), 2);
+        EXPECT_EQ(prompter.messages().first().captions,
+            (QStringList {QStringLiteral("Apri la &cartella"), QStringLiteral("&Salva una copia ..."),
+                QStringLiteral("&Chiudi")}));
+        EXPECT_EQ(opener.opened, (QStringList {file, cartella.path()}));
+    }
+    RecordingShellOpener opener(false);
+    ScriptedPrompter prompter;
+    prompter.answerMessage(ModalResult::No);
+    const QString copia = cartella.filePath(QStringLiteral("altrove/copia.pdf"));
+    QDir().mkpath(QFileInfo(copia).absolutePath());
+    prompter.answerText(copia);
+    ApriFileAssociato(file, ProvenienzaFile::Programma);
+    EXPECT_EQ(cartella.read(QStringLiteral("altrove/copia.pdf")), QByteArray("%PDF-1.4 contenuto"));
+    EXPECT_EQ(prompter.messages().size(), 1);
+}
+
 TEST(TestoErroreTipoFile, KnownReadersAndTheRest)
 {
-    EXPECT_EQ(
-        TestoErroreTipoFile(QStringLiteral(".pdf")), QStringLiteral("Acrobat Reader non installato correttamente"));
+    EXPECT_EQ(TestoErroreTipoFile(QStringLiteral(".pdf")), QStringLiteral("Nessun programma per aprire i file PDF"));
     EXPECT_EQ(TestoErroreTipoFile(QStringLiteral(".Qel")), QStringLiteral("Penvar non installato correttamente"));
     EXPECT_EQ(TestoErroreTipoFile(QStringLiteral(".runo")), QStringLiteral("RU.N.O. II non installato correttamente"));
     EXPECT_EQ(TestoErroreTipoFile(QStringLiteral(".dwg")),
