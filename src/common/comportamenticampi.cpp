@@ -179,6 +179,9 @@ protected:
             return false;
         switch (evento->type()) {
         case QEvent::Wheel: {
+            // A grid whose rows are fields scrolls as a form does.
+            if (m_vista.property("rotellaNativa").toBool())
+                return false;
             auto &rotella = *static_cast<QWheelEvent *>(evento);
             if (m_tipo == Tipo::Albero)
                 return RotellaAlbero(static_cast<QTreeView &>(m_vista), rotella);

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPalette>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace {
@@ -300,6 +301,28 @@ GrigliaComparabili::GrigliaComparabili(DataSource *sorgente, QWidget *parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setDefaultSectionSize(120);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // Its rows are fields and its columns records: the wheel scrolls it as any long form.
+    setProperty("rotellaNativa", true);
+    // A recalculation resets the model after every edit: the cell and the scroll position stay.
+    connect(m_modello, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (m_nReimpostazioni++ > 0)
+            return;
+        const QModelIndex corrente = currentIndex();
+        m_nRigaCorrente = corrente.isValid() ? corrente.row() : -1;
+        m_nColonnaCorrente = corrente.isValid() ? corrente.column() : -1;
+        m_nScorrimentoV = verticalScrollBar()->value();
+        m_nScorrimentoH = horizontalScrollBar()->value();
+    });
+    connect(m_modello, &QAbstractItemModel::modelReset, this, [this] {
+        if (--m_nReimpostazioni > 0)
+            return;
+        if (m_nRigaCorrente >= 0 && m_nRigaCorrente < m_modello->rowCount() && m_nColonnaCorrente >= 0
+            && m_nColonnaCorrente < m_modello->columnCount())
+            selectionModel()->setCurrentIndex(
+                m_modello->index(m_nRigaCorrente, m_nColonnaCorrente), QItemSelectionModel::ClearAndSelect);
+        verticalScrollBar()->setValue(m_nScorrimentoV);
+        horizontalScrollBar()->setValue(m_nScorrimentoH);
+    });
     // The attachments row has only its button: activating the cell (double click, Enter) presses it.
     connect(this, &QAbstractItemView::activated, this, [this](const QModelIndex &i) {
         const RigaGrigliaMCA *r = m_modello->riga(i.row());

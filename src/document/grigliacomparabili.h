@@ -63,4 +63,10 @@ signals:
 
 private:
     ModelloGrigliaComparabili *m_modello;
+    // The cell and scroll position kept across the model's resets (nested ones count once).
+    int m_nReimpostazioni = 0;
+    int m_nRigaCorrente = -1;
+    int m_nColonnaCorrente = -1;
+    int m_nScorrimentoV = 0;
+    int m_nScorrimentoH = 0;
 };

@@ -42,6 +42,8 @@
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -751,6 +753,38 @@ TEST_F(UsoPagine, TheComparablesGridShowsAColumnPerComparableAndRecalculatesWhat
     // Surfaces alike: the corrected price of the second comparable is its own price.
     EXPECT_TRUE(m->data(m->index(corretto, 1)).toString().contains(QStringLiteral("250.000")))
         << m->data(m->index(corretto, 1)).toString().toStdString();
+
+    // The grid keeps its cell after an edit and the comparison that follows it.
+    griglia->setCurrentIndex(m->index(prezzo, 2));
+    ASSERT_TRUE(m->setData(m->index(prezzo, 2), QStringLiteral("310000")));
+    EXPECT_EQ(griglia->currentIndex().row(), prezzo);
+    EXPECT_EQ(griglia->currentIndex().column(), 2);
+
+    // Each tick box keeps its own value.
+    const int ascensore = rigaDi(QStringLiteral("ASCENSORE"));
+    ASSERT_GE(ascensore, 0);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_TRUE(m->setData(m->index(ascensore, c), Qt::Checked, Qt::CheckStateRole)) << c;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(m->data(m->index(ascensore, c), Qt::CheckStateRole).toInt(), int(Qt::Checked)) << c;
+    ClientDataSet righe;
+    righe.cloneCursor(mca);
+    int nSpuntati = 0;
+    for (righe.first(); !righe.eof(); righe.next())
+        nSpuntati += righe.fieldByName("SUBJECT").asInteger() == 0 && righe.fieldByName("ASCENSORE").asBoolean();
+    EXPECT_EQ(nSpuntati, 3);
+
+    // The wheel scrolls the grid.
+    finestra->show();
+    griglia->resize(500, 200);
+    griglia->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    ASSERT_GT(griglia->verticalScrollBar()->maximum(), 0);
+    const QPoint punto(50, 50);
+    QWheelEvent rotella(QPointF(punto), griglia->viewport()->mapToGlobal(QPointF(punto)), QPoint(), QPoint(0, -120),
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(griglia->viewport(), &rotella);
+    EXPECT_GT(griglia->verticalScrollBar()->value(), 0);
 }
 
 } // namespace
