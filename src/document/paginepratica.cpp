@@ -904,7 +904,9 @@ QWidget *paginaValori(TPraticaForm &f)
         [&f] { f.valutazione().ApriLista(TipoListaImmobile::ValoriMedi); });
     corpo->addWidget(confronto);
     QGroupBox *mcaGruppo = c.gruppo(v + QStringLiteral("GroupMCA"), QStringLiteral("Market comparison approach"),
-        {{"MODALITAVERIFICAMCA", "Verifica:"}});
+        {{"MODALITAVERIFICAMCA", "Verifica:", T::Indice,
+            {QStringLiteral("Monoparametrica e percentuale assoluta"), QStringLiteral("Stima monoparametrica"),
+                QStringLiteral("Percentuale assoluta"), QStringLiteral("Nessuna")}}});
     int colonna = 0;
     for (const auto &[nome, testo] : {std::pair {"cxButtonTIPOMCA", "Impostazioni MCA e prezzi marginali"},
              std::pair {"cxButtonVALORICARATTERISTICHE", "Valori delle caratteristiche ..."}}) {

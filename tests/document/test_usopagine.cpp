@@ -11,6 +11,7 @@
 #include "document/valutazionefinestra.h"
 #include "finestraprincipalefinta.h"
 #include "platform/core/officeconversion.h"
+#include "platform/dbui/fieldbinding.h"
 #include "platform/pdf/testopdf.h"
 #include "platform/ui/modalrunner.h"
 #include "store/creatabelle.h"
@@ -36,13 +37,13 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
-#include <QScrollBar>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <memory>
@@ -785,6 +786,18 @@ TEST_F(UsoPagine, TheComparablesGridShowsAColumnPerComparableAndRecalculatesWhat
         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(griglia->viewport(), &rotella);
     EXPECT_GT(griglia->verticalScrollBar()->value(), 0);
+
+    // The verification mode is chosen by name, not typed as a code.
+    QComboBox *verifica = nullptr;
+    for (QComboBox *c : finestra->findChildren<QComboBox *>()) {
+        if (const FieldBinding *b = FieldBinding::of(c); b && b->fieldName() == QLatin1String("MODALITAVERIFICAMCA"))
+            verifica = c;
+    }
+    ASSERT_TRUE(verifica);
+    EXPECT_EQ(verifica->currentText(), QStringLiteral("Monoparametrica e percentuale assoluta"));
+    verifica->setCurrentIndex(3);
+    emit verifica->activated(3);
+    EXPECT_EQ(imm.fieldByName("MODALITAVERIFICAMCA").asString(), QStringLiteral("3"));
 }
 
 } // namespace
