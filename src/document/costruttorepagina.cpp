@@ -153,6 +153,12 @@ void CostruttorePagina::aggiungiEditori(QGroupBox *box, const QList<DefinizioneE
         if (d.tipo != TipoEditore::Spunta && !d.etichetta.isEmpty()) {
             etichetta = new QLabel(d.etichetta, voce);
             etichetta->setMinimumWidth(140);
+            // A long label wraps rather than being cut where the column is narrow.
+            if (d.etichetta.size() > 40) {
+                etichetta->setWordWrap(true);
+                etichetta->setMinimumWidth(230);
+                etichetta->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+            }
             etichetta->setAlignment(
                 d.tipo == TipoEditore::Memo ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
             etichetta->setBuddy(e);

@@ -1217,7 +1217,11 @@ void AccettaTrascinamentoCompagno(TPraticaForm &f, QTableView &griglia)
 QWidget *paginaPersona(TPraticaForm &f, const QString &suffisso, const QString &titolo)
 {
     QVBoxLayout *corpo = nullptr;
-    QWidget *pagina = nuovaPagina(titolo, corpo);
+    QLabel *intestazione = nullptr;
+    QWidget *pagina = nuovaPagina(titolo, corpo, &intestazione);
+    // The title follows the layout as the tree's item does.
+    intestazione->setObjectName(QStringLiteral("dxLayoutControl") + suffisso + QStringLiteral("Titolo"));
+    f.elementi().dichiara(intestazione->objectName(), titolo, intestazione);
     CostruttorePagina c(f.elementi(), f.dataSource(suffisso), suffisso);
     if (suffisso == QLatin1String("SOGGETTI")) {
         QTableView *griglia = c.griglia(QStringLiteral("cxGridSOGGETTI"),
@@ -1435,7 +1439,7 @@ QList<PaginaPratica> CreaPaginePratica(TPraticaForm &f)
     QList<PaginaPratica> pagine {
         {QStringLiteral("cxTabSheetDATI"), paginaDati(f)},
         {QStringLiteral("cxTabSheetSOGGETTI"),
-            paginaPersona(f, QStringLiteral("SOGGETTI"), QStringLiteral("Soggetti"))},
+            paginaPersona(f, QStringLiteral("SOGGETTI"), QStringLiteral("Committenti e proprietari"))},
         {QStringLiteral("cxTabSheetPROFESSIONISTA"),
             paginaPersona(f, QStringLiteral("PROFESSIONISTA"), QStringLiteral("Consulente tecnico"))},
         {QStringLiteral("cxTabSheetPERIZIA"), paginaPerizia(f)},

@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -324,6 +325,28 @@ TEST_F(FinestraPratica, TheCostApproachsComputedValuesCannotBeTyped)
     }
     trovati.sort();
     EXPECT_EQ(trovati, (QStringList {QStringLiteral("CA_VALORENUOVO"), QStringLiteral("VALORESTIMATOCOS")}));
+    finestra->documento().lPraticaModificata = false;
+}
+
+// The people pages' titles follow the layout as the tree's items do.
+TEST_F(FinestraPratica, ThePeoplePagesTitlesFollowTheLayout)
+{
+    std::unique_ptr<TPraticaForm> finestra(apri(QStringLiteral("Perizia 12")));
+    finestra->setAttribute(Qt::WA_DeleteOnClose, false);
+    finestra->SettaPratica();
+    const auto titolo = [&](const char *nome) {
+        auto *l = finestra->findChild<QLabel *>(QLatin1String(nome));
+        return l ? l->text() : QStringLiteral("(nessuno)");
+    };
+    EXPECT_EQ(titolo("dxLayoutControlSOGGETTITitolo"), QStringLiteral("Committenti e proprietari"));
+    EXPECT_EQ(titolo("dxLayoutControlPROFESSIONISTATitolo"), QStringLiteral("Consulente tecnico"));
+    ClientDataSet &dati = finestra->documento().ClientDataSetDATI;
+    dati.edit();
+    dati.fieldByName("PRATICAESECUZIONEIMMOBILIARE").setAsBoolean(true);
+    dati.post();
+    finestra->SettaPratica();
+    EXPECT_EQ(titolo("dxLayoutControlSOGGETTITitolo"), QStringLiteral("Soggetti"));
+    EXPECT_EQ(titolo("dxLayoutControlPROFESSIONISTATitolo"), QStringLiteral("Tecnico incaricato"));
     finestra->documento().lPraticaModificata = false;
 }
 
