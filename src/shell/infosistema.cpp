@@ -3,6 +3,7 @@
 #include "common/configurazione.h"
 #include "common/file_cartelle.h"
 #include "common/messaggi.h"
+#include "platform/core/officeconversion.h"
 #include "platform/core/formatsettings.h"
 #include "platform/core/shellopener.h"
 #include "platform/ui/modalrunner.h"
@@ -82,9 +83,12 @@ QList<VoceInfoSistema> VociInfoSistema(const Configurazione &c)
         {QStringLiteral("Memoria totale"), memoria(QStringLiteral("MemTotal"))},
         {QStringLiteral("Memoria disponibile"), memoria(QStringLiteral("MemAvailable"))}, {},
         {QStringLiteral("Risoluzione schermo"), risoluzione}, {},
-        {QStringLiteral("Internet Explorer"), QStringLiteral("Non disponibile")},
-        {QStringLiteral("BDE"), QStringLiteral("Non disponibile")},
-        {QStringLiteral("ADO"), QStringLiteral("Non disponibile")}, {},
+        // This platform's components in place of the Windows ones.
+        {QStringLiteral("Qt"), QString::fromLatin1(qVersion())},
+        {QStringLiteral("LibreOffice"),
+            OfficeConversion::available() ? QDir::toNativeSeparators(OfficeConversion::program())
+                                          : QStringLiteral("Non installato")},
+        {},
         {QStringLiteral("Cartella temporanea utente"), QDir::toNativeSeparators(QDir::tempPath())},
         {QStringLiteral("Cartella eseguibile (BinPath)"), c.cBinPath},
         {QStringLiteral("Cartella common (CommonPath)"), c.cCommonPath}, {},

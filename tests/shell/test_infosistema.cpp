@@ -35,7 +35,10 @@ TEST(InfoSistema, TheMailFormHasNoLineBreaksAndEveryLineEnds)
     for (const VoceInfoSistema &v : VociInfoSistema(c))
         righe += v.cDidascalia.isEmpty() ? 0 : 1;
     EXPECT_EQ(mail.count(QStringLiteral("%0D%0A")), righe);
-    EXPECT_TRUE(mail.contains(QStringLiteral("BDE: Non disponibile")));
+    // This platform's components, no Windows ones.
+    EXPECT_TRUE(mail.contains(QStringLiteral("Qt: ") + QString::fromLatin1(qVersion())));
+    for (const char *windows : {"Internet Explorer", "BDE", "ADO"})
+        EXPECT_FALSE(mail.contains(QLatin1String(windows))) << windows;
     if (QFile::exists(QStringLiteral("/proc/meminfo"))) {
         EXPECT_FALSE(mail.contains(QStringLiteral("Memoria totale: 0 Mb."))) << mail.toStdString();
     }
