@@ -6,6 +6,7 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/net/httptransport.h"
 #include "platform/ui/hourglass.h"
+#include "platform/ui/scopeguard.h"
 #include "platform/ui/modalrunner.h"
 #include "platform/ui/valtorapplication.h"
 
@@ -158,9 +159,13 @@ TAutoUpdateForm::TAutoUpdateForm(const Configurazione &configurazione, bool lAut
     lblDettaglio->setObjectName(QStringLiteral("lblDettaglio"));
     l2->addWidget(lblStato);
     l2->addWidget(lblDettaglio);
-    l2->addWidget(etichetta(
-        QStringLiteral("Premere Avanti per iniziare il download degli aggiornamenti disponibili."), verifica));
-    l2->addWidget(etichetta(QStringLiteral("Premere Novità per visualizzare le migliorie introdotte."), verifica));
+    lblIstruzioneAvanti = etichetta(
+        QStringLiteral("Premere Avanti per iniziare il download degli aggiornamenti disponibili."), verifica);
+    lblIstruzioneAvanti->setObjectName(QStringLiteral("lblIstruzioneAvanti"));
+    l2->addWidget(lblIstruzioneAvanti);
+    lblIstruzioneNovita = etichetta(QStringLiteral("Premere Novità per visualizzare le migliorie introdotte."), verifica);
+    lblIstruzioneNovita->setObjectName(QStringLiteral("lblIstruzioneNovita"));
+    l2->addWidget(lblIstruzioneNovita);
     groupDownload = new QWidget(verifica);
     auto *lg = new QVBoxLayout(groupDownload);
     lg->addWidget(etichetta(QStringLiteral("Stato download"), groupDownload));
@@ -229,6 +234,11 @@ void TAutoUpdateForm::reject()
 void TAutoUpdateForm::CheckUpdate()
 {
     const HourglassGuard clessidra;
+    // Whatever the outcome, the page names only the buttons it offers.
+    const ScopeGuard istruzioni([this] {
+        lblIstruzioneAvanti->setVisible(cxButtonDOWNLOAD->isEnabled());
+        lblIstruzioneNovita->setVisible(!cxButtonNOVITA->isHidden());
+    });
     cLink.clear();
     cVersioneSito.clear();
     lblStato->setText(QStringLiteral("Connessione in corso"));

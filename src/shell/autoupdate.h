@@ -69,6 +69,9 @@ public:
     QLabel *lblDisabilita = nullptr;
     QLabel *lblStato = nullptr;
     QLabel *lblDettaglio = nullptr;
+    // The instructions of the check page, shown only for the buttons that are offered.
+    QLabel *lblIstruzioneAvanti = nullptr;
+    QLabel *lblIstruzioneNovita = nullptr;
     QWidget *groupDownload = nullptr;
     QProgressBar *ProgressBar = nullptr;
     QLabel *lblDownload = nullptr;

@@ -169,6 +169,12 @@ TEST_F(ServiziDiProva, NoUpdateAPaidOneAndAnUntrustedServer)
     TAutoUpdateForm corta(configurazione, false);
     corta.cxButtonDOWNLOADClick();
     EXPECT_EQ(corta.lblDettaglio->text(), QStringLiteral("Impossibile stabilire il collegamento al sito"));
+    // Without a connection the page names neither Avanti, which is disabled, nor Novità, which is not there.
+    EXPECT_TRUE(corta.findChild<QLabel *>(QStringLiteral("lblIstruzioneAvanti"))->isHidden());
+    EXPECT_TRUE(corta.findChild<QLabel *>(QStringLiteral("lblIstruzioneNovita"))->isHidden());
+    // A paid update names Novità only.
+    EXPECT_TRUE(pagamento.findChild<QLabel *>(QStringLiteral("lblIstruzioneAvanti"))->isHidden());
+    EXPECT_FALSE(pagamento.findChild<QLabel *>(QStringLiteral("lblIstruzioneNovita"))->isHidden());
 
     ServerHttpsDiProva estraneo(certificati.autofirmato, certificati.chiaveAutofirmato);
     configurazione.cHostServizi = QStringLiteral("localhost:%1").arg(estraneo.porta());
