@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QToolTip>
 #include <QPlainTextEdit>
 
 namespace {
@@ -34,6 +35,13 @@ LineEditBinding::LineEditBinding(QLineEdit *editor, DataSource *source, const QS
     : FieldBinding(editor, source, fieldName)
 {
     connect(editor, &QLineEdit::textEdited, this, &LineEditBinding::userChanged);
+    // A text cut to the field's width says so while it is typed.
+    connect(editor, &QLineEdit::textEdited, this, [this](const QString &text) {
+        QLineEdit *e = lineEdit();
+        if (e->maxLength() < 32767 && text.size() >= e->maxLength())
+            QToolTip::showText(e->mapToGlobal(QPoint(0, e->height())),
+                QStringLiteral("Il campo accetta al massimo %1 caratteri.").arg(e->maxLength()), e);
+    });
     refresh();
 }
 

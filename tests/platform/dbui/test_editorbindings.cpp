@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -253,6 +254,19 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, EditorBindingTest, ::testing::ValuesIn(bindingCases), ::testing::PrintToStringParamName());
 
 class EditorBindings : public BindingFixture, public ::testing::Test { };
+
+// A field of ten characters takes ten, and says so while the text is typed.
+TEST_F(EditorBindings, ATextCutToTheFieldsWidthSaysSo)
+{
+    form.show();
+    auto *edit = new QLineEdit(&form);
+    LineEditBinding binding(edit, &source, QStringLiteral("NOME"));
+    edit->show();
+    typeInto(edit, QStringLiteral("Bartolomeo Rossi"), false);
+    EXPECT_EQ(edit->text(), QStringLiteral("Bartolomeo"));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Il campo accetta al massimo 10 caratteri."));
+    QToolTip::hideText();
+}
 
 TEST_F(EditorBindings, TypedTextNotYetWrittenIsWrittenByAPostOrAScroll)
 {
