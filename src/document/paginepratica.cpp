@@ -1268,6 +1268,18 @@ QWidget *paginaPersona(TPraticaForm &f, const QString &suffisso, const QString &
     corpo->addWidget(c.gruppo(soggetti ? QStringLiteral("dxLayoutControlSOGGETTIGroupDETTAGLIO")
                                        : QStringLiteral("dxLayoutControlPROFESSIONISTIGroupDATI"),
         soggetti ? QStringLiteral("Dati anagrafici") : QStringLiteral("Dati consulente tecnico"), anagrafica));
+    if (soggetti) {
+        // The subject's documents: dropped, scanned or taken from the Documents folder.
+        auto *elenco = new ElencoAllegati(f.documento());
+        elenco->setObjectName(QStringLiteral("cxGridSOGALLEGATI"));
+        elenco->setMaximumHeight(110);
+        elenco->setSezione(f.dataSource(suffisso), CodiceAllegatiPagina(QStringLiteral("cxTabSheetSOGGETTI")));
+        f.elementi().dichiara(elenco->objectName(), QString(), elenco);
+        QGroupBox *gruppo = gruppoCon(
+            f.elementi(), QStringLiteral("dxLayoutGroupFILE_SOGGETTI"), QStringLiteral("File allegati"), elenco);
+        gruppo->layout()->addWidget(ControlliScansione(f, *elenco, f.elementi()));
+        corpo->addWidget(gruppo);
+    }
     // The exit commands of the shared field behaviours: the fiscal code, the provinces of the places and the
     // postal code when the province is left.
     const std::pair<const char *, const char *> comandi[]

@@ -74,6 +74,13 @@ QWidget *ControlliScansione(TPraticaForm &f, ElencoAllegati &elenco, RegistroEle
     auto *riga = new QWidget;
     auto *l = new QHBoxLayout(riga);
     l->setContentsMargins(0, 0, 0, 0);
+    // "Apri Gestione Risorse": the Documents folder, from which files are dragged onto the list.
+    auto *risorse = new QPushButton(QStringLiteral("Apri Gestione Risorse"), riga);
+    risorse->setObjectName(QStringLiteral("cxButton") + cNome + QStringLiteral("RISORSE"));
+    risorse->setToolTip(QStringLiteral("Apri Gestione Risorse"));
+    el.dichiara(risorse->objectName(), QString(), risorse);
+    l->addWidget(risorse);
+    QObject::connect(risorse, &QPushButton::clicked, &f, [&f] { f.cxButtonIPORISORSEClick(); });
     auto *pulsante = new QPushButton(QStringLiteral("Scanner"), riga);
     pulsante->setObjectName(QStringLiteral("cxButton") + cNome + QStringLiteral("SCANNER"));
     pulsante->setToolTip(QStringLiteral("Scanner"));

@@ -10,6 +10,7 @@
 #include "document/comandirighe.h"
 #include "document/comandistampa.h"
 #include "document/editoripagine.h"
+#include "document/elencoallegati.h"
 #include "document/finestraprincipale.h"
 #include "document/menupagine.h"
 #include "document/paginepratica.h"
@@ -748,6 +749,11 @@ void TPraticaForm::SalvaStimaLibera(const QString &cNomeFile)
 {
     if (m_foglio)
         m_foglio->salva(cNomeFile);
+}
+
+void TPraticaForm::cxButtonIPORISORSEClick()
+{
+    ApriGestioneRisorse(m_principale.configurazione().cDocumentiPath);
 }
 
 bool TPraticaForm::StimaLiberaModificata() const

@@ -125,6 +125,8 @@ public:
     QString HintStimaLibera() const override;
     void SalvaStimaLibera(const QString &cNomeFile) override;
     bool StimaLiberaModificata() const override;
+    // The eleven "Apri Gestione Risorse" buttons of the section pages.
+    void cxButtonIPORISORSEClick();
 
     FinestraPrincipale &principale() const { return m_principale; }
     // The valuation handlers bound to the tables.

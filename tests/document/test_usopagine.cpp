@@ -690,6 +690,23 @@ TEST_F(UsoPagine, TheRateButtonOpensTheWizardAndWritesItsRate)
 
 namespace {
 
+// The section pages' "Apri Gestione Risorse" buttons open the user's Documents folder, as the empty list's
+// text tells.
+TEST_F(UsoPagine, EverySectionPageOpensTheDocumentsFolder)
+{
+    principale.config.cDocumentiPath = temp.filePath(QStringLiteral("Documenti"));
+    RecordingShellOpener apertura;
+    QList<QPushButton *> pulsanti;
+    for (QPushButton *b : finestra->findChildren<QPushButton *>()) {
+        if (b->text() == QLatin1String("Apri Gestione Risorse"))
+            pulsanti << b;
+    }
+    EXPECT_EQ(pulsanti.size(), 11);
+    ASSERT_FALSE(pulsanti.isEmpty());
+    pulsanti.first()->click();
+    EXPECT_EQ(apertura.opened, QStringList {principale.config.cDocumentiPath});
+}
+
 // A building valued by market comparison with three comparables and the subject, shown in the grid.
 TEST_F(UsoPagine, TheComparablesGridShowsAColumnPerComparableAndRecalculatesWhatIsTyped)
 {
