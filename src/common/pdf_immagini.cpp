@@ -3,6 +3,7 @@
 #include "file_cartelle.h"
 #include "platform/core/clock.h"
 #include "platform/core/filereplacement.h"
+#include "platform/core/valtorerror.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/pdf/pdfdocument.h"
 #include "platform/report/report.h"
@@ -60,7 +61,7 @@ QByteArray LeggiFile(const QString &cFile)
     QFile file(cFile);
     if (!file.open(QIODevice::ReadOnly))
         throw ValtorError(
-            QStringLiteral("Impossibile leggere il file \"%1\": %2.").arg(nativo(cFile), file.errorString()));
+            QStringLiteral("Impossibile leggere il file \"%1\": %2.").arg(nativo(cFile), fileErrorText(file)));
     return file.readAll();
 }
 
@@ -86,7 +87,8 @@ QByteArray InJpeg(const QImage &immagine)
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(qualitaJpeg);
     if (!writer.write(immagine))
-        throw ValtorError(QStringLiteral("Impossibile convertire l'immagine in JPEG: %1.").arg(writer.errorString()));
+        throw ValtorError(QStringLiteral("Impossibile convertire l'immagine in JPEG: %1.")
+                              .arg(QStringLiteral("formato non supportato")));
     return dati;
 }
 
@@ -221,7 +223,7 @@ void TimbraPiePagina(PdfDocument &documento, const QString &cFontName, const QSt
         return;
     QTemporaryFile timbro(QDir::temp().filePath(QStringLiteral("valtor-piede-XXXXXX.pdf")));
     if (!timbro.open())
-        throw PdfError(QStringLiteral("Impossibile creare un file temporaneo: %1.").arg(timbro.errorString()));
+        throw PdfError(QStringLiteral("Impossibile creare un file temporaneo: %1.").arg(fileErrorText(timbro)));
     timbro.close();
     {
         QPdfWriter writer(timbro.fileName());

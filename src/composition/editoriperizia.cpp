@@ -7,6 +7,7 @@
 #include "common/tqeleditorform.h"
 #include "menuvariabili.h"
 #include "platform/core/filereplacement.h"
+#include "platform/core/valtorerror.h"
 #include "platform/dbui/datasource.h"
 #include "platform/richtext/rtfreader.h"
 #include "platform/richtext/rtfwriter.h"
@@ -504,7 +505,7 @@ TModificaTestiBaseForm::TModificaTestiBaseForm(const QString &cFile, const QStri
     QFile f(cFileName);
     if (!f.open(QIODevice::ReadOnly))
         throw ValtorError(
-            QStringLiteral("Impossibile aprire il testo base \"%1\": %2").arg(cFileName, f.errorString()));
+            QStringLiteral("Impossibile aprire il testo base \"%1\": %2").arg(cFileName, fileErrorText(f)));
     RtfReader::read(f.readAll(), *cxDBRichEditTESTO->document());
     cxDBRichEditTESTO->document()->setModified(false);
     connect(cxButtonSALVA, &QPushButton::clicked, this, [this] { runReporting([this] { Salva(); }); });

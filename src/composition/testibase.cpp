@@ -368,7 +368,7 @@ QString ComponiTestoBaseRTF(const QString &cFileTestoBase, ContestoTestoBase &co
     QFile file(cFileTestoBase);
     if (!file.open(QIODevice::ReadOnly))
         throw ValtorError(QStringLiteral("Impossibile leggere il testo base \"%1\": %2.")
-                              .arg(QDir::toNativeSeparators(cFileTestoBase), file.errorString()));
+                              .arg(QDir::toNativeSeparators(cFileTestoBase), fileErrorText(file)));
     const QByteArray rtf = file.readAll();
     DocumentoPratica &d = contesto.documento;
     QTextDocument risultato;

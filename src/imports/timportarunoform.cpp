@@ -210,7 +210,7 @@ bool TImportaRunoForm::LeggiFile(const QString &cFile, LettoreTabelleRuno &letto
             QFile f(cFile);
             if (!f.open(QIODevice::ReadOnly))
                 throw ValtorError(QStringLiteral("Impossibile aprire il file \"%1\": %2")
-                                      .arg(QDir::toNativeSeparators(cFile), f.errorString()));
+                                      .arg(QDir::toNativeSeparators(cFile), fileErrorText(f)));
             if (f.size() > (qint64(64) << 20))
                 throw ValtorError(QStringLiteral("Il file \"%1\" è troppo grande per una dichiarazione di successione.")
                                       .arg(QDir::toNativeSeparators(cFile)));

@@ -1,5 +1,6 @@
 #include "timbroallegato.h"
 
+#include "platform/core/valtorerror.h"
 #include "platform/pdf/pdfdocument.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ void TimbraAllegato(
         pagine = pagine.mid(0, 1);
     QTemporaryFile timbro(QDir::temp().filePath(QStringLiteral("valtor-timbro-XXXXXX.pdf")));
     if (!timbro.open())
-        throw PdfError(QStringLiteral("Impossibile creare un file temporaneo: %1.").arg(timbro.errorString()));
+        throw PdfError(QStringLiteral("Impossibile creare un file temporaneo: %1.").arg(fileErrorText(timbro)));
     timbro.close();
     {
         QPdfWriter writer(timbro.fileName());

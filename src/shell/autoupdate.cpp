@@ -3,11 +3,12 @@
 #include "common/configurazione.h"
 #include "common/messaggi.h"
 #include "platform/core/shellopener.h"
+#include "platform/core/valtorerror.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/net/httptransport.h"
 #include "platform/ui/hourglass.h"
-#include "platform/ui/scopeguard.h"
 #include "platform/ui/modalrunner.h"
+#include "platform/ui/scopeguard.h"
 #include "platform/ui/valtorapplication.h"
 
 #include <QDateTime>
@@ -163,7 +164,8 @@ TAutoUpdateForm::TAutoUpdateForm(const Configurazione &configurazione, bool lAut
         QStringLiteral("Premere Avanti per iniziare il download degli aggiornamenti disponibili."), verifica);
     lblIstruzioneAvanti->setObjectName(QStringLiteral("lblIstruzioneAvanti"));
     l2->addWidget(lblIstruzioneAvanti);
-    lblIstruzioneNovita = etichetta(QStringLiteral("Premere Novità per visualizzare le migliorie introdotte."), verifica);
+    lblIstruzioneNovita
+        = etichetta(QStringLiteral("Premere Novità per visualizzare le migliorie introdotte."), verifica);
     lblIstruzioneNovita->setObjectName(QStringLiteral("lblIstruzioneNovita"));
     l2->addWidget(lblIstruzioneNovita);
     groupDownload = new QWidget(verifica);
@@ -314,7 +316,7 @@ void TAutoUpdateForm::scarica()
     QFile file(cParte);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw HttpError(HttpError::Tipo::Altro,
-            QStringLiteral("Impossibile creare il file \"%1\": %2").arg(cParte, file.errorString()));
+            QStringLiteral("Impossibile creare il file \"%1\": %2").arg(cParte, fileErrorText(file)));
     QElapsedTimer tempo;
     tempo.start();
     qint64 nTotale = 0;

@@ -54,6 +54,16 @@ void ErroreCopia(const QString &cFile)
         QStringLiteral("Impossibile copiare il file \"%1\" nella cartella della pratica.").arg(nativo(cFile)));
 }
 
+// An error about a copy in the working folder names the user's own file, never the copy's internal name.
+QString conFileUtente(QString testo, const QString &cFile, const QStringList &copie)
+{
+    for (const QString &cCopia : copie) {
+        testo.replace(nativo(cCopia), nativo(cFile));
+        testo.replace(QFileInfo(cCopia).fileName(), QFileInfo(cFile).fileName());
+    }
+    return testo;
+}
+
 } // namespace
 
 QString PrefissoAllegati(const QString &cCodice, qint64 nId)
@@ -251,7 +261,7 @@ QString NomeFileAllegato(ClientDataSet &sezione, const QString &cArchivioPath, c
         ImmagineInPDF(cCopia);
     } catch (const ValtorError &e) {
         QFile::remove(cCopia);
-        MessaggioErrore(e.message());
+        MessaggioErrore(conFileUtente(e.message(), cFile, {cCopia, QDir(cArchivioPath).filePath(cNomePdf)}));
         return QString();
     }
     const QString cPdf = QDir(cArchivioPath).filePath(cNomePdf);
@@ -289,7 +299,7 @@ QString AllegaFoto(ClientDataSet &docFoto, const QString &cArchivioPath, const Q
             lConvertita = CaricaImmagineInCampo(cCopia, nullptr);
         } catch (const ValtorError &e) {
             QFile::remove(cCopia);
-            MessaggioErrore(e.message());
+            MessaggioErrore(conFileUtente(e.message(), cFile, {cCopia, cFoto}));
             return QString();
         }
         if (QFileInfo::exists(cCopia))

@@ -51,7 +51,7 @@ FileAgenzia leggiFileAgenzia(const QString &cFile, const QStringList &aColonne)
 {
     QFile f(cFile);
     if (!f.open(QIODevice::ReadOnly))
-        throw ValtorError(QStringLiteral("Impossibile leggere il file OMI \"%1\": %2").arg(cFile, f.errorString()));
+        throw ValtorError(QStringLiteral("Impossibile leggere il file OMI \"%1\": %2").arg(cFile, fileErrorText(f)));
     const QString testo = decodifica(f.readAll());
     const QStringList linee = testo.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     const auto guasto = [&](const QString &motivo) {

@@ -1023,3 +1023,25 @@ TEST_F(RighePratica, ASaveOfTheSameBytesIsNoChange)
 }
 
 } // namespace
+
+namespace {
+
+// A damaged picture dropped on a section is refused naming the user's file, in Italian, and leaves nothing in
+// the working folder.
+TEST_F(RighePratica, ADamagedPictureIsRefusedNamingTheUsersFile)
+{
+    AppendiRigaPagina(d(), contesto("cxTabSheetATTI"));
+    const QString cRotta = temp.write(QStringLiteral("rotta.jpg"), "non è una fotografia");
+    EXPECT_EQ(DropAllegatiSezione(
+                  {cRotta}, d(), d().ClientDataSetATTI, QStringLiteral("$ATT$"), QStringLiteral("DESCRIZIONE")),
+        0);
+    ASSERT_EQ(prompter.messages().size(), 1);
+    const QString testo = prompter.messageTexts().first();
+    EXPECT_TRUE(testo.contains(QDir::toNativeSeparators(cRotta))) << testo.toStdString();
+    EXPECT_FALSE(testo.contains(QStringLiteral("$ATT$"))) << testo.toStdString();
+    for (const char *inglese : {"Operation", "permitted", "Unsupported", "denied"})
+        EXPECT_FALSE(testo.contains(QLatin1String(inglese))) << testo.toStdString();
+    EXPECT_TRUE(QDir(d().cArchivioPath).entryList({QStringLiteral("$ATT$*")}, QDir::Files).isEmpty());
+}
+
+} // namespace

@@ -397,7 +397,7 @@ DisegnoDxf LeggiDisegnoDxf(const QString &cFile, const LimitiDxf &limiti)
         errore(cFile, QStringLiteral("il file è troppo grande"));
     QFile file(cFile);
     if (!file.open(QIODevice::ReadOnly))
-        errore(cFile, file.errorString());
+        errore(cFile, fileErrorText(file));
     return LeggiDisegnoDxf(file.readAll(), cFile, limiti);
 }
 

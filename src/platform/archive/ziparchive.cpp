@@ -223,7 +223,7 @@ void ZipReader::extractAll(const QString &folder, const std::function<void(int)>
             if (out.exists() && !written.contains(target))
                 out.remove();
             if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                fail(QStringLiteral("impossibile scrivere il file \"%1\": %2").arg(m.fileName, out.errorString()));
+                fail(QStringLiteral("impossibile scrivere il file \"%1\": %2").arg(m.fileName, fileErrorText(out)));
             if (!written.contains(target))
                 written << target;
             out.setPermissions(
@@ -241,12 +241,12 @@ void ZipReader::extractAll(const QString &folder, const std::function<void(int)>
                 if (memberDone > m.size)
                     fail(QStringLiteral("il file \"%1\" è più grande di quanto dichiarato").arg(m.fileName));
                 if (out.write(buffer.data(), n) != n)
-                    fail(QStringLiteral("impossibile scrivere il file \"%1\": %2").arg(m.fileName, out.errorString()));
+                    fail(QStringLiteral("impossibile scrivere il file \"%1\": %2").arg(m.fileName, fileErrorText(out)));
                 done += n;
                 report();
             }
             if (!out.flush())
-                fail(QStringLiteral("impossibile scrivere il file \"%1\": %2").arg(m.fileName, out.errorString()));
+                fail(QStringLiteral("impossibile scrivere il file \"%1\": %2").arg(m.fileName, fileErrorText(out)));
         }
     } catch (...) {
         cleanUp();
@@ -409,7 +409,7 @@ void ZipWriter::commit()
         // The end-of-central-directory record alone.
         static const char eocd[22] = {'P', 'K', 5, 6};
         if (!empty.open(QIODevice::WriteOnly | QIODevice::Truncate) || empty.write(eocd, 22) != 22)
-            fail(empty.errorString());
+            fail(fileErrorText(empty));
         empty.close();
         zip_discard(m_zip);
         m_zip = nullptr;

@@ -17,3 +17,7 @@ private:
 
 // The reason of a system error (errno) in Italian, for the usual ones.
 QString systemErrorText(int code);
+
+class QFileDevice;
+// The reason of a failed file operation in Italian (Qt's own texts are English).
+QString fileErrorText(const QFileDevice &file);

@@ -3,6 +3,7 @@
 #include "filterexpression.h"
 #include "packet.h"
 #include "platform/core/filereplacement.h"
+#include "platform/core/valtorerror.h"
 #include "tabledata.h"
 #include "valueconversion.h"
 
@@ -566,7 +567,7 @@ void ClientDataSet::loadFromFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw DataSetError(QStringLiteral("Impossibile aprire il file \"%1\": %2").arg(path, file.errorString()));
+        throw DataSetError(QStringLiteral("Impossibile aprire il file \"%1\": %2").arg(path, fileErrorText(file)));
     const QByteArray data = file.readAll();
     try {
         loadFromBytes(data);

@@ -1,6 +1,7 @@
 #include "pdfdocument.h"
 
 #include "platform/core/filereplacement.h"
+#include "platform/core/valtorerror.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -114,7 +115,7 @@ ImageStream imageStream(const QString &picturePath)
     QFile file(picturePath);
     if (!file.open(QIODevice::ReadOnly))
         throw PdfError(
-            QStringLiteral("Impossibile leggere il file \"%1\": %2.").arg(native(picturePath), file.errorString()));
+            QStringLiteral("Impossibile leggere il file \"%1\": %2.").arg(native(picturePath), fileErrorText(file)));
     const QByteArray bytes = file.readAll();
 
     // The reader checks the whole picture: a JPEG kept as it is must decode too.
@@ -124,7 +125,7 @@ ImageStream imageStream(const QString &picturePath)
     reader.setAutoTransform(false);
     QImage image = reader.read();
     if (image.isNull())
-        throw notAPicture(reader.errorString());
+        throw notAPicture(QStringLiteral("formato non riconosciuto o file danneggiato"));
 
     ImageStream stream;
     const auto frame = jpegFrame(bytes);

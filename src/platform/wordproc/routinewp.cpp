@@ -40,7 +40,8 @@ QByteArray leggiFile(const QString &cFile)
 {
     QFile f(cFile);
     if (!f.open(QIODevice::ReadOnly))
-        throw ValtorError(f.errorString());
+        throw ValtorError(
+            QStringLiteral("Impossibile leggere il file \"%1\": %2.").arg(nativo(cFile), fileErrorText(f)));
     return f.readAll();
 }
 
