@@ -167,6 +167,9 @@ void TStampaCalcoloMCAForm::RvSystem1Print(Report &report)
         if (!ApriTabelle())
             continue;
         const int n = numero.prossimo(ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDLOTTO")).asInteger());
+        // A property valued without the market comparison has no detail to print.
+        if (lTutti && ClientDataSetMCA.isEmpty())
+            continue;
         report.setFontName(cFontName);
         report.setFontSize(20);
         if (!lPrimo)

@@ -859,11 +859,12 @@ TEST_P(DettaglioMCA, TheSystemNamesItsUnknownsAndTheBraceFitsItsEquations)
     EXPECT_EQ(testi.filter(QStringLiteral(" = x+")).size(), n);
     ASSERT_EQ(graffe.size(), 1u);
     EXPECT_EQ(graffe[0], n < 7 ? QSize(14, 117) : QSize(246, 1286));
-    // Properties without a system or a rate say so.
+    // Properties without a system or a rate say so; the land without comparables has no page at all.
     EXPECT_EQ(
         testi.count(QStringLiteral(
             "Nel calcolo MCA non sono presenti \"sistemi di stima\" o \"saggi di variazione dei prezzi calcolati\"")),
-        3);
+        2);
+    EXPECT_EQ(testi.filter(QStringLiteral("DETTAGLIO CALCOLO MCA - IMMOBILE")).size(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Equazioni, DettaglioMCA, ::testing::Values(6, 7));
