@@ -158,6 +158,35 @@ TEST_F(Scansione, NoDeviceSaysSoAndSeveralAreChosenFrom)
     EXPECT_TRUE(QFile::exists(QDir(temp.path()).filePath("x.PDF")));
 }
 
+// What a device reports of a frame is checked before a byte is read: a line shorter than its pixels would
+// make the reader run past its buffer.
+struct CasoFormato {
+    const char *name;
+    int formato, profondita, pixel, righe, bytePerRiga;
+    bool valido;
+};
+VALTOR_PRINT_CASE_NAME(CasoFormato)
+
+class FormatoScansione : public ::testing::TestWithParam<CasoFormato> { };
+
+TEST_P(FormatoScansione, OnlyAFrameWhoseLinesHoldTheirPixelsIsRead)
+{
+    const CasoFormato &c = GetParam();
+    EXPECT_EQ(erroreFormatoScansione(c.formato, c.profondita, c.pixel, c.righe, c.bytePerRiga).isEmpty(), c.valido);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, FormatoScansione,
+    ::testing::Values(CasoFormato {"rgb8", 1, 8, 3000, 4000, 9000, true},
+        CasoFormato {"rgb8ShortLines", 1, 8, 3000, 4000, 16, false},
+        CasoFormato {"rgb16", 1, 16, 2480, 3508, 14880, true},
+        CasoFormato {"rgb16ShortLines", 1, 16, 2480, 3508, 7440, false},
+        CasoFormato {"grey1", 0, 1, 100, 10, 13, true}, CasoFormato {"grey1ShortLines", 0, 1, 100, 10, 12, false},
+        CasoFormato {"rgb1", 1, 1, 100, 10, 38, false}, CasoFormato {"depth12", 0, 12, 100, 10, 150, false},
+        CasoFormato {"redPass", 2, 8, 100, 10, 100, true}, CasoFormato {"unknownFormat", 7, 8, 100, 10, 100, false},
+        CasoFormato {"widerThanA3At1200", 0, 8, 30000, 10, 30000, false},
+        CasoFormato {"absurdLines", 0, 8, 100, 10, 1 << 30, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // Lifts a simulated full disk when the user is asked to try again.
 class PrompterDiscoLiberato : public ScriptedPrompter {
 public:

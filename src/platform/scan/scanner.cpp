@@ -5,6 +5,23 @@
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
+QString erroreFormatoScansione(int formato, int profondita, int pixel, int righe, int bytePerRiga)
+{
+    // A3 (297 x 420 mm) at 1,200 dpi, either way round.
+    constexpr int nMassimo = 19843;
+    if (pixel <= 0 || righe <= 0 || bytePerRiga <= 0 || pixel > nMassimo || righe > nMassimo)
+        return QStringLiteral("dimensioni della pagina non gestite");
+    if (formato < 0 || formato > 4)
+        return QStringLiteral("formato dell'immagine non gestito");
+    const int canali = formato == 1 ? 3 : 1;
+    if (profondita != 8 && profondita != 16 && !(profondita == 1 && formato == 0))
+        return QStringLiteral("profondità di colore di %1 bit non gestita").arg(profondita);
+    const qint64 nMinimo = (qint64(pixel) * profondita * canali + 7) / 8;
+    if (bytePerRiga < nMinimo || bytePerRiga > nMinimo + 4096)
+        return QStringLiteral("lunghezza delle righe dell'immagine non valida");
+    return {};
+}
+
 namespace {
 
 Scanner *g_current = nullptr;
@@ -48,6 +65,9 @@ int risoluzione(SANE_Handle h)
 }
 
 // One frame read whole into an image: grey, RGB, or the three colour frames of a three-pass device.
+// Frames of several passes are read into one picture of the first frame's size.
+constexpr qsizetype nRiservaMassima = 64 * 1024 * 1024;
+
 bool leggiPagina(SANE_Handle h, int dpi, QImage &immagine, QString &errore)
 {
     immagine = QImage();
@@ -59,13 +79,11 @@ bool leggiPagina(SANE_Handle h, int dpi, QImage &immagine, QString &errore)
             return false;
         }
         ultimo = p.last_frame;
-        if (p.lines <= 0 || p.pixels_per_line <= 0 || p.bytes_per_line <= 0 || p.pixels_per_line > 30000
-            || p.lines > 60000) {
-            errore = QStringLiteral("dimensioni della pagina non gestite");
+        errore = erroreFormatoScansione(int(p.format), p.depth, p.pixels_per_line, p.lines, p.bytes_per_line);
+        if (!errore.isEmpty())
             return false;
-        }
         QByteArray dati;
-        dati.reserve(qsizetype(p.bytes_per_line) * p.lines);
+        dati.reserve(std::min(qsizetype(p.bytes_per_line) * p.lines, nRiservaMassima));
         QByteArray blocco(64 * 1024, Qt::Uninitialized);
         for (;;) {
             SANE_Int n = 0;

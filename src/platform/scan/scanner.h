@@ -6,6 +6,12 @@
 #include <functional>
 
 // The scanners of the machine, through SANE: the devices listed, and the pages of one acquired.
+// What a device reports of one frame, checked before a byte is read: the kind (SANE's frame formats: 0 grey,
+// 1 RGB, 2 to 4 one colour of three passes), bits per sample, pixels per line, lines and bytes per line. Depths
+// 1, 8 and 16 (1 for grey only); at most an A3 page at 1,200 dpi; each line holds at least its pixels' bytes.
+// The Italian reason of a frame refused, empty when it can be read.
+QString erroreFormatoScansione(int formato, int profondita, int pixel, int righe, int bytePerRiga);
+
 class Scanner {
 public:
     virtual ~Scanner() = default;
