@@ -411,11 +411,18 @@ struct Formula::Node {
     bool range = false;
     QString name; // operator or function
     std::vector<std::unique_ptr<Node>> args;
+    int height = 1; // of the tree below it, evaluation and destruction recurse that deep
 };
 
 namespace {
 
 using Node = Formula::Node;
+
+// Limits of what a workbook may hold: spreadsheet programs take 8,192 characters and 64 nested functions;
+// deeper trees would overflow the stack of the recursive evaluation.
+constexpr qsizetype nLunghezzaMassima = 8192;
+constexpr int nAnnidamentoMassimo = 100;
+constexpr int nAltezzaMassima = 2048;
 
 class Parser {
 public:
@@ -448,12 +455,34 @@ private:
         auto n = std::make_unique<Node>();
         n->kind = Node::Binary;
         n->name = std::move(op);
+        n->height = 1 + std::max(a->height, b->height);
         n->args.push_back(std::move(a));
         n->args.push_back(std::move(b));
+        return alto(std::move(n));
+    }
+    // A tree taller than the evaluation can walk is refused.
+    std::unique_ptr<Node> alto(std::unique_ptr<Node> n)
+    {
+        if (n->height > nAltezzaMassima)
+            return fail(errValue);
         return n;
     }
+    // Each parenthesis, argument list and sign goes one level deeper.
+    struct Livello {
+        Parser &p;
+        explicit Livello(Parser &parser)
+            : p(parser)
+        {
+            ++p.m_livello;
+        }
+        ~Livello() { --p.m_livello; }
+        bool troppo() const { return p.m_livello > nAnnidamentoMassimo; }
+    };
     std::unique_ptr<Node> comparison()
     {
+        const Livello livello(*this);
+        if (livello.troppo())
+            return fail(errValue);
         auto a = concatenation();
         while (a && isOperator({"=", "<>", "<", ">", "<=", ">="})) {
             const QString op = m_tokens[m_at++].text;
@@ -504,14 +533,18 @@ private:
             ++m_at;
             auto n = std::make_unique<Node>();
             n->kind = Node::Percent;
+            n->height = 1 + a->height;
             n->args.push_back(std::move(a));
-            a = std::move(n);
+            a = alto(std::move(n));
         }
         return a;
     }
     std::unique_ptr<Node> unary()
     {
         if (isOperator({"-", "+"})) {
+            const Livello livello(*this);
+            if (livello.troppo())
+                return fail(errValue);
             const QString op = m_tokens[m_at++].text;
             auto operand = unary();
             if (!operand)
@@ -521,8 +554,9 @@ private:
             auto n = std::make_unique<Node>();
             n->kind = Node::Unary;
             n->name = op;
+            n->height = 1 + operand->height;
             n->args.push_back(std::move(operand));
-            return n;
+            return alto(std::move(n));
         }
         return primary();
     }
@@ -597,6 +631,9 @@ private:
                     auto arg = comparison();
                     if (!arg)
                         return nullptr;
+                    n->height = std::max(n->height, 1 + arg->height);
+                    if (n->height > nAltezzaMassima)
+                        return fail(errValue);
                     n->args.push_back(std::move(arg));
                 }
                 const Token *sep = peek();
@@ -617,6 +654,7 @@ private:
     const std::vector<Token> &m_tokens;
     const Formula::SheetResolver &m_sheets;
     size_t m_at = 0;
+    int m_livello = 0;
     QString m_error;
 };
 
@@ -1222,6 +1260,10 @@ private:
 
 Formula::Formula(const QString &text, const SheetResolver &sheets)
 {
+    if (text.size() > nLunghezzaMassima) {
+        m_parseError = errValue;
+        return;
+    }
     const std::vector<Token> tokens = lex(text, false);
     for (const Token &t : tokens) {
         if (t.type == Token::Bad) {

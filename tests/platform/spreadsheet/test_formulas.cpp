@@ -140,4 +140,57 @@ INSTANTIATE_TEST_SUITE_P(Formati, FormatoNumero,
         CasoFormato {"Scientifico", 12345, "0.00E+00", 0, "1,23E+04"},
         CasoFormato {"ZeroArrotondatoSenzaMeno", -0.001, "0.00", 0, "0,00"}));
 
+// Formulas a received workbook may hold to overflow the evaluator: too long, too deeply nested, too tall.
+struct CasoLimite {
+    const char *name;
+    QString formula;
+    bool valida;
+    double numero;
+};
+VALTOR_PRINT_CASE_NAME(CasoLimite)
+
+class LimitiFormula : public Formule, public ::testing::WithParamInterface<CasoLimite> { };
+
+TEST_P(LimitiFormula, AreAnErrorValueNeverACrash)
+{
+    const CasoLimite &c = GetParam();
+    scrivi(0, "C1", c.formula);
+    foglio.recalculate();
+    const CellValue v = valore("C1");
+    EXPECT_EQ(!v.isError(), c.valida);
+    if (c.valida) {
+        EXPECT_DOUBLE_EQ(v.number, c.numero);
+    }
+    // Saved and read back as a received workbook is.
+    TempFolder cartella;
+    const QString file = cartella.filePath(QStringLiteral("limiti.xlsx"));
+    foglio.saveXlsx(file);
+    Workbook letto = Workbook::loadXlsx(file);
+    letto.recalculate();
+    EXPECT_EQ(!letto.value(0, 0, 2).isError(), c.valida);
+}
+
+QString ripeti(const QString &parte, int volte)
+{
+    QString s;
+    for (int i = 0; i < volte; ++i)
+        s += parte;
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Limiti, LimitiFormula,
+    ::testing::Values(
+        CasoLimite {"fiftyThousandSigns", QStringLiteral("=") + ripeti(QStringLiteral("-"), 50000) + u'1', false, 0},
+        CasoLimite {"threeThousandSigns", QStringLiteral("=") + ripeti(QStringLiteral("-"), 3000) + u'1', false, 0},
+        CasoLimite {"twoSigns", QStringLiteral("=--1"), true, 1},
+        CasoLimite {"deepParentheses",
+            QStringLiteral("=") + ripeti(QStringLiteral("("), 500) + u'1' + ripeti(QStringLiteral(")"), 500), false, 0},
+        CasoLimite {"fortyParentheses",
+            QStringLiteral("=") + ripeti(QStringLiteral("("), 40) + u'1' + ripeti(QStringLiteral(")"), 40), true, 1},
+        CasoLimite {"deepFunctions",
+            QStringLiteral("=") + ripeti(QStringLiteral("SOMMA("), 300) + u'1' + ripeti(QStringLiteral(")"), 300),
+            false, 0},
+        CasoLimite {"longSum", QStringLiteral("=1") + ripeti(QStringLiteral("+1"), 1500), true, 1501}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
