@@ -320,8 +320,16 @@ void ZipWriter::addFile(const QString &memberName, const QString &filePath)
 
 void ZipWriter::addData(const QString &memberName, const QByteArray &data)
 {
+    // An empty member has no buffer: libzip does not free one of no length.
+    if (data.isEmpty()) {
+        zip_source_t *empty = zip_source_buffer(m_zip, nullptr, 0, 0);
+        if (!empty)
+            fail(QStringLiteral("file \"%1\": %2").arg(memberName, archiveMessage(m_zip)));
+        addSource(memberName, empty);
+        return;
+    }
     // libzip reads the buffer at commit: it keeps its own copy.
-    void *copy = std::malloc(size_t(std::max<qsizetype>(data.size(), 1)));
+    void *copy = std::malloc(size_t(data.size()));
     if (!copy)
         fail(QStringLiteral("memoria insufficiente"));
     std::memcpy(copy, data.constData(), size_t(data.size()));

@@ -187,7 +187,7 @@ std::shared_ptr<TableData> readBinary(const QByteArray &data)
         if (d.size < 0 || d.size > 500000)
             throw DataSetError(QStringLiteral("La tabella binaria ha un campo di dimensione non valida."));
         const quint16 len = r.le<quint16>();
-        d.name = QString::fromUtf8(r.take(len), len).trimmed();
+        d.name = fromUtf8Whole(r.take(len), len).trimmed();
         if (!isValidFieldName(d.name) || names.contains(d.name.toUpper()))
             throw DataSetError(QStringLiteral("La tabella binaria ha un nome di campo non valido o ripetuto."));
         names.insert(d.name.toUpper());

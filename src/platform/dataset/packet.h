@@ -27,6 +27,9 @@ QByteArray writeXml(const TableData &table, bool utf8);
 inline constexpr char binaryMagic[8] = {'V', 'T', 'R', 'C', 'D', 'S', '\r', '\x1A'};
 inline constexpr quint16 binaryVersion = 1;
 
+// UTF-8 text whole: QString::fromUtf8 would drop a leading U+FEFF, which is part of a stored name or value.
+QString fromUtf8Whole(const char *data, qsizetype size);
+
 // Windows-1252, the 8-bit text of the original files.
 QString fromCp1252(const char *data, qsizetype size);
 // Encodes text as Windows-1252; false when a character has no 8-bit form.

@@ -605,19 +605,9 @@ Value decodeValue(const Attribute &a, std::string &scratch)
     return {scratch.data(), scratch.size()};
 }
 
-// UTF-8 text whole: QString::fromUtf8 would drop a leading U+FEFF, which is part of a stored value.
-QString testoUtf8(const char *data, qsizetype size)
-{
-    if (size >= 3 && memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-        return decoder(QByteArrayView(data, size));
-    }
-    return QString::fromUtf8(data, size);
-}
-
 QString valueText(const Value &v)
 {
-    return testoUtf8(v.data, qsizetype(v.size));
+    return fromUtf8Whole(v.data, qsizetype(v.size));
 }
 
 bool equalsIgnoringCase(const Value &v, const char *s)
@@ -807,7 +797,7 @@ QString memoText(const QByteArray &bytes, bool wide)
         return QStringView(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2).toString();
     }
     if (isValidUtf8(bytes.constData(), size_t(bytes.size())))
-        return testoUtf8(bytes.constData(), bytes.size());
+        return fromUtf8Whole(bytes.constData(), bytes.size());
     return fromCp1252(bytes.constData(), bytes.size());
 }
 
@@ -1180,6 +1170,15 @@ std::shared_ptr<TableData> readXml(const QByteArray &input)
     flushPrevious();
     table->raiseAutoInc(autoIncParam - 1);
     return table;
+}
+
+QString fromUtf8Whole(const char *data, qsizetype size)
+{
+    if (size >= 3 && memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return decoder(QByteArrayView(data, size));
+    }
+    return QString::fromUtf8(data, size);
 }
 
 } // namespace Packet

@@ -83,6 +83,23 @@ TEST(ZipArchive, WrittenFilesComeBackByteForByte)
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
 }
 
+// Members given as bytes, an empty one among them (whose buffer once leaked), come back as they were.
+TEST(ZipArchive, MembersGivenAsBytesComeBackAnEmptyOneToo)
+{
+    TempFolder t;
+    {
+        ZipWriter w(t.filePath("a.xlsx"));
+        w.addData("vuoto.xml", QByteArray());
+        w.addData("foglio.xml", QByteArray("<foglio/>"));
+        w.commit();
+    }
+    const auto membri = readZipPackage(t.filePath("a.xlsx"), ZipLimits {});
+    ASSERT_EQ(membri.size(), 2u);
+    EXPECT_EQ(membri[0].first, QStringLiteral("vuoto.xml"));
+    EXPECT_TRUE(membri[0].second.isEmpty());
+    EXPECT_EQ(membri[1].second, QByteArray("<foglio/>"));
+}
+
 TEST(ZipArchive, TextIsDeflatedAndIncompressibleDataStored)
 {
     TempFolder t;

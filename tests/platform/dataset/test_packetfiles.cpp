@@ -375,3 +375,23 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FullDiskSaveTest,
         FullDiskCase {"BinaryOf2KB", 40, PacketFormat::Binary},
         FullDiskCase {"BinaryOver64KB", 2500, PacketFormat::Binary}),
     [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+// A field name that starts with U+FEFF keeps it through every form, as values do.
+TEST(PacketFiles, AFieldNameStartingWithAByteOrderMarkKeepsIt)
+{
+    const QString nome = QString(QChar(0xFEFF)) + QStringLiteral("NOME");
+    ClientDataSet ds;
+    ds.addField(nome, ftString, 10);
+    ds.createDataSet();
+    datasettest::addRow(ds, {});
+    for (PacketFormat form : {PacketFormat::Binary, PacketFormat::XmlUtf8, PacketFormat::Xml}) {
+        ClientDataSet letto;
+        letto.loadFromBytes(ds.saveToBytes(form));
+        ASSERT_EQ(letto.fieldCount(), 1);
+        EXPECT_EQ(letto.field(0).name(), nome) << int(form);
+    }
+}
+
+} // namespace
