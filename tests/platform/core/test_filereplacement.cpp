@@ -63,3 +63,21 @@ TEST(FileReplacement, AMissingFolderFailsWithAnItalianText)
 }
 
 } // namespace
+
+#include "platform/core/shellopener.h"
+
+namespace {
+
+// A mail or web link is opened as a link whatever its scheme, a path as a file.
+TEST(ShellOpener, AnySchemeIsALinkAndAPathAFile)
+{
+    EXPECT_EQ(ShellOpener::urlFor(QStringLiteral("mailto:assistenza@example.it?subject=Valtor")).scheme(),
+        QStringLiteral("mailto"));
+    EXPECT_EQ(ShellOpener::urlFor(QStringLiteral("https://example.it/a")).scheme(), QStringLiteral("https"));
+    const QUrl file = ShellOpener::urlFor(QStringLiteral("/tmp/Relazione: bozza.pdf"));
+    EXPECT_TRUE(file.isLocalFile());
+    EXPECT_EQ(file.toLocalFile(), QStringLiteral("/tmp/Relazione: bozza.pdf"));
+    EXPECT_TRUE(ShellOpener::urlFor(QStringLiteral("relazione.pdf")).isLocalFile());
+}
+
+} // namespace
