@@ -1,5 +1,7 @@
 #include "imports/scritturavisura.h"
 
+#include <QRegularExpression>
+
 #include "common/testi.h"
 #include "imports/archivivisura.h"
 #include "imports/lettori/tabellevisura.h"
@@ -259,10 +261,19 @@ void Scrittura::soggetti(ClientDataSet &soggetti)
         s("COGNOME-RAGSOC").setAsString(soggetti.fieldByName(QStringLiteral("COGNOME")).asString());
         s("NOME").setAsString(soggetti.fieldByName(QStringLiteral("NOME")).asString());
         s("DDINAS").setValue(soggetti.fieldByName(QStringLiteral("DDINAS")).value());
-        const QString cLuogo = soggetti.fieldByName(QStringLiteral("LDINAS")).asString();
+        // "MILANO (MI)": the municipality's name, and the province in its own field.
+        QString cLuogo = soggetti.fieldByName(QStringLiteral("LDINAS")).asString().trimmed();
+        QString cProvincia;
+        static const QRegularExpression conProvincia(QStringLiteral("^(.*\\S)\\s*\\(([A-Za-z]{2})\\)$"));
+        if (const QRegularExpressionMatch m = conProvincia.match(cLuogo); m.hasMatch()) {
+            cLuogo = m.captured(1);
+            cProvincia = m.captured(2).toUpper();
+        }
         s("LDINAS").setAsString(cLuogo);
         if (const auto c = m_archivi.comune ? m_archivi.comune(cLuogo) : std::nullopt)
-            s("PDINAS").setAsString(c->cProvincia);
+            cProvincia = c->cProvincia;
+        if (!cProvincia.isEmpty())
+            s("PDINAS").setAsString(cProvincia);
         const QString cCodice = soggetti.fieldByName(QStringLiteral("CODICEFISCALE")).asString();
         s("CODFIS").setAsString(cCodice);
         bool ok = false;

@@ -69,7 +69,7 @@ QStringList visuraDueComuni()
           << pezzo(190, "ULIVETO") << pezzo(292, "30") << pezzo(385, "Euro 3,00");
     }
     r << pezzo(40, "ROSSI Mario nato a ROMA il 05/03/1960") << pezzo(40, "RSSMRA60C05H501X")
-      << pezzo(40, "BIANCHI Anna nata a MILANO il 12/07/1970") << pezzo(40, "BNCNNA70L52F205Y")
+      << pezzo(40, "BIANCHI Anna nata a MILANO (MI) il 12/07/1970") << pezzo(40, "BNCNNA70L52F205Y")
       << pezzo(40, "NERI Gino nato a NOWHERE il 01/01/1950") << pezzo(40, "NREGNI");
     return r;
 }
@@ -133,7 +133,7 @@ TEST_F(ScritturaVisura, ANewDocumentGetsOnePropertyPerMunicipalityAndKindAndTheO
     ASSERT_EQ(sog.recordCount(), 3);
     const visuratest::Valori comuni
         = {{"NATURA", "PERSONA FISICA"}, {"CALCCODICE", false}, {"NAZIONEDIRES", "italiana"}};
-    // owners in the work table's order: fiscal code, then PROG
+    // owners in the work table's order: fiscal code, then PROG; a birthplace with its province gives both fields
     controllaRiga(sog, 1,
         {{"COGNOME-RAGSOC", "BIANCHI"}, {"NOME", "ANNA"}, {"LDINAS", "MILANO"}, {"PDINAS", "MI"},
             {"CODFIS", "BNCNNA70L52F205Y"}, {"SESSO", "FEMMINILE"}, {"DDINAS", QDate(1970, 7, 12)}});
