@@ -162,13 +162,16 @@ void completaImmobile(ClientDataSet &riga, const ContestoRuno &c, EsitoRuno &esi
 }
 
 // The subject ids of the run: a share's subject named by its source id takes the new one.
+// Looked up for every share line: a hash, so that a large declaration stays linear. The first subject of a
+// source id keeps it.
 struct IdSoggetti {
-    QStringList sorgente, nuovi;
-    QString nuovo(const QString &cSorgente) const
+    QHash<QString, QString> mappa;
+    void aggiungi(const QString &cSorgente, const QString &cNuovo)
     {
-        const qsizetype i = sorgente.indexOf(cSorgente);
-        return i < 0 ? cSorgente : nuovi.at(i);
+        if (!mappa.contains(cSorgente))
+            mappa.insert(cSorgente, cNuovo);
     }
+    QString nuovo(const QString &cSorgente) const { return mappa.value(cSorgente, cSorgente); }
 };
 
 void componiQuote(TabelleRuno &t)
@@ -181,24 +184,32 @@ void componiQuote(TabelleRuno &t)
             (t.SOGGETTI.fieldByName(QStringLiteral("COGNOME-RAGSOC")).asString() + u' '
                 + t.SOGGETTI.fieldByName(QStringLiteral("NOME")).asString())
                 .trimmed());
+    // The share lines of each note, gathered once in their order: walking them all for every item made a large
+    // declaration quadratic.
+    struct Quota {
+        qint64 nSoggetto;
+        int nDivendo, nDivore;
+        QString cDiritto;
+    };
+    QHash<qint64, QList<Quota>> quotePerNota;
+    for (t.INTESTANOTE.first(); !t.INTESTANOTE.eof(); t.INTESTANOTE.next()) {
+        quotePerNota[t.INTESTANOTE.fieldByName(QStringLiteral("IDNOTA")).asLargeInt()].append(
+            {t.INTESTANOTE.fieldByName(QStringLiteral("IDSOGGETTO")).asLargeInt(),
+                t.INTESTANOTE.fieldByName(QStringLiteral("DIVENDO")).asInteger(),
+                t.INTESTANOTE.fieldByName(QStringLiteral("DIVORE")).asInteger(),
+                DescrizioneDirittoRuno(t.INTESTANOTE.fieldByName(QStringLiteral("DIRITTO")).asString())});
+    }
     for (t.IMMOBILI.first(); !t.IMMOBILI.eof(); t.IMMOBILI.next()) {
         const qint64 nNota = t.IMMOBILI.fieldByName(QStringLiteral("IDNOTA")).asLargeInt();
         if (nNota <= 0)
             continue;
         QStringList righe, parti;
-        for (t.INTESTANOTE.first(); !t.INTESTANOTE.eof(); t.INTESTANOTE.next()) {
-            if (t.INTESTANOTE.fieldByName(QStringLiteral("IDNOTA")).asLargeInt() != nNota)
-                continue;
-            const qint64 nSoggetto = t.INTESTANOTE.fieldByName(QStringLiteral("IDSOGGETTO")).asLargeInt();
-            const int nDivendo = t.INTESTANOTE.fieldByName(QStringLiteral("DIVENDO")).asInteger();
-            const int nDivore = t.INTESTANOTE.fieldByName(QStringLiteral("DIVORE")).asInteger();
-            const QString cDiritto
-                = DescrizioneDirittoRuno(t.INTESTANOTE.fieldByName(QStringLiteral("DIRITTO")).asString());
-            righe << QStringLiteral("%1\t%2\t%3\t%4").arg(nSoggetto).arg(nDivendo).arg(nDivore).arg(cDiritto);
-            if (nDivendo > 0) {
-                QString d = cDiritto.toLower();
+        for (const Quota &q : quotePerNota.value(nNota)) {
+            righe << QStringLiteral("%1\t%2\t%3\t%4").arg(q.nSoggetto).arg(q.nDivendo).arg(q.nDivore).arg(q.cDiritto);
+            if (q.nDivendo > 0) {
+                QString d = q.cDiritto.toLower();
                 d.replace(QLatin1String("a'"), QStringLiteral("à")).replace(QLatin1String("u'"), QStringLiteral("ù"));
-                parti << nomi.value(nSoggetto) + QStringLiteral(" (%1/%2 %3)").arg(nDivendo).arg(nDivore).arg(d);
+                parti << nomi.value(q.nSoggetto) + QStringLiteral(" (%1/%2 %3)").arg(q.nDivendo).arg(q.nDivore).arg(d);
             }
         }
         t.IMMOBILI.edit();
@@ -383,9 +394,8 @@ EsitoRuno LeggiFileRuno(const QByteArray &dati, TabelleRuno &t, const ContestoRu
                     s.fieldByName(QStringLiteral("TIPOSOGGETTO")).setAsString(QStringLiteral("2"));
                     s.fieldByName(QStringLiteral("IMPORT")).setAsBoolean(false);
                 }
-                ids.sorgente << campo(r, 8, 4).trimmed();
                 s.fieldByName(QStringLiteral("IDUNICO")).setAsInteger(++nContatore);
-                ids.nuovi << QString::number(nContatore);
+                ids.aggiungi(campo(r, 8, 4).trimmed(), QString::number(nContatore));
                 s.fieldByName(QStringLiteral("COGNOME-RAGSOC")).setAsString(campo(r, 13, 28).trimmed());
                 s.fieldByName(QStringLiteral("NOME")).setAsString(campo(r, 41, 31).trimmed());
                 s.fieldByName(QStringLiteral("LDINAS")).setAsString(campo(r, 72, 40).trimmed());
@@ -548,9 +558,8 @@ EsitoRuno LeggiFileRunoX(
             s.fieldByName(QStringLiteral("TIPOSOGGETTO")).setAsString(QStringLiteral("2"));
             s.fieldByName(QStringLiteral("IMPORT")).setAsBoolean(false);
         }
-        ids.sorgente << testoCampo(r, "IDUNICO");
         s.fieldByName(QStringLiteral("IDUNICO")).setAsInteger(++nContatore);
-        ids.nuovi << QString::number(nContatore);
+        ids.aggiungi(testoCampo(r, "IDUNICO"), QString::number(nContatore));
         const std::pair<const char *, const char *> copie[] = {{"COGNOME", "COGNOME-RAGSOC"}, {"NOME", "NOME"},
             {"LDINAS", "LDINAS"}, {"PDINAS", "PDINAS"}, {"CODFIS", "CODFIS"}, {"LDIRES", "LDIRES"},
             {"PDIRES", "PDIRES"}, {"IDIRES", "IDIRES"}, {"NCIVICO", "NCIVICODIRES"}, {"CAP", "CAPDIRES"}};

@@ -192,6 +192,7 @@ void ZipReader::extractAll(const QString &folder, const std::function<void(int)>
     if (!dir.exists() && !QDir().mkpath(folder))
         fail(QStringLiteral("impossibile creare la cartella \"%1\"").arg(QDir::toNativeSeparators(folder)));
     QStringList written;
+    QSet<QString> writtenSet; // looked up for every member: a list would make a large archive quadratic
     auto cleanUp = [&] {
         for (const QString &path : written)
             QFile::remove(path);
@@ -220,12 +221,14 @@ void ZipReader::extractAll(const QString &folder, const std::function<void(int)>
                 ~Closer() { zip_fclose(f); }
             } closer {in};
             QFile out(target);
-            if (out.exists() && !written.contains(target))
+            if (out.exists() && !writtenSet.contains(target))
                 out.remove();
             if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 fail(QStringLiteral("impossibile scrivere il file \"%1\": %2").arg(m.fileName, fileErrorText(out)));
-            if (!written.contains(target))
+            if (!writtenSet.contains(target)) {
+                writtenSet.insert(target);
                 written << target;
+            }
             out.setPermissions(
                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
             qint64 memberDone = 0;
