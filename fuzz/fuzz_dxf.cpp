@@ -8,11 +8,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const LimitiDxf limiti {1 << 20, 20000, 4};
+    // The program's own limits, so that what passes here passes in the dialog.
+    const LimitiDxf limiti {};
     try {
         const DisegnoDxf d = LeggiDisegnoDxf(
             QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), QStringLiteral("fuzz.dxf"), limiti);
-        if (d.entita.size() > size_t(limiti.maxEntita))
+        if (d.entita.size() > size_t(limiti.maxEntita) || d.visite > limiti.maxVisite)
             std::abort();
         const QRectF e = d.estensione;
         if (!std::isfinite(e.left()) || !std::isfinite(e.right()) || !std::isfinite(e.top())

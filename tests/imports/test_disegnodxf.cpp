@@ -53,6 +53,30 @@ TEST(DisegnoDxf, ADamagedOrEmptyFileGivesAnItalianError)
 }
 
 // Counts the reading library allocates for before reading the items: absurd ones are refused before it runs.
+// A block that inserts itself ten times is small as a file and endless to draw: it is refused with a word.
+TEST(DisegnoDxf, ABlockThatMultipliesItselfIsRefusedAtOnce)
+{
+    QByteArray dxf = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0.0\n20\n0.0\n30\n0.0\n3\nB\n"
+                     "0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n1.0\n21\n1.0\n";
+    for (int i = 0; i < 10; ++i)
+        dxf += "0\nINSERT\n8\n0\n2\nB\n10\n" + QByteArray::number(i) + ".0\n20\n0.0\n";
+    dxf += "0\nENDBLK\n8\n0\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nB\n10\n0.0\n20\n0.0\n0\nENDSEC\n"
+           "0\nEOF\n";
+    ASSERT_LT(dxf.size(), 1200);
+    try {
+        LeggiDisegnoDxf(dxf, QStringLiteral("moltiplicato.dxf"));
+        FAIL() << "the drawing was read";
+    } catch (const ValtorError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("troppi elementi"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("moltiplicato.dxf"))) << e.what();
+    }
+    // With fewer levels allowed the same drawing is drawn.
+    LimitiDxf pochi;
+    pochi.maxAnnidamento = 3;
+    const DisegnoDxf d = LeggiDisegnoDxf(dxf, QStringLiteral("moltiplicato.dxf"), pochi);
+    EXPECT_LE(d.visite, 1111 * 11);
+}
+
 TEST(DisegnoDxf, AbsurdCountsAreRefusedBeforeTheLibraryAllocates)
 {
     const QByteArray inizio = "0\nSECTION\n2\nENTITIES\n0\n";

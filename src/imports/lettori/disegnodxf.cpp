@@ -232,9 +232,11 @@ void estendi(Limiti &l, const QRectF &aggiunta)
 }
 
 void estensione(const DisegnoDxf &d, const std::vector<EntitaDxf> &entita, const QTransform &t, int livello,
-    int maxLivello, Limiti &r)
+    int maxLivello, Limiti &r, qint64 &visite, qint64 maxVisite)
 {
     for (const EntitaDxf &e : entita) {
+        if (++visite > maxVisite)
+            throw TroppeEntita();
         switch (e.tipo) {
         case EntitaDxf::Linea:
         case EntitaDxf::Polilinea:
@@ -257,7 +259,7 @@ void estensione(const DisegnoDxf &d, const std::vector<EntitaDxf> &entita, const
             const auto base = d.basiBlocchi.find(e.blocco);
             estensione(d, b->second,
                 trasformaInserimento(e, base == d.basiBlocchi.end() ? QPointF() : base->second) * t, livello + 1,
-                maxLivello, r);
+                maxLivello, r, visite, maxVisite);
             break;
         }
         }
@@ -380,7 +382,11 @@ DisegnoDxf LeggiDisegnoDxf(const QByteArray &dati, const QString &cNome, const L
         errore(cNome, QStringLiteral("il file è danneggiato"));
     }
     Limiti l;
-    estensione(d, d.entita, QTransform(), 0, limiti.maxAnnidamento, l);
+    try {
+        estensione(d, d.entita, QTransform(), 0, limiti.maxAnnidamento, l, d.visite, limiti.maxVisite);
+    } catch (const TroppeEntita &) {
+        errore(cNome, QStringLiteral("contiene troppi elementi da disegnare"));
+    }
     if (!l.vuoti)
         d.estensione = QRectF(QPointF(l.x1, l.y1), QPointF(l.x2, l.y2));
     if (d.entita.empty() || l.vuoti || (d.estensione.width() <= 0 && d.estensione.height() <= 0))

@@ -34,6 +34,7 @@ struct DisegnoDxf {
     std::map<std::string, QPointF> basiBlocchi;
     QRectF estensione; // empty when nothing is drawn
     double profondita = 0; // far minus near
+    qint64 visite = 0; // entities visited to draw it once, insertions expanded
 };
 
 // Limits on what is read from an outside drawing.
@@ -41,6 +42,9 @@ struct LimitiDxf {
     qint64 maxBytes = 64LL * 1024 * 1024;
     int maxEntita = 2000000;
     int maxAnnidamento = 8; // nested insertions drawn
+    // Entities visited through every insertion, for the extent and for each repaint: a block that inserts
+    // itself many times multiplies them.
+    qint64 maxVisite = 4000000;
 };
 
 // Reads a DXF file; throws ValtorError with an Italian text for a missing, damaged or too large one.
