@@ -104,13 +104,24 @@ double SecondiResidui(double s, qint64 n, qint64 m)
     return std::max(0.0, s * double(m) / double(n) - s);
 }
 
+// The largest service pack the download accepts.
+constexpr qint64 nDimensioneMassimaSetup = qint64(1) << 30;
+
 QString NomeFileSetup(const QString &cLink, const QString &cVersione)
 {
-    static const QRegularExpression nome(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9._-]{0,100}$"));
-    const QString cNome = QFileInfo(QUrl(cLink).path()).fileName();
-    if (nome.match(cNome).hasMatch() && !cNome.contains(QLatin1String("..")))
-        return cNome;
-    return QStringLiteral("setup") + QString(cVersione).remove(u'.') + QStringLiteral(".exe");
+    // "setup" + the version without dots + the package's extension: the server never names the file, and a
+    // version holds no separator.
+    static const QStringList estensioni {QStringLiteral("exe"), QStringLiteral("msi"), QStringLiteral("deb"),
+        QStringLiteral("run"), QStringLiteral("zip"), QStringLiteral("gz"), QStringLiteral("xz"),
+        QStringLiteral("appimage")};
+    QString cVersionePulita;
+    for (const QChar c : cVersione) {
+        if (c.isLetterOrNumber() && c.unicode() < 128)
+            cVersionePulita += c;
+    }
+    const QString cEstensione = QFileInfo(QUrl(cLink).path()).suffix().toLower();
+    return QStringLiteral("setup") + cVersionePulita + u'.'
+        + (estensioni.contains(cEstensione) ? cEstensione : QStringLiteral("exe"));
 }
 
 QString CartellaDownload()
@@ -312,6 +323,16 @@ void TAutoUpdateForm::scarica()
         = m_configurazione.cDownloadPath.isEmpty() ? CartellaDownload() : m_configurazione.cDownloadPath;
     QDir().mkpath(cCartella);
     cFileName = QDir(cCartella).filePath(NomeFileSetup(cLink, cVersioneSito));
+    // A file of that name is replaced only when the user says so.
+    if (QFileInfo::exists(cFileName)
+        && !ConfermaSiNo(QStringLiteral("Il file \"%1\" è già presente nella cartella dei download. Sostituirlo?")
+                             .arg(QDir::toNativeSeparators(cFileName)),
+            MessageButton::No)) {
+        lDownloadInCorso = false;
+        cxButtonDOWNLOAD->setEnabled(true);
+        cxButtonNOVITA->setEnabled(true);
+        return;
+    }
     const QString cParte = cFileName + QStringLiteral(".part");
     QFile file(cParte);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -320,10 +341,16 @@ void TAutoUpdateForm::scarica()
     QElapsedTimer tempo;
     tempo.start();
     qint64 nTotale = 0;
+    bool lTroppoGrande = false;
     HttpResponse risposta;
     try {
         risposta = HttpTransport::current().download(QUrl(cLink), file, [&](qint64 n, qint64 m) {
             nTotale = m;
+            // A service pack is never this large: the transfer stops.
+            if (m > nDimensioneMassimaSetup || n > nDimensioneMassimaSetup) {
+                lTroppoGrande = true;
+                return false;
+            }
             ProgressBar->setMaximum(int(std::min<qint64>(m / 1024, INT_MAX)));
             ProgressBar->setValue(int(std::min<qint64>(n / 1024, INT_MAX)));
             const double s = SecondiResidui(tempo.elapsed() / 1000.0, n, m);
@@ -336,6 +363,9 @@ void TAutoUpdateForm::scarica()
         lDownloadInCorso = false;
         file.close();
         QFile::remove(cParte);
+        if (lTroppoGrande)
+            throw HttpError(HttpError::Tipo::Altro,
+                QStringLiteral("Il file dell'aggiornamento supera la dimensione massima ammessa."));
         throw;
     }
     lDownloadInCorso = false;

@@ -54,6 +54,11 @@ TEST(RispostaAggiornamento, LinesVersionsAndNews)
         QStringLiteral("setup310.exe"));
     for (const char *link : {"https://h/x/.bashrc", "https://h/", "https://h/x/setup%20310.exe"})
         EXPECT_EQ(NomeFileSetup(QLatin1String(link), QStringLiteral("3.10")), QStringLiteral("setup310.exe")) << link;
+    // The server never names the file: its name, a separator in the version or an odd extension change nothing.
+    EXPECT_EQ(NomeFileSetup(QStringLiteral("https://h/x/Valtor.deb"), QStringLiteral("3.10")),
+        QStringLiteral("setup310.deb"));
+    EXPECT_EQ(NomeFileSetup(QStringLiteral("https://h/x/bashrc.sh"), QStringLiteral("../../3.10")),
+        QStringLiteral("setup310.exe"));
     EXPECT_TRUE(
         LinkAggiornamentoAmmesso(QStringLiteral("https://servizi.example/a.exe"), QStringLiteral("servizi.example")));
     EXPECT_FALSE(
@@ -129,6 +134,37 @@ TEST_F(ServiziDiProva, AFreeUpdateIsDownloadedWholeAndNeverRun)
     RecordingShellOpener apertura;
     MostraSetupScaricato(cFile);
     EXPECT_EQ(apertura.opened, QStringList {QFileInfo(cFile).absolutePath()}) << "the folder, never the file";
+}
+
+// A setup already in the download folder is replaced only when the user says so; an answer of the services
+// larger than any they send is refused.
+TEST_F(ServiziDiProva, AnExistingSetupIsAskedAboutAndAnOversizedAnswerRefused)
+{
+    server->risposta = [&](const RichiestaRicevuta &r) {
+        if (r.percorso.startsWith("/qelbin/update.aspx"))
+            return ServerHttpsDiProva::Risposta(200, risposta("3.10"));
+        return ServerHttpsDiProva::Risposta(200, setup);
+    };
+    const QString cEsistente = download.write(QStringLiteral("setup310.exe"), "mio");
+    prompter.answerMessage(ModalResult::No);
+    TAutoUpdateForm form(configurazione, false);
+    form.cxButtonDOWNLOADClick();
+    form.cxButtonDOWNLOADClick();
+    ASSERT_FALSE(prompter.messages().isEmpty());
+    EXPECT_TRUE(prompter.messageTexts().last().contains(QStringLiteral("Sostituirlo?")));
+    EXPECT_EQ(download.read(QStringLiteral("setup310.exe")), QByteArray("mio"));
+    EXPECT_EQ(form.PageControlAUTOUPD->currentIndex(), 1);
+
+    server->risposta = [&](const RichiestaRicevuta &) {
+        return ServerHttpsDiProva::Risposta(200, QByteArray(17 * 1024 * 1024, 'x'));
+    };
+    TAutoUpdateForm grande(configurazione, false);
+    try {
+        grande.cxButtonDOWNLOADClick();
+        FAIL() << "the answer was taken";
+    } catch (const HttpError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("troppo grande"))) << e.what();
+    }
 }
 
 TEST_F(ServiziDiProva, ACancelledDownloadLeavesNothing)

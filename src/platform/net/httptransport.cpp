@@ -9,6 +9,13 @@
 
 namespace {
 
+// Answers of the services are a few kilobytes: one that is larger is refused before it fills the memory.
+constexpr qint64 nRispostaMassima = 16LL * 1024 * 1024;
+
+} // namespace
+
+namespace {
+
 HttpTransport *g_transport = nullptr;
 
 NetworkHttpTransport &reteDefault()
@@ -127,6 +134,17 @@ HttpResponse NetworkHttpTransport::esegui(Metodo metodo, const QUrl &url, const 
     };
     if (metodo == Metodo::Post)
         QObject::connect(risposta, &QNetworkReply::uploadProgress, &attesa, avanzamento);
+    // An answer read into memory has a size it never passes.
+    bool lTroppoGrande = false;
+    if (!out) {
+        QObject::connect(risposta, &QNetworkReply::downloadProgress, &attesa, [&](qint64 fatto, qint64 totale) {
+            limite.start(m_timeout);
+            if (fatto > nRispostaMassima || totale > nRispostaMassima) {
+                lTroppoGrande = true;
+                risposta->abort();
+            }
+        });
+    }
     if (out) {
         QObject::connect(risposta, &QNetworkReply::readyRead, &attesa, [&] {
             const QByteArray dati = risposta->readAll();
@@ -161,6 +179,8 @@ HttpResponse NetworkHttpTransport::esegui(Metodo metodo, const QUrl &url, const 
     risposta->deleteLater();
     if (lAnnullato)
         throw HttpError(HttpError::Tipo::Annullata, QStringLiteral("Trasferimento annullato."));
+    if (lTroppoGrande)
+        throw HttpError(HttpError::Tipo::Altro, QStringLiteral("La risposta del server è troppo grande."));
     if (!lScritto)
         throw HttpError(HttpError::Tipo::Altro, QStringLiteral("Impossibile scrivere i dati ricevuti."));
     if (lScaduto)
