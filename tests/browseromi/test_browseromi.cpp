@@ -137,4 +137,14 @@ TEST_F(NavigatoreOMI, ARejectedSecurityCodeClosesWithTwoAndChiudiWithZero)
     EXPECT_TRUE(cDestinazione.contains(QLatin1String("Selezionare"))) << cDestinazione.toStdString();
 }
 
+// Quotations are taken only from the service's own pages: https on its host.
+TEST(PaginaOMI, OnlyTheServicesOwnPagesGiveQuotations)
+{
+    const QUrl servizio(QStringLiteral("https://www1.agenziaentrate.example/servizi/Consultazione/ricerca.htm"));
+    EXPECT_TRUE(PaginaOMIAmmessa(QUrl(QStringLiteral("https://WWW1.agenziaentrate.example/servizi/x.htm")), servizio));
+    EXPECT_FALSE(PaginaOMIAmmessa(QUrl(QStringLiteral("http://www1.agenziaentrate.example/servizi/x.htm")), servizio));
+    EXPECT_FALSE(PaginaOMIAmmessa(QUrl(QStringLiteral("https://altro.example/servizi/x.htm")), servizio));
+    EXPECT_FALSE(PaginaOMIAmmessa(QUrl(QStringLiteral("file:///tmp/finta.html")), servizio));
+}
+
 } // namespace

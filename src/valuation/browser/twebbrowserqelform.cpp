@@ -46,9 +46,20 @@ void TWebBrowserQELForm::showEvent(QShowEvent *event)
     browser->load(url);
 }
 
+bool PaginaOMIAmmessa(const QUrl &pagina, const QUrl &servizio)
+{
+    // Only the service's own pages: https on its host (a local page only where the service itself is one).
+    const QString schema = pagina.scheme().toLower();
+    return (schema == QLatin1String("https") || schema == QLatin1String("file"))
+        && schema == servizio.scheme().toLower() && pagina.host().compare(servizio.host(), Qt::CaseInsensitive) == 0;
+}
+
 void TWebBrowserQELForm::paginaCaricata(const QString &cHtml)
 {
     if (!isVisible())
+        return;
+    // Quotations come only from the service's pages, never from one the browser was led to.
+    if (!PaginaOMIAmmessa(browser->url(), QUrl(cLink)))
         return;
     cPagina = cHtml;
     browser->page()->runJavaScript(QStringLiteral("window.scrollTo(0, 150);"));

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QUrl>
 
 class QPushButton;
 class QWebEngineView;
@@ -9,6 +10,9 @@ class QWebEngineView;
 // The land agency's OMI page in an embedded browser, where the user alone types the page's security code. After
 // each page has loaded its HTML is read: the page asking for the destination stays open; the quotation table
 // closes the dialog with 1, the rejected security code with 2. "Chiudi" closes it with 0.
+// Whether a page the browser shows may give the quotations: the service's own pages only.
+bool PaginaOMIAmmessa(const QUrl &pagina, const QUrl &servizio);
+
 class TWebBrowserQELForm : public QDialog {
     Q_OBJECT
 public:
