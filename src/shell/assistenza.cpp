@@ -1,5 +1,7 @@
 #include "assistenza.h"
 
+#include "common/file_cartelle.h"
+
 #include "autoupdate.h"
 #include "common/configurazione.h"
 #include "common/messaggi.h"
@@ -153,7 +155,8 @@ void PulisciTicketPrecedenti(const QString &cTempPath)
     QDir temp(cTempPath);
     for (const QString &f : temp.entryList({QStringLiteral("TICKET*.ZIP"), QStringLiteral("TICKET*.zip")}, QDir::Files))
         temp.remove(f);
-    QDir(temp.filePath(QStringLiteral("TICKET"))).removeRecursively();
+    // Removed as every scratch folder is: a link put in its place is refused, never followed.
+    EliminaCartella(temp.filePath(QStringLiteral("TICKET")), cTempPath);
 }
 
 ArchivioTicket CreaArchivioTicket(const QString &cTempPath, const QStringList &aFile, const QDateTime &adesso)
@@ -161,7 +164,7 @@ ArchivioTicket CreaArchivioTicket(const QString &cTempPath, const QStringList &a
     ArchivioTicket a;
     const QDir temp(cTempPath);
     QDir cartella(temp.filePath(QStringLiteral("TICKET")));
-    cartella.removeRecursively();
+    EliminaCartella(cartella.path(), cTempPath);
     if (!temp.mkpath(QStringLiteral("TICKET")))
         throw ValtorError(QStringLiteral("Impossibile creare la cartella \"%1\".").arg(cartella.path()));
     a.cFile = temp.filePath(QStringLiteral("TICKET_") + adesso.date().toString(QStringLiteral("yyyy.MM.dd")) + u'_'
@@ -184,7 +187,7 @@ ArchivioTicket CreaArchivioTicket(const QString &cTempPath, const QStringList &a
     } else {
         a.cFile.clear();
     }
-    cartella.removeRecursively();
+    EliminaCartella(cartella.path(), cTempPath);
     return a;
 }
 

@@ -272,6 +272,14 @@ TEST(Ticket, LoginRepliesFormAndArchive)
     EXPECT_FALSE(QDir(temp.path()).exists(QStringLiteral("TICKET")));
     PulisciTicketPrecedenti(temp.path());
     EXPECT_FALSE(QFileInfo::exists(archivio.cFile));
+
+    // A link put where the scratch folder goes is refused, and what it points to stays.
+    TempFolder altrove;
+    altrove.write(QStringLiteral("importante.txt"), "dati");
+    ASSERT_TRUE(QFile::link(altrove.path(), temp.filePath(QStringLiteral("TICKET"))));
+    EXPECT_THROW(PulisciTicketPrecedenti(temp.path()), ValtorError);
+    EXPECT_THROW(CreaArchivioTicket(temp.path(), {f1}, QDateTime::currentDateTime()), ValtorError);
+    EXPECT_EQ(altrove.read(QStringLiteral("importante.txt")), QByteArray("dati"));
 }
 
 TEST_F(ServiziDiProva, TheTicketLogsInAndPostsItsFieldsInOrder)
