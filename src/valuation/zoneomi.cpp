@@ -45,6 +45,7 @@ struct FileAgenzia {
     QString cSemestre;
     QHash<QString, int> colonne;
     QList<QStringList> righe;
+    QList<int> numeri; // each row's line in the file, 1-based
 };
 
 FileAgenzia leggiFileAgenzia(const QString &cFile, const QStringList &aColonne)
@@ -77,6 +78,7 @@ FileAgenzia leggiFileAgenzia(const QString &cFile, const QStringList &aColonne)
         if (linee[i].trimmed().isEmpty())
             continue;
         a.righe << linee[i].split(u';');
+        a.numeri << int(i + 1);
     }
     return a;
 }
@@ -93,6 +95,21 @@ QString cella(const FileAgenzia &a, const QStringList &riga, const char *colonna
 int intero(const QString &cTesto)
 {
     return int(std::lround(QString(cTesto).remove(u'.').replace(u',', u'.').toDouble()));
+}
+
+// A quotation of the agency: a number, never "n.d." or nothing, which would value a property at 0.
+int quotazione(const FileAgenzia &a, const QStringList &riga, const char *colonna, const QString &cFile, int nRiga)
+{
+    const QString v = cella(a, riga, colonna);
+    bool ok = false;
+    const double n = QString(v).remove(u'.').replace(u',', u'.').toDouble(&ok);
+    if (!ok || v.isEmpty())
+        throw ValtorError(QStringLiteral("Il file OMI \"%1\" è danneggiato alla riga %2: il valore %3 \"%4\" non è un "
+                                         "numero. Il semestre non è stato convertito.")
+                              .arg(QFileInfo(cFile).fileName())
+                              .arg(nRiga)
+                              .arg(QLatin1String(colonna), v));
+    return int(std::lround(n));
 }
 
 // The destination of a tipologia code, as the agency's consultation groups them.
@@ -212,11 +229,23 @@ SemestreOMI ConvertiSemestreOMI(const QString &cFileZone, const QString &cFileVa
     }
     ClientDataSet valori;
     definisciTabellaValori(valori);
-    for (const QStringList &r : fv.righe) {
+    // The columns every quotation row holds: a row cut short is damage, not a quotation of 0.
+    int nUltimaColonna = 0;
+    for (const char *c : {"LinkZona", "Descr_Tipologia", "Stato", "Compr_min", "Compr_max"})
+        nUltimaColonna = std::max(nUltimaColonna, fv.colonne.value(QLatin1String(c)));
+    for (qsizetype i = 0; i < fv.righe.size(); ++i) {
+        const QStringList &r = fv.righe[i];
+        if (r.size() <= nUltimaColonna)
+            throw ValtorError(QStringLiteral("Il file OMI \"%1\" è danneggiato alla riga %2: la riga è incompleta. Il "
+                                             "semestre non è stato convertito.")
+                                  .arg(QFileInfo(cFileValori).fileName())
+                                  .arg(fv.numeri[i]));
         const QString cZona = cella(fv, r, "LinkZona");
         const QString cTipo = CodiceTipologiaOMI(cella(fv, r, "Descr_Tipologia"));
         if (cZona.isEmpty() || cTipo.isEmpty())
             continue;
+        const int nMin = quotazione(fv, r, "Compr_min", cFileValori, fv.numeri[i]);
+        const int nMax = quotazione(fv, r, "Compr_max", cFileValori, fv.numeri[i]);
         const QString cStato = cella(fv, r, "Stato").toUpper();
         valori.append();
         valori.fieldByName(QStringLiteral("IDZONA")).setAsString(cZona);
@@ -224,8 +253,8 @@ SemestreOMI ConvertiSemestreOMI(const QString &cFileZone, const QString &cFileVa
         valori.fieldByName(QStringLiteral("IDTIPOLOGIA")).setAsString(cTipo);
         valori.fieldByName(QStringLiteral("STATO"))
             .setAsString(cStato.isEmpty() ? QStringLiteral("NORMALE") : cStato.left(8));
-        valori.fieldByName(QStringLiteral("MIN")).setAsInteger(intero(cella(fv, r, "Compr_min")));
-        valori.fieldByName(QStringLiteral("MAX")).setAsInteger(intero(cella(fv, r, "Compr_max")));
+        valori.fieldByName(QStringLiteral("MIN")).setAsInteger(nMin);
+        valori.fieldByName(QStringLiteral("MAX")).setAsInteger(nMax);
         valori.post();
     }
     const QString cCartella = cartellaSemestre(cCommonPath, fz.cAnno, fz.cSemestre);
@@ -253,10 +282,18 @@ QList<SemestreOMI> ImportaSemestriOMI(const QString &cCommonPath, const QString 
             && QFileInfo::exists(QDir(cartellaSemestre(cCommonPath, m.captured(1), QStringLiteral("0") + m.captured(2)))
                                      .filePath(QStringLiteral("OMIVALORI.DAT")));
     };
+    // A damaged semester is told and stays unconverted; the others convert all the same.
+    QStringList errori;
     const auto converti = [&](const QString &cZone, const QString &cValori) {
         if (giaConvertito(cZone))
             return;
-        SemestreOMI s = ConvertiSemestreOMI(cZone, cValori, cCommonPath);
+        SemestreOMI s;
+        try {
+            s = ConvertiSemestreOMI(cZone, cValori, cCommonPath);
+        } catch (const ValtorError &e) {
+            errori << e.message();
+            return;
+        }
         const QString cCache = QDir(cSystemPath).filePath(QStringLiteral("OMI/") + s.cSemestre);
         if (!QFileInfo::exists(cCache)) {
             QDir().mkpath(QDir(cSystemPath).filePath(QStringLiteral("OMI")));
@@ -293,6 +330,8 @@ QList<SemestreOMI> ImportaSemestriOMI(const QString &cCommonPath, const QString 
         archivio.extractAll(estratti.path());
         coppie(QDir(estratti.path()));
     }
+    if (!errori.isEmpty())
+        throw ValtorError(errori.join(QStringLiteral("\r\n")));
     return importati;
 }
 

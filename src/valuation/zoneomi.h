@@ -22,7 +22,8 @@ struct SemestreOMI {
 
 // Converts every semester whose agency files are in cCommonPath (CSV pairs or ZIP archives) and has no tables
 // yet into its tables, and gives each converted semester its zone cache in cSystemPath, so that it is listed.
-// A file that cannot be read raises ValtorError with the file's name; the tables of the other semesters stay.
+// A semester whose files cannot be read or hold a damaged row stays unconverted while the others convert; then
+// ValtorError names each such file and line.
 QList<SemestreOMI> ImportaSemestriOMI(const QString &cCommonPath, const QString &cSystemPath);
 // One semester from its two CSV files into cCartella (OMIZONE.DAT and OMIVALORI.DAT, written whole or not at
 // all); its zone cache name.

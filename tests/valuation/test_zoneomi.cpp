@@ -69,6 +69,47 @@ protected:
     TempFolder comune, sistema;
 };
 
+// A damaged row refuses its semester, naming the file and the line, and the other semesters still convert.
+struct CasoRigaGuasta {
+    const char *name;
+    const char *riga;
+    const char *motivo;
+};
+VALTOR_PRINT_CASE_NAME(CasoRigaGuasta)
+
+class SemestreGuasto : public ImportazioneOMI, public ::testing::WithParamInterface<CasoRigaGuasta> { };
+
+TEST_P(SemestreGuasto, IsRefusedAndTheOthersConvert)
+{
+    semestreAgenzia(comune.path(), "2018/1");
+    semestreAgenzia(comune.path(), "2018/2");
+    const QString cValori = QDir(comune.path()).filePath(QStringLiteral("QI_1_1_20181_VALORI.csv"));
+    QFile f(cValori);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(QByteArray(GetParam().riga) + "\r\n");
+    f.close();
+    try {
+        ImportaSemestriOMI(comune.path(), sistema.path());
+        FAIL() << "the damaged semester was converted";
+    } catch (const ValtorError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("QI_1_1_20181_VALORI.csv"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("riga 7"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8(GetParam().motivo))) << e.what();
+    }
+    EXPECT_EQ(SemestriOMI(sistema.path()), QStringList {QStringLiteral("ZONE2018.02.CDS")});
+    EXPECT_FALSE(QDir(comune.path()).exists(QStringLiteral("OMI/2018/01/OMIVALORI.DAT")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Righe, SemestreGuasto,
+    ::testing::Values(
+        CasoRigaGuasta {"cutShort", "CENTRO;LAZIO;RM;12058091;H501; ;H501;ROMA;C;C2;RM00000002;6;Uffici", "incompleta"},
+        CasoRigaGuasta {"notAvailable",
+            "CENTRO;LAZIO;RM;12058091;H501; ;H501;ROMA;C;C2;RM00000002;6;Uffici;NORMALE;P;n.d.;4100;L;11;15;L;",
+            "\"n.d.\""},
+        CasoRigaGuasta {"empty",
+            "CENTRO;LAZIO;RM;12058091;H501; ;H501;ROMA;C;C2;RM00000002;6;Uffici;NORMALE;P;2900;;L;", "Compr_max"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(ImportazioneOMI, TheAgencyFilesBecomeTheSemesterTablesAndItsCaches)
 {
     semestreAgenzia(comune.path());
