@@ -10,6 +10,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <zlib.h>
 
 namespace {
 
@@ -110,6 +112,53 @@ TEST_F(ImmaginiPdf, ADamagedFileSaysSoAndStoresNothing)
     EXPECT_EQ(
         prompter.messageTexts(), QStringList {QStringLiteral("Nessun immagine trovata nel file PDF selezionato.")});
     EXPECT_TRUE(immagini.fieldByName(QStringLiteral("IMMAGINE")).isNull());
+}
+
+// A 100 x 100 picture whose stream inflates to 256 MiB: only its own 10,000 bytes are ever held.
+TEST(ImmaginiPdfOstili, APictureThatInflatesFarBeyondItsSizeIsReadWithinItsSize)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' own memory hides what the reader takes";
+#endif
+    QByteArray compressi;
+    {
+        z_stream z {};
+        ASSERT_EQ(deflateInit(&z, Z_BEST_SPEED), Z_OK);
+        const QByteArray zeri(1 << 20, '\x80');
+        QByteArray uscita(1 << 16, '\0');
+        for (int blocco = 0; blocco <= 256; ++blocco) {
+            const bool fine = blocco == 256;
+            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeri.constData()));
+            z.avail_in = fine ? 0 : uInt(zeri.size());
+            do {
+                z.next_out = reinterpret_cast<Bytef *>(uscita.data());
+                z.avail_out = uInt(uscita.size());
+                deflate(&z, fine ? Z_FINISH : Z_NO_FLUSH);
+                compressi.append(uscita.constData(), uscita.size() - qsizetype(z.avail_out));
+            } while (z.avail_out == 0);
+        }
+        deflateEnd(&z);
+    }
+    QByteArray pdf = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                     "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+                     "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /XObject << /Im1 4 "
+                     "0 R >> >> /Contents 5 0 R >> endobj\n"
+                     "4 0 obj << /Type /XObject /Subtype /Image /Width 100 /Height 100 /ColorSpace /DeviceGray "
+                     "/BitsPerComponent 8 /Filter /FlateDecode /Length "
+        + QByteArray::number(compressi.size()) + " >> stream\n" + compressi
+        + "\nendstream endobj\n5 0 obj << /Length 0 >> stream\n\nendstream endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+    TempFolder cartella;
+    const QString file = cartella.write(QStringLiteral("bomba.pdf"), pdf);
+    rusage prima {};
+    getrusage(RUSAGE_SELF, &prima);
+    const std::vector<PdfImage> immagini = pdfImages(file);
+    rusage dopo {};
+    getrusage(RUSAGE_SELF, &dopo);
+    ASSERT_EQ(immagini.size(), 1u);
+    EXPECT_EQ(immagini[0].picture.size(), QSize(100, 100));
+    EXPECT_EQ(qGray(immagini[0].picture.pixel(50, 50)), 0x80);
+    // The peak of the process grew by far less than the inflated stream (ru_maxrss in kilobytes).
+    EXPECT_LT(dopo.ru_maxrss - prima.ru_maxrss, 64 * 1024);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/Pipeline.hh>
+#include <stdexcept>
 #include <set>
 
 namespace {
@@ -70,6 +72,35 @@ int components(QPDFObjectHandle colourSpace)
     return 0;
 }
 
+// Takes decoded bytes up to the picture's own size, then stops the decoding: a small picture whose stream
+// inflates to gigabytes never fills the memory.
+class BoundedBuffer : public Pipeline {
+public:
+    explicit BoundedBuffer(size_t limit)
+        : Pipeline("valtor-bounded", nullptr)
+        , m_limit(limit)
+    {
+        m_data.reserve(std::min<size_t>(limit, size_t(64) << 20));
+    }
+    void write(unsigned char const *data, size_t len) override
+    {
+        const size_t room = m_limit - m_data.size();
+        m_data.insert(m_data.end(), data, data + std::min(len, room));
+        if (len > room) {
+            m_overflow = true;
+            throw std::length_error("picture data beyond its size");
+        }
+    }
+    void finish() override { }
+    const std::vector<unsigned char> &data() const { return m_data; }
+    bool overflow() const { return m_overflow; }
+
+private:
+    size_t m_limit;
+    std::vector<unsigned char> m_data;
+    bool m_overflow = false;
+};
+
 // Raw 8-bit samples as a picture; a null picture for a layout not read here.
 QImage decoded(QPDFObjectHandle image, int width, int height)
 {
@@ -80,16 +111,16 @@ QImage decoded(QPDFObjectHandle image, int width, int height)
     const int n = components(dict.getKey("/ColorSpace"));
     if (n != 1 && n != 3 && n != 4)
         return {};
-    std::shared_ptr<Buffer> data;
-    try {
-        data = image.getStreamData(qpdf_dl_generalized);
-    } catch (const std::exception &) {
-        return {};
-    }
     const qint64 rowBytes = qint64(width) * n;
-    if (!data || qint64(data->getSize()) < rowBytes * height)
+    BoundedBuffer buffer(size_t(rowBytes * height));
+    try {
+        image.pipeStreamData(&buffer, nullptr, 0, qpdf_dl_generalized, true, false);
+    } catch (const std::exception &) {
+        // The data so far is what there is: enough or not is checked below.
+    }
+    if (qint64(buffer.data().size()) < rowBytes * height)
         return {};
-    const unsigned char *p = data->getBuffer();
+    const unsigned char *p = buffer.data().data();
     QImage out(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
