@@ -28,6 +28,7 @@ TExtractImagesFromPDFForm::TExtractImagesFromPDFForm(QWidget *parent)
     auto *colonna = new QVBoxLayout(this);
     dxLayoutGroupTAB = new QTabWidget;
     dxLayoutGroupTAB->addTab(creaScheda(m_pilaPagine, cxSpinEditPAGINE), QStringLiteral("Pagine"));
+    connect(m_pilaPagine, &QStackedWidget::currentChanged, this, [this](int n) { mostraPagina(n); });
     m_schedaImmagini = creaScheda(m_pilaImmagini, cxSpinEditIMMAGINI);
     dxLayoutGroupTAB->addTab(m_schedaImmagini, QStringLiteral("Immagini"));
     colonna->addWidget(dxLayoutGroupTAB, 1);
@@ -77,11 +78,35 @@ QWidget *TExtractImagesFromPDFForm::creaScheda(QStackedWidget *&pila, QSpinBox *
     return scheda;
 }
 
+const QImage &TExtractImagesFromPDFForm::pagina(int n)
+{
+    Voce &v = m_pagine[size_t(n)];
+    if (v.immagine.isNull() && m_renderer)
+        v.immagine = m_renderer->render(n, 200);
+    return v.immagine;
+}
+
+void TExtractImagesFromPDFForm::mostraPagina(int n)
+{
+    if (n < 0 || n >= int(m_pagine.size()))
+        return;
+    auto *scorrimento = qobject_cast<QScrollArea *>(m_pilaPagine->widget(n));
+    auto *vista = scorrimento ? qobject_cast<QLabel *>(scorrimento->widget()) : nullptr;
+    if (!vista || !vista->pixmap().isNull())
+        return;
+    try {
+        vista->setPixmap(QPixmap::fromImage(pagina(n).scaled(700, 700, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    } catch (const ValtorError &e) {
+        vista->setText(e.message());
+    }
+}
+
 void TExtractImagesFromPDFForm::aggiungi(QStackedWidget *pila, const QImage &immagine)
 {
     auto *vista = new QLabel;
     vista->setAlignment(Qt::AlignCenter);
-    vista->setPixmap(QPixmap::fromImage(immagine.scaled(700, 700, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    if (!immagine.isNull())
+        vista->setPixmap(QPixmap::fromImage(immagine.scaled(700, 700, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     auto *scorrimento = new QScrollArea;
     scorrimento->setWidget(vista);
     scorrimento->setWidgetResizable(true);
@@ -107,14 +132,15 @@ bool TExtractImagesFromPDFForm::CaricaImmaginiPDF()
                 ->setObjectName(QStringLiteral("Immagine %1").arg(i.position));
             m_immagini.push_back(std::move(v));
         }
-        const int nPagine = pdfPageCount(cFileName);
-        for (int p = 0; p < std::min(nPagine, 500); ++p) {
-            Voce v;
-            v.immagine = renderPdfPage(cFileName, p, 200);
-            aggiungi(m_pilaPagine, v.immagine);
+        m_renderer = std::make_unique<PdfPageRenderer>(cFileName);
+        const int nPagine = std::min(m_renderer->pageCount(), 500);
+        for (int p = 0; p < nPagine; ++p) {
+            aggiungi(m_pilaPagine, QImage());
             m_pilaPagine->widget(p)->setObjectName(QStringLiteral("Pagina %1").arg(p + 1));
-            m_pagine.push_back(std::move(v));
+            m_pagine.push_back(Voce());
         }
+        if (nPagine > 0)
+            mostraPagina(0);
     } catch (const ValtorError &) {
         m_pagine.clear();
         m_immagini.clear();
@@ -136,7 +162,10 @@ void TExtractImagesFromPDFForm::SalvaImmagineScelta(int nScheda)
     QStackedWidget *pila = nScheda == 0 ? m_pilaPagine : m_pilaImmagini;
     if (voci.empty())
         return;
-    const Voce &v = voci[size_t(std::clamp(pila->currentIndex(), 0, int(voci.size()) - 1))];
+    const int n = std::clamp(pila->currentIndex(), 0, int(voci.size()) - 1);
+    if (nScheda == 0)
+        pagina(n);
+    const Voce &v = voci[size_t(n)];
     // A picture the file holds as JPEG is kept as it is; pages and other pictures are encoded.
     const QByteArray jpeg = !v.jpeg.isEmpty() ? v.jpeg : ImmagineInJpeg(v.immagine);
     SalvaJpegImportato(jpeg, lSalvaSuFile ? nullptr : FieldIMMAGINE, cFileName);

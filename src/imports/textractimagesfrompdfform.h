@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/pdf/immaginipdf.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QImage>
+#include <memory>
 #include <vector>
 
 class Field;
@@ -44,7 +47,11 @@ private:
     };
     QWidget *creaScheda(QStackedWidget *&pila, QSpinBox *&numero);
     void aggiungi(QStackedWidget *pila, const QImage &immagine);
+    // A page is drawn when it is first shown or chosen, never all of them up front.
+    const QImage &pagina(int n);
+    void mostraPagina(int n);
 
+    std::unique_ptr<PdfPageRenderer> m_renderer;
     std::vector<Voce> m_pagine;
     std::vector<Voce> m_immagini;
     QStackedWidget *m_pilaPagine = nullptr;

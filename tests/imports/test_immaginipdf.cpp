@@ -6,8 +6,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -112,6 +115,35 @@ TEST_F(ImmaginiPdf, ADamagedFileSaysSoAndStoresNothing)
     EXPECT_EQ(
         prompter.messageTexts(), QStringList {QStringLiteral("Nessun immagine trovata nel file PDF selezionato.")});
     EXPECT_TRUE(immagini.fieldByName(QStringLiteral("IMMAGINE")).isNull());
+}
+
+// The dialog draws a page when it is shown, not every page of the file up front.
+TEST_F(ImmaginiPdf, PagesAreDrawnWhenShown)
+{
+    const QString file = pdf(QStringLiteral("tre.pdf"),
+        {picture(QStringLiteral("a.png"), 300, 200, "PNG", Qt::red),
+            picture(QStringLiteral("b.png"), 300, 200, "PNG", Qt::green),
+            picture(QStringLiteral("c.png"), 300, 200, "PNG", Qt::blue)});
+    TExtractImagesFromPDFForm form;
+    form.cFileName = file;
+    ASSERT_TRUE(form.CaricaImmaginiPDF());
+    ASSERT_EQ(form.pagine(), 3);
+    auto disegnata = [&](int n) {
+        for (QStackedWidget *pila : form.findChildren<QStackedWidget *>()) {
+            if (pila->count() != 3 || pila->widget(0)->objectName() != QLatin1String("Pagina 1"))
+                continue;
+            auto *area = qobject_cast<QScrollArea *>(pila->widget(n));
+            auto *vista = area ? qobject_cast<QLabel *>(area->widget()) : nullptr;
+            return vista && !vista->pixmap().isNull();
+        }
+        return false;
+    };
+    EXPECT_TRUE(disegnata(0));
+    EXPECT_FALSE(disegnata(1));
+    EXPECT_FALSE(disegnata(2));
+    form.cxSpinEditPAGINE->setValue(3);
+    EXPECT_TRUE(disegnata(2));
+    EXPECT_FALSE(disegnata(1));
 }
 
 // A 100 x 100 picture whose stream inflates to 256 MiB: only its own 10,000 bytes are ever held.

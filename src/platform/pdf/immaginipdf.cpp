@@ -8,13 +8,13 @@
 #include <cmath>
 #include <memory>
 #include <poppler-qt6.h>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/Pipeline.hh>
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -198,12 +198,11 @@ std::vector<PdfImage> pdfImages(const QString &path, int minSide, const PdfImage
     return images;
 }
 
-QImage renderPdfPage(const QString &path, int page, double dpi)
+namespace {
+
+QImage renderPage(const Poppler::Document &document, const QString &path, int page, double dpi)
 {
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
-    if (!document || document->isLocked())
-        throw PdfError(QStringLiteral("Il file PDF \"%1\" non può essere letto.").arg(native(path)));
-    std::unique_ptr<Poppler::Page> p(document->page(page));
+    std::unique_ptr<Poppler::Page> p(document.page(page));
     if (!p)
         throw PdfError(QStringLiteral("La pagina %1 del file PDF \"%2\" non esiste.").arg(page + 1).arg(native(path)));
     const QSizeF points = p->pageSizeF();
@@ -212,12 +211,50 @@ QImage renderPdfPage(const QString &path, int page, double dpi)
     const double pixels = points.width() * points.height() * (dpi / 72) * (dpi / 72);
     if (pixels > 80e6)
         resolution = dpi * std::sqrt(80e6 / pixels);
-    document->setRenderHint(Poppler::Document::Antialiasing);
-    document->setRenderHint(Poppler::Document::TextAntialiasing);
     QImage image = p->renderToImage(resolution, resolution);
     if (image.isNull())
         throw PdfError(QStringLiteral("La pagina %1 del file PDF \"%2\" non può essere disegnata.")
                            .arg(page + 1)
                            .arg(native(path)));
     return image;
+}
+
+std::unique_ptr<Poppler::Document> loadDocument(const QString &path)
+{
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    if (!document || document->isLocked())
+        throw PdfError(QStringLiteral("Il file PDF \"%1\" non può essere letto.").arg(native(path)));
+    document->setRenderHint(Poppler::Document::Antialiasing);
+    document->setRenderHint(Poppler::Document::TextAntialiasing);
+    return document;
+}
+
+} // namespace
+
+QImage renderPdfPage(const QString &path, int page, double dpi)
+{
+    return renderPage(*loadDocument(path), path, page, dpi);
+}
+
+struct PdfPageRenderer::Document {
+    std::unique_ptr<Poppler::Document> poppler;
+};
+
+PdfPageRenderer::PdfPageRenderer(const QString &path)
+    : m_path(path)
+    , m_document(std::make_unique<Document>())
+{
+    m_document->poppler = loadDocument(path);
+}
+
+PdfPageRenderer::~PdfPageRenderer() = default;
+
+int PdfPageRenderer::pageCount() const
+{
+    return m_document->poppler->numPages();
+}
+
+QImage PdfPageRenderer::render(int page, double dpi) const
+{
+    return renderPage(*m_document->poppler, m_path, page, dpi);
 }

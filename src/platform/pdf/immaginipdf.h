@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <memory>
 #include <vector>
 
 // Limits on what is read from an outside PDF file.
@@ -28,3 +29,22 @@ struct PdfImage {
 std::vector<PdfImage> pdfImages(const QString &path, int minSide = 10, const PdfImageLimits &limits = {});
 // One page (0 the first) drawn at the resolution; throws PdfError.
 QImage renderPdfPage(const QString &path, int page, double dpi = 200);
+
+// The pages of one PDF file drawn one at a time, the file read once.
+class PdfPageRenderer {
+public:
+    // Throws PdfError when the file cannot be read.
+    explicit PdfPageRenderer(const QString &path);
+    ~PdfPageRenderer();
+    PdfPageRenderer(const PdfPageRenderer &) = delete;
+    PdfPageRenderer &operator=(const PdfPageRenderer &) = delete;
+
+    int pageCount() const;
+    // Throws PdfError.
+    QImage render(int page, double dpi = 200) const;
+
+private:
+    struct Document;
+    QString m_path;
+    std::unique_ptr<Document> m_document;
+};
