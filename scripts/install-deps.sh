@@ -18,7 +18,7 @@ packages=(
     # Italian texts of the Qt dialogs; the keyboard state of the status bar
     qt6-translations-l10n libx11-dev
     # libraries
-    libzip-dev libqpdf-dev libexif-dev libxlsxwriter-dev libdxflib-dev
+    libzip-dev libqpdf-dev libexif-dev libxlsxwriter-dev libdxflib-dev libtiff-dev
     # reading PDF page text (survey imports, tests); rendering pages to look at them; checking written PDFs
     libpoppler-qt6-dev poppler-utils qpdf
     # DOC and XLS files are converted by LibreOffice run headless

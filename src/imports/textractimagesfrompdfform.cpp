@@ -117,7 +117,12 @@ bool TExtractImagesFromPDFForm::CaricaImmaginiPDF()
 {
     const HourglassGuard clessidra;
     try {
+        int nIllegibili = 0;
         for (PdfImage &i : pdfImages(cFileName)) {
+            if (!i.undecodable.isEmpty()) {
+                ++nIllegibili;
+                continue;
+            }
             Voce v;
             if (i.jpeg) {
                 v.jpeg = i.jpegData;
@@ -132,6 +137,14 @@ bool TExtractImagesFromPDFForm::CaricaImmaginiPDF()
                 ->setObjectName(QStringLiteral("Immagine %1").arg(i.position));
             m_immagini.push_back(std::move(v));
         }
+        // The user learns why a picture the file holds is missing: its page can still be taken.
+        if (nIllegibili > 0)
+            MessaggioInformazione(nIllegibili == 1
+                    ? QStringLiteral("Il file PDF contiene un'immagine in formato JBIG2 o JPEG 2000, che questo "
+                                     "programma non può leggere: è possibile scegliere la pagina che la contiene")
+                    : QStringLiteral("Il file PDF contiene %1 immagini in formato JBIG2 o JPEG 2000, che questo "
+                                     "programma non può leggere: è possibile scegliere le pagine che le contengono")
+                          .arg(nIllegibili));
         m_renderer = std::make_unique<PdfPageRenderer>(cFileName);
         const int nPagine = std::min(m_renderer->pageCount(), 500);
         for (int p = 0; p < nPagine; ++p) {

@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <tiffio.h>
 #include <zlib.h>
 
 namespace {
@@ -191,6 +192,93 @@ TEST(ImmaginiPdfOstili, APictureThatInflatesFarBeyondItsSizeIsReadWithinItsSize)
     EXPECT_EQ(qGray(immagini[0].picture.pixel(50, 50)), 0x80);
     // The peak of the process grew by far less than the inflated stream (ru_maxrss in kilobytes).
     EXPECT_LT(dopo.ru_maxrss - prima.ru_maxrss, 64 * 1024);
+}
+
+// A PDF of one page whose picture is given by its dictionary and stream, inside a form XObject when asked.
+QByteArray pdfConImmagine(const QByteArray &dizionario, const QByteArray &dati, bool lInForm)
+{
+    QList<QByteArray> oggetti {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /X1 "
+            + QByteArray(lInForm ? "6" : "4") + " 0 R >> >> /Contents 5 0 R >>",
+        dizionario + " /Length " + QByteArray::number(dati.size()) + " >>\nstream\n" + dati + "\nendstream",
+        "<< /Length 7 >>\nstream\n/X1 Do\n\nendstream",
+        "<< /Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << /XObject << /Im1 4 0 R >> >> /Length 8 "
+        ">>\nstream\n/Im1 Do\n\nendstream"};
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> posizioni;
+    for (int n = 0; n < oggetti.size(); ++n) {
+        posizioni << pdf.size();
+        pdf += QByteArray::number(n + 1) + " 0 obj\n" + oggetti[n] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(oggetti.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype p : posizioni)
+        pdf += QByteArray::number(p).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer << /Size " + QByteArray::number(oggetti.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// The CCITT group 4 data of a 1-bit picture, as scanners write it: white with a black square top left.
+QByteArray faxG4(const QString &cFile, int w, int h)
+{
+    TIFF *t = TIFFOpen(QFile::encodeName(cFile).constData(), "w");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
+    std::vector<unsigned char> riga(size_t((w + 7) / 8));
+    for (int y = 0; y < h; ++y) {
+        std::fill(riga.begin(), riga.end(), 0);
+        for (int x = 0; y < h / 2 && x < w / 2; ++x)
+            riga[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+        TIFFWriteScanline(t, riga.data(), uint32_t(y), 0);
+    }
+    TIFFClose(t);
+    t = TIFFOpen(QFile::encodeName(cFile).constData(), "r");
+    QByteArray dati(qsizetype(TIFFRawStripSize(t, 0)), '\0');
+    TIFFReadRawStrip(t, 0, dati.data(), dati.size());
+    TIFFClose(t);
+    return dati;
+}
+
+// Scanned deeds and plans hold 1-bit fax pictures, often inside a form XObject: both are found and decoded; a
+// JBIG2 picture is listed as one that cannot be decoded.
+TEST(ImmaginiPdfScansioni, FaxPicturesInFormsAreFoundAndDecoded)
+{
+    TempFolder cartella;
+    const QByteArray fax = faxG4(cartella.filePath(QStringLiteral("fax.tif")), 64, 48);
+    const QByteArray dizionario = "<< /Type /XObject /Subtype /Image /Width 64 /Height 48 /ColorSpace /DeviceGray "
+                                  "/BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 64 "
+                                  "/Rows 48 /BlackIs1 false >>";
+    for (const bool lInForm : {false, true}) {
+        const QString file = cartella.write(QStringLiteral("scansione.pdf"), pdfConImmagine(dizionario, fax, lInForm));
+        const std::vector<PdfImage> immagini = pdfImages(file);
+        ASSERT_EQ(immagini.size(), 1u) << lInForm;
+        ASSERT_FALSE(immagini[0].picture.isNull()) << lInForm;
+        EXPECT_EQ(immagini[0].picture.size(), QSize(64, 48));
+        EXPECT_EQ(qGray(immagini[0].picture.pixel(5, 5)), 0) << "the black square";
+        EXPECT_EQ(qGray(immagini[0].picture.pixel(60, 40)), 255) << "the white rest";
+    }
+    const QString jbig2 = cartella.write(QStringLiteral("jbig2.pdf"),
+        pdfConImmagine("<< /Type /XObject /Subtype /Image /Width 64 /Height 48 /ColorSpace /DeviceGray "
+                       "/BitsPerComponent 1 /Filter /JBIG2Decode",
+            QByteArray(40, '\x01'), false));
+    const std::vector<PdfImage> immagini = pdfImages(jbig2);
+    ASSERT_EQ(immagini.size(), 1u);
+    EXPECT_EQ(immagini[0].undecodable, QStringLiteral("JBIG2Decode"));
+    // The dialog says so, and the page stays to be chosen.
+    ScriptedPrompter prompter;
+    TExtractImagesFromPDFForm form;
+    form.cFileName = jbig2;
+    ASSERT_TRUE(form.CaricaImmaginiPDF());
+    EXPECT_EQ(form.immagini(), 0);
+    EXPECT_EQ(form.pagine(), 1);
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messageTexts().first().contains(QStringLiteral("JBIG2")));
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <poppler-qt6.h>
 #include <qpdf/Pipeline.hh>
@@ -15,6 +17,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <set>
 #include <stdexcept>
+#include <tiffio.h>
 
 namespace {
 
@@ -138,6 +141,129 @@ QImage decoded(QPDFObjectHandle image, int width, int height)
     return out;
 }
 
+// A 1-bit fax picture (CCITT group 3 or 4, the usual form of scanned deeds and plans), decoded by libtiff from
+// a TIFF made in memory around the stream's own data; a null picture when it cannot be decoded.
+struct MemoryTiff {
+    QByteArray data;
+    toff_t at = 0;
+};
+
+tmsize_t memoryRead(thandle_t h, void *out, tmsize_t n)
+{
+    auto *m = static_cast<MemoryTiff *>(h);
+    const tmsize_t left = tmsize_t(m->data.size()) - tmsize_t(m->at);
+    const tmsize_t k = std::max<tmsize_t>(0, std::min(n, left));
+    std::memcpy(out, m->data.constData() + m->at, size_t(k));
+    m->at += toff_t(k);
+    return k;
+}
+tmsize_t memoryWrite(thandle_t, void *, tmsize_t)
+{
+    return 0;
+}
+toff_t memorySeek(thandle_t h, toff_t offset, int whence)
+{
+    auto *m = static_cast<MemoryTiff *>(h);
+    const toff_t base = whence == SEEK_CUR ? m->at : whence == SEEK_END ? toff_t(m->data.size()) : 0;
+    m->at = std::min<toff_t>(base + offset, toff_t(m->data.size()));
+    return m->at;
+}
+int memoryClose(thandle_t)
+{
+    return 0;
+}
+toff_t memorySize(thandle_t h)
+{
+    return toff_t(static_cast<MemoryTiff *>(h)->data.size());
+}
+
+// A little-endian TIFF of one strip holding the fax data.
+QByteArray faxTiff(const QByteArray &fax, int width, int height, int compression, int t4Options)
+{
+    struct Tag {
+        quint16 tag, type;
+        quint32 count, value;
+    };
+    std::vector<Tag> tags {{256, 4, 1, quint32(width)}, {257, 4, 1, quint32(height)}, {258, 3, 1, 1},
+        {259, 3, 1, quint32(compression)}, {262, 3, 1, 0}, {273, 4, 1, 0}, {277, 3, 1, 1}, {278, 4, 1, quint32(height)},
+        {279, 4, 1, quint32(fax.size())}};
+    if (compression == 3)
+        tags.push_back({292, 4, 1, quint32(t4Options)});
+    QByteArray t("II\x2A\x00", 4);
+    const auto le32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            t.append(char((v >> (8 * i)) & 0xFF));
+    };
+    const auto le16 = [&](quint16 v) {
+        t.append(char(v & 0xFF));
+        t.append(char(v >> 8));
+    };
+    le32(8);
+    le16(quint16(tags.size()));
+    const quint32 dataOffset = quint32(8 + 2 + tags.size() * 12 + 4);
+    for (Tag &g : tags) {
+        if (g.tag == 273)
+            g.value = dataOffset;
+        le16(g.tag);
+        le16(g.type);
+        le32(g.count);
+        if (g.type == 3) {
+            le16(quint16(g.value));
+            le16(0);
+        } else {
+            le32(g.value);
+        }
+    }
+    le32(0);
+    return t + fax;
+}
+
+QImage decodedFax(QPDFObjectHandle image, int width, int height)
+{
+    QPDFObjectHandle dict = image.getDict();
+    if (filters(dict).size() != 1)
+        return {};
+    QPDFObjectHandle parms = dict.getKey("/DecodeParms");
+    if (parms.isArray() && parms.getArrayNItems() > 0)
+        parms = parms.getArrayItem(0);
+    const auto integer = [&](const char *key, long long fallback) {
+        QPDFObjectHandle v = parms.isDictionary() ? parms.getKey(key) : QPDFObjectHandle::newNull();
+        return v.isInteger() ? v.getIntValue() : fallback;
+    };
+    const auto boolean = [&](const char *key) {
+        QPDFObjectHandle v = parms.isDictionary() ? parms.getKey(key) : QPDFObjectHandle::newNull();
+        return v.isBool() && v.getBoolValue();
+    };
+    const long long k = integer("/K", 0);
+    const long long columns = integer("/Columns", 1728);
+    if (columns != width)
+        return {};
+    std::shared_ptr<Buffer> raw = image.getRawStreamData();
+    MemoryTiff memory {faxTiff(QByteArray(reinterpret_cast<const char *>(raw->getBuffer()), qsizetype(raw->getSize())),
+                           width, height, k < 0 ? 4 : 3, k > 0 ? 1 : 0),
+        0};
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    TIFF *tiff = TIFFClientOpen(
+        "fax", "rm", &memory, memoryRead, memoryWrite, memorySeek, memoryClose, memorySize, nullptr, nullptr);
+    if (!tiff)
+        return {};
+    QImage out(width, height, QImage::Format_Mono);
+    out.setColorCount(2);
+    // The fax's own convention: a set bit is black; /BlackIs1 or a /Decode of [1 0] swaps it.
+    QPDFObjectHandle decode = dict.getKey("/Decode");
+    const bool inverted = boolean("/BlackIs1")
+        != (decode.isArray() && decode.getArrayNItems() == 2 && decode.getArrayItem(0).isNumber()
+            && decode.getArrayItem(0).getNumericValue() > 0.5);
+    out.setColor(0, inverted ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    out.setColor(1, inverted ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    bool ok = true;
+    for (int y = 0; y < height && ok; ++y)
+        ok = TIFFReadScanline(tiff, out.scanLine(y), uint32_t(y), 0) >= 0;
+    TIFFClose(tiff);
+    return ok ? out.convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
 } // namespace
 
 std::vector<PdfImage> pdfImages(const QString &path, int minSide, const PdfImageLimits &limits)
@@ -153,37 +279,49 @@ std::vector<PdfImage> pdfImages(const QString &path, int minSide, const PdfImage
             throw PdfError(QStringLiteral("Il file PDF \"%1\" ha troppe pagine per essere letto.").arg(native(path)));
         std::set<QPDFObjGen> seen;
         int position = 0;
+        bool full = false;
         for (QPDFPageObjectHelper &page : pages) {
-            for (auto &[name, image] : page.getImages()) {
-                if (!seen.insert(image.getObjGen()).second)
-                    continue;
-                if (++position > limits.maxImages)
-                    return images;
+            // Pictures inside form XObjects (stamped or overlaid pages) are the document's pictures too.
+            page.forEachImage(true, [&](QPDFObjectHandle &image, QPDFObjectHandle &, std::string const &) {
+                if (full || !seen.insert(image.getObjGen()).second)
+                    return;
+                if (++position > limits.maxImages) {
+                    full = true;
+                    return;
+                }
                 QPDFObjectHandle dict = image.getDict();
                 QPDFObjectHandle w = dict.getKey("/Width");
                 QPDFObjectHandle h = dict.getKey("/Height");
                 if (!w.isInteger() || !h.isInteger())
-                    continue;
+                    return;
                 PdfImage item;
                 item.position = position;
                 item.width = int(w.getIntValue());
                 item.height = int(h.getIntValue());
                 if (item.width <= minSide || item.height <= minSide
                     || qint64(item.width) * item.height > limits.maxPixels)
-                    continue;
+                    return;
                 const std::vector<std::string> f = filters(dict);
                 if (f.size() == 1 && f[0] == "/DCTDecode") {
                     std::shared_ptr<Buffer> raw = image.getRawStreamData();
                     item.jpeg = true;
                     item.jpegData
                         = QByteArray(reinterpret_cast<const char *>(raw->getBuffer()), qsizetype(raw->getSize()));
+                } else if (std::find(f.begin(), f.end(), "/JBIG2Decode") != f.end()
+                    || std::find(f.begin(), f.end(), "/JPXDecode") != f.end()) {
+                    // Kept in the list with the reason, so that the user knows why it cannot be taken.
+                    item.undecodable = QString::fromStdString(f.back().substr(1));
                 } else {
-                    item.picture = decoded(image, item.width, item.height);
+                    item.picture = std::find(f.begin(), f.end(), "/CCITTFaxDecode") != f.end()
+                        ? decodedFax(image, item.width, item.height)
+                        : decoded(image, item.width, item.height);
                     if (item.picture.isNull())
-                        continue;
+                        return;
                 }
                 images.push_back(std::move(item));
-            }
+            });
+            if (full)
+                break;
         }
     } catch (const PdfError &) {
         throw;

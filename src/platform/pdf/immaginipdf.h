@@ -15,7 +15,8 @@ struct PdfImageLimits {
 };
 
 // A picture embedded in a PDF file, in the order the document lists its images (page by page, each picture
-// once). JPEG data comes as the file holds it; other 8-bit grey, RGB or CMYK data decoded into a picture.
+// once, those inside form XObjects too). JPEG data comes as the file holds it; 8-bit grey, RGB or CMYK data and
+// 1-bit CCITT fax data decoded into a picture; JBIG2 and JPEG 2000 pictures listed as not decodable.
 struct PdfImage {
     int position = 0; // 1-based, in the document's image list (pictures left out keep their numbers)
     int width = 0;
@@ -23,6 +24,8 @@ struct PdfImage {
     bool jpeg = false;
     QByteArray jpegData;
     QImage picture; // when not JPEG
+    // The encoding ("JBIG2Decode", "JPXDecode") of a picture this program cannot decode; empty otherwise.
+    QString undecodable;
 };
 
 // The pictures wider and taller than minSide pixels; throws PdfError for a file that cannot be read.
