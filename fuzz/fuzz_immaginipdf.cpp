@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const PdfImageLimits limiti {};
     try {
         for (const PdfImage &i : pdfImages(file, 10, limiti)) {
-            if (qint64(i.width) * i.height > limiti.maxPixels || (!i.jpeg && i.picture.isNull()))
+            if (qint64(i.width) * i.height > limiti.maxPixels
+                || (!i.jpeg && i.picture.isNull() && i.undecodable.isEmpty()))
                 std::abort();
         }
     } catch (const ValtorError &) {
