@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -108,8 +110,19 @@ QStringList VerificaCartelle(Configurazione &configurazione)
 
 void CreaCartellaTemporanea(const QString &cTempPath)
 {
-    if (cTempPath.isEmpty() || QFileInfo(cTempPath).isDir())
+    if (cTempPath.isEmpty())
         return;
+    if (QFileInfo(cTempPath).isDir()) {
+        // Scratch folders of fixed names are made and removed in it: another user must not be able to put a
+        // link where one goes.
+        struct stat st { };
+        if (::stat(QFile::encodeName(cTempPath).constData(), &st) == 0
+            && (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0))
+            throw ValtorError(QStringLiteral("La cartella temporanea \"%1\" (impostazione TempPath) non è riservata "
+                                             "all'utente: altri possono scriverci. Indicare una cartella personale.")
+                                  .arg(cTempPath));
+        return;
+    }
     if (!QDir().mkpath(cTempPath))
         throw ValtorError(
             QStringLiteral("Impossibile creare la cartella temporanea \"%1\" (impostazione TempPath).").arg(cTempPath));

@@ -41,6 +41,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTextEdit>
@@ -319,7 +320,15 @@ void TMainForm::FormCreate()
     try {
         CreaCartellaTemporanea(m_configurazione.cTempPath);
     } catch (const ValtorError &e) {
-        MessaggioErrore(e.message());
+        // A temporary folder others can write into is not used: the program works in a private one.
+        const QString cPrivata = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                                     .filePath(QStringLiteral("temporanea"));
+        QDir().mkpath(cPrivata);
+        QFile::setPermissions(cPrivata, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        MessaggioErrore(e.message()
+            + QStringLiteral("\r\nPer questa sessione si usa la cartella \"%1\".")
+                  .arg(QDir::toNativeSeparators(cPrivata)));
+        m_configurazione.cTempPath = cPrivata;
     }
 
     setWindowState(windowState() | Qt::WindowMaximized);

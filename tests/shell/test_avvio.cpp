@@ -368,3 +368,28 @@ TEST(TestiComponenti, CoreTextsWinOverQtsOwnItalian)
 }
 
 } // namespace
+
+namespace {
+
+// A temporary folder others can write into is refused: scratch folders of fixed names go into it.
+TEST(CartellaTemporanea, OnlyAFolderOfTheUsersOwnIsTaken)
+{
+    TempFolder t;
+    const QString cPropria = t.filePath(QStringLiteral("propria"));
+    CreaCartellaTemporanea(cPropria);
+    EXPECT_TRUE(QFileInfo(cPropria).isDir());
+    EXPECT_NO_THROW(CreaCartellaTemporanea(cPropria));
+    const QString cComune = t.filePath(QStringLiteral("comune"));
+    QDir().mkpath(cComune);
+    QFile::setPermissions(cComune,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+            | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    try {
+        CreaCartellaTemporanea(cComune);
+        FAIL() << "a folder others write into was taken";
+    } catch (const ValtorError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("non è riservata"))) << e.what();
+    }
+}
+
+} // namespace
