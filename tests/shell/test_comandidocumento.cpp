@@ -95,6 +95,15 @@ protected:
         return form->finestraAttiva();
     }
 
+    // Gives the widget the keyboard focus in the active main window; false where the platform gives none.
+    bool fuoco(QWidget *w)
+    {
+        QApplication::setActiveWindow(form.get());
+        w->setFocus();
+        QCoreApplication::processEvents();
+        return w->hasFocus();
+    }
+
     void chiudi(TPraticaForm *f)
     {
         f->documento().lPraticaModificata = false;
@@ -923,10 +932,7 @@ TEST_F(ComandiDocumento, F7OnAPropertyDuplicatesIt)
     const QModelIndex lotto = albero.index(0, 0);
     ASSERT_TRUE(albero.index(0, 0, lotto).isValid());
     f->focalizzaNodo(albero.index(0, 0, lotto));
-    QApplication::setActiveWindow(form.get());
-    f->cxTreeListIMMOBILI->setFocus();
-    QCoreApplication::processEvents();
-    if (!f->cxTreeListIMMOBILI->hasFocus())
+    if (!fuoco(f->cxTreeListIMMOBILI))
         GTEST_SKIP() << "no keyboard focus on this platform";
     const int nPrima = f->documento().ClientDataSetIMMOBILI.recordCount();
     prompter.clear();
@@ -961,10 +967,7 @@ TEST_F(ComandiDocumento, CtrlNWorksWhileTheFreeValuationSheetHasTheFocus)
     ASSERT_TRUE(lTrovato);
     auto *foglio = f->findChild<WorkbookEditor *>(QStringLiteral("dxSpreadSheetSTIMALIBERA"));
     ASSERT_TRUE(foglio);
-    QApplication::setActiveWindow(form.get());
-    foglio->view()->setFocus();
-    QCoreApplication::processEvents();
-    if (!foglio->view()->hasFocus())
+    if (!fuoco(foglio->view()))
         GTEST_SKIP() << "no keyboard focus on this platform";
     const int nPrima = form->nMdiChilds;
     QTest::keyClick(foglio->view(), Qt::Key_N, Qt::ControlModifier);
