@@ -47,7 +47,7 @@ void ValutazioneFinestra::Lega()
         d.ClientDataSetDATI, d.ClientDataSetSUPERFICI, &d.ClientDataSetVALORICARATTERISTICHE});
     const TabelleValutazione tabelle {d.ClientDataSetIMMOBILI, d.ClientDataSetDATI, d.ClientDataSetSUPERFICI,
         d.ClientDataSetCOEFFICIENTI, &d.ClientDataSetLOTTI, &d.ClientDataSetDATICATASTALI, &d.ClientDataSetMCA,
-        d.cArchivioPath};
+        d.cArchivioPath, &d.nOrdineSuperfici, &d.nOrdineCoefficienti};
     m_legami = std::make_unique<LegamiValutazione>(tabelle, *this);
     m_legami->Metodi.ClientDataSetMCAOnChange
         = [this](Field *campo) { ClientDataSetMCAOnChange(*m_tabelleMCA, m_stato, *this, campo); };

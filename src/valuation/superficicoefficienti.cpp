@@ -49,23 +49,49 @@ void SuperficiCoefficienti::ClientDataSetSUPERFICISetText(Field &Sender, const Q
     ImpostaSuperficieFormula(m_legami, Sender, Text);
 }
 
+namespace {
+
+// One order for the window's command and the handlers: the window's when it is given.
+struct OrdineCondiviso {
+    qint64 &proprio;
+    int *finestra;
+    OrdineCondiviso(qint64 &p, int *f)
+        : proprio(p)
+        , finestra(f)
+    {
+        if (finestra)
+            proprio = *finestra;
+    }
+    ~OrdineCondiviso()
+    {
+        if (finestra)
+            *finestra = int(proprio);
+    }
+};
+
+} // namespace
+
 void SuperficiCoefficienti::ClientDataSetSUPERFICIBeforeInsert(ClientDataSet &DataSet)
 {
+    const OrdineCondiviso ordine(nOrdineSuperfici, m_tabelle.nOrdineSuperfici);
     primaDellInserimento(DataSet, nOrdineSuperfici);
 }
 
 void SuperficiCoefficienti::ClientDataSetSUPERFICIAfterInsert(ClientDataSet &DataSet)
 {
+    const OrdineCondiviso ordine(nOrdineSuperfici, m_tabelle.nOrdineSuperfici);
     dopoInserimento(DataSet, nOrdineSuperfici);
 }
 
 void SuperficiCoefficienti::ClientDataSetCOEFFICIENTIBeforeInsert(ClientDataSet &DataSet)
 {
+    const OrdineCondiviso ordine(nOrdineCoefficienti, m_tabelle.nOrdineCoefficienti);
     primaDellInserimento(DataSet, nOrdineCoefficienti);
 }
 
 void SuperficiCoefficienti::ClientDataSetCOEFFICIENTIAfterInsert(ClientDataSet &DataSet)
 {
+    const OrdineCondiviso ordine(nOrdineCoefficienti, m_tabelle.nOrdineCoefficienti);
     dopoInserimento(DataSet, nOrdineCoefficienti);
 }
 

@@ -21,6 +21,10 @@ struct TabelleValutazione {
     // The working folder (cArchivioPath) of the side tables; empty when the document has none, and then
     // nothing is read from or written to a folder.
     QString cArchivioPath = {};
+    // The window's order for the next inserted surface and coefficient, which its "Inserisci" command sets;
+    // without them the handlers keep their own.
+    int *nOrdineSuperfici = nullptr;
+    int *nOrdineCoefficienti = nullptr;
 };
 
 // The methods selected in METODOLOGIA of DATI: one bit each.

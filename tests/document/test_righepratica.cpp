@@ -142,6 +142,35 @@ TEST_F(RighePratica, LandTakesNoSurfaceRows)
     EXPECT_FALSE(AppendiRigaPagina(d(), c));
 }
 
+// "Inserisci" on the second of three surfaces: the new row is second and the orders run 1 to 4. The command
+// and the surfaces' insert handler once kept the order in two different variables.
+TEST_F(RighePratica, AnInsertedSurfaceTakesTheCurrentRowsPlace)
+{
+    ClientDataSet &superfici = d().ClientDataSetSUPERFICI;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(AppendiRigaPagina(d(), contesto("cxTabSheetSUPERFICI")));
+        superfici.edit();
+        superfici.fieldByName("DESCRIZIONE").setAsString(QStringLiteral("S%1").arg(i + 1));
+        superfici.post();
+    }
+    const auto righe = [&] {
+        QStringList l;
+        ClientDataSet c;
+        c.cloneCursor(superfici);
+        c.setIndexFieldNames(QStringLiteral("ORDINE"));
+        for (c.first(); !c.eof(); c.next())
+            l << QStringLiteral("%1:%2").arg(c.fieldByName("ORDINE").asInteger()).arg(c.fieldByName("DESCRIZIONE").asString());
+        return l;
+    };
+    ASSERT_EQ(righe(), (QStringList {"1:S1", "2:S2", "3:S3"}));
+    ASSERT_TRUE(superfici.locate(QStringLiteral("DESCRIZIONE"), {QStringLiteral("S2")}));
+    ASSERT_TRUE(AppendiRigaPagina(d(), contesto("cxTabSheetSUPERFICI", 0, true)));
+    superfici.edit();
+    superfici.fieldByName("DESCRIZIONE").setAsString(QStringLiteral("NUOVA"));
+    superfici.post();
+    EXPECT_EQ(righe(), (QStringList {"1:S1", "2:NUOVA", "3:S2", "4:S3"}));
+}
+
 TEST_F(RighePratica, AnInsertedRowTakesTheCurrentOrderAndShiftsTheOthers)
 {
     for (int i = 0; i < 3; ++i)
