@@ -286,6 +286,9 @@ void ComandoElimina(TPraticaForm &f)
     const QString codice = tipo ? CodiceAllegatiTabella(QString::fromLatin1(layoutOf(*tipo).name)) : QString();
     for (qint64 id : std::as_const(ids))
         EliminaFileDellaRiga(d.cArchivioPath, codice, id);
+    // The coefficients left give the property's global coefficient.
+    if (tabella == &d.ClientDataSetCOEFFICIENTI)
+        f.valutazione().CalcolaCoeffGlobale();
 }
 
 namespace {

@@ -842,6 +842,18 @@ QWidget *paginaValori(TPraticaForm &f)
         QStringLiteral("cxGridCOEFFICIENTI"), {{"DESCRIZIONE", "Descrizione", 360}, {"COEFFICIENTE", "Coefficiente"}});
     griglia->setMinimumHeight(140);
     el.dichiara(QStringLiteral("cxGridCOEFFICIENTIDBTableView1"), QString(), griglia);
+    // A coefficient validated in its cell gives the property's global coefficient: once the cell's row is
+    // posted (the change is told while the row is still being edited), and never inside its own posts.
+    QObject::connect(
+        griglia->model(), &QAbstractItemModel::dataChanged, griglia,
+        [&f, inCorso = std::make_shared<bool>(false)](const QModelIndex &da, const QModelIndex &a) {
+            if (*inCorso || da.column() > 1 || a.column() < 1)
+                return;
+            *inCorso = true;
+            runReporting([&f] { f.valutazione().CalcolaCoeffGlobale(); });
+            *inCorso = false;
+        },
+        Qt::QueuedConnection);
     // The description's header picks one coefficient from the archive into the current row.
     QObject::connect(griglia->horizontalHeader(), &QHeaderView::sectionClicked, griglia, [&f](int colonna) {
         if (colonna == 0)

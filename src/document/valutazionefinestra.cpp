@@ -87,7 +87,7 @@ void ValutazioneFinestra::Lega()
             return;
         TCoefficientiForm::Servizi servizi;
         servizi.ApriArchivio = [this](bool lMultipla) { ApriArchivioCoefficienti(lMultipla); };
-        servizi.CalcolaCoeffGlobale = [this] { m_legami->Superfici().CalcolaCoeffGlobale(); };
+        servizi.CalcolaCoeffGlobale = [this] { CalcolaCoeffGlobale(); };
         servizi.SelezionaImmobile = [&doc] {
             return SelezionaImmobile(doc.ClientDataSetIMMOBILI, doc.ClientDataSetLOTTI, false, TestiImmobile {});
         };
@@ -154,6 +154,12 @@ void ValutazioneFinestra::ApriLista(TipoListaImmobile tipo)
         ApriMiglioramenti(*m_tabelle, nIdImmobile);
         break;
     }
+}
+
+void ValutazioneFinestra::CalcolaCoeffGlobale()
+{
+    if (m_legami)
+        m_legami->Superfici().CalcolaCoeffGlobale();
 }
 
 void ValutazioneFinestra::ApriArchivioCoefficienti(bool lMultipla)

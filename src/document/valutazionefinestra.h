@@ -41,6 +41,8 @@ public:
     // The archive of differentiation coefficients of the property's kind as a picker for its coefficient rows:
     // several appended, or one into the current row; the global coefficient follows.
     void ApriArchivioCoefficienti(bool lMultipla);
+    // The focused property's global coefficient from its coefficient rows, after one is typed or deleted.
+    void CalcolaCoeffGlobale();
     // The secondary surface groups of the current property and their comparables' sizes.
     void ApriWizardSuperficiAccessorie();
     StatoMCA &stato() { return m_stato; }

@@ -159,7 +159,9 @@ TEST_F(RighePratica, AnInsertedSurfaceTakesTheCurrentRowsPlace)
         c.cloneCursor(superfici);
         c.setIndexFieldNames(QStringLiteral("ORDINE"));
         for (c.first(); !c.eof(); c.next())
-            l << QStringLiteral("%1:%2").arg(c.fieldByName("ORDINE").asInteger()).arg(c.fieldByName("DESCRIZIONE").asString());
+            l << QStringLiteral("%1:%2")
+                     .arg(c.fieldByName("ORDINE").asInteger())
+                     .arg(c.fieldByName("DESCRIZIONE").asString());
         return l;
     };
     ASSERT_EQ(righe(), (QStringList {"1:S1", "2:S2", "3:S3"}));

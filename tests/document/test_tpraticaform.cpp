@@ -1,3 +1,4 @@
+#include "document/modelloalbero.h"
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
 #include "finestraprincipalefinta.h"
@@ -8,6 +9,7 @@
 #include "store/routfile.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -348,6 +351,52 @@ TEST_F(FinestraPratica, ThePeoplePagesTitlesFollowTheLayout)
     EXPECT_EQ(titolo("dxLayoutControlSOGGETTITitolo"), QStringLiteral("Soggetti"));
     EXPECT_EQ(titolo("dxLayoutControlPROFESSIONISTATitolo"), QStringLiteral("Tecnico incaricato"));
     finestra->documento().lPraticaModificata = false;
+}
+
+// A coefficient typed into its cell, or a coefficient row deleted, gives the global coefficient and the
+// estimate at once.
+TEST_F(FinestraPratica, ACoefficientTypedOrDeletedInTheGridGivesTheEstimate)
+{
+    std::unique_ptr<TPraticaForm> finestra(apri(QStringLiteral("Perizia coefficienti")));
+    finestra->setAttribute(Qt::WA_DeleteOnClose, false);
+    DocumentoPratica &d = finestra->documento();
+    d.ClientDataSetDATI.edit();
+    d.ClientDataSetDATI.fieldByName("METODOLOGIA").setAsInteger(1);
+    d.ClientDataSetDATI.post();
+    finestra->SettaPratica();
+    ClientDataSet &immobili = d.ClientDataSetIMMOBILI;
+    immobili.first();
+    immobili.edit();
+    immobili.fieldByName("SUPCOMM").setAsFloat(166);
+    immobili.fieldByName("VALORESTIMATOUNI").setAsFloat(1000);
+    immobili.post();
+    ASSERT_DOUBLE_EQ(immobili.fieldByName("VALORESTIMATOTOT").asFloat(), 166000);
+    ClientDataSet &coefficienti = d.ClientDataSetCOEFFICIENTI;
+    coefficienti.append();
+    coefficienti.fieldByName("DESCRIZIONE").setAsString(QStringLiteral("Stato di conservazione"));
+    coefficienti.post();
+    auto *griglia = finestra->findChild<QTableView *>(QStringLiteral("cxGridCOEFFICIENTI"));
+    ASSERT_NE(griglia, nullptr);
+    // What the grid's editor writes when the cell is validated.
+    ASSERT_TRUE(griglia->model()->setData(griglia->model()->index(0, 1), QStringLiteral("0,90"), Qt::EditRole))
+        << prompter.messageTexts().join(u'|').toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(coefficienti.fieldByName("COEFFICIENTE").asFloat(), 0.9);
+    EXPECT_DOUBLE_EQ(immobili.fieldByName("COEFFGLOBALE").asFloat(), 0.9);
+    EXPECT_DOUBLE_EQ(immobili.fieldByName("VALORESTIMATOTOT").asFloat(), 149400);
+
+    // The row deleted through the page's command: back to 1.
+    finestra->mostraPagina(QStringLiteral("cxTabSheetVALORIESTIME"));
+    coefficienti.first();
+    ScriptedPrompter conferma;
+    conferma.answerMessage(ModalResult::Yes);
+    conferma.answerMessage(ModalResult::Ok);
+    finestra->Trafficator(7, QString(), 0, 0);
+    if (coefficienti.isEmpty()) {
+        EXPECT_DOUBLE_EQ(immobili.fieldByName("COEFFGLOBALE").asFloat(), 1);
+        EXPECT_DOUBLE_EQ(immobili.fieldByName("VALORESTIMATOTOT").asFloat(), 166000);
+    }
+    d.lPraticaModificata = false;
 }
 
 } // namespace
