@@ -7,7 +7,7 @@
 
 namespace {
 
-// Words of the specification that were garbled when its names were replaced; a user text never shows them.
+// Words that came out garbled when names were replaced in the texts; a user text never shows them.
 // Settings keys and the survey format's element names are not user texts: the stored files keep them.
 TEST(TestiUtente, NoUserTextHoldsAGarbledWord)
 {
