@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${FUZZ_DIR:-build-fuzz}
 seconds=${FUZZ_SECONDS:-20}
-fuzzers=(fuzz_rtfreader fuzz_packet fuzz_zip fuzz_visuraxml fuzz_righevisura fuzz_dxf fuzz_xlsx fuzz_formula fuzz_immaginipdf)
+fuzzers=(fuzz_rtfreader fuzz_packet fuzz_zip fuzz_visuraxml fuzz_righevisura fuzz_dxf fuzz_xlsx fuzz_formula fuzz_immaginipdf fuzz_omi fuzz_runo)
 
 if [ ! -f "$dir/build.ninja" ]; then
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
@@ -26,6 +26,8 @@ seeds() {
     fuzz_xlsx) echo fuzz/corpus/xlsx ;;
     fuzz_formula) echo fuzz/corpus/formula ;;
     fuzz_immaginipdf) echo fuzz/corpus/pdf ;;
+    fuzz_omi) echo fuzz/corpus/omi ;;
+    fuzz_runo) echo fuzz/corpus/runo ;;
     esac
 }
 

@@ -92,7 +92,7 @@ bool GrigliaAttiva(QAbstractItemView *vista)
 
 void CollegaRigaCorrente(QTableView *vista, DataSetTableModel *modello)
 {
-    QObject::connect(modello, &DataSetTableModel::currentRowChanged, vista, [vista, modello](int row) {
+    QObject::connect(modello, &DataSetTableModel::currentRowChanged, vista, [vista](int row) {
         if (row >= 0 && vista->currentIndex().row() != row)
             vista->setCurrentIndex(vista->model()->index(row, qMax(0, vista->currentIndex().column())));
     });
