@@ -861,10 +861,6 @@ TEST_F(Instradamento, CutNeedsATextEditorCopyAndPasteDoNot)
     EXPECT_TRUE(form->btnCopia->isEnabled());
 }
 
-} // namespace
-
-namespace {
-
 // Every key of the main window and of a document window is claimed by one enabled action wherever the focus
 // is: Qt runs neither of two actions that claim a key in one context.
 TEST_F(ComandiDocumento, NoKeyIsClaimedTwiceWhereverTheFocusIs)
@@ -919,10 +915,6 @@ TEST_F(ComandiDocumento, NoKeyIsClaimedTwiceWhereverTheFocusIs)
     EXPECT_TRUE(doppi.isEmpty()) << doppi.join(u'\n').toStdString();
 }
 
-} // namespace
-
-namespace {
-
 // F7 on a property of the tree duplicates it, as the toolbar's button does.
 TEST_F(ComandiDocumento, F7OnAPropertyDuplicatesIt)
 {
@@ -940,10 +932,6 @@ TEST_F(ComandiDocumento, F7OnAPropertyDuplicatesIt)
     EXPECT_EQ(f->documento().ClientDataSetIMMOBILI.recordCount(), nPrima + 1)
         << prompter.messageTexts().join(u'|').toStdString();
 }
-
-} // namespace
-
-namespace {
 
 // The free-valuation sheet leaves the window's keys to the window: Ctrl+N there opens a new document.
 TEST_F(ComandiDocumento, CtrlNWorksWhileTheFreeValuationSheetHasTheFocus)
