@@ -1,22 +1,36 @@
 #include "document/costruttorepagina.h"
 
+#include "common/automatismicampi.h"
 #include "common/griglie.h"
+#include "document/elencoallegati.h"
 #include "document/legamipagina.h"
 #include "document/registroelementi.h"
+#include "document/scansionepagine.h"
+#include "document/tpraticaform.h"
 #include "platform/dbui/datasettablemodel.h"
 #include "platform/dbui/datelineedit.h"
 #include "platform/dbui/editorbindings.h"
+#include "platform/ui/valtorapplication.h"
+#include "store/righepratica.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTabBar>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <memory>
 
 namespace {
@@ -42,11 +56,32 @@ private:
 
 } // namespace
 
+QString SorgenteTabella(DocTable tabella)
+{
+    // The judgements' data source keeps the short name its elements are named by.
+    if (tabella == DocTable::GIUDIZICONFORMITA)
+        return QStringLiteral("GIUDIZI");
+    return QString::fromLatin1(layoutOf(tabella).name);
+}
+
 CostruttorePagina::CostruttorePagina(RegistroElementi &elementi, DataSource *sorgente, const QString &cTabella)
     : m_elementi(elementi)
     , m_sorgente(sorgente)
     , m_tabella(cTabella)
 {
+}
+
+CostruttorePagina::CostruttorePagina(TPraticaForm &finestra)
+    : m_finestra(&finestra)
+    , m_elementi(finestra.elementi())
+    , m_sorgente(nullptr)
+{
+}
+
+void CostruttorePagina::usaTabella(DocTable tabella)
+{
+    m_tabella = SorgenteTabella(tabella);
+    m_sorgente = m_finestra ? m_finestra->dataSource(m_tabella) : nullptr;
 }
 
 QWidget *CostruttorePagina::editore(const DefinizioneEditore &d, QWidget *parent)
@@ -107,7 +142,22 @@ QWidget *CostruttorePagina::editore(const DefinizioneEditore &d, QWidget *parent
     case TipoEditore::Lookup: {
         auto *e = new QComboBox(parent);
         e->setEditable(true);
-        new LookupComboBinding(e, m_sorgente, d.campo, d.sorgenteElenco, d.campoChiave, d.campoElenco);
+        DataSource *elenco = d.sorgenteElenco;
+        if (!elenco && m_finestra && !d.elencoDa.isEmpty())
+            elenco = m_finestra->dataSource(d.elencoDa);
+        new LookupComboBinding(e, m_sorgente, d.campo, elenco, d.campoChiave, d.campoElenco);
+        widget = e;
+        break;
+    }
+    case TipoEditore::Totale: {
+        auto *e = new QDoubleSpinBox(parent);
+        e->setReadOnly(true);
+        e->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        e->setRange(-1e12, 1e12);
+        e->setDecimals(2);
+        e->setGroupSeparatorShown(true);
+        e->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+        e->setMaximumWidth(160);
         widget = e;
         break;
     }
@@ -115,6 +165,24 @@ QWidget *CostruttorePagina::editore(const DefinizioneEditore &d, QWidget *parent
     widget->setObjectName(d.nomeEditore.isEmpty() ? QStringLiteral("cxDB") + m_tabella + d.campo : d.nomeEditore);
     if (!d.nomeEditore.isEmpty())
         m_elementi.dichiara(d.nomeEditore, QString(), widget);
+    if (!d.alias.isEmpty())
+        m_elementi.dichiara(d.alias, QString(), widget);
+    if (!d.comando.isEmpty())
+        ImpostaHint(*widget, d.comando, false);
+    auto *linea = qobject_cast<QLineEdit *>(widget);
+    if (linea && d.solaLettura) {
+        linea->setReadOnly(true);
+        linea->setFocusPolicy(Qt::NoFocus);
+    }
+    if (linea && d.pulsante.esegui && m_finestra) {
+        QAction *pulsante = linea->addAction(
+            linea->style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+        pulsante->setObjectName(widget->objectName() + QStringLiteral("Button"));
+        pulsante->setToolTip(d.pulsante.suggerimento);
+        pulsante->setProperty("gestore", QVariant::fromValue(quintptr(d.pulsante.esegui)));
+        QObject::connect(pulsante, &QAction::triggered, linea,
+            [f = m_finestra, esegui = d.pulsante.esegui] { runReporting([f, esegui] { esegui(*f); }); });
+    }
     return widget;
 }
 
@@ -131,7 +199,7 @@ QGroupBox *CostruttorePagina::gruppo(
     return box;
 }
 
-void CostruttorePagina::aggiungiEditori(QGroupBox *box, const QList<DefinizioneEditore> &editori, int nColonne)
+void CostruttorePagina::aggiungiEditori(QWidget *box, const QList<DefinizioneEditore> &editori, int nColonne)
 {
     auto *griglia = static_cast<QGridLayout *>(box->layout());
     int riga = griglia->rowCount();
@@ -171,9 +239,9 @@ void CostruttorePagina::aggiungiEditori(QGroupBox *box, const QList<DefinizioneE
         } else {
             interno->addWidget(e, 1);
         }
-        const QString nome = d.elemento.isEmpty()
-            ? QStringLiteral("dxLayoutControl") + m_tabella + QStringLiteral("Item") + d.campo
-            : d.elemento;
+        const QString nome = d.elemento.isEmpty() ? QStringLiteral("dxLayoutControl") + m_tabella
+                + QStringLiteral("Item") + (d.voce.isEmpty() ? d.campo : d.voce)
+                                                  : d.elemento;
         voce->setObjectName(nome);
         ElementoLayout &elemento = m_elementi.dichiara(nome, QString(), voce);
         elemento.setCaption(d.etichetta);
@@ -238,5 +306,163 @@ QTableView *CostruttorePagina::griglia(const QString &cNome, const QList<Colonna
     // The grid's current row follows the dataset and moves it.
     CollegaRigaCorrente(vista, modello);
     m_elementi.dichiara(cNome, QString(), vista);
+    m_elementi.dichiara(cNome + QStringLiteral("DBTableView1"), QString(), vista);
     return vista;
+}
+
+QTableView *CostruttorePagina::griglia(DocTable tabella, const QString &cNome, const QList<ColonnaGriglia> &colonne)
+{
+    usaTabella(tabella);
+    return griglia(cNome, colonne);
+}
+
+QWidget *CostruttorePagina::pulsante(const DefinizionePulsante &d)
+{
+    auto *b = new QPushButton(d.testo);
+    b->setObjectName(d.nome);
+    b->setToolTip(d.suggerimento);
+    b->setEnabled(d.abilitato);
+    m_elementi.dichiara(d.nome, d.testo, b);
+    if (d.esegui && m_finestra) {
+        b->setProperty("gestore", QVariant::fromValue(quintptr(d.esegui)));
+        QObject::connect(b, &QPushButton::clicked, b,
+            [f = m_finestra, esegui = d.esegui] { runReporting([f, esegui] { esegui(*f); }); });
+    }
+    if (d.menu && m_finestra)
+        d.menu(*m_finestra, *b);
+    return b;
+}
+
+QWidget *CostruttorePagina::gruppo(const DefinizioneGruppo &g, DocTable tabellaPagina)
+{
+    const DocTable tabella = g.tabella.value_or(tabellaPagina);
+    QWidget *box = nullptr;
+    if (g.riquadro) {
+        box = new QGroupBox(g.titolo);
+    } else {
+        box = new QWidget;
+    }
+    box->setObjectName(g.nome);
+    auto *colonna = new QVBoxLayout(box);
+    colonna->setSpacing(4);
+    if (!g.riquadro)
+        colonna->setContentsMargins(0, 0, 0, 0);
+    if (!g.nome.isEmpty())
+        m_elementi.dichiara(g.nome, g.titolo, box);
+    if (!g.schede.isEmpty()) {
+        auto *barra = new QTabBar;
+        barra->setExpanding(false);
+        barra->setDrawBase(true);
+        for (int i = 0; i < g.schede.size(); ++i) {
+            barra->addTab(g.schede.at(i).second);
+            ElementoLayout &scheda = m_elementi.dichiara(g.schede.at(i).first, g.schede.at(i).second);
+            scheda.setApplicaStato([barra, i](const ElementoLayout &e) { barra->setTabVisible(i, e.visibile()); });
+        }
+        // The tab bar is the page control of the group's name.
+        const QString nomeBarra = QStringLiteral("cxPageControl") + SorgenteTabella(tabella);
+        barra->setObjectName(nomeBarra);
+        m_elementi.dichiara(nomeBarra, QString(), barra);
+        if (g.schedaCambiata && m_finestra)
+            QObject::connect(barra, &QTabBar::currentChanged, barra,
+                [f = m_finestra, cambiata = g.schedaCambiata](int i) { cambiata(*f, i); });
+        colonna->addWidget(barra);
+    }
+    if (!g.griglia.isEmpty()) {
+        QTableView *vista = griglia(tabella, g.griglia, g.colonneGriglia);
+        if (g.altezzaGriglia > 0)
+            vista->setMinimumHeight(g.altezzaGriglia);
+        colonna->addWidget(vista, 1);
+    }
+    if (g.fabbrica && m_finestra) {
+        usaTabella(tabella);
+        colonna->addWidget(g.fabbrica(*m_finestra, *this), 1);
+    }
+    if (!g.editori.isEmpty()) {
+        usaTabella(tabella);
+        auto *editori = new QWidget(box);
+        auto *griglia = new QGridLayout(editori);
+        griglia->setContentsMargins(0, 0, 0, 0);
+        griglia->setHorizontalSpacing(8);
+        griglia->setVerticalSpacing(4);
+        aggiungiEditori(editori, g.editori, g.colonne);
+        colonna->addWidget(editori);
+    }
+    for (const DefinizioneEtichetta &e : g.etichette) {
+        auto *l = new QLabel(e.testo);
+        l->setObjectName(e.nome);
+        l->setWordWrap(e.ruolo != DefinizioneEtichetta::Ruolo::Immagine);
+        if (e.ruolo == DefinizioneEtichetta::Ruolo::Calcolo)
+            l->setStyleSheet(QStringLiteral("QLabel { color: palette(dark); }"));
+        if (e.ruolo == DefinizioneEtichetta::Ruolo::Immagine) {
+            l->setAlignment(Qt::AlignCenter);
+            l->setMinimumHeight(180);
+            l->setFrameShape(QFrame::StyledPanel);
+        }
+        l->setVisible(e.visibile);
+        if (!e.nome.isEmpty())
+            m_elementi.dichiara(e.nome, QString(), l);
+        colonna->addWidget(l);
+    }
+    if (!g.pulsanti.isEmpty()) {
+        auto *riga = new QHBoxLayout;
+        if (g.pulsantiADestra)
+            riga->addStretch(1);
+        for (const DefinizionePulsante &p : g.pulsanti)
+            riga->addWidget(pulsante(p));
+        if (!g.pulsantiADestra)
+            riga->addStretch(1);
+        colonna->addLayout(riga);
+    }
+    if (!g.allegati.isEmpty() && m_finestra) {
+        auto *elenco = new ElencoAllegati(m_finestra->documento());
+        elenco->setObjectName(g.allegati);
+        elenco->setMaximumHeight(110);
+        elenco->setSezione(m_finestra->dataSource(SorgenteTabella(tabella)), CodiceAllegatiPagina(m_pagina));
+        m_elementi.dichiara(g.allegati, QString(), elenco);
+        colonna->addWidget(elenco);
+        colonna->addWidget(ControlliScansione(*m_finestra, *elenco, m_elementi));
+    }
+    for (const DefinizioneGruppo &figlio : g.gruppi)
+        colonna->addWidget(gruppo(figlio, tabella), figlio.estensione);
+    return box;
+}
+
+QWidget *CostruttorePagina::pagina(const DefinizionePagina &p)
+{
+    m_pagina = p.nome;
+    auto *pagina = new QWidget;
+    auto *colonna = new QVBoxLayout(pagina);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    colonna->setSpacing(0);
+    auto *intestazione = new QLabel(p.titolo, pagina);
+    intestazione->setProperty("ruolo", QStringLiteral("titoloPagina"));
+    intestazione->setStyleSheet(QStringLiteral("QLabel { font-size: 11pt; font-weight: bold; padding: 6px 10px; "
+                                               "border-bottom: 1px solid palette(mid); }"));
+    if (!p.elementoTitolo.isEmpty()) {
+        // The title follows the layout as the tree's item does.
+        intestazione->setObjectName(p.elementoTitolo);
+        m_elementi.dichiara(p.elementoTitolo, p.titolo, intestazione);
+    }
+    colonna->addWidget(intestazione);
+    auto *scorrimento = new QScrollArea(pagina);
+    scorrimento->setWidgetResizable(true);
+    scorrimento->setFrameShape(QFrame::NoFrame);
+    auto *contenuto = new QWidget;
+    auto *corpo = new QVBoxLayout(contenuto);
+    corpo->setContentsMargins(10, 8, 10, 8);
+    corpo->setSpacing(8);
+    scorrimento->setWidget(contenuto);
+    colonna->addWidget(scorrimento, 1);
+    if (!p.layout.isEmpty())
+        m_elementi.dichiara(p.layout, QString()).collegaRiferimento(pagina);
+    bool estesa = false;
+    for (const DefinizioneGruppo &g : p.gruppi) {
+        corpo->addWidget(gruppo(g, p.tabella), g.estensione);
+        estesa = estesa || g.estensione > 0;
+    }
+    if (!estesa)
+        corpo->addStretch();
+    if (p.collega && m_finestra)
+        p.collega(*m_finestra, *pagina);
+    return pagina;
 }

@@ -1,25 +1,41 @@
 #pragma once
 
+#include "store/tablelayout.h"
+
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class DataSource;
-class QGridLayout;
 class QGroupBox;
+class QPushButton;
 class QTableView;
 class QWidget;
 class RegistroElementi;
+class TPraticaForm;
 
 // The kind of editor a field gets on a page.
 // Indice: a drop-down list whose field holds the chosen item's position.
-enum class TipoEditore { Testo, Numero, Memo, Data, Spunta, Elenco, ElencoLibero, Indice, Lookup };
+// Totale: a read-only figure the page's opening computes, bound to no field.
+enum class TipoEditore { Testo, Numero, Memo, Data, Spunta, Elenco, ElencoLibero, Indice, Lookup, Totale };
 
-// One editor of a detail group: the field, its label, its kind; the element name defaults to
-// "dxLayoutControl" + table + "Item" + field.
+// What a button of a page runs, on the window it is in.
+using GestorePagina = void (*)(TPraticaForm &);
+
+// The ellipsis button inside an editor, which opens the editor's dialog.
+struct PulsanteEditore {
+    QString suggerimento = {};
+    GestorePagina esegui = nullptr;
+};
+
+// One editor of a group: the field, its label, its kind. The item (label with editor) is named
+// "dxLayoutControl" + table + "Item" + field, or + voce, or elemento; the editor "cxDB" + table + field, or
+// nomeEditore.
 struct DefinizioneEditore {
-    QString campo;
-    QString etichetta;
+    QString campo = {};
+    QString etichetta = {};
     TipoEditore tipo = TipoEditore::Testo;
     QStringList voci = {}; // items of a drop-down list
     int colonne = 1; // grid columns spanned
@@ -30,9 +46,20 @@ struct DefinizioneEditore {
     QString campoElenco = {};
     // The editor's own element name, for rules that address the editor rather than its item.
     QString nomeEditore = {};
+    // The item's name after "Item" where it is not the field.
+    QString voce = {};
+    // Lookup editors of a document page: the window's data source of the list.
+    QString elencoDa = {};
+    // The exit command of the shared field behaviours.
+    QString comando = {};
+    PulsanteEditore pulsante = {};
+    // Shown, never typed, and passed by Tab.
+    bool solaLettura = false;
+    // A second element name of the editor.
+    QString alias = {};
 };
 
-// One column of a section grid.
+// One column of a grid.
 struct ColonnaGriglia {
     QString campo;
     QString titolo;
@@ -41,27 +68,102 @@ struct ColonnaGriglia {
     QString nome = {};
 };
 
-// Builds the groups, editors and grids of a page bound to one data source, declaring each element in the
-// window's registry under its name so the layout rules can reach it.
+// A push button of a group: a click runs esegui; menu gives it a drop-down menu of its own instead.
+struct DefinizionePulsante {
+    QString nome;
+    QString testo;
+    QString suggerimento = {};
+    GestorePagina esegui = nullptr;
+    void (*menu)(TPraticaForm &, QPushButton &) = nullptr;
+    bool abilitato = true;
+};
+
+// A text of a group that no field holds: a calculation, a warning, a reference.
+struct DefinizioneEtichetta {
+    QString nome = {};
+    QString testo = {};
+    enum class Ruolo { Testo, Calcolo, Avviso, Immagine } ruolo = Ruolo::Testo;
+    bool visibile = true;
+};
+
+class CostruttorePagina;
+
+// One group of a page, laid out top to bottom: its tab bar, its grid, a widget of its own shape, its editors on
+// colonne label/editor pairs per row, its texts, its buttons, its groups. A group without frame (riquadro
+// false) is a plain element.
+struct DefinizioneGruppo {
+    QString nome = {};
+    QString titolo = {};
+    // The table of its grid and editors; the page's when not given.
+    std::optional<DocTable> tabella = {};
+    QList<QPair<QString, QString>> schede = {}; // sub-tabs: element name, title
+    void (*schedaCambiata)(TPraticaForm &, int) = nullptr;
+    QString griglia = {};
+    QList<ColonnaGriglia> colonneGriglia = {};
+    int altezzaGriglia = 0;
+    QWidget *(*fabbrica)(TPraticaForm &, CostruttorePagina &) = nullptr;
+    QList<DefinizioneEditore> editori = {};
+    int colonne = 2;
+    QList<DefinizioneEtichetta> etichette = {};
+    QList<DefinizionePulsante> pulsanti = {};
+    bool pulsantiADestra = false;
+    // The attachments of the table's current row, with the scan and Documents-folder controls.
+    QString allegati = {};
+    QList<DefinizioneGruppo> gruppi = {};
+    bool riquadro = true;
+    int estensione = 0; // stretch among the page's groups
+};
+
+// One page of the window: its element, title, table, the tree nodes that open it, its groups. collega wires
+// what no row says (signals between widgets of the page).
+struct DefinizionePagina {
+    QString nome;
+    QString titolo;
+    DocTable tabella;
+    QList<int> nodi = {};
+    // The page's layout control, an element naming the page.
+    QString layout = {};
+    // The title bar as an element, for rules that recaption it.
+    QString elementoTitolo = {};
+    QList<DefinizioneGruppo> gruppi = {};
+    void (*collega)(TPraticaForm &, QWidget &) = nullptr;
+};
+
+// The window's data source name of a table.
+QString SorgenteTabella(DocTable tabella);
+
+// Builds the groups, editors and grids of pages, declaring each element in the registry under its name so the
+// layout rules can reach it. On a document window it builds whole pages from their declarations.
 class CostruttorePagina {
 public:
+    // Groups and grids over one data source (the archive forms).
     CostruttorePagina(RegistroElementi &elementi, DataSource *sorgente, const QString &cTabella);
+    // Pages of a document window.
+    explicit CostruttorePagina(TPraticaForm &finestra);
+
+    QWidget *pagina(const DefinizionePagina &definizione);
+    QWidget *gruppo(const DefinizioneGruppo &definizione, DocTable tabella);
 
     // A titled group of editors laid out on nColonne label/editor pairs per row.
     QGroupBox *gruppo(
         const QString &cNome, const QString &cTitolo, const QList<DefinizioneEditore> &editori, int nColonne = 2);
-    // Adds editors to an existing group's grid, after its rows.
-    void aggiungiEditori(QGroupBox *gruppo, const QList<DefinizioneEditore> &editori, int nColonne = 2);
     // A grid over the data source with the columns given, in that order.
     QTableView *griglia(const QString &cNome, const QList<ColonnaGriglia> &colonne, bool lModificabile = true);
+    QTableView *griglia(DocTable tabella, const QString &cNome, const QList<ColonnaGriglia> &colonne);
     // One editor bound to the field, declared under its element name.
     QWidget *editore(const DefinizioneEditore &definizione, QWidget *parent);
 
-    DataSource *sorgente() const { return m_sorgente; }
-    const QString &tabella() const { return m_tabella; }
+    TPraticaForm *finestra() const { return m_finestra; }
+    RegistroElementi &elementi() const { return m_elementi; }
 
 private:
+    void usaTabella(DocTable tabella);
+    void aggiungiEditori(QWidget *gruppo, const QList<DefinizioneEditore> &editori, int nColonne);
+    QWidget *pulsante(const DefinizionePulsante &definizione);
+
+    TPraticaForm *m_finestra = nullptr;
     RegistroElementi &m_elementi;
     DataSource *m_sorgente;
     QString m_tabella;
+    QString m_pagina;
 };

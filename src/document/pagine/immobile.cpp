@@ -1,0 +1,344 @@
+#include "common/configurazione.h"
+#include "common/dataset_routines.h"
+#include "common/griglie.h"
+#include "document/alberopratica.h"
+#include "document/finestraprincipale.h"
+#include "document/pagine/pagine.h"
+#include "document/paginepratica.h"
+#include "document/registroelementi.h"
+#include "document/servizivalutazionefinestra.h"
+#include "document/tpraticaform.h"
+#include "valuation/quotediritti.h"
+#include "valuation/superficicoefficienti.h"
+#include "valuation/valorecatastale.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+using T = TipoEditore;
+using E = DefinizioneEditore;
+
+const QString avvisoEtaMancante = QStringLiteral("dxLayoutLabelETAMANCANTE");
+
+void ApriZonaOMI(TPraticaForm &f)
+{
+    f.serviziValutazione().ApriZonaOMI();
+}
+
+// The shares of the property (copied into every parcel) or of one parcel, edited in their dialog.
+void ModificaQuote(TPraticaForm &f, bool lImmobile)
+{
+    DocumentoPratica &d = f.documento();
+    ClientDataSet &ds = lImmobile ? d.ClientDataSetIMMOBILI : d.ClientDataSetDATICATASTALI;
+    if (!ds.isActive() || ds.isEmpty())
+        return;
+    QString cQuote = ds.fieldByName(QStringLiteral("QUOTE")).asString();
+    QString cTesto = ds.fieldByName(QStringLiteral("QUOTETESTO")).asString();
+    if (!ApriModificaQuote(d.ClientDataSetSOGGETTI, cQuote, cTesto))
+        return;
+    const auto scrivi = [&](ClientDataSet &t) {
+        InModifica(t);
+        t.fieldByName(QStringLiteral("QUOTE")).setAsString(cQuote);
+        t.fieldByName(QStringLiteral("QUOTETESTO")).setAsString(cTesto);
+        t.post();
+    };
+    scrivi(ds);
+    if (lImmobile) {
+        ClientDataSet &catasto = d.ClientDataSetDATICATASTALI;
+        for (catasto.first(); !catasto.eof(); catasto.next())
+            scrivi(catasto);
+    }
+}
+
+void ModificaQuoteImmobile(TPraticaForm &f)
+{
+    ModificaQuote(f, true);
+}
+
+void ModificaQuoteParticella(TPraticaForm &f)
+{
+    ModificaQuote(f, false);
+}
+
+DefinizionePulsante pulsanteQuote(const char *nome, GestorePagina esegui)
+{
+    return {.nome = QString::fromLatin1(nome), .testo = "Modifica quote ...", .esegui = esegui};
+}
+
+DefinizionePagina immobile()
+{
+    // Leaving an input of the cadastral value recomputes it when the row's switch is on.
+    const QString valoreCatastale
+        = QStringLiteral("CALCOLAVALOREIMMOBILE;") + QString::fromLatin1(kCampiValoreCatastale);
+    return {.nome = "cxTabSheetIMMOBILI",
+        .titolo = "Immobile",
+        .tabella = DocTable::IMMOBILI,
+        .nodi = {NodoFabbricato, NodoTerreno},
+        .layout = "dxLayoutControlIMMOBILI",
+        .gruppi
+        = {{.nome = "dxLayoutControlIMMOBILIGroupDATIGENERALI",
+               .titolo = "Dati generali dell'immobile",
+               .editori = {{.campo = "COMUNE", .etichetta = "Comune:"},
+                   {.campo = "PROVINCIA", .etichetta = "Provincia:"}, {.campo = "FRAZIONE", .etichetta = "Frazione:"},
+                   {.campo = "CAP", .etichetta = "C.A.P.:"}, {.campo = "INDIRIZZO", .etichetta = "Indirizzo:"},
+                   {.campo = "NCIVICO", .etichetta = "Numero civico:"},
+                   {.campo = "TIPOLOGIAIMMOBILE", .etichetta = "Tipologia immobile:"},
+                   {.campo = "OMICODICEZONADESC",
+                       .etichetta = "Zona OMI:",
+                       .voce = "OMICODICEZONA",
+                       .pulsante = {.suggerimento = "Selezione zona OMI", .esegui = ApriZonaOMI}},
+                   {.campo = "DESCRIZIONE", .etichetta = "Descrizione:", .tipo = T::Memo, .colonne = 2}},
+               .pulsanti = {{.nome = "cxButtonSTABILE", .testo = "Fabbricato / complesso ..."}},
+               .pulsantiADestra = true},
+            {.nome = "dxLayoutControlIMMOBILIGroupPIANO",
+                .titolo = "Piano e interno",
+                .editori = {{.campo = "PIANO", .etichetta = "Piano:"}, {.campo = "SCALA", .etichetta = "Scala:"},
+                    {.campo = "INTERNO", .etichetta = "Interno:"}},
+                .colonne = 3},
+            {.nome = "dxLayoutControlIMMOBILIGroupCARATTERISTICHE",
+                .titolo = "Caratteristiche",
+                .editori = {{.campo = "IMPIANTITECNOLOGICI",
+                                .etichetta = "Impianti tecnologici:",
+                                .tipo = T::Memo,
+                                .colonne = 2},
+                    {.campo = "FINITURE", .etichetta = "Finiture:", .tipo = T::Memo, .colonne = 2},
+                    {.campo = "STATOCONSERVAZIONE",
+                        .etichetta = "Stato di conservazione e manutenzione:",
+                        .tipo = T::Memo,
+                        .colonne = 2},
+                    {.campo = "QUOTEUNIVOCHE",
+                        .etichetta = "Quote di proprietà uguali per tutte le particelle",
+                        .tipo = T::Spunta,
+                        .colonne = 2},
+                    {.campo = "QUOTETESTO", .etichetta = "Quote di proprietà:", .tipo = T::Memo, .colonne = 2},
+                    {.campo = "VALOREUNISINGOLAPARTICELLA",
+                        .etichetta = "Valore unitario per singola particella",
+                        .tipo = T::Spunta,
+                        .colonne = 2}},
+                .pulsanti = {pulsanteQuote("cxButtonQUOTEIMMOBILE", ModificaQuoteImmobile)}},
+            {.nome = "dxLayoutControlIMMOBILIGroupGRID",
+                .titolo = "Dati catastali",
+                .tabella = DocTable::DATICATASTALI,
+                .griglia = "cxGridDATICATASTALI",
+                .colonneGriglia = {{"CATASTO", "Catasto", 60}, {"SEZIONE", "Sez.", 50}, {"FOGLIO", "Foglio", 60},
+                    {"MAPPALE", "Mappale", 70}, {"SUB", "Sub.", 50}, {"CATEGORIA", "Categoria", 80},
+                    {"CATEGORIA", "Qualità", 110, "QUALITA"}, {"CLASSE", "Classe", 60},
+                    {"CONSISTENZA", "Consistenza", 90}, {"SUPCAT", "Sup. m²", 80}, {"RENDITA", "Rendita", 90},
+                    {"VALORESTIMATOUNITERRENO", "Valore stimato a m²", 120}, {"VALORECATASTALE", "Valore catastale"}},
+                .altezzaGriglia = 120},
+            {.nome = "dxLayoutControlDATICATASTALIGroupDETTAGLIO",
+                .titolo = "Dettaglio particella",
+                .tabella = DocTable::DATICATASTALI,
+                .editori = {{.campo = "CATASTO",
+                                .etichetta = "Catasto:",
+                                .tipo = T::Elenco,
+                                .voci = {"CF", "CT"},
+                                .comando = valoreCatastale},
+                    {.campo = "SEZIONE", .etichetta = "Sezione:"}, {.campo = "FOGLIO", .etichetta = "Foglio:"},
+                    {.campo = "MAPPALE", .etichetta = "Mappale:"}, {.campo = "SUB", .etichetta = "Subalterno:"},
+                    {.campo = "UBICAZIONE",
+                        .etichetta = "Ubicazione:",
+                        .elemento = "dxLayoutControlIMMOBILIItemUBICAZIONE"},
+                    {.campo = "ZONA",
+                        .etichetta = "Zona censuaria:",
+                        .elemento = "dxLayoutControlIMMOBILIItemZONA",
+                        .nomeEditore = "cxDBLookupComboBoxZONAURBANISTICA"},
+                    {.campo = "CATEGORIA",
+                        .etichetta = "Categoria:",
+                        .elemento = "dxLayoutControlIMMOBILIItemCATEGORIA",
+                        .comando = valoreCatastale},
+                    {.campo = "CATEGORIA",
+                        .etichetta = "Qualità:",
+                        .elemento = "dxLayoutControlIMMOBILIItemQUALITA",
+                        .comando = valoreCatastale},
+                    {.campo = "CLASSE", .etichetta = "Classe:"},
+                    {.campo = "CONSISTENZA",
+                        .etichetta = "Consistenza:",
+                        .elemento = "dxLayoutControlIMMOBILIItemCONSISTENZA"},
+                    {.campo = "SUPCAT",
+                        .etichetta = "Superficie, m²:",
+                        .tipo = T::Numero,
+                        .elemento = "dxLayoutControlIMMOBILIItemSUPERFICIE"},
+                    {.campo = "RENDITA",
+                        .etichetta = "Rendita catastale:",
+                        .tipo = T::Numero,
+                        .elemento = "dxLayoutControlIMMOBILIItemRENDITA",
+                        .nomeEditore = "cxDBTextEditRENDITA",
+                        .comando = valoreCatastale},
+                    {.campo = "RAL",
+                        .etichetta = "Reddito agrario:",
+                        .tipo = T::Numero,
+                        .elemento = "dxLayoutControlIMMOBILIItemREDDITOAGRARIO"},
+                    {.campo = "DIRITTO", .etichetta = "Diritto:", .comando = valoreCatastale},
+                    {.campo = "VALORECATASTALE",
+                        .etichetta = "Valore catastale:",
+                        .tipo = T::Numero,
+                        .nomeEditore = "cxDBTextEditVALORECATASTALE"},
+                    {.campo = "CALVALORECATASTALE",
+                        .etichetta = "Calcolo automatico del valore catastale",
+                        .tipo = T::Spunta},
+                    {.campo = "VALORESTIMATOUNITERRENO",
+                        .etichetta = "Valore stimato a m²:",
+                        .tipo = T::Numero,
+                        .elemento = "dxLayoutItemVALORESTIMATOUNITERRENO",
+                        .nomeEditore = "cxDBTextEditVALORESTIMATOUNITERRENO"},
+                    {.campo = "CATEGORIADIVERSAPEROMI", .etichetta = "Categoria diversa per OMI", .tipo = T::Spunta},
+                    {.campo = "CATEGORIAPEROMI",
+                        .etichetta = "Categoria catastale:",
+                        .elemento = "dxLayoutControlIMMOBILIItemCATEGORIAPEROMI"},
+                    {.campo = "GRAFFATITESTO",
+                        .etichetta = "Particelle graffate:",
+                        .tipo = T::Memo,
+                        .colonne = 2,
+                        .elemento = "dxLayoutControlIMMOBILIItemPARTICELLEGRAFFATE"},
+                    {.campo = "QUOTETESTO",
+                        .etichetta = "Quote di proprietà:",
+                        .tipo = T::Memo,
+                        .colonne = 2,
+                        .voce = "QUOTE"}},
+                .etichette = {{.nome = avvisoEtaMancante,
+                    .testo = "⚠ Età dell'usufruttuario mancante: il valore catastale è quello della piena proprietà.",
+                    .visibile = false}},
+                .pulsanti = {pulsanteQuote("cxButtonQUOTEPARTICELLA", ModificaQuoteParticella)}},
+            {.nome = "dxLayoutControlIMMOBILIGroupOMI",
+                .titolo = "Dati per calcolo valore OMI",
+                .tabella = DocTable::DATICATASTALI,
+                .editori = {{.campo = "OMITIPOLOGIA", .etichetta = "Tipologia OMI:"},
+                    {.campo = "OMISTATO",
+                        .etichetta = "Stato OMI:",
+                        .tipo = T::ElencoLibero,
+                        .nomeEditore = "cxDBComboBoxOMISTATO"},
+                    {.campo = "OMISUPMQ", .etichetta = "Superficie OMI, m²:", .tipo = T::Numero},
+                    {.campo = "OMIVALORE", .etichetta = "Valore OMI:", .tipo = T::Numero}}},
+            {.nome = "dxLayoutControlIMMOBILIGroupTOTALI",
+                .titolo = "Totali",
+                .editori = {{.campo = "VALORECATASTALETOT",
+                    .etichetta = "Valore catastale totale:",
+                    .tipo = T::Numero,
+                    .nomeEditore = "cxDBTextEditVALORECATASTALETOT"}}}}};
+}
+
+// The surfaces grid's footer sums and the hint beside it follow the rows and the focused cell.
+QWidget *grigliaSuperfici(TPraticaForm &f, CostruttorePagina &c)
+{
+    QTableView *griglia = c.griglia(DocTable::SUPERFICI, QStringLiteral("cxGridSUPERFICI"),
+        {{"DESCRIZIONE", "Descrizione", 300}, {"DESCRIZIONE", "Particella", 200, "PARTICELLA"},
+            {"SUPLORDA", "Sup. lorda m²", 110}, {"SUPCATASTALE", "Sup. catastale m²", 120},
+            {"SUPREALE", "Sup. reale m²", 110}, {"COEFFICIENTE", "Coefficiente %", 110},
+            {"SUPCOMM", "Sup. commerciale m²"}});
+    griglia->setMinimumHeight(220);
+    RegistroElementi &el = c.elementi();
+    auto *contenuto = new QWidget;
+    auto *l = new QVBoxLayout(contenuto);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(griglia, 1);
+    auto *suggerimento = new QWidget;
+    suggerimento->setObjectName(QStringLiteral("dxLayoutControlSUPERFICIItemLAMPADINA"));
+    auto *ls = new QHBoxLayout(suggerimento);
+    ls->setContentsMargins(0, 0, 0, 0);
+    auto *lampadina = new QLabel(QStringLiteral("💡"));
+    lampadina->setObjectName(QStringLiteral("cxImageLAMPADINA"));
+    auto *descrizione = new QLabel;
+    descrizione->setObjectName(QStringLiteral("cxLabelDESCRIZIONE"));
+    descrizione->setWordWrap(true);
+    ls->addWidget(lampadina);
+    ls->addWidget(descrizione, 1);
+    for (QWidget *w : {static_cast<QWidget *>(lampadina), static_cast<QWidget *>(descrizione), suggerimento})
+        el.dichiara(w->objectName(), QString(), w);
+    auto *piede = new PiedeGriglia(griglia);
+    el.dichiara(piede->objectName(), QString(), piede);
+    l->addWidget(piede);
+    l->addWidget(suggerimento);
+
+    // The grid's columns: 0 description, 1 parcel, 2 gross, 3 cadastral, 4 real, 5 percentage, 6 commercial.
+    static const std::pair<int, const char *> somme[]
+        = {{2, "SUPLORDA"}, {3, "SUPCATASTALE"}, {4, "SUPREALE"}, {6, "SUPCOMM"}};
+    static const QHash<int, int> colonneSuggerimento {
+        {0, ColonnaDESCRIZIONE}, {2, ColonnaSUPLORDA}, {4, ColonnaSUPREALE}, {5, ColonnaCOEFFICIENTE}};
+    ClientDataSet &superfici = f.documento().ClientDataSetSUPERFICI;
+    auto aggiornaPiede = [&superfici, piede] {
+        for (const auto &[colonna, campo] : somme) {
+            double somma = 0;
+            if (superfici.isActive()) {
+                const Field &valore = superfici.fieldByName(QLatin1String(campo));
+                for (int i = 0; i < superfici.recordCount(); ++i) {
+                    ClientDataSet::Peek riga(superfici, i);
+                    somma += valore.asFloat();
+                }
+            }
+            piede->impostaTesto(colonna, TestoPiedeSuperfici(somma));
+        }
+    };
+    auto aggiornaSuggerimento = [&superfici, griglia, descrizione, suggerimento] {
+        const int colonna = colonneSuggerimento.value(griglia->currentIndex().column(), -1);
+        const SuggerimentoSuperficie s = superfici.isActive() && !superfici.isEmpty() && colonna >= 0
+            ? SuggerimentoSuperfici(superfici, colonna)
+            : SuggerimentoSuperficie {};
+        descrizione->setText(s.cTesto);
+        suggerimento->setVisible(!s.cTesto.isEmpty());
+    };
+    auto aggiorna = [aggiornaPiede, aggiornaSuggerimento] {
+        aggiornaPiede();
+        aggiornaSuggerimento();
+    };
+    QAbstractItemModel *modello = griglia->model();
+    QObject::connect(modello, &QAbstractItemModel::dataChanged, piede, aggiorna);
+    QObject::connect(modello, &QAbstractItemModel::rowsInserted, piede, aggiorna);
+    QObject::connect(modello, &QAbstractItemModel::rowsRemoved, piede, aggiorna);
+    QObject::connect(modello, &QAbstractItemModel::modelReset, piede, aggiorna);
+    QObject::connect(modello, &QAbstractItemModel::layoutChanged, piede, aggiorna);
+    QObject::connect(griglia->selectionModel(), &QItemSelectionModel::currentChanged, piede, aggiornaSuggerimento);
+    aggiorna();
+    return contenuto;
+}
+
+DefinizionePagina superfici()
+{
+    return {.nome = "cxTabSheetSUPERFICI",
+        .titolo = "Calcolo delle superfici",
+        .tabella = DocTable::SUPERFICI,
+        .nodi = {NodoSuperfici},
+        .layout = "dxLayoutControlSUPERFICI",
+        .gruppi = {{.nome = "dxLayoutControlSUPERFICIGroupGRID",
+                       .titolo = "Superfici",
+                       .fabbrica = grigliaSuperfici,
+                       .estensione = 1},
+            {.nome = "dxLayoutControlSUPERFICIGroupDETTAGLIO",
+                .titolo = "Dettaglio",
+                .editori = {{.campo = "NOTEDESCRIZIONE",
+                    .etichetta = "Descrizione modalità seguita per il calcolo della superficie:",
+                    .tipo = T::Memo,
+                    .colonne = 2}}},
+            {.nome = "dxLayoutControlSUPERFICIGroupTOTALE",
+                .titolo = "Totale",
+                .tabella = DocTable::IMMOBILI,
+                .editori = {{.campo = "SUPCOMM", .etichetta = "Superficie commerciale, m²:", .tipo = T::Numero},
+                    {.campo = "USASUPREALI",
+                        .etichetta = "Usa le superfici reali",
+                        .tipo = T::Spunta,
+                        .elemento = "dxLayoutControlSUPERFICIItemUSASUPREALI"}}}}};
+}
+
+} // namespace
+
+QList<DefinizionePagina> PagineImmobile()
+{
+    return {immobile(), superfici()};
+}
+
+void AggiornaAvvisoEtaMancante(TPraticaForm &finestra)
+{
+    const ElementoLayout *elemento = finestra.elementi().trova(avvisoEtaMancante);
+    if (!elemento || !elemento->widget())
+        return;
+    ClientDataSet &catasto = finestra.documento().ClientDataSetDATICATASTALI;
+    const Field *diritto = catasto.findField(QStringLiteral("DIRITTO"));
+    const Field *eta = catasto.findField(QStringLiteral("ETA"));
+    elemento->widget()->setVisible(diritto && eta && catasto.isActive() && !catasto.isEmpty()
+        && EtaUsufruttoMancante(
+            finestra.principale().configurazione().cSystemPath, diritto->asString(), int(eta->asInteger())));
+}

@@ -1,0 +1,129 @@
+#include "document/legamipagina.h"
+#include "document/pagine/pagine.h"
+#include "document/registroelementi.h"
+#include "document/tpraticaform.h"
+#include "platform/dbui/datasource.h"
+#include "platform/dbui/editorbindings.h"
+
+#include <QListWidget>
+
+namespace {
+
+using T = TipoEditore;
+
+// The estimate methods as a check list over the bit set METODOLOGIA; its items are elements of their own.
+QWidget *listaMetodologia(TPraticaForm &f, CostruttorePagina &)
+{
+    auto *lista = new QListWidget;
+    lista->setObjectName(QStringLiteral("cxDBCheckListBoxMETODOLOGIA"));
+    const QStringList voci {QStringLiteral("Stima per confronto diretto"),
+        QStringLiteral("Stima per Market comparison approach"),
+        QStringLiteral("Stima per capitalizzazione del reddito"), QStringLiteral("Stima per Cost approach"),
+        QStringLiteral("Stima libera")};
+    for (int i = 0; i < voci.size(); ++i) {
+        auto *voce = new QListWidgetItem(voci.at(i), lista);
+        voce->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        voce->setCheckState(Qt::Unchecked);
+        ElementoLayout &e = f.elementi().dichiara(lista->objectName() + QString::number(i), voci.at(i));
+        e.setApplicaStato([voce](const ElementoLayout &stato) {
+            voce->setFlags(stato.abilitato() ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsUserCheckable);
+        });
+    }
+    lista->setMaximumHeight(lista->sizeHintForRow(0) * voci.size() + 8);
+    DataSource *dati = f.dataSource(SorgenteTabella(DocTable::DATI));
+    new CheckListBinding(lista, dati, QStringLiteral("METODOLOGIA"));
+    f.elementi().dichiara(lista->objectName(), QString(), lista);
+    // The tree shows the nodes of the methods chosen as soon as they change.
+    QObject::connect(dati, &DataSource::fieldChanged, lista, [&f](Field *campo) {
+        if (campo && campo->name() == QLatin1String("METODOLOGIA"))
+            f.HideNodesByTipologia();
+    });
+    return lista;
+}
+
+DefinizionePagina dati()
+{
+    return {.nome = "cxTabSheetDATI",
+        .titolo = "Dati generali",
+        .tabella = DocTable::DATI,
+        .gruppi = {{.nome = "dxLayoutControlDATIGroupTIPOLOGIA",
+                       .titolo = "Tipologia",
+                       .editori = {{.campo = "TIPOSTIMA",
+                           .etichetta = "Tipo di stima:",
+                           .tipo = T::Indice,
+                           .voci = {"", "Giudizio di stima", "Stima sommaria", "Stima analitica"}}}},
+            {.nome = "dxLayoutControlDATIGroupINCARICO",
+                .titolo = "Incarico",
+                .editori = {{.campo = "DATAINCARICO", .etichetta = "Data incarico:", .tipo = T::Data},
+                    {.campo = "DATAVALOREMERCATO", .etichetta = "Data del valore:", .tipo = T::Data},
+                    {.campo = "FINALITA", .etichetta = "Finalità della stima:", .tipo = T::Memo, .colonne = 2},
+                    {.campo = "GIURATA", .etichetta = "Perizia giurata", .tipo = T::Spunta}}},
+            {.nome = "dxLayoutControlDATIGroupPERIZIATRIBUNALE",
+                .titolo = "Dati relativi alla perizia",
+                .editori = {{.campo = "TRIBUNALE", .etichetta = "Tribunale di:"},
+                    {.campo = "NUMEROANNOPROCEDURA", .etichetta = "Procedura n./anno:"},
+                    {.campo = "QUESITOCTU", .etichetta = "Quesito del giudice:", .tipo = T::Memo, .colonne = 2}}},
+            {.nome = "dxLayoutControlDATIGroupMETODOLOGIA",
+                .titolo = "Metodologia",
+                .fabbrica = listaMetodologia,
+                .editori = {{.campo = "CALCOLAVALORIOMI", .etichetta = "Calcola i valori OMI", .tipo = T::Spunta},
+                    {.campo = "SAGGIOVARIAZIONESEMESTRALE",
+                        .etichetta = "Saggio di variazione semestrale %:",
+                        .tipo = T::Numero},
+                    {.campo = "CONFORMEUNI11612",
+                        .etichetta = "Stima conforme alla norma UNI 11612",
+                        .tipo = T::Spunta,
+                        .colonne = 2}}},
+            {.nome = "dxLayoutControlDATIGroupMETODOLOGIASTIMA",
+                .titolo = "Descrizione",
+                .editori = {{.campo = "METODOLOGIASTIMA",
+                                .etichetta = "Descrizione della metodologia:",
+                                .tipo = T::Memo,
+                                .colonne = 2},
+                    {.campo = "NOTE", .etichetta = "Note:", .tipo = T::Memo, .colonne = 2}}}}};
+}
+
+DefinizionePagina stampa()
+{
+    return {.nome = "cxTabSheetIMPOSTAZIONISTAMPA",
+        .titolo = "Opzioni di stampa e frontespizi",
+        .tabella = DocTable::IMPOSTAZIONISTAMPA,
+        .gruppi = {{.nome = "dxLayoutControlIMPOSTAZIONISTAMPAGroupFRONTESPIZIO",
+                       .titolo = "Frontespizio",
+                       .editori = {{.campo = "TITOLOSTAMPA", .etichetta = "Titolo della stampa:", .colonne = 2},
+                           {.campo = "TITOLO1", .etichetta = "Titolo 1:", .colonne = 2},
+                           {.campo = "SOTTOTITOLO1", .etichetta = "Sottotitolo:", .colonne = 2},
+                           {.campo = "TITOLO2", .etichetta = "Titolo 2:", .colonne = 2},
+                           {.campo = "TITOLO3", .etichetta = "Titolo 3:", .colonne = 2},
+                           {.campo = "DATASTAMPA", .etichetta = "Data di stampa:", .tipo = T::Data},
+                           {.campo = "FONTNAME", .etichetta = "Carattere:"}}},
+            {.nome = "dxLayoutControlIMPOSTAZIONISTAMPAGroupOPZIONI",
+                .titolo = "Opzioni",
+                .editori
+                = {{.campo = "STAMPANUMEROPAGINE", .etichetta = "Stampa i numeri di pagina", .tipo = T::Spunta},
+                    {.campo = "PAGINARIEPILOGATIVA", .etichetta = "Stampa la pagina riepilogativa", .tipo = T::Spunta},
+                    {.campo = "SHADECAPITOLI", .etichetta = "Evidenzia i capitoli", .tipo = T::Spunta},
+                    {.campo = "STAMPAFIRMA", .etichetta = "Stampa la firma", .tipo = T::Spunta},
+                    {.campo = "STAMPAIDALLEGATO", .etichetta = "Stampa identificativo allegati", .tipo = T::Spunta},
+                    {.campo = "STAMPAIDALLEGATOEVERYPAGE",
+                        .etichetta = "Stampa identificativo allegati su ogni pagina",
+                        .tipo = T::Spunta,
+                        .elemento = "cxDBCheckBoxSTAMPAIDALLEGATOPAGINA"},
+                    {.campo = "STAMPADATICONPRIVACY",
+                        .etichetta = "Stampa con oscuramento dei dati personali",
+                        .tipo = T::Spunta,
+                        .elemento = "cxDBCheckBoxSTAMPADATICONPRIVACY"},
+                    {.campo = "VALORESTIMATOROUNDED", .etichetta = "Stampa il valore arrotondato", .tipo = T::Spunta},
+                    {.campo = "DATAGIURAMENTO",
+                        .etichetta = "Data del giuramento:",
+                        .tipo = T::Data,
+                        .elemento = "cxDBDateEditDATAGIURAMENTO"},
+                    {.campo = "TRIBUNALE", .etichetta = "Tribunale:", .elemento = "cxDBTextEditTRIBUNALE"}}}}};
+}
+
+} // namespace
+
+QList<DefinizionePagina> PagineDatiEStampa()
+{
+    return {dati(), stampa()};
+}

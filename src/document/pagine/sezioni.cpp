@@ -1,0 +1,466 @@
+#include "document/alberopratica.h"
+#include "document/pagine/pagine.h"
+#include "document/paginepratica.h"
+
+namespace {
+
+using T = TipoEditore;
+using E = DefinizioneEditore;
+using Ruolo = DefinizioneEtichetta::Ruolo;
+
+// A section of a property: a grid of its rows in a titled group, the detail groups of the current row, the
+// attachments and, in court documents, the article text the section answers.
+struct Sezione {
+    QString pagina;
+    int nodo;
+    DocTable tabella;
+    QString titolo;
+    QString griglia;
+    QString grigliaAllegati = {};
+    QList<ColonnaGriglia> colonne = {};
+    QList<E> dettaglio = {};
+    QList<DefinizioneGruppo> gruppi = {};
+    QString articolo = {};
+    QString gruppoAllegati = {};
+    // Groups of the property's own fields shown on the page.
+    QList<DefinizioneGruppo> gruppiImmobile = {};
+    // Sub-tabs over the grid and what a change of tab does.
+    QList<QPair<QString, QString>> schede = {};
+    void (*schedaCambiata)(TPraticaForm &, int) = nullptr;
+    // Groups between the grid and the detail, and after the property's groups.
+    QList<DefinizioneGruppo> dopoGriglia = {};
+    QList<DefinizioneGruppo> dopo = {};
+    // The row's print switches.
+    bool stampa = true;
+};
+
+const QList<E> notaio {{.campo = "NOTAIONOME", .etichetta = "Notaio:", .voce = "NOTAIO"},
+    {.campo = "NOTAIOCOMUNE", .etichetta = "Sede notaio:"},
+    {.campo = "NOTAIODATA", .etichetta = "Data atto:", .tipo = T::Data},
+    {.campo = "NOTAIOREP", .etichetta = "Repertorio n.:"}, {.campo = "NOTAIORAC", .etichetta = "Raccolta n.:"}};
+
+const QList<E> stampa {
+    {.campo = "STAMPASCHEDAIMMOBILE", .etichetta = "Stampa nella scheda immobile", .tipo = T::Spunta},
+    {.campo = "STAMPAALLEGATI", .etichetta = "Inserisci file nel fascicolo allegati", .tipo = T::Spunta}};
+
+const QString testoArticolo
+    = QStringLiteral("Elementi richiesti dall'art. 173-bis disp. att. c.p.c. e dal quesito del giudice.");
+
+QList<Sezione> sezioni()
+{
+    const QStringList tipiAtto {"Atto di compravendita", "Atto di donazione", "Atto di divisione", "Atto di permuta",
+        "Dichiarazione di successione", "Riunione di usufrutto", "Altro"};
+    const QStringList stati {"Libero", "Occupato", "Altro"};
+    const QStringList qualita {"Proprietario", "Comproprietario", "Conduttore", "Usufruttuario",
+        "Coniuge con diritto di abitazione", "Comodato d'uso gratuito", "Promittente acquirente", "Senza alcun titolo",
+        "Altro"};
+    const QStringList tipiFormalita {"Iscrizione ipotecaria", "Trascrizione pregiudizievole", "Domanda giudiziale",
+        "Convenzione matrimoniale", "Provvedimento di assegnazione della casa coniugale",
+        "Atto di asservimento urbanistico", "Pignoramento", "Sentenza di fallimento", "Altre trascrizioni",
+        "Altre limitazioni d'uso"};
+    const QStringList tipiGiudizio {
+        "Conformità edilizia", "Conformità catastale", "Conformità urbanistica", "Corrispondenza dati catastali/atto"};
+    const QStringList giudizi {"Conforme", "Non conforme"};
+    return {
+        {.pagina = "cxTabSheetATTI",
+            .nodo = NodoAtti,
+            .tabella = DocTable::ATTI,
+            .titolo = "Atti di provenienza",
+            .griglia = "cxGridATTI",
+            .grigliaAllegati = "cxGridATTALLEGATI",
+            .colonne = {{"TIPOLOGIA", "Tipologia", 200}, {"NOTAIONOME", "Notaio", 160}, {"NOTAIODATA", "Data atto", 90},
+                {"NOTAIOREP", "Repertorio", 80}, {"DIRITTO", "Diritto", 120}, {"NOTE", "Note"}},
+            .dettaglio = {{.campo = "TIPOLOGIA",
+                              .etichetta = "Tipologia:",
+                              .tipo = T::ElencoLibero,
+                              .voci = tipiAtto,
+                              .colonne = 2},
+                {.campo = "DESCRIZIONE", .etichetta = "Descrizione:", .colonne = 2},
+                {.campo = "DIRITTO", .etichetta = "Diritto trasferito:"},
+                {.campo = "DIVENDO", .etichetta = "Quota (numeratore):", .tipo = T::Numero},
+                {.campo = "DIVORE", .etichetta = "Quota (denominatore):", .tipo = T::Numero},
+                {.campo = "NOTE2",
+                    .etichetta = "Annotazioni:",
+                    .tipo = T::Memo,
+                    .colonne = 2,
+                    .elemento = "cxDBMemoATTINOTE2"}},
+            .gruppi = {{.nome = "dxLayoutControlATTIGroupROGITO", .titolo = "Dati del rogito:", .editori = notaio},
+                {.nome = "dxLayoutControlATTIGroupALTRIDATI",
+                    .titolo = "Altri dati",
+                    .editori = {{.campo = "NOTE", .etichetta = "Estremi:", .tipo = T::Memo, .colonne = 2}}},
+                {.nome = "dxLayoutControlATTIGroupREGISTRAZIONE",
+                    .titolo = "Registrazione e trascrizione",
+                    .editori = {{.campo = "REGISTRATOPRESSO", .etichetta = "Registrato a:"},
+                        {.campo = "REGISTRATODATA", .etichetta = "Data registrazione:", .tipo = T::Data},
+                        {.campo = "REGISTRATONUM", .etichetta = "Numero:"},
+                        {.campo = "REGISTRATOVOLUME", .etichetta = "Volume:"},
+                        {.campo = "TRASCRITTOPRESSO", .etichetta = "Trascritto a:"},
+                        {.campo = "TRASCRITTODATA", .etichetta = "Data trascrizione:", .tipo = T::Data},
+                        {.campo = "TRASCRITTONUM", .etichetta = "Numero trascrizione:"}}}}},
+        {.pagina = "cxTabSheetIPOCATASTALE",
+            .nodo = NodoIpocatastale,
+            .tabella = DocTable::IPOCATASTALE,
+            .titolo = "Situazione ipo-catastale",
+            .griglia = "cxGridIPOCATASTALE",
+            .grigliaAllegati = "cxGridIPOALLEGATI",
+            .colonne = {{"DATA", "Data", 90}, {"DESCRIZIONE", "Descrizione", 320}, {"NOTE", "Annotazioni"}},
+            .dettaglio = {{.campo = "DATA", .etichetta = "Data:", .tipo = T::Data},
+                {.campo = "IPOTECAATTIVA",
+                    .etichetta = "Attiva",
+                    .tipo = T::Spunta,
+                    .elemento = "dxLayoutControlIPOCATASTALEItemIPOTECAATTIVA"},
+                {.campo = "DESCRIZIONE", .etichetta = "Descrizione:", .colonne = 2},
+                {.campo = "NOTE",
+                    .etichetta = "Annotazioni:",
+                    .tipo = T::Memo,
+                    .colonne = 2,
+                    .elemento = "cxDBMemoIPOCATASTALENOTE"}},
+            .articolo = "dxLayoutGroupART_IPOCASTALE",
+            .gruppiImmobile = {{.nome = "dxLayoutControlIPOCATASTALEGroupATTESTAZIONE",
+                .titolo = "Conformità catastale",
+                .editori = {{.campo = "ATTESTAZIONECATASTALE",
+                                .etichetta = "Attestazione di conformità catastale:",
+                                .tipo = T::Spunta,
+                                .colonne = 2},
+                    {.campo = "ATTESTAZIONECATASTALETESTO",
+                        .etichetta = "Testo dell'attestazione:",
+                        .tipo = T::Memo,
+                        .colonne = 2}}}},
+            .schede = {{"cxTabSheetESTRATTIMAPPA", "Estratti di mappa"}, {"cxTabSheetVISURE", "Visure catastali"},
+                {"cxTabSheetPLANIMETRIE", "Planimetrie"}, {"cxTabSheetFRAZIONAMENTI", "Tipi di frazionamento"},
+                {"cxTabSheetISPEZIONIIPOTECARIE", "Ispezioni ipotecarie"}},
+            .schedaCambiata = cxPageControlIPOCATASTALEChange,
+            .dopo = {{.nome = "dxLayoutControlIPOCATASTALEGroupNOTE",
+                .titolo = "Annotazioni dell'immobile",
+                .tabella = DocTable::IMMOBILI,
+                .editori = {{.campo = "NOTEIPOCATASTALI1",
+                    .tipo = T::Memo,
+                    .colonne = 2,
+                    .nomeEditore = "cxDBRichEditNOTEIPOCATASTALI",
+                    .alias = "cxDBMemoIMMOBILINOTEIPOCATASTALI"}}}}},
+        {.pagina = "cxTabSheetURBANISTICA",
+            .nodo = NodoUrbanistica,
+            .tabella = DocTable::URBANISTICA,
+            .titolo = "Situazione urbanistica",
+            .griglia = "cxGridURBANISTICA",
+            .grigliaAllegati = "cxGridURBALLEGATI",
+            .colonne = {{"TIPOPRATICAEDILIZIA", "Tipo pratica edilizia", 200}, {"NUMEROPRATICAEDILIZIA", "Numero", 80},
+                {"DATAPRATICAEDILIZIA", "Data", 90}, {"NUMERODOCAUTORIZZATIVO", "Titolo n.", 80},
+                {"DATADOCAUTORIZZATIVO", "Data titolo", 90}, {"NOTE", "Note"}},
+            .dettaglio = {{.campo = "TIPOPRATICAEDILIZIA",
+                              .etichetta = "Tipo pratica edilizia:",
+                              .tipo = T::ElencoLibero,
+                              .voci = {"Licenza edilizia", "Concessione edilizia", "Permesso di costruire", "D.I.A.",
+                                  "S.C.I.A.", "C.I.L.A.", "Condono edilizio", "Agibilità"},
+                              .colonne = 2},
+                {.campo = "NUMEROPRATICAEDILIZIA", .etichetta = "Numero pratica:"},
+                {.campo = "DATAPRATICAEDILIZIA", .etichetta = "Data pratica:", .tipo = T::Data},
+                {.campo = "NUMERODOCAUTORIZZATIVO", .etichetta = "Numero titolo:"},
+                {.campo = "DATADOCAUTORIZZATIVO", .etichetta = "Data titolo:", .tipo = T::Data},
+                {.campo = "NOTE",
+                    .etichetta = "Annotazioni:",
+                    .tipo = T::Memo,
+                    .colonne = 2,
+                    .elemento = "cxDBMemoURBANISTICANOTE"}},
+            .gruppi = {{.nome = "dxLayoutControlURBANISTICAGroupNOMINATIVI",
+                .titolo = "Nominativi",
+                .editori = {{.campo = "PROGETTISTA", .etichetta = "Progettista:"},
+                    {.campo = "ESECUTORE", .etichetta = "Esecutore:"},
+                    {.campo = "INTESTATARIO", .etichetta = "Intestatario:"}}}},
+            .articolo = "dxLayoutGroupART_URBANISTICA",
+            .gruppoAllegati = "dxLayoutGroupFILE_URBALLEGATI",
+            .gruppiImmobile = {{.nome = "dxLayoutAutoCreatedGroupATTESTAZIONEURBANISTICA",
+                .titolo = "Conformità urbanistica",
+                .editori = {{.campo = "ATTESTAZIONEURBANISTICA",
+                                .etichetta = "Attestazione di conformità urbanistica",
+                                .tipo = T::Spunta,
+                                .colonne = 2},
+                    {.campo = "ATTESTAZIONEURBANISTICATESTO",
+                        .etichetta = "Testo dell'attestazione:",
+                        .tipo = T::Memo,
+                        .colonne = 2},
+                    {.campo = "NORMEPRGPUC", .etichetta = "Norme di piano:", .tipo = T::Memo, .colonne = 2},
+                    {.campo = "NOTEURBANISTICA",
+                        .etichetta = "Annotazioni urbanistiche:",
+                        .tipo = T::Memo,
+                        .colonne = 2,
+                        .elemento = "dxLayoutControlIMMOBILIItemNOTEURBANISTICA",
+                        .nomeEditore = "cxDBMemoIMMOBILINOTEURBANISTICA"}}}}},
+        {.pagina = "cxTabSheetCERTIFICAZIONI",
+            .nodo = NodoCertificazioni,
+            .tabella = DocTable::CERTIFICAZIONI,
+            .titolo = "Certificazioni",
+            .griglia = "cxGridCERTIFICAZIONI",
+            .grigliaAllegati = "cxGridCERALLEGATI",
+            .colonne = {{"TIPOLOGIA", "Tipologia", 220}, {"REDATTORE", "Redattore", 180}, {"DATA", "Data", 90},
+                {"NOTE", "Note"}},
+            .dettaglio
+            = {{.campo = "TIPOLOGIA",
+                   .etichetta = "Tipologia:",
+                   .tipo = T::ElencoLibero,
+                   .voci = {"Certificazione Energetica", "Certificato di agibilità", "Conformità impianto elettrico",
+                       "Conformità impianto termico", "Conformità impianto idraulico"},
+                   .colonne = 2},
+                {.campo = "REDATTORE", .etichetta = "Redattore:"},
+                {.campo = "DATA", .etichetta = "Data:", .tipo = T::Data},
+                {.campo = "NOTE",
+                    .etichetta = "Annotazioni:",
+                    .tipo = T::Memo,
+                    .colonne = 2,
+                    .elemento = "cxDBMemoCERTIFICAZIONINOTE"}},
+            .gruppi = {{.nome = "dxLayoutControlCERTIFICAZIONIGroupENERGETICA",
+                .titolo = "Dati prestazione energetica",
+                .editori = {{.campo = "CLASSEENERGETICA",
+                                .etichetta = "Classe energetica:",
+                                .tipo = T::Elenco,
+                                .voci = {"", "A4", "A3", "A2", "A1", "B", "C", "D", "E", "F", "G"}},
+                    {.campo = "EPGLNREN", .etichetta = "EPgl,nren (kWh/m² anno):", .tipo = T::Numero}}}}},
+        {.pagina = "cxTabSheetALTRO",
+            .nodo = NodoAltraDocumentazione,
+            .tabella = DocTable::ALTRO,
+            .titolo = "Altra documentazione",
+            .griglia = "cxGridALTRO",
+            .grigliaAllegati = "cxGridALTALLEGATI",
+            .colonne = {{"DESCRIZIONE", "Descrizione", 320}, {"NOTE", "Annotazioni"}},
+            .dettaglio = {{.campo = "DESCRIZIONE", .etichetta = "Descrizione:", .colonne = 2},
+                {.campo = "NOTE",
+                    .etichetta = "Annotazioni:",
+                    .tipo = T::Memo,
+                    .colonne = 2,
+                    .elemento = "cxDBMemoALTRONOTE"}}},
+        {.pagina = "cxTabSheetSOPRALLUOGHI",
+            .nodo = NodoSopralluoghi,
+            .tabella = DocTable::SOPRALLUOGHI,
+            .titolo = "Sopralluoghi e rilievi",
+            .griglia = "cxGridSOPRALLUOGHI",
+            .grigliaAllegati = "cxGridSPLALLEGATI",
+            .colonne = {{"DATA", "Data", 90}, {"NOTE", "Annotazioni"}},
+            .dettaglio = {{.campo = "DATA", .etichetta = "Data del sopralluogo:", .tipo = T::Data},
+                {.campo = "NOTE",
+                    .etichetta = "Annotazioni:",
+                    .tipo = T::Memo,
+                    .colonne = 2,
+                    .elemento = "cxDBMemoSOPRALLUOGHINOTE"}}},
+        {.pagina = "cxTabSheetSERVITU",
+            .nodo = NodoServitu,
+            .tabella = DocTable::SERVITU,
+            .titolo = "Servitù",
+            .griglia = "cxGridSERVITU",
+            .colonne = {{"TIPOLOGIA", "Tipologia", 160}, {"DESCRIZIONE", "Descrizione"}},
+            .dettaglio
+            = {{.campo = "TIPOLOGIA", .etichetta = "Tipologia:", .tipo = T::Elenco, .voci = {"Attiva", "Passiva"}},
+                {.campo = "DESCRIZIONE", .etichetta = "Descrizione:", .tipo = T::Memo, .colonne = 2},
+                {.campo = "MANUTENZIONE", .etichetta = "Manutenzione:", .tipo = T::Memo, .colonne = 2}},
+            .stampa = false},
+        {.pagina = "cxTabSheetVINCOLI",
+            .nodo = NodoVincoli,
+            .tabella = DocTable::VINCOLI,
+            .titolo = "Vincoli",
+            .griglia = "cxGridVINCOLI",
+            .colonne = {{"DESCRIZIONE", "Descrizione", 320}, {"NOTE", "Note"}},
+            .dettaglio = {{.campo = "DESCRIZIONE", .etichetta = "Descrizione:", .colonne = 2},
+                {.campo = "NOTE", .etichetta = "Note:", .tipo = T::Memo, .colonne = 2}},
+            .stampa = false},
+        {.pagina = "cxTabSheetDOCFOTO",
+            .nodo = NodoFotografie,
+            .tabella = DocTable::DOCFOTO,
+            .titolo = "Documentazione fotografica",
+            .griglia = "cxGridDOCFOTO",
+            .colonne = {{"DATA", "Data", 90}, {"NOTE", "Didascalia"}},
+            .dettaglio = {{.campo = "DATA", .etichetta = "Data:", .tipo = T::Data},
+                {.campo = "PAGINAINTERA", .etichetta = "Stampa a pagina intera", .tipo = T::Spunta},
+                {.campo = "NOTE", .etichetta = "Didascalia:", .tipo = T::Memo, .colonne = 2}},
+            .dopoGriglia
+            = {{.etichette = {{.nome = "cxImageDOCFOTO", .testo = "Nessuna fotografia", .ruolo = Ruolo::Immagine}},
+                .riquadro = false}},
+            .stampa = false},
+        {.pagina = "cxTabSheetSTATOPOSSESSO",
+            .nodo = NodoStatoPossesso,
+            .tabella = DocTable::STATOPOSSESSO,
+            .titolo = "Stato di possesso",
+            .griglia = "cxGridSTATOPOSSESSO",
+            .grigliaAllegati = "cxGridSTAALLEGATI",
+            .colonne = {{"NOMEOCCUPANTE", "Occupante", 220}, {"NOTE", "Note"}},
+            .dettaglio = {{.campo = "STATO", .etichetta = "Stato:", .tipo = T::Indice, .voci = stati},
+                {.campo = "STATOALTRO",
+                    .etichetta = "Altro stato:",
+                    .elemento = "dxLayoutControlSTATOPOSSESSOItemALTROSTATO"},
+                {.campo = "NOTE",
+                    .etichetta = "Annotazioni:",
+                    .tipo = T::Memo,
+                    .colonne = 2,
+                    .elemento = "cxDBMemoSTATOPOSSESSONOTE"}},
+            .gruppi = {{.nome = "dxLayoutControlSTATOPOSSESSOGroupOCCUPANTE",
+                           .titolo = "Dati occupante",
+                           .editori = {{.campo = "NOMEOCCUPANTE", .etichetta = "Nominativo occupante:", .colonne = 2},
+                               {.campo = "QUALITA", .etichetta = "In qualità di:", .tipo = T::Indice, .voci = qualita},
+                               {.campo = "QUALITAALTRO",
+                                   .etichetta = "Altro titolo:",
+                                   .elemento = "dxLayoutControlSTATOPOSSESSOItemALTROTITOLO"}}},
+                {.nome = "dxLayoutControlSTATOPOSSESSOGroupROGITO", .titolo = "Dati del rogito", .editori = notaio},
+                {.nome = "dxLayoutControlSTATOPOSSESSOGroupREGISTRAZIONE",
+                    .titolo = "Dati registrazione",
+                    .editori = {{.campo = "DATASTIPULA", .etichetta = "Data stipula:", .tipo = T::Data},
+                        {.campo = "REGISTRATOPRESSO", .etichetta = "Registrato a:"},
+                        {.campo = "REGISTRATODATA", .etichetta = "Data registrazione:", .tipo = T::Data},
+                        {.campo = "REGISTRATOSERIE", .etichetta = "Serie:"},
+                        {.campo = "REGISTRATONUM", .etichetta = "Numero:"},
+                        {.campo = "REGISTRATOVOLUME",
+                            .etichetta = "Volume:",
+                            .elemento = "dxLayoutControlSTATOPOSSESSOItemVOLUME"},
+                        {.campo = "CODICEIDENTIFICATIVOCONTRATTO",
+                            .etichetta = "Codice identificativo:",
+                            .elemento = "dxLayoutControlSTATOPOSSESSOItemCODICEIDENTIFICATIVO"},
+                        {.campo = "ANTECEDENTEPIGNORAMENTO",
+                            .etichetta = "Contratto stipulato antecedente al pignoramento o sentenza di fallimento",
+                            .tipo = T::Spunta,
+                            .colonne = 2,
+                            .elemento = "cxDBCheckBoxANTECEDENTEPIGNORAMENTO"}}},
+                {.nome = "dxLayoutControlSTATOPOSSESSOGroupLOCAZIONE",
+                    .titolo = "Dati locazione",
+                    .editori = {{.campo = "TIPOCONTRATTOLOCAZIONE", .etichetta = "Tipo di contratto:"},
+                        {.campo = "IMPORTODICHIARATO", .etichetta = "Canone:", .tipo = T::Numero},
+                        {.campo = "INIZIOLOCAZIONE", .etichetta = "Inizio locazione:", .tipo = T::Data},
+                        {.campo = "FINELOCAZIONE", .etichetta = "Fine locazione:", .tipo = T::Data}}},
+                {.nome = "dxLayoutControlSTATOPOSSESSOGroupTRASCRIZIONE",
+                    .titolo = "Trascrizione",
+                    .editori = {{.campo = "TRASCRITTOPRESSO", .etichetta = "Trascritto a:"},
+                        {.campo = "TRASCRITTODATA", .etichetta = "Data trascrizione:", .tipo = T::Data},
+                        {.campo = "TRASCRITTONUM", .etichetta = "Numero trascrizione:"}}}},
+            .articolo = "dxLayoutGroupART_STATOPOSSESSO"},
+        {.pagina = "cxTabSheetFORMALITA",
+            .nodo = NodoFormalita,
+            .tabella = DocTable::FORMALITA,
+            .titolo = "Formalità, vincoli ed oneri",
+            .griglia = "cxGridFORMALITA",
+            .grigliaAllegati = "cxGridFORALLEGATI",
+            .colonne
+            = {{"DATA", "Data", 90}, {"AFAVORE", "A favore", 180}, {"CONTRO", "Contro", 180}, {"NOTE", "Note"}},
+            .dettaglio = {{.campo = "TIPO", .etichetta = "Tipo:", .tipo = T::Indice, .voci = tipiFormalita},
+                {.campo = "TIPOALTRO", .etichetta = "Altro tipo:", .elemento = "dxLayoutControlFORMALITAItemALTROTIPO"},
+                {.campo = "DATA", .etichetta = "Data:", .tipo = T::Data},
+                {.campo = "DERIVANTEDA", .etichetta = "Derivante da:"},
+                {.campo = "AFAVORE", .etichetta = "A favore di:"}, {.campo = "CONTRO", .etichetta = "Contro:"},
+                {.campo = "ACARICOACQUIRENTE", .etichetta = "A carico dell'acquirente", .tipo = T::Spunta},
+                {.campo = "FORMALITAPRESSO",
+                    .etichetta = "Formalità presso:",
+                    .tipo = T::Indice,
+                    .voci = {"", "Notaio", "Tribunale"}},
+                {.campo = "NOTE",
+                    .etichetta = "Annotazioni:",
+                    .tipo = T::Memo,
+                    .colonne = 2,
+                    .elemento = "cxDBMemoFORMALITANOTE"}},
+            .gruppi = {{.nome = "dxLayoutControlFORMALITAGroupIPOTECA",
+                           .titolo = "Dati dell'ipoteca",
+                           .editori = {{.campo = "TIPOIPOTECA", .etichetta = "Tipo di ipoteca:"},
+                               {.campo = "STATOIPOTECA", .etichetta = "Stato:"},
+                               {.campo = "IMPORTOIPOTECA", .etichetta = "Importo ipoteca:", .tipo = T::Numero},
+                               {.campo = "IMPORTOCAPITALE", .etichetta = "Importo capitale:", .tipo = T::Numero},
+                               {.campo = "DURATAIPOTECA", .etichetta = "Durata:"}}},
+                {.nome = "dxLayoutControlFORMALITAGroupDESCRIZIONE",
+                    .titolo = "Descrizione ",
+                    .editori = {{.campo = "DESCRIZIONEFORMALITA",
+                        .etichetta = "Descrizione:",
+                        .tipo = T::Memo,
+                        .colonne = 2,
+                        .elemento = "dxLayoutControlFORMALITAItemDESCRIZIONEFORMALITA",
+                        .nomeEditore = "cxDBMemoFORMALITADESCRIZIONE"}}},
+                {.nome = "dxLayoutControlFORMALITAGroupNOTAIO",
+                    .titolo = "Dati del pubblico ufficiale",
+                    .editori = notaio}},
+            .articolo = "dxLayoutGroupART_FORMALITA",
+            .gruppoAllegati = "dxLayoutGroupFILE_FORMALITA"},
+        {.pagina = "cxTabSheetGIUDIZI",
+            .nodo = NodoGiudizi,
+            .tabella = DocTable::GIUDIZICONFORMITA,
+            .titolo = "Giudizi di conformità",
+            .griglia = "cxGridGIUDIZI",
+            .grigliaAllegati = "cxGridGIUALLEGATI",
+            .colonne
+            = {{"TIPO", "Tipo", 60}, {"DATA", "Data", 90}, {"TEMPIREGOLARIZZAZIONE", "Tempi di regolarizzazione", 180},
+                {"STAMPASCHEDAIMMOBILE", "Stampa", 60}, {"NOTE", "Note"}},
+            .dettaglio = {{.campo = "TIPO", .etichetta = "Giudizio di:", .tipo = T::Indice, .voci = tipiGiudizio},
+                {.campo = "GIUDIZIO", .etichetta = "Esito:", .tipo = T::Indice, .voci = giudizi},
+                {.campo = "DATA", .etichetta = "Data:", .tipo = T::Data},
+                {.campo = "TEMPIREGOLARIZZAZIONE", .etichetta = "Tempi di regolarizzazione:"},
+                {.campo = "STATODIFATTO", .etichetta = "Stato di fatto:", .tipo = T::Memo, .colonne = 2},
+                {.campo = "STATOAUTORIZZATO", .etichetta = "Stato autorizzato:", .tipo = T::Memo, .colonne = 2},
+                {.campo = "NOTE",
+                    .etichetta = "Annotazioni:",
+                    .tipo = T::Memo,
+                    .colonne = 2,
+                    .elemento = "cxDBMemoGIUDIZINOTE"}},
+            .articolo = "dxLayoutGroupART_GIUDIZI",
+            .dopoGriglia = {{.nome = "dxLayoutControlGIUDIZIGroupONERI",
+                .titolo = "Costi di regolarizzazione",
+                .tabella = DocTable::ONERIREGOLARIZZAZIONE,
+                .griglia = "cxGridONERIREGOLARIZZAZIONE",
+                .colonneGriglia = {{"DESCRIZIONE", "Onere di regolarizzazione", 420}, {"COSTO", "Costo"}},
+                .altezzaGriglia = 90}}},
+        {.pagina = "cxTabSheetSPESE",
+            .nodo = NodoSpese,
+            .tabella = DocTable::SPESE,
+            .titolo = "Spese",
+            .griglia = "cxGridSPESE",
+            .grigliaAllegati = "cxGridSPEALLEGATI",
+            .colonne = {{"DESCRIZIONE", "Descrizione spesa", 380}, {"IMPORTOSPESA", "Importo spesa", 110},
+                {"SCADUTA", "Scaduta", 70}, {"VALOREINFORMAZIONE", "Valore"}},
+            .dettaglio = {{.campo = "DESCRIZIONE", .etichetta = "Descrizione:", .tipo = T::Memo, .colonne = 2},
+                {.campo = "IMPORTOSPESA", .etichetta = "Importo spesa:", .tipo = T::Numero},
+                {.campo = "SCADUTA", .etichetta = "Scaduta", .tipo = T::Spunta},
+                {.campo = "VALOREINFORMAZIONE", .etichetta = "Informazione:", .tipo = T::Memo, .colonne = 2},
+                {.campo = "NOTE",
+                    .etichetta = "Annotazioni:",
+                    .tipo = T::Memo,
+                    .colonne = 2,
+                    .elemento = "cxDBMemoSPESENOTE"}},
+            .articolo = "dxLayoutGroupART_SPESE",
+            .schede = {{"cxTabSheetSPESESPESE", "Spese"}, {"cxTabSheetSPESEINFORMAZIONI", "Informazioni aggiuntive"}},
+            .schedaCambiata = cxPageControlSPESEChange},
+    };
+}
+
+DefinizionePagina pagina(const Sezione &s)
+{
+    const QString prefisso = QStringLiteral("dxLayoutControl") + SorgenteTabella(s.tabella);
+    QList<DefinizioneGruppo> gruppi {{.nome = prefisso + QStringLiteral("GroupMAIN"),
+        .titolo = s.titolo,
+        .schede = s.schede,
+        .schedaCambiata = s.schedaCambiata,
+        .griglia = s.griglia,
+        .colonneGriglia = s.colonne,
+        .altezzaGriglia = 150,
+        .estensione = 1}};
+    gruppi += s.dopoGriglia;
+    // The detail of the current row: the editors of the row, its groups and its print switches.
+    QList<DefinizioneGruppo> dettaglio {{.nome = prefisso + QStringLiteral("GroupRIGA"),
+        .titolo = "Dettaglio",
+        .editori = s.stampa ? s.dettaglio + stampa : s.dettaglio}};
+    dettaglio += s.gruppi;
+    gruppi.append({.nome = prefisso + QStringLiteral("GroupDETTAGLIO"), .gruppi = dettaglio, .riquadro = false});
+    for (DefinizioneGruppo g : s.gruppiImmobile) {
+        g.tabella = DocTable::IMMOBILI;
+        gruppi.append(g);
+    }
+    gruppi += s.dopo;
+    if (!s.grigliaAllegati.isEmpty())
+        gruppi.append(
+            {.nome = s.gruppoAllegati.isEmpty() ? QStringLiteral("dxLayoutGroupFILE_") + SorgenteTabella(s.tabella)
+                                                : s.gruppoAllegati,
+                .titolo = "File allegati",
+                .allegati = s.grigliaAllegati});
+    if (!s.articolo.isEmpty())
+        gruppi.append({.nome = s.articolo, .titolo = "Riferimenti normativi", .etichette = {{.testo = testoArticolo}}});
+    return {.nome = s.pagina, .titolo = s.titolo, .tabella = s.tabella, .nodi = {s.nodo}, .gruppi = gruppi};
+}
+
+} // namespace
+
+QList<DefinizionePagina> PagineSezioni()
+{
+    QList<DefinizionePagina> pagine;
+    for (const Sezione &s : sezioni())
+        pagine.append(pagina(s));
+    return pagine;
+}
