@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
+#include <stdexcept>
 
 void ElementoLayout::setCaption(const QString &caption)
 {
@@ -107,9 +108,9 @@ void ElementoLayout::applica()
 
 ElementoLayout &RegistroElementi::operator[](const QString &nome)
 {
-    auto it = m_elementi.find(nome);
+    const auto it = m_elementi.find(nome);
     if (it == m_elementi.end())
-        it = m_elementi.insert(nome, std::make_shared<ElementoLayout>(nome));
+        throw std::logic_error(QStringLiteral("Elemento non dichiarato: %1").arg(nome).toStdString());
     return **it;
 }
 
@@ -121,7 +122,10 @@ const ElementoLayout *RegistroElementi::trova(const QString &nome) const
 
 ElementoLayout &RegistroElementi::dichiara(const QString &nome, const QString &caption, QWidget *widget)
 {
-    ElementoLayout &elemento = (*this)[nome];
+    auto it = m_elementi.find(nome);
+    if (it == m_elementi.end())
+        it = m_elementi.insert(nome, std::make_shared<ElementoLayout>(nome));
+    ElementoLayout &elemento = **it;
     if (!caption.isEmpty())
         elemento.setCaption(caption);
     if (widget)

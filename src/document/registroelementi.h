@@ -67,7 +67,7 @@ private:
 // The named elements of one document window, found by the names the rules and other subsystems use.
 class RegistroElementi {
 public:
-    // The element of that name; created (not shown by any widget yet) on first use.
+    // The element of that name; a name no page declared is a fault of the caller (std::logic_error).
     ElementoLayout &operator[](const QString &nome);
     const ElementoLayout *trova(const QString &nome) const;
     bool contiene(const QString &nome) const { return m_elementi.contains(nome); }

@@ -22,6 +22,9 @@ protected:
 
     LayoutPratica()
     {
+        // The pages declare what the rules reach.
+        for (const QString &nome : ElementiLayoutPratica())
+            elementi.dichiara(nome, QString());
         CreaTabellaDati(&dati, QString());
         CreaTabellaImmobili(&immobili, QString());
         CreaTabellaDatiCatastali(&catastali, QString());

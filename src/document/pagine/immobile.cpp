@@ -8,6 +8,7 @@
 #include "document/registroelementi.h"
 #include "document/servizivalutazionefinestra.h"
 #include "document/tpraticaform.h"
+#include "valuation/finestravalutazione.h"
 #include "valuation/quotediritti.h"
 #include "valuation/superficicoefficienti.h"
 #include "valuation/valorecatastale.h"
@@ -184,7 +185,7 @@ DefinizionePagina immobile()
                     {.campo = "VALORESTIMATOUNITERRENO",
                         .etichetta = "Valore stimato a m²:",
                         .tipo = T::Numero,
-                        .elemento = "dxLayoutItemVALORESTIMATOUNITERRENO",
+                        .elemento = ElementiValutazione::ValoreUnitarioParticella,
                         .nomeEditore = "cxDBTextEditVALORESTIMATOUNITERRENO"},
                     {.campo = "CATEGORIADIVERSAPEROMI", .etichetta = "Categoria diversa per OMI", .tipo = T::Spunta},
                     {.campo = "CATEGORIAPEROMI",
