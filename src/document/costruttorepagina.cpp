@@ -321,8 +321,7 @@ QWidget *CostruttorePagina::pulsante(const DefinizionePulsante &d)
     auto *b = new QPushButton(d.testo);
     b->setObjectName(d.nome);
     b->setToolTip(d.suggerimento);
-    b->setEnabled(d.abilitato);
-    m_elementi.dichiara(d.nome, d.testo, b);
+    m_elementi.dichiara(d.nome, d.testo, b).setAbilitato(d.abilitato);
     if (d.esegui && m_finestra) {
         b->setProperty("gestore", QVariant::fromValue(quintptr(d.esegui)));
         QObject::connect(b, &QPushButton::clicked, b,

@@ -9,10 +9,10 @@
 #include "common/tqeleditorform.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/dbui/datasource.h"
-#include "valuation/valoreomi.h"
 #include "platform/ui/scopeguard.h"
 #include "store/documentopratica.h"
 #include "testipagine.h"
+#include "valuation/valoreomi.h"
 
 namespace {
 

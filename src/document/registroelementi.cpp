@@ -126,6 +126,9 @@ ElementoLayout &RegistroElementi::dichiara(const QString &nome, const QString &c
     if (it == m_elementi.end())
         it = m_elementi.insert(nome, std::make_shared<ElementoLayout>(nome));
     ElementoLayout &elemento = **it;
+    // One name, one widget: a second widget under a taken name would leave the first out of the rules' reach.
+    if (widget && elemento.widget() && elemento.widget() != widget)
+        throw std::logic_error(QStringLiteral("Elemento dichiarato due volte: %1").arg(nome).toStdString());
     if (!caption.isEmpty())
         elemento.setCaption(caption);
     if (widget)

@@ -1,8 +1,17 @@
+#include "common/automatismicampi.h"
+#include "document/costruttorepagina.h"
+#include "document/pagine/pagine.h"
 #include "document/paginepratica.h"
+#include "document/registroelementi.h"
 #include "document/tpraticaform.h"
 #include "finestraprincipalefinta.h"
+#include "platform/dbui/fieldbinding.h"
 #include "testsupport.h"
 
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -251,6 +260,148 @@ TEST_F(PaginePratica, EveryElementTheRulesReferToIsDeclaredByAPage)
             mancanti << nome;
     EXPECT_TRUE(mancanti.isEmpty()) << mancanti.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(senzaWidget.isEmpty()) << senzaWidget.join(QLatin1Char(' ')).toStdString();
+}
+
+// Walks the declarations of the pages against the window built from them.
+class VerificaDichiarazioni {
+public:
+    explicit VerificaDichiarazioni(TPraticaForm &f)
+        : m_f(f)
+    {
+    }
+
+    void pagina(const DefinizionePagina &p)
+    {
+        m_pagina = m_f.pagina(p.nome);
+        ASSERT_NE(m_pagina, nullptr) << qPrintable(p.nome);
+        for (int nodo : p.nodi) {
+            EXPECT_EQ(PaginaDelNodo(nodo), p.nome) << nodo;
+        }
+        if (!p.layout.isEmpty()) {
+            EXPECT_EQ(elemento(p.layout), m_pagina);
+        }
+        if (!p.elementoTitolo.isEmpty()) {
+            EXPECT_EQ(m_f.elementi()[p.elementoTitolo].caption(), p.titolo);
+        }
+        for (const DefinizioneGruppo &g : p.gruppi)
+            gruppo(g, p.tabella);
+    }
+
+private:
+    // The widget of a declared element, on the page being walked.
+    QWidget *elemento(const QString &nome)
+    {
+        const ElementoLayout *e = m_f.elementi().trova(nome);
+        if (!e || !e->widget()) {
+            ADD_FAILURE() << "non dichiarato o senza widget: " << qPrintable(nome);
+            return nullptr;
+        }
+        EXPECT_TRUE(e->widget() == m_pagina || m_pagina->isAncestorOf(e->widget())) << qPrintable(nome);
+        return e->widget();
+    }
+
+    static quintptr gestore(const QObject *o) { return o->property("gestore").value<quintptr>(); }
+
+    void gruppo(const DefinizioneGruppo &g, DocTable tabellaPagina)
+    {
+        const DocTable tabella = g.tabella.value_or(tabellaPagina);
+        const QString sorgente = SorgenteTabella(tabella);
+        if (!g.nome.isEmpty() && elemento(g.nome)) {
+            EXPECT_EQ(m_f.elementi()[g.nome].caption(), g.titolo) << qPrintable(g.nome);
+        }
+        for (const auto &[nome, titolo] : g.schede) {
+            EXPECT_EQ(m_f.elementi()[nome].caption(), titolo);
+        }
+        if (!g.griglia.isEmpty()) {
+            auto *vista = qobject_cast<QTableView *>(elemento(g.griglia));
+            ASSERT_NE(vista, nullptr) << qPrintable(g.griglia);
+            for (const ColonnaGriglia &c : g.colonneGriglia) {
+                const QString nome = g.griglia + QStringLiteral("DBTableView1") + (c.nome.isEmpty() ? c.campo : c.nome);
+                EXPECT_EQ(m_f.elementi()[nome].caption(), c.titolo);
+            }
+        }
+        for (const DefinizioneEditore &d : g.editori)
+            editore(d, sorgente);
+        for (const DefinizioneEtichetta &e : g.etichette)
+            if (!e.nome.isEmpty())
+                elemento(e.nome);
+        for (const DefinizionePulsante &p : g.pulsanti) {
+            auto *b = qobject_cast<QPushButton *>(elemento(p.nome));
+            ASSERT_NE(b, nullptr) << qPrintable(p.nome);
+            EXPECT_EQ(b->text(), p.testo);
+            EXPECT_EQ(b->isEnabled(), p.abilitato) << qPrintable(p.nome);
+            EXPECT_EQ(gestore(b), quintptr(p.esegui)) << qPrintable(p.nome);
+            EXPECT_EQ(b->menu() != nullptr, p.menu != nullptr) << qPrintable(p.nome);
+        }
+        if (!g.allegati.isEmpty())
+            elemento(g.allegati);
+        for (const DefinizioneGruppo &figlio : g.gruppi)
+            gruppo(figlio, tabella);
+    }
+
+    void editore(const DefinizioneEditore &d, const QString &sorgente)
+    {
+        const QString voce = !d.elemento.isEmpty() ? d.elemento
+                                                   : QStringLiteral("dxLayoutControl") + sorgente
+                + QStringLiteral("Item") + (d.voce.isEmpty() ? d.campo : d.voce);
+        QWidget *item = elemento(voce);
+        if (!item)
+            return;
+        EXPECT_EQ(m_f.elementi()[voce].caption(), d.etichetta) << qPrintable(voce);
+        const QString nome = d.nomeEditore.isEmpty() ? QStringLiteral("cxDB") + sorgente + d.campo : d.nomeEditore;
+        auto *e = item->findChild<QWidget *>(nome);
+        ASSERT_NE(e, nullptr) << qPrintable(nome);
+        if (!d.alias.isEmpty()) {
+            EXPECT_EQ(m_f.elementi()[d.alias].widget(), e);
+        }
+        if (d.tipo == TipoEditore::Totale) {
+            EXPECT_EQ(FieldBinding::of(e), nullptr) << qPrintable(nome);
+            return;
+        }
+        const FieldBinding *legame = FieldBinding::of(e);
+        ASSERT_NE(legame, nullptr) << qPrintable(nome);
+        EXPECT_EQ(legame->fieldName(), d.campo) << qPrintable(nome);
+        EXPECT_EQ(legame->dataSource(), m_f.dataSource(sorgente)) << qPrintable(nome);
+        EXPECT_EQ(HintControllo(*e), d.comando) << qPrintable(nome);
+        auto *linea = qobject_cast<QLineEdit *>(e);
+        if (d.solaLettura) {
+            EXPECT_TRUE(linea && linea->isReadOnly()) << qPrintable(nome);
+        }
+        if (d.pulsante.esegui) {
+            auto *azione = e->findChild<QAction *>(nome + QStringLiteral("Button"));
+            ASSERT_NE(azione, nullptr) << qPrintable(nome);
+            EXPECT_EQ(gestore(azione), quintptr(d.pulsante.esegui)) << qPrintable(nome);
+            EXPECT_EQ(azione->toolTip(), d.pulsante.suggerimento);
+        }
+    }
+
+    TPraticaForm &m_f;
+    QWidget *m_pagina = nullptr;
+};
+
+// Every row of every page is on its page: groups and texts, editors bound to their field and table with their
+// exit command, grids with their columns, buttons with the handler their row names.
+TEST_F(PaginePratica, EveryDeclaredElementIsOnItsPageBoundAndWired)
+{
+    TPraticaForm finestra(principale);
+    VerificaDichiarazioni verifica(finestra);
+    int pagine = 0;
+    for (const DefinizionePagina &p : PagineDocumento()) {
+        verifica.pagina(p);
+        ++pagine;
+    }
+    EXPECT_EQ(pagine, 24);
+}
+
+// A name no page declared is refused, never made up; a name is declared once.
+TEST_F(PaginePratica, ANameNoPageDeclaredIsAnError)
+{
+    TPraticaForm finestra(principale);
+    EXPECT_THROW(finestra.elementi()[QStringLiteral("dxLayoutControlIMMOBILIItemCOMUNEE")], std::logic_error);
+    EXPECT_FALSE(finestra.elementi().contiene(QStringLiteral("dxLayoutControlIMMOBILIItemCOMUNEE")));
+    // A second widget under a taken name would leave the first out of the rules' reach.
+    QWidget altro;
+    EXPECT_THROW(finestra.elementi().dichiara(QStringLiteral("cxButtonSTABILE"), QString(), &altro), std::logic_error);
 }
 
 } // namespace
