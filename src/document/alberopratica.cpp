@@ -2,6 +2,7 @@
 
 #include "common/messaggi.h"
 #include "platform/dataset/clientdataset.h"
+#include "store/metodologia.h"
 #include "store/operazionipratica.h"
 #include "store/righepratica.h"
 
@@ -161,19 +162,19 @@ void HideNodesByTipologia(ModelloAlberoImmobili &albero, int nMetodologia)
     for (const QModelIndex &nodo : albero.tuttiINodi()) {
         switch (albero.tipo(nodo)) {
         case NodoConfrontoDiretto:
-            albero.impostaVisibile(nodo, nMetodologia & 1);
+            albero.impostaVisibile(nodo, UsaMetodo(nMetodologia, MetodoConfrontoDiretto));
             break;
         case NodoMCA:
-            albero.impostaVisibile(nodo, nMetodologia & 2);
+            albero.impostaVisibile(nodo, UsaMetodo(nMetodologia, MetodoMCA));
             break;
         case NodoCapitalizzazione:
-            albero.impostaVisibile(nodo, nMetodologia & 4);
+            albero.impostaVisibile(nodo, UsaMetodo(nMetodologia, MetodoCapitalizzazione));
             break;
         case NodoCostApproach:
-            albero.impostaVisibile(nodo, nMetodologia & 8);
+            albero.impostaVisibile(nodo, UsaMetodo(nMetodologia, MetodoCostApproach));
             break;
         case NodoStimaLibera:
-            albero.impostaVisibile(nodo, nMetodologia & 16);
+            albero.impostaVisibile(nodo, UsaMetodo(nMetodologia, MetodoStimaLibera));
             break;
         default:
             break;

@@ -13,6 +13,7 @@
 #include "platform/dbui/datasource.h"
 #include "platform/dbui/fieldbinding.h"
 #include "platform/ui/scopeguard.h"
+#include "store/metodologia.h"
 #include "store/operazionipratica.h"
 #include "valuation/mca_modello.h"
 #include "valuation/valoreomi.h"
@@ -252,7 +253,8 @@ void apriImmobile(TPraticaForm &f, int id, int tipo)
         mostra(f, lcImmobili + QLatin1String(nome), b);
     mostra(f, lcImmobili + QStringLiteral("ItemOMICODICEZONA"), b && flagDati(d, "CALCOLAVALORIOMI"));
     mostra(f, QStringLiteral("cxButtonSTABILE"), b);
-    mostra(f, lcImmobili + QStringLiteral("ItemVALOREUNISINGOLAPARTICELLA"), l && (metodologia(d) & 1));
+    mostra(f, lcImmobili + QStringLiteral("ItemVALOREUNISINGOLAPARTICELLA"),
+        l && UsaMetodo(metodologia(d), MetodoConfrontoDiretto));
     mostra(f, QStringLiteral("dxLayoutItemVALORESTIMATOUNITERRENO"), l);
     for (const char *colonna : {"SUPCAT", "QUALITA", "VALORESTIMATOUNITERRENO"})
         mostra(f, QStringLiteral("cxGridDATICATASTALIDBTableView1") + QLatin1String(colonna), l);

@@ -11,6 +11,7 @@
 #include "platform/dbui/datasource.h"
 #include "platform/ui/scopeguard.h"
 #include "store/documentopratica.h"
+#include "store/metodologia.h"
 #include "testipagine.h"
 #include "valuation/valoreomi.h"
 
@@ -223,7 +224,7 @@ int MetodologiaDopoClic(int nMetodologia, int nIndice, bool lSelezionato)
     const int bit = 1 << nIndice;
     if (!lSelezionato)
         return nMetodologia & ~bit;
-    constexpr int esclusivi = 1 | 2 | 16;
+    constexpr int esclusivi = MetodoConfrontoDiretto | MetodoMCA | MetodoStimaLibera;
     if (bit & esclusivi)
         nMetodologia &= ~esclusivi;
     return nMetodologia | bit;

@@ -5,6 +5,7 @@
 #include "document/registroelementi.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/ui/scopeguard.h"
+#include "store/metodologia.h"
 
 namespace {
 
@@ -188,8 +189,8 @@ void FieldTIPOSTIMAChange(ContestoLayout &c)
     if (tipo == 1 || tipo == 2) {
         c.DATI.edit();
         Field &metodologia = c.DATI.fieldByName(QStringLiteral("METODOLOGIA"));
-        if (metodologia.asInteger() != 1 && metodologia.asInteger() != 2)
-            metodologia.setAsInteger(1);
+        if (metodologia.asInteger() != MetodoConfrontoDiretto && metodologia.asInteger() != MetodoMCA)
+            metodologia.setAsInteger(MetodoConfrontoDiretto);
     }
     for (int item = 1; item <= 3; ++item)
         E(c, QStringLiteral("cxDBCheckListBoxMETODOLOGIA%1").arg(item)).setAbilitato(tipo == 3);

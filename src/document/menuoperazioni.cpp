@@ -4,6 +4,7 @@
 #include "document/modelloalbero.h"
 #include "document/tpraticaform.h"
 #include "store/documentopratica.h"
+#include "store/metodologia.h"
 #include "store/tablelayout.h"
 
 #include <QAbstractItemView>
@@ -168,8 +169,9 @@ void regoleSezione(Menu &m, const ContestoMenuOperazioni &c, const QString &p)
     m.mostraSe(lSuperfici, {3, 29});
     if (lValori && !c.lFoglioStimaVisibile) {
         m.mostra({4});
-        m[4].cCaption = (c.nMetodologia & 2) ? t("Appendi comparabili e caratteristiche da altro immobile ...")
-                                             : t("Appendi coefficienti da altro immobile ...");
+        m[4].cCaption = UsaMetodo(c.nMetodologia, MetodoMCA)
+            ? t("Appendi comparabili e caratteristiche da altro immobile ...")
+            : t("Appendi coefficienti da altro immobile ...");
     }
     m.mostraSe(lValori && c.lFoglioStimaVisibile, {26, 33});
 }

@@ -11,6 +11,7 @@
 #include "platform/wordproc/routinewp.h"
 #include "platform/wordproc/textcontrol.h"
 #include "stampaschedavalutazione.h"
+#include "store/metodologia.h"
 
 #include <QColor>
 #include <QHash>
@@ -300,8 +301,8 @@ SezioneScheda SezioneMiglioramenti(ClientDataSet &miglioramenti, double nTotale)
 
 bool GruppoCoefficienti(int nMetodologia, int nTipoDeprezzamento)
 {
-    const bool lConfronto = nMetodologia & 1;
-    const bool lCostApproach = nMetodologia & 8;
+    const bool lConfronto = UsaMetodo(nMetodologia, MetodoConfrontoDiretto);
+    const bool lCostApproach = UsaMetodo(nMetodologia, MetodoCostApproach);
     return lConfronto || (lCostApproach && nTipoDeprezzamento == 2);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/wordproc/textcontrol.h"
 #include "sezionischeda.h"
 #include "stampaschedavalutazione.h"
+#include "store/metodologia.h"
 
 #include <QColor>
 #include <QDir>
@@ -96,7 +97,7 @@ SezioneSaggio CreaSezioneSaggio(const ClientDataSet &IMMOBILI, int nMetodologia)
 {
     SezioneSaggio s;
     s.nCalcolo = int(intero(IMMOBILI, "CALCOLOSAGGIO"));
-    s.lScritta = (nMetodologia & 4) && s.nCalcolo >= 2;
+    s.lScritta = UsaMetodo(nMetodologia, MetodoCapitalizzazione) && s.nCalcolo >= 2;
     if (!s.lScritta || s.nCalcolo > 5)
         return s;
     const double P = NumeroCampo(IMMOBILI, "PREZZORIF");
@@ -359,7 +360,7 @@ bool caricaTabella(ClientDataSet &ds, const QString &cFile, const QString &cCamp
 std::vector<ElementoCosti> CreaSezioneCosti(const ClientDataSet &IMMOBILI, int nMetodologia, const QString &cArchivio)
 {
     std::vector<ElementoCosti> s;
-    if (!(nMetodologia & 8))
+    if (!UsaMetodo(nMetodologia, MetodoCostApproach))
         return s;
     const qint64 nId = intero(IMMOBILI, "IDUNICO");
     const bool lCostruzione = intero(IMMOBILI, "CA_TIPOCALCOLO") != 0;
@@ -888,11 +889,11 @@ SezioneValoreStimato CreaSezioneValoreStimato(const DatiValoreStimato &d)
         s.cAdeguamento = QStringLiteral(" + € ") + cifra(nMigl) + QStringLiteral(" )");
     }
 
-    const bool lConfronto = d.nMetodologia & 1;
+    const bool lConfronto = UsaMetodo(d.nMetodologia, MetodoConfrontoDiretto);
     s.lConfronto = lConfronto;
-    const bool lMCA = d.nMetodologia & 2;
-    const bool lReddito = d.nMetodologia & 4;
-    const bool lCosto = d.nMetodologia & 8;
+    const bool lMCA = UsaMetodo(d.nMetodologia, MetodoMCA);
+    const bool lReddito = UsaMetodo(d.nMetodologia, MetodoCapitalizzazione);
+    const bool lCosto = UsaMetodo(d.nMetodologia, MetodoCostApproach);
     const qint64 nTipo = intero(im, "TIPO");
     if (NumeroCampo(im, "VALORECATASTALETOT") > 0 && FlagCampo(imp, "STAMPAVALORECAT"))
         s.righe.push_back(

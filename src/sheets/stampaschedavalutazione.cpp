@@ -18,6 +18,7 @@
 #include "platform/wordproc/routinewp.h"
 #include "platform/wordproc/textcontrol.h"
 #include "store/documentopratica.h"
+#include "store/metodologia.h"
 #include "store/tablelayout.h"
 #include "valuation/grigliamca.h"
 #include "valuation/tabellevalutazione.h"
@@ -309,7 +310,8 @@ std::vector<TStampaSchedaValutazioneForm::SezioneInCorso> TStampaSchedaValutazio
         const bool lCoefficienti = !coefficienti.righe.empty();
         sezioni.push_back({TipoSezione::Coefficienti, std::move(coefficienti), lCoefficienti});
         SezioneScheda valori = SezioneValoriMercato(ClientDataSetVALORIMEDI, reale("VALOREMEDIOUNI"));
-        const bool lValori = (nMetodologia & 1) && reale("VALOREMEDIOUNI") > 0 && !valori.righe.empty();
+        const bool lValori
+            = UsaMetodo(nMetodologia, MetodoConfrontoDiretto) && reale("VALOREMEDIOUNI") > 0 && !valori.righe.empty();
         sezioni.push_back({TipoSezione::ValoriMercato, std::move(valori), lValori});
     }
     if (reale("IMPORTOADEGUAMENTI") > 0) {
@@ -327,7 +329,7 @@ std::vector<TStampaSchedaValutazioneForm::SezioneInCorso> TStampaSchedaValutazio
 
 void TStampaSchedaValutazioneForm::CreaTabellaStampaMCA()
 {
-    if (!(MetodologiaDocumento() & 2))
+    if (!UsaMetodo(MetodologiaDocumento(), MetodoMCA))
         return;
     if (!ClientDataSetVALORICARATTERISTICHE.isActive()) {
         const QString cLivelli = QDir(cArchivioPath).filePath(QString::fromLatin1(FileValoriCaratteristiche));
@@ -348,7 +350,7 @@ bool TStampaSchedaValutazioneForm::GruppoMCAImmobile() const
 {
     const Field *f = ClientDataSetIMMOBILI.findField(QStringLiteral("CA_TIPODEPREZZAMENTO"));
     const int nTipo = f && !f->isNull() ? int(f->asInteger()) : 0;
-    return !GruppoCoefficienti(MetodologiaDocumento(), nTipo) && (MetodologiaDocumento() & 2);
+    return !GruppoCoefficienti(MetodologiaDocumento(), nTipo) && UsaMetodo(MetodologiaDocumento(), MetodoMCA);
 }
 
 TabelleComposizione TStampaSchedaValutazioneForm::TabelleFirma()

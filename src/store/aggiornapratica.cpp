@@ -9,6 +9,7 @@
 #include "platform/dataset/clientdataset.h"
 #include "ricostruzionetabella.h"
 #include "righecostapproach.h"
+#include "store/metodologia.h"
 #include "tabellelette.h"
 
 #include <QDir>
@@ -639,7 +640,7 @@ void passo21(const Cartella &c, AmbienteAggiornamento &ambiente)
 
     Tabella dati = c.carica(fDATI);
     dati->first();
-    const bool lCostApproach = (qint64(numero(*dati, QStringLiteral("METODOLOGIA"))) & 0x1F & 8) != 0;
+    const bool lCostApproach = UsaMetodo(qint64(numero(*dati, QStringLiteral("METODOLOGIA"))), MetodoCostApproach);
     if (lCostApproach) {
         r.perRiga([](ClientDataSet &nuova, ClientDataSet &vecchia) {
             const bool lCoefficiente = numero(vecchia, QStringLiteral("COEFFGLOBALE")) != 1.0;

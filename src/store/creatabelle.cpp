@@ -3,6 +3,7 @@
 #include "common/configurazione.h"
 #include "platform/core/valtorerror.h"
 #include "platform/dataset/clientdataset.h"
+#include "store/metodologia.h"
 #include "tablelayout.h"
 
 #include <QDir>
@@ -71,7 +72,7 @@ void CreaTabellaDati(ClientDataSet *dataSet, const QString &folder)
 {
     createTable(DocTable::DATI, dataSet, folder, [](ClientDataSet &d) {
         d.fieldByName("TIPOSTIMA").setAsInteger(3);
-        d.fieldByName("METODOLOGIA").setAsInteger(2);
+        d.fieldByName("METODOLOGIA").setAsInteger(MetodoMCA);
         d.fieldByName("METODOLOGIASTIMA")
             .setAsString(QStringLiteral(
                 "La valutazione dei cespiti è stata effettuata tramite il Market Comparison Approach (MCA), "

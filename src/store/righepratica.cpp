@@ -5,6 +5,7 @@
 #include "platform/core/clock.h"
 #include "store/allegatipratica.h"
 #include "store/documentopratica.h"
+#include "store/metodologia.h"
 #include "store/operazionipratica.h"
 
 #include <QDir>
@@ -385,7 +386,7 @@ void EliminaImmobileConCascata(DocumentoPratica &d, int nIdImmobile)
     const int metodologia = d.ClientDataSetDATI.isActive() && !d.ClientDataSetDATI.isEmpty()
         ? d.ClientDataSetDATI.fieldByName(QStringLiteral("METODOLOGIA")).asInteger()
         : 0;
-    if (metodologia & 16)
+    if (UsaMetodo(metodologia, MetodoStimaLibera))
         QFile::remove(QDir(d.cArchivioPath).filePath(QStringLiteral("STIMALIBERA%1.xlsx").arg(nIdImmobile)));
     immobili.remove();
 }
@@ -552,7 +553,7 @@ int DuplicaImmobili(DocumentoPratica &d, const QList<int> &immobili, int nIdLott
         if (stabile > 0)
             AggiungiImmobileAStabile(d.cArchivioPath, stabile, nuovo);
         const bool stimaLibera = d.ClientDataSetDATI.isActive() && !d.ClientDataSetDATI.isEmpty()
-            && (d.ClientDataSetDATI.fieldByName(QStringLiteral("METODOLOGIA")).asInteger() & 16);
+            && UsaMetodo(d.ClientDataSetDATI.fieldByName(QStringLiteral("METODOLOGIA")).asInteger(), MetodoStimaLibera);
         const QDir cartella(d.cArchivioPath);
         const QString origine = cartella.filePath(QStringLiteral("STIMALIBERA%1.xlsx").arg(vecchio));
         const QString destinazione = cartella.filePath(QStringLiteral("STIMALIBERA%1.xlsx").arg(nuovo));

@@ -6,6 +6,7 @@
 #include "platform/dataset/clientdataset.h"
 #include "prezzimca.h"
 #include "sistemastima.h"
+#include "store/metodologia.h"
 
 #include <QDate>
 #include <QStringList>
@@ -596,7 +597,7 @@ void ClientDataSetMCAOnChange(TabelleMCA &tabelle, StatoMCA &stato, FinestraMCA 
             * double(F(IMMOBILI, QStringLiteral("QUOTASTIMATADIVENDO")).asInteger())
             / double(F(IMMOBILI, QStringLiteral("QUOTASTIMATADIVORE")).asInteger()));
     // The estimate is the market comparison's only when that method is selected.
-    const bool lMetodoMCA = (F(tabelle.DATI, QStringLiteral("METODOLOGIA")).asInteger() & 2) != 0;
+    const bool lMetodoMCA = UsaMetodo(F(tabelle.DATI, QStringLiteral("METODOLOGIA")).asInteger(), MetodoMCA);
     Field &totale = F(IMMOBILI, QStringLiteral("VALORESTIMATOTOT"));
     if (lMetodoMCA) {
         totale.setAsFloat(n > 0 ? nSommaCorretti / n : 0);
