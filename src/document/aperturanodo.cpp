@@ -3,6 +3,7 @@
 #include "common/griglie.h"
 #include "common/messaggi.h"
 #include "document/alberopratica.h"
+#include "document/costruttorepagina.h"
 #include "document/editoripagine.h"
 #include "document/finestraprincipale.h"
 #include "document/fogliostimalibera.h"
@@ -13,8 +14,10 @@
 #include "platform/dbui/datasource.h"
 #include "platform/dbui/fieldbinding.h"
 #include "platform/ui/scopeguard.h"
+#include "store/elementipratica.h"
 #include "store/metodologia.h"
 #include "store/operazionipratica.h"
+#include "valuation/finestravalutazione.h"
 #include "valuation/mca_modello.h"
 #include "valuation/valoreomi.h"
 
@@ -28,10 +31,10 @@
 
 namespace {
 
-const QString lcImmobili = QStringLiteral("dxLayoutControlIMMOBILI");
-const QString lcSuperfici = QStringLiteral("dxLayoutControlSUPERFICI");
-const QString lcValori = QStringLiteral("dxLayoutControlVALORIESTIME");
-const QString lcLotti = QStringLiteral("dxLayoutControlLOTTI");
+const QString lcImmobili = Elementi::dxLayoutControlIMMOBILI;
+const QString lcSuperfici = Elementi::dxLayoutControlSUPERFICI;
+const QString lcValori = Elementi::dxLayoutControlVALORIESTIME;
+const QString lcLotti = Elementi::dxLayoutControlLOTTI;
 
 // Sets a range on the table's current index: from and to the same partial key.
 void restringi(ClientDataSet &t, const QVariantList &chiave)
@@ -103,39 +106,41 @@ struct SezioneNodo {
     int tipo;
     ClientDataSet DocumentoPratica::*tabella;
     DocTable doc;
-    const char *pagina;
-    const char *griglia;
-    const char *allegati; // empty: the section takes no dropped files
-    const char *suffisso;
+    QString pagina;
+    QString griglia;
+    QString allegati; // empty: the section takes no dropped files
 };
 
 const QList<SezioneNodo> &sezioniNodo()
 {
     using D = DocumentoPratica;
     static const QList<SezioneNodo> s {
-        {NodoAltraDocumentazione, &D::ClientDataSetALTRO, DocTable::ALTRO, "cxTabSheetALTRO", "cxGridALTRO",
-            "cxGridALTALLEGATI", "ALTRO"},
-        {NodoSopralluoghi, &D::ClientDataSetSOPRALLUOGHI, DocTable::SOPRALLUOGHI, "cxTabSheetSOPRALLUOGHI",
-            "cxGridSOPRALLUOGHI", "cxGridSPLALLEGATI", "SOPRALLUOGHI"},
-        {NodoFotografie, &D::ClientDataSetDOCFOTO, DocTable::DOCFOTO, "cxTabSheetDOCFOTO", "cxGridDOCFOTO",
-            "cxImageDOCFOTO", "DOCFOTO"},
-        {NodoIpocatastale, &D::ClientDataSetIPOCATASTALE, DocTable::IPOCATASTALE, "cxTabSheetIPOCATASTALE",
-            "cxGridIPOCATASTALE", "cxGridIPOALLEGATI", "IPOCATASTALE"},
-        {NodoUrbanistica, &D::ClientDataSetURBANISTICA, DocTable::URBANISTICA, "cxTabSheetURBANISTICA",
-            "cxGridURBANISTICA", "cxGridURBALLEGATI", "URBANISTICA"},
-        {NodoAtti, &D::ClientDataSetATTI, DocTable::ATTI, "cxTabSheetATTI", "cxGridATTI", "cxGridATTALLEGATI", "ATTI"},
-        {NodoServitu, &D::ClientDataSetSERVITU, DocTable::SERVITU, "cxTabSheetSERVITU", "cxGridSERVITU", "", "SERVITU"},
-        {NodoCertificazioni, &D::ClientDataSetCERTIFICAZIONI, DocTable::CERTIFICAZIONI, "cxTabSheetCERTIFICAZIONI",
-            "cxGridCERTIFICAZIONI", "cxGridCERALLEGATI", "CERTIFICAZIONI"},
-        {NodoVincoli, &D::ClientDataSetVINCOLI, DocTable::VINCOLI, "cxTabSheetVINCOLI", "cxGridVINCOLI", "", "VINCOLI"},
-        {NodoStatoPossesso, &D::ClientDataSetSTATOPOSSESSO, DocTable::STATOPOSSESSO, "cxTabSheetSTATOPOSSESSO",
-            "cxGridSTATOPOSSESSO", "cxGridSTAALLEGATI", "STATOPOSSESSO"},
-        {NodoFormalita, &D::ClientDataSetFORMALITA, DocTable::FORMALITA, "cxTabSheetFORMALITA", "cxGridFORMALITA",
-            "cxGridFORALLEGATI", "FORMALITA"},
-        {NodoGiudizi, &D::ClientDataSetGIUDIZI, DocTable::GIUDIZICONFORMITA, "cxTabSheetGIUDIZI", "cxGridGIUDIZI",
-            "cxGridGIUALLEGATI", "GIUDIZI"},
-        {NodoSpese, &D::ClientDataSetSPESE, DocTable::SPESE, "cxTabSheetSPESE", "cxGridSPESE", "cxGridSPEALLEGATI",
-            "SPESE"},
+        {NodoAltraDocumentazione, &D::ClientDataSetALTRO, DocTable::ALTRO, Elementi::cxTabSheetALTRO,
+            Elementi::cxGridALTRO, Elementi::cxGridALTALLEGATI},
+        {NodoSopralluoghi, &D::ClientDataSetSOPRALLUOGHI, DocTable::SOPRALLUOGHI, Elementi::cxTabSheetSOPRALLUOGHI,
+            Elementi::cxGridSOPRALLUOGHI, Elementi::cxGridSPLALLEGATI},
+        {NodoFotografie, &D::ClientDataSetDOCFOTO, DocTable::DOCFOTO, Elementi::cxTabSheetDOCFOTO,
+            Elementi::cxGridDOCFOTO, Elementi::cxImageDOCFOTO},
+        {NodoIpocatastale, &D::ClientDataSetIPOCATASTALE, DocTable::IPOCATASTALE, Elementi::cxTabSheetIPOCATASTALE,
+            Elementi::cxGridIPOCATASTALE, Elementi::cxGridIPOALLEGATI},
+        {NodoUrbanistica, &D::ClientDataSetURBANISTICA, DocTable::URBANISTICA, Elementi::cxTabSheetURBANISTICA,
+            Elementi::cxGridURBANISTICA, Elementi::cxGridURBALLEGATI},
+        {NodoAtti, &D::ClientDataSetATTI, DocTable::ATTI, Elementi::cxTabSheetATTI, Elementi::cxGridATTI,
+            Elementi::cxGridATTALLEGATI},
+        {NodoServitu, &D::ClientDataSetSERVITU, DocTable::SERVITU, Elementi::cxTabSheetSERVITU, Elementi::cxGridSERVITU,
+            ""},
+        {NodoCertificazioni, &D::ClientDataSetCERTIFICAZIONI, DocTable::CERTIFICAZIONI,
+            Elementi::cxTabSheetCERTIFICAZIONI, Elementi::cxGridCERTIFICAZIONI, Elementi::cxGridCERALLEGATI},
+        {NodoVincoli, &D::ClientDataSetVINCOLI, DocTable::VINCOLI, Elementi::cxTabSheetVINCOLI, Elementi::cxGridVINCOLI,
+            ""},
+        {NodoStatoPossesso, &D::ClientDataSetSTATOPOSSESSO, DocTable::STATOPOSSESSO, Elementi::cxTabSheetSTATOPOSSESSO,
+            Elementi::cxGridSTATOPOSSESSO, Elementi::cxGridSTAALLEGATI},
+        {NodoFormalita, &D::ClientDataSetFORMALITA, DocTable::FORMALITA, Elementi::cxTabSheetFORMALITA,
+            Elementi::cxGridFORMALITA, Elementi::cxGridFORALLEGATI},
+        {NodoGiudizi, &D::ClientDataSetGIUDIZI, DocTable::GIUDIZICONFORMITA, Elementi::cxTabSheetGIUDIZI,
+            Elementi::cxGridGIUDIZI, Elementi::cxGridGIUALLEGATI},
+        {NodoSpese, &D::ClientDataSetSPESE, DocTable::SPESE, Elementi::cxTabSheetSPESE, Elementi::cxGridSPESE,
+            Elementi::cxGridSPEALLEGATI},
     };
     return s;
 }
@@ -231,15 +236,15 @@ void apriLotto(TPraticaForm &f, int id)
         riduzione = v.RiduzioneOccupazioneLotto(
             id, d.ClientDataSetLOTTI.fieldByName(QStringLiteral("PERCRIDUZIONEOCCUPAZIONE")).asFloat());
     }
-    if (auto *s = qobject_cast<QDoubleSpinBox *>(E(f, QStringLiteral("cxSpinEditONERIREGOLARIZZAZIONE")).widget()))
+    if (auto *s = qobject_cast<QDoubleSpinBox *>(E(f, Elementi::cxSpinEditONERIREGOLARIZZAZIONE).widget()))
         s->setValue(totali.oneri);
-    if (auto *s = qobject_cast<QDoubleSpinBox *>(E(f, QStringLiteral("cxSpinEditRIDUZIONESTATOOCCUPAZIONE")).widget()))
+    if (auto *s = qobject_cast<QDoubleSpinBox *>(E(f, Elementi::cxSpinEditRIDUZIONESTATOOCCUPAZIONE).widget()))
         s->setValue(riduzione);
     v.RicalcolaImmobili(0, false);
     f.SalvaTutto();
     v.PopolaRiepilogoLotto(id);
-    colonneRiepilogo(f, QStringLiteral("cxTreeListRIEPILOGOLOTTO"));
-    f.mostraPagina(QStringLiteral("cxTabSheetLOTTO"));
+    colonneRiepilogo(f, Elementi::cxTreeListRIEPILOGOLOTTO);
+    f.mostraPagina(Elementi::cxTabSheetLOTTO);
 }
 
 void apriImmobile(TPraticaForm &f, int id, int tipo)
@@ -252,21 +257,21 @@ void apriImmobile(TPraticaForm &f, int id, int tipo)
     for (const char *nome : {"GroupPIANO", "ItemIMPIANTITECNOLOGICI", "ItemFINITURE", "ItemSTATOCONSERVAZIONE"})
         mostra(f, lcImmobili + QLatin1String(nome), b);
     mostra(f, lcImmobili + QStringLiteral("ItemOMICODICEZONA"), b && flagDati(d, "CALCOLAVALORIOMI"));
-    mostra(f, QStringLiteral("cxButtonSTABILE"), b);
+    mostra(f, Elementi::cxButtonSTABILE, b);
     mostra(f, lcImmobili + QStringLiteral("ItemVALOREUNISINGOLAPARTICELLA"),
         l && UsaMetodo(metodologia(d), MetodoConfrontoDiretto));
-    mostra(f, QStringLiteral("dxLayoutItemVALORESTIMATOUNITERRENO"), l);
+    mostra(f, ElementiValutazione::ValoreUnitarioParticella, l);
     for (const char *colonna : {"SUPCAT", "QUALITA", "VALORESTIMATOUNITERRENO"})
         mostra(f, QStringLiteral("cxGridDATICATASTALIDBTableView1") + QLatin1String(colonna), l);
     mostra(f, QStringLiteral("cxGridDATICATASTALIDBTableView1CATEGORIA"), b);
     mostra(f, lcImmobili + QStringLiteral("ItemTIPOLOGIAIMMOBILE"), b && d.lPraticaEsecuzioneImmobiliare);
     E(f, lcImmobili + QStringLiteral("ItemDESCRIZIONE")).setLarghezza(b ? 475 : 619);
-    f.mostraPagina(QStringLiteral("cxTabSheetIMMOBILI"));
+    f.mostraPagina(Elementi::cxTabSheetIMMOBILI);
     d.ClientDataSetAfterPost(d.ClientDataSetDATICATASTALI);
     applicaCatasto(f);
     f.serviziValutazione().FieldVALOREUNISINGOLAPARTICELLAChange();
     applicaLayout(f, FieldQUOTEUNIVOCHEChange);
-    SelezionaRigaCorrente(vista(f, QStringLiteral("cxGridDATICATASTALI")));
+    SelezionaRigaCorrente(vista(f, Elementi::cxGridDATICATASTALI));
 }
 
 void apriSuperfici(TPraticaForm &f, int id)
@@ -283,7 +288,7 @@ void apriSuperfici(TPraticaForm &f, int id)
         mostra(f, c + QLatin1String(colonna), l);
     mostra(f, lcSuperfici + QStringLiteral("ItemUSASUPREALI"), l);
     applicaLayout(f, FieldUSASUPREALIChange);
-    QAbstractItemView *griglia = vista(f, QStringLiteral("cxGridSUPERFICI"));
+    QAbstractItemView *griglia = vista(f, Elementi::cxGridSUPERFICI);
     if (l) {
         restringi(d.ClientDataSetDATICATASTALI, {id});
         f.serviziValutazione().AllineaSuperficiParticelle(true);
@@ -295,7 +300,7 @@ void apriSuperfici(TPraticaForm &f, int id)
         griglia->setProperty("invioCellaSuccessiva", !l);
         griglia->setProperty("tastoPremutoCampo", l);
     }
-    f.mostraPagina(QStringLiteral("cxTabSheetSUPERFICI"));
+    f.mostraPagina(Elementi::cxTabSheetSUPERFICI);
     d.ClientDataSetAfterPost(d.ClientDataSetSUPERFICI);
     SelezionaRigaCorrente(griglia);
 }
@@ -303,7 +308,7 @@ void apriSuperfici(TPraticaForm &f, int id)
 // The rate editor is read-only, in its own colour, when the rate is computed.
 void editoreSaggio(TPraticaForm &f)
 {
-    QWidget *saggio = E(f, QStringLiteral("cxDBButtonEditSAGGIOCAPITALIZZAZIONE")).widget();
+    QWidget *saggio = E(f, Elementi::cxDBButtonEditSAGGIOCAPITALIZZAZIONE).widget();
     if (!saggio)
         return;
     const bool calcolato
@@ -335,14 +340,14 @@ void apriValori(TPraticaForm &f, int id)
     mostra(f, lcValori + QStringLiteral("LabeledItemVALORESTIMATORED"), (m & 4) && saggio(d) > 0);
     mostra(f, lcValori + QStringLiteral("GroupVALORECOS"), m & 8);
     mostra(f, lcValori + QStringLiteral("GroupMONOPARAMETRICO"), m & 2);
-    mostra(f, QStringLiteral("dxLayoutLabeledItemOMI"), b && flagDati(d, "CALCOLAVALORIOMI"));
-    mostra(f, QStringLiteral("dxLayoutControlVALORIESTIMEGroupPULSANTIOMI"), b && flagDati(d, "CALCOLAVALORIOMI"));
-    mostra(f, QStringLiteral("dxLayoutLabeledItemVALOREVAMTOT"), tipoImmobile(d) == 2);
-    mostra(f, QStringLiteral("cxButtonVAM"), tipoImmobile(d) == 2);
+    mostra(f, Elementi::dxLayoutLabeledItemOMI, b && flagDati(d, "CALCOLAVALORIOMI"));
+    mostra(f, Elementi::dxLayoutControlVALORIESTIMEGroupPULSANTIOMI, b && flagDati(d, "CALCOLAVALORIOMI"));
+    mostra(f, Elementi::dxLayoutLabeledItemVALOREVAMTOT, tipoImmobile(d) == 2);
+    mostra(f, Elementi::cxButtonVAM, tipoImmobile(d) == 2);
     mostra(f, lcValori + QStringLiteral("GroupARROTONDAMENTO"), true);
     v.FieldVALOREUNISINGOLAPARTICELLAChange();
     v.FieldVALOREMEDIOTOTChange();
-    f.mostraPagina(QStringLiteral("cxTabSheetVALORIESTIME"));
+    f.mostraPagina(Elementi::cxTabSheetVALORIESTIME);
 }
 
 void apriMetodo(TPraticaForm &f, int id, int k)
@@ -371,7 +376,7 @@ void apriMetodo(TPraticaForm &f, int id, int k)
     const bool diretto = k == NodoConfrontoDiretto;
     for (const QString &nome :
         {lcValori + QStringLiteral("GroupCONFRONTO"), lcValori + QStringLiteral("LabeledItemVALOREMEDIOTOT"),
-            QStringLiteral("cxGridCOEFFICIENTI"), lcValori + QStringLiteral("ItemCOEFFGLOBALE")})
+            Elementi::cxGridCOEFFICIENTI, lcValori + QStringLiteral("ItemCOEFFGLOBALE")})
         mostra(f, nome, diretto);
     const bool capitalizzazione = k == NodoCapitalizzazione;
     mostra(f, lcValori + QStringLiteral("GroupCAPITALIZZAZIONE"), capitalizzazione);
@@ -381,14 +386,14 @@ void apriMetodo(TPraticaForm &f, int id, int k)
     mostra(f, lcValori + QStringLiteral("GroupMIGLIORAMENTI"), k != NodoCostApproach && k != NodoStimaLibera);
     mostra(f, lcValori + QStringLiteral("GroupCOSTRUZIONE"), k == NodoCostApproach);
     mostra(f, lcValori + QStringLiteral("GroupVALORECOS"), k == NodoCostApproach);
-    mostra(f, QStringLiteral("dxLayoutLabeledItemOMI"), b && flagDati(d, "CALCOLAVALORIOMI"));
-    mostra(f, QStringLiteral("dxLayoutControlVALORIESTIMEGroupPULSANTIOMI"), b && flagDati(d, "CALCOLAVALORIOMI"));
-    mostra(f, QStringLiteral("dxLayoutLabeledItemVALOREVAMTOT"), tipoImmobile(d) == 2);
-    mostra(f, QStringLiteral("cxButtonVAM"), tipoImmobile(d) == 2);
-    for (const QString &nome : {lcValori + QStringLiteral("GroupMONOPARAMETRICO"),
-             QStringLiteral("cxDBVerticalGridMCA"), lcValori + QStringLiteral("GroupMCA")})
+    mostra(f, Elementi::dxLayoutLabeledItemOMI, b && flagDati(d, "CALCOLAVALORIOMI"));
+    mostra(f, Elementi::dxLayoutControlVALORIESTIMEGroupPULSANTIOMI, b && flagDati(d, "CALCOLAVALORIOMI"));
+    mostra(f, Elementi::dxLayoutLabeledItemVALOREVAMTOT, tipoImmobile(d) == 2);
+    mostra(f, Elementi::cxButtonVAM, tipoImmobile(d) == 2);
+    for (const QString &nome : {lcValori + QStringLiteral("GroupMONOPARAMETRICO"), Elementi::cxDBVerticalGridMCA,
+             lcValori + QStringLiteral("GroupMCA")})
         mostra(f, nome, k == NodoMCA);
-    mostra(f, QStringLiteral("dxSpreadSheetSTIMALIBERA"), k == NodoStimaLibera);
+    mostra(f, Elementi::dxSpreadSheetSTIMALIBERA, k == NodoStimaLibera);
     mostra(f, lcValori + QStringLiteral("ItemFORMULA"), k == NodoStimaLibera);
     mostra(f, lcValori + QStringLiteral("GroupARROTONDAMENTO"), false);
     if (capitalizzazione)
@@ -396,7 +401,7 @@ void apriMetodo(TPraticaForm &f, int id, int k)
 
     if (k == NodoConfrontoDiretto) {
         restringi(d.ClientDataSetCOEFFICIENTI, {id});
-        SelezionaRigaCorrente(vista(f, QStringLiteral("cxGridCOEFFICIENTI")));
+        SelezionaRigaCorrente(vista(f, Elementi::cxGridCOEFFICIENTI));
     } else if (k == NodoMCA) {
         restringi(d.ClientDataSetMCA, {id});
         v.SetEventiTabelle(d.ClientDataSetMCA, false);
@@ -414,7 +419,7 @@ void apriMetodo(TPraticaForm &f, int id, int k)
     }
     v.FieldVALOREUNISINGOLAPARTICELLAChange();
     v.FieldVALOREMEDIOTOTChange();
-    f.mostraPagina(QStringLiteral("cxTabSheetVALORIESTIME"));
+    f.mostraPagina(Elementi::cxTabSheetVALORIESTIME);
 }
 
 void apriSezione(TPraticaForm &f, const SezioneNodo &s, int id)
@@ -423,9 +428,9 @@ void apriSezione(TPraticaForm &f, const SezioneNodo &s, int id)
     ClientDataSet &t = d.*s.tabella;
     const bool b = tipoImmobile(d) == 1;
     if (s.tipo == NodoIpocatastale) {
-        QTabBar *barra = schede(f, QStringLiteral("cxPageControlIPOCATASTALE"));
-        mostra(f, QStringLiteral("cxTabSheetPLANIMETRIE"), b);
-        mostra(f, QStringLiteral("cxTabSheetFRAZIONAMENTI"), !b);
+        QTabBar *barra = schede(f, Elementi::cxPageControlIPOCATASTALE);
+        mostra(f, Elementi::cxTabSheetPLANIMETRIE, b);
+        mostra(f, Elementi::cxTabSheetFRAZIONAMENTI, !b);
         int scheda = barra ? barra->currentIndex() : 0;
         if (barra && !barra->isTabVisible(scheda)) {
             const QSignalBlocker blocco(barra);
@@ -438,12 +443,12 @@ void apriSezione(TPraticaForm &f, const SezioneNodo &s, int id)
     } else {
         restringi(t, {id});
     }
-    if (*s.allegati) {
-        f.DMTextTargetALLEGATIMASTER = QString::fromLatin1(s.griglia);
-        f.DMTextTargetALLEGATIDETAIL = QString::fromLatin1(s.allegati);
+    if (!s.allegati.isEmpty()) {
+        f.DMTextTargetALLEGATIMASTER = s.griglia;
+        f.DMTextTargetALLEGATIDETAIL = s.allegati;
     }
     if (s.tipo == NodoUrbanistica)
-        mostra(f, QStringLiteral("dxLayoutControlURBANISTICAGroupNOMINATIVI"), d.lPraticaEsecuzioneImmobiliare);
+        mostra(f, Elementi::dxLayoutControlURBANISTICAGroupNOMINATIVI, d.lPraticaEsecuzioneImmobiliare);
     if (s.tipo == NodoCertificazioni)
         if (QWidget *voce = E(f, QStringLiteral("dxLayoutControlCERTIFICAZIONIItemTIPOLOGIA")).widget())
             if (auto *tipologia = voce->findChild<QComboBox *>())
@@ -452,15 +457,14 @@ void apriSezione(TPraticaForm &f, const SezioneNodo &s, int id)
         t.first();
     if (s.tipo == NodoSpese) {
         InizializzaSpese(t, id);
-        if (QTabBar *barra = schede(f, QStringLiteral("cxPageControlSPESE"))) {
+        if (QTabBar *barra = schede(f, Elementi::cxPageControlSPESE)) {
             const QSignalBlocker blocco(barra);
             barra->setCurrentIndex(0);
         }
     }
-    f.mostraPagina(QString::fromLatin1(s.pagina));
+    f.mostraPagina(s.pagina);
     if (s.tipo == NodoIpocatastale)
-        cxPageControlIPOCATASTALEChange(
-            f, qMax(0, schede(f, QStringLiteral("cxPageControlIPOCATASTALE"))->currentIndex()));
+        cxPageControlIPOCATASTALEChange(f, qMax(0, schede(f, Elementi::cxPageControlIPOCATASTALE)->currentIndex()));
     if (s.tipo == NodoSpese)
         cxPageControlSPESEChange(f, 0);
     if (s.tipo == NodoStatoPossesso)
@@ -471,7 +475,7 @@ void apriSezione(TPraticaForm &f, const SezioneNodo &s, int id)
         DopoScorrimentoTabella(f, t);
     d.ClientDataSetAfterPost(t);
     if (s.tipo != NodoServitu)
-        SelezionaRigaCorrente(vista(f, QString::fromLatin1(s.griglia)));
+        SelezionaRigaCorrente(vista(f, s.griglia));
 }
 
 } // namespace
@@ -600,16 +604,16 @@ void DopoScorrimentoTabella(TPraticaForm &f, ClientDataSet &t)
     DocumentoPratica &d = f.documento();
     const QString attiva = f.paginaAttiva();
     if (&t == &d.ClientDataSetSOGGETTI) {
-        if (!t.isActive() || attiva != QLatin1String("cxTabSheetSOGGETTI"))
+        if (!t.isActive() || attiva != Elementi::cxTabSheetSOGGETTI)
             return;
         // A legal person has no birth data and no sex.
         const bool giuridica = t.fieldByName(QStringLiteral("NATURA")).asString() == QLatin1String("PERSONA GIURIDICA");
         for (const char *campo : {"SESSO", "LDINAS", "PDINAS", "DDINAS", "CALCCODICE", "NOME"})
-            mostra(f, QStringLiteral("dxLayoutControlSOGGETTIItem") + QLatin1String(campo), !giuridica);
+            mostra(f, NomeVoce(DocTable::SOGGETTI, QLatin1String(campo)), !giuridica);
         return;
     }
     if (&t == &d.ClientDataSetDATICATASTALI) {
-        if (attiva != QLatin1String("cxTabSheetIMMOBILI"))
+        if (attiva != Elementi::cxTabSheetIMMOBILI)
             return;
         ContestoLayout c = f.contestoLayout();
         FieldCATASTOChange(c, QStringLiteral("CATASTO"));
@@ -618,10 +622,9 @@ void DopoScorrimentoTabella(TPraticaForm &f, ClientDataSet &t)
         return;
     }
     const SezioneNodo *s = sezioneDellaTabella(d, t);
-    if (!s || attiva != QLatin1String(s->pagina))
+    if (!s || attiva != s->pagina)
         return;
-    ElementoLayout &dettaglio
-        = E(f, QStringLiteral("dxLayoutControl") + QLatin1String(s->suffisso) + QStringLiteral("GroupDETTAGLIO"));
+    ElementoLayout &dettaglio = E(f, NomeGruppoDettaglio(s->doc));
     switch (s->tipo) {
     case NodoAtti:
         applicaLayout(f, FieldTIPOLOGIAChange);
@@ -645,7 +648,7 @@ void DopoScorrimentoTabella(TPraticaForm &f, ClientDataSet &t)
     }
     case NodoFotografie: {
         // The picture itself is shown by the photographs' own handling; here its caption.
-        ElementoLayout &foto = E(f, QStringLiteral("cxImageDOCFOTO"));
+        ElementoLayout &foto = E(f, Elementi::cxImageDOCFOTO);
         foto.setCaption(
             t.isEmpty() ? QStringLiteral("Nessuna fotografia") : t.fieldByName(QStringLiteral("NOTE")).asString());
         return;
@@ -658,10 +661,7 @@ void DopoScorrimentoTabella(TPraticaForm &f, ClientDataSet &t)
 
 void ImpostaGruppoDettaglioPagina(TPraticaForm &f, DocTable tabella, bool lVisibile)
 {
-    const TableLayout &layout = layoutOf(tabella);
-    const QString suffisso
-        = tabella == DocTable::GIUDIZICONFORMITA ? QStringLiteral("GIUDIZI") : QString::fromLatin1(layout.name);
-    const QString nome = QStringLiteral("dxLayoutControl") + suffisso + QStringLiteral("GroupDETTAGLIO");
+    const QString nome = NomeGruppoDettaglio(tabella);
     if (f.elementi().contiene(nome))
         f.elementi()[nome].setVisibile(lVisibile);
 }
@@ -669,19 +669,19 @@ void ImpostaGruppoDettaglioPagina(TPraticaForm &f, DocTable tabella, bool lVisib
 void cxPageControlIPOCATASTALEChange(TPraticaForm &f, int nScheda)
 {
     DocumentoPratica &d = f.documento();
-    QWidget *note = E(f, QStringLiteral("cxDBRichEditNOTEIPOCATASTALI")).widget();
+    QWidget *note = E(f, Elementi::cxDBRichEditNOTEIPOCATASTALI).widget();
     if (FieldBinding *legame = note ? FieldBinding::of(note) : nullptr) {
         legame->commit();
         legame->setFieldName(QStringLiteral("NOTEIPOCATASTALI%1").arg(nScheda + 1));
     }
-    if (QWidget *griglia = E(f, QStringLiteral("cxGridIPOCATASTALE")).widget())
+    if (QWidget *griglia = E(f, Elementi::cxGridIPOCATASTALE).widget())
         griglia->setProperty("tag", nScheda);
     const int id = idNodoFocalizzato(f);
     restringi(d.ClientDataSetIPOCATASTALE, {id, nScheda + 1});
     const bool righe = d.ClientDataSetIPOCATASTALE.isActive() && !d.ClientDataSetIPOCATASTALE.isEmpty();
     mostra(f, QStringLiteral("dxLayoutControlIPOCATASTALEGroupDETTAGLIO"), righe);
-    mostra(f, QStringLiteral("dxLayoutControlIPOCATASTALEItemIPOTECAATTIVA"), nScheda == 4);
-    mostra(f, QStringLiteral("dxLayoutControlIPOCATASTALEGroupATTESTAZIONE"), nScheda == 2);
+    mostra(f, Elementi::dxLayoutControlIPOCATASTALEItemIPOTECAATTIVA, nScheda == 4);
+    mostra(f, Elementi::dxLayoutControlIPOCATASTALEGroupATTESTAZIONE, nScheda == 2);
 }
 
 void cxPageControlSPESEChange(TPraticaForm &f, int nScheda)
@@ -703,17 +703,17 @@ void cxPageControlSPESEChange(TPraticaForm &f, int nScheda)
 void ApriVoceNavigazione(TPraticaForm &f, const QString &cVoce)
 {
     DocumentoPratica &d = f.documento();
-    if (cVoce == QLatin1String("dxNavBarItemSOGGETTI")) {
-        f.mostraPagina(QStringLiteral("cxTabSheetSOGGETTI"));
-        mostra(f, QStringLiteral("dxLayoutControlSOGGETTIGroupDETTAGLIO"),
+    if (cVoce == Elementi::dxNavBarItemSOGGETTI) {
+        f.mostraPagina(Elementi::cxTabSheetSOGGETTI);
+        mostra(f, Elementi::dxLayoutControlSOGGETTIGroupDETTAGLIO,
             d.ClientDataSetSOGGETTI.isActive() && !d.ClientDataSetSOGGETTI.isEmpty());
-        SelezionaRigaCorrente(vista(f, QStringLiteral("cxGridSOGGETTI")));
-        f.DMTextTargetALLEGATIDETAIL = QStringLiteral("cxGridSOGALLEGATI");
+        SelezionaRigaCorrente(vista(f, Elementi::cxGridSOGGETTI));
+        f.DMTextTargetALLEGATIDETAIL = Elementi::cxGridSOGALLEGATI;
         DopoScorrimentoTabella(f, d.ClientDataSetSOGGETTI);
         return;
     }
-    if (cVoce == QLatin1String("dxNavBarItemREGISTRO")) {
-        QWidget *elenco = E(f, QStringLiteral("cxShellListViewALLEGATI")).widget();
+    if (cVoce == Elementi::dxNavBarItemREGISTRO) {
+        QWidget *elenco = E(f, Elementi::cxShellListViewALLEGATI).widget();
         if (elenco)
             elenco->setEnabled(false);
         const ScopeGuard riabilita([elenco] {
@@ -721,30 +721,30 @@ void ApriVoceNavigazione(TPraticaForm &f, const QString &cVoce)
                 elenco->setEnabled(true);
         });
         f.AggiornaRegistroDocumenti();
-        f.mostraPagina(QStringLiteral("cxTabSheetALLEGATI"));
+        f.mostraPagina(Elementi::cxTabSheetALLEGATI);
         return;
     }
-    if (cVoce == QLatin1String("dxNavBarItemSTAMPA")) {
+    if (cVoce == Elementi::dxNavBarItemSTAMPA) {
         AggiornaTitoloStampa(d);
-        f.mostraPagina(QStringLiteral("cxTabSheetIMPOSTAZIONISTAMPA"));
+        f.mostraPagina(Elementi::cxTabSheetIMPOSTAZIONISTAMPA);
         return;
     }
-    if (cVoce == QLatin1String("dxNavBarItemRIEPILOGO")) {
+    if (cVoce == Elementi::dxNavBarItemRIEPILOGO) {
         // The summary page is shown and the window unfrozen also when a step fails.
-        const ScopeGuard mostraRiepilogo([&f] { f.mostraPagina(QStringLiteral("cxTabSheetRIEPILOGO")); });
+        const ScopeGuard mostraRiepilogo([&f] { f.mostraPagina(Elementi::cxTabSheetRIEPILOGO); });
         f.SalvaTutto();
         CongelamentoGuard congelamento(d, true);
         ServiziValutazioneFinestra &v = f.serviziValutazione();
         v.RicalcolaImmobili(0, false);
         f.SalvaTutto();
         v.PopolaRiepilogoValori();
-        colonneRiepilogo(f, QStringLiteral("cxTreeListRIEPILOGO"));
+        colonneRiepilogo(f, Elementi::cxTreeListRIEPILOGO);
         return;
     }
     static const QHash<QString, QString> pagine {
-        {QStringLiteral("dxNavBarItemDATI"), QStringLiteral("cxTabSheetDATI")},
-        {QStringLiteral("dxNavBarItemCONSULENTE"), QStringLiteral("cxTabSheetPROFESSIONISTA")},
-        {QStringLiteral("dxNavBarItemPERIZIA"), QStringLiteral("cxTabSheetPERIZIA")},
+        {Elementi::dxNavBarItemDATI, Elementi::cxTabSheetDATI},
+        {Elementi::dxNavBarItemCONSULENTE, Elementi::cxTabSheetPROFESSIONISTA},
+        {Elementi::dxNavBarItemPERIZIA, Elementi::cxTabSheetPERIZIA},
     };
     f.mostraPagina(pagine.value(cVoce));
 }

@@ -6,6 +6,7 @@
 #include "document/tpraticaform.h"
 #include "platform/ui/valtorapplication.h"
 #include "store/appuntipratica.h"
+#include "store/elementipratica.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
@@ -106,7 +107,7 @@ void comandoSoggetti(TPraticaForm &f, int nAzione)
 {
     DocumentoPratica &d = f.documento();
     ClientDataSet &copia = f.principale().appunti().ClientDataSetSOGGETTICOPIA;
-    QAbstractItemView *vista = griglia(f, QStringLiteral("cxGridSOGGETTI"));
+    QAbstractItemView *vista = griglia(f, Elementi::cxGridSOGGETTI);
     if (nAzione == nCopia) {
         CopiaSoggetti(d.ClientDataSetSOGGETTI, copia, righeSelezione(vista));
     } else if (copia.isActive()) {
@@ -142,7 +143,7 @@ void ComandoAppunti(TPraticaForm &f, int nAzione)
         return;
     const QString pagina = f.paginaAttiva();
     const QString sezione = pagina.mid(QStringLiteral("cxTabSheet").size());
-    if (pagina == QLatin1String("cxTabSheetSOGGETTI"))
+    if (pagina == Elementi::cxTabSheetSOGGETTI)
         comandoSoggetti(f, nAzione);
     else if (pagina.startsWith(QLatin1String("cxTabSheet")) && SezioniAppunti().contains(sezione))
         comandoSezione(f, nAzione, sezione);

@@ -16,6 +16,7 @@
 #include "platform/ui/hourglass.h"
 #include "platform/ui/prompter.h"
 #include "store/archivisistema.h"
+#include "store/elementipratica.h"
 #include "store/nuovoimmobileform.h"
 #include "store/operazioniimmobili.h"
 #include "store/operazionipratica.h"
@@ -42,16 +43,16 @@ TestiImmobile testiImmobile()
     return t;
 }
 
-QAbstractItemView *griglia(TPraticaForm &f, const char *nome)
+QAbstractItemView *griglia(TPraticaForm &f, const QString &nome)
 {
-    return f.findChild<QAbstractItemView *>(QString::fromLatin1(nome));
+    return f.findChild<QAbstractItemView *>(nome);
 }
 
 // The IDUNICO of every selected row of the parcels grid, the current one when none is selected.
 QList<qint64> particelleSelezionate(TPraticaForm &f)
 {
     ClientDataSet &catasto = f.documento().ClientDataSetDATICATASTALI;
-    QAbstractItemView *g = griglia(f, "cxGridDATICATASTALI");
+    QAbstractItemView *g = griglia(f, Elementi::cxGridDATICATASTALI);
     QList<qint64> ids;
     if (!catasto.isActive() || catasto.isEmpty())
         return ids;
@@ -125,21 +126,21 @@ void rinominaAllegato(ElencoAllegati &elenco)
 }
 
 struct VoceAssocia {
-    const char *pagina;
+    QString pagina;
     DocTable tabella;
     const char *tipo;
 };
 
 const VoceAssocia vociAssocia[] = {
-    {"cxTabSheetIPOCATASTALE", DocTable::IPOCATASTALE, "IPO"},
-    {"cxTabSheetURBANISTICA", DocTable::URBANISTICA, "URB"},
-    {"cxTabSheetATTI", DocTable::ATTI, "ATT"},
-    {"cxTabSheetCERTIFICAZIONI", DocTable::CERTIFICAZIONI, "CER"},
-    {"cxTabSheetSOPRALLUOGHI", DocTable::SOPRALLUOGHI, "SPL"},
-    {"cxTabSheetALTRO", DocTable::ALTRO, "ALT"},
-    {"cxTabSheetSTATOPOSSESSO", DocTable::STATOPOSSESSO, "STA"},
-    {"cxTabSheetFORMALITA", DocTable::FORMALITA, "FOR"},
-    {"cxTabSheetSPESE", DocTable::SPESE, "SPE"},
+    {Elementi::cxTabSheetIPOCATASTALE, DocTable::IPOCATASTALE, "IPO"},
+    {Elementi::cxTabSheetURBANISTICA, DocTable::URBANISTICA, "URB"},
+    {Elementi::cxTabSheetATTI, DocTable::ATTI, "ATT"},
+    {Elementi::cxTabSheetCERTIFICAZIONI, DocTable::CERTIFICAZIONI, "CER"},
+    {Elementi::cxTabSheetSOPRALLUOGHI, DocTable::SOPRALLUOGHI, "SPL"},
+    {Elementi::cxTabSheetALTRO, DocTable::ALTRO, "ALT"},
+    {Elementi::cxTabSheetSTATOPOSSESSO, DocTable::STATOPOSSESSO, "STA"},
+    {Elementi::cxTabSheetFORMALITA, DocTable::FORMALITA, "FOR"},
+    {Elementi::cxTabSheetSPESE, DocTable::SPESE, "SPE"},
 };
 
 constexpr int nMetodoMCA = 2;
@@ -155,10 +156,10 @@ void ComandoRinomina(TPraticaForm &f)
         return;
     }
     const QString cPagina = f.paginaAttiva();
-    const char *cGriglia = cPagina == QLatin1String("cxTabSheetSUPERFICI") ? "cxGridSUPERFICI"
-        : cPagina == QLatin1String("cxTabSheetVALORIESTIME")               ? "cxGridCOEFFICIENTI"
-                                                                           : nullptr;
-    if (cGriglia) {
+    const QString cGriglia = cPagina == Elementi::cxTabSheetSUPERFICI ? Elementi::cxGridSUPERFICI
+        : cPagina == Elementi::cxTabSheetVALORIESTIME               ? Elementi::cxGridCOEFFICIENTI
+                                                                    : QString();
+    if (!cGriglia.isEmpty()) {
         if (QAbstractItemView *g = griglia(f, cGriglia); g && g->currentIndex().isValid()) {
             g->setFocus();
             g->edit(g->currentIndex());
@@ -175,7 +176,7 @@ void ComandoInserisciInArchivio(TPraticaForm &f)
 {
     DocumentoPratica &d = f.documento();
     // The subjects page of a court appraisal names the judges' archive, for which nothing is stored.
-    if (d.lPraticaEsecuzioneImmobiliare && f.paginaAttiva() == QLatin1String("cxTabSheetSOGGETTI"))
+    if (d.lPraticaEsecuzioneImmobiliare && f.paginaAttiva() == Elementi::cxTabSheetSOGGETTI)
         return;
     const QString cArchivio = QDir(f.principale().configurazione().cSystemPath).filePath(fPROFESSIONISTI);
     try {
@@ -194,7 +195,7 @@ void ComandoAssocia(TPraticaForm &f)
 {
     const QString cPagina = f.paginaAttiva();
     for (const VoceAssocia &v : vociAssocia) {
-        if (cPagina != QLatin1String(v.pagina))
+        if (cPagina != v.pagina)
             continue;
         DocumentoPratica &d = f.documento();
         ClientDataSet &sezione = d.tabella(v.tabella);
@@ -210,7 +211,7 @@ void ComandoAssocia(TPraticaForm &f)
 
 void ComandoModalitaEditing(TPraticaForm &f, bool lEditing)
 {
-    auto *g = qobject_cast<QTableView *>(griglia(f, "cxGridDATICATASTALI"));
+    auto *g = qobject_cast<QTableView *>(griglia(f, Elementi::cxGridDATICATASTALI));
     if (!g)
         return;
     g->setEditTriggers(lEditing

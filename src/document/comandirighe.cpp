@@ -14,6 +14,7 @@
 #include "platform/dbui/datasource.h"
 #include "platform/ui/prompter.h"
 #include "store/allegatipratica.h"
+#include "store/elementipratica.h"
 #include "store/righepratica.h"
 #include "valuation/quotediritti.h"
 
@@ -30,11 +31,11 @@ namespace {
 QString grigliaPagina(const QString &cPagina)
 {
     static const QHash<QString, QString> griglie {
-        {QStringLiteral("cxTabSheetSOGGETTI"), QStringLiteral("cxGridSOGGETTI")},
-        {QStringLiteral("cxTabSheetIMMOBILI"), QStringLiteral("cxGridDATICATASTALI")},
-        {QStringLiteral("cxTabSheetSUPERFICI"), QStringLiteral("cxGridSUPERFICI")},
-        {QStringLiteral("cxTabSheetVALORIESTIME"), QStringLiteral("cxGridCOEFFICIENTI")},
-        {QStringLiteral("cxTabSheetGIUDIZI"), QStringLiteral("cxGridONERIREGOLARIZZAZIONE")},
+        {Elementi::cxTabSheetSOGGETTI, Elementi::cxGridSOGGETTI},
+        {Elementi::cxTabSheetIMMOBILI, Elementi::cxGridDATICATASTALI},
+        {Elementi::cxTabSheetSUPERFICI, Elementi::cxGridSUPERFICI},
+        {Elementi::cxTabSheetVALORIESTIME, Elementi::cxGridCOEFFICIENTI},
+        {Elementi::cxTabSheetGIUDIZI, Elementi::cxGridONERIREGOLARIZZAZIONE},
     };
     if (griglie.contains(cPagina))
         return griglie.value(cPagina);
@@ -51,12 +52,12 @@ QAbstractItemView *vistaPagina(TPraticaForm &f, const QString &cPagina)
 // The open sub-page of the mortgage and cadastral or expenses page.
 int sottoPagina(TPraticaForm &f, const QString &cPagina)
 {
-    if (cPagina == QLatin1String("cxTabSheetIPOCATASTALE")) {
-        const ElementoLayout *griglia = f.elementi().trova(QStringLiteral("cxGridIPOCATASTALE"));
+    if (cPagina == Elementi::cxTabSheetIPOCATASTALE) {
+        const ElementoLayout *griglia = f.elementi().trova(Elementi::cxGridIPOCATASTALE);
         return griglia && griglia->widget() ? griglia->widget()->property("Tag").toInt() : 0;
     }
-    if (cPagina == QLatin1String("cxTabSheetSPESE")) {
-        const ElementoLayout *schede = f.elementi().trova(QStringLiteral("cxPageControlSPESE"));
+    if (cPagina == Elementi::cxTabSheetSPESE) {
+        const ElementoLayout *schede = f.elementi().trova(Elementi::cxPageControlSPESE);
         QWidget *w = schede ? schede->widget() : nullptr;
         if (auto *tab = qobject_cast<QTabWidget *>(w))
             return tab->currentIndex();
@@ -69,7 +70,7 @@ int sottoPagina(TPraticaForm &f, const QString &cPagina)
 // Comparable mode: the comparables' grid of the values page has the focus.
 bool modoComparabili(TPraticaForm &f)
 {
-    const ElementoLayout *griglia = f.elementi().trova(QStringLiteral("cxDBVerticalGridMCA"));
+    const ElementoLayout *griglia = f.elementi().trova(Elementi::cxDBVerticalGridMCA);
     QWidget *w = griglia ? griglia->widget() : nullptr;
     QWidget *focalizzato = QApplication::focusWidget();
     return w && focalizzato && (focalizzato == w || w->isAncestorOf(focalizzato));
@@ -188,7 +189,7 @@ void ComandoAppendi(TPraticaForm &f, bool lInserisci)
             d.ClientDataSetMCA, d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asInteger());
         return;
     }
-    if (f.paginaAttiva() == QLatin1String("cxTabSheetPERIZIA")) {
+    if (f.paginaAttiva() == Elementi::cxTabSheetPERIZIA) {
         if (lInserisci)
             InserisciNodoPerizia(d.ClientDataSetPERIZIA);
         else
@@ -238,7 +239,7 @@ void ComandoElimina(TPraticaForm &f)
         RinumeraComparabili(mca);
         return;
     }
-    if (pagina == QLatin1String("cxTabSheetPERIZIA")) {
+    if (pagina == Elementi::cxTabSheetPERIZIA) {
         ClientDataSet &perizia = d.ClientDataSetPERIZIA;
         if (perizia.isEmpty() || perizia.fieldByName(QStringLiteral("PADRE")).asLargeInt() <= 0)
             return;
@@ -261,7 +262,7 @@ void ComandoElimina(TPraticaForm &f)
     ClientDataSet *tabella = TabellaRighePagina(d, pagina);
     if (!tabella || !tabella->isActive() || tabella->isEmpty())
         return;
-    if (pagina == QLatin1String("cxTabSheetSUPERFICI")
+    if (pagina == Elementi::cxTabSheetSUPERFICI
         && d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("TIPO")).asInteger() != 1)
         return;
     QAbstractItemView *vista = vistaPagina(f, pagina);
@@ -337,7 +338,7 @@ void ComandoDuplica(TPraticaForm &f)
         return;
     }
     const QString pagina = f.paginaAttiva();
-    if (pagina == QLatin1String("cxTabSheetPERIZIA")) {
+    if (pagina == Elementi::cxTabSheetPERIZIA) {
         DuplicaNodoPerizia(d.ClientDataSetPERIZIA);
         return;
     }
@@ -368,11 +369,11 @@ void ComandoSposta(TPraticaForm &f, bool lSu)
     }
     const QString pagina = f.paginaAttiva();
     QAbstractItemView *vista = vistaPagina(f, pagina);
-    if (pagina == QLatin1String("cxTabSheetPERIZIA")) {
+    if (pagina == Elementi::cxTabSheetPERIZIA) {
         SpostaNodoPerizia(d.ClientDataSetPERIZIA, lSu);
         return;
     }
-    if (pagina == QLatin1String("cxTabSheetIMMOBILI")) {
+    if (pagina == Elementi::cxTabSheetIMMOBILI) {
         // A block of selected parcels moves by one place and stays selected.
         const QList<int> nuove = SpostaBloccoRighe(d.ClientDataSetDATICATASTALI, RigheSelezionate(vista), lSu);
         if (nuove.isEmpty() || !vista)
@@ -392,21 +393,21 @@ void ComandoAppendiArchivio(TPraticaForm &f)
     DocumentoPratica &d = f.documento();
     const QString pagina = f.paginaAttiva();
     const AmbienteArchivi ambiente = AmbienteArchiviPratica(f);
-    if (pagina == QLatin1String("cxTabSheetALTRO"))
+    if (pagina == Elementi::cxTabSheetALTRO)
         MostraTabellaAltraDocumentazione(ambiente, &f);
-    else if (pagina == QLatin1String("cxTabSheetSERVITU"))
+    else if (pagina == Elementi::cxTabSheetSERVITU)
         MostraTabellaServitu(ambiente, &f);
-    else if (pagina == QLatin1String("cxTabSheetVINCOLI"))
+    else if (pagina == Elementi::cxTabSheetVINCOLI)
         ApriTabellaVincoli(ambiente, &f);
-    else if (pagina == QLatin1String("cxTabSheetSUPERFICI") && lFabbricatoCorrente(d))
+    else if (pagina == Elementi::cxTabSheetSUPERFICI && lFabbricatoCorrente(d))
         MostraCriteriSuperfici(ambiente, &f, true, QString());
-    else if (pagina == QLatin1String("cxTabSheetVALORIESTIME") && !modoComparabili(f))
+    else if (pagina == Elementi::cxTabSheetVALORIESTIME && !modoComparabili(f))
         f.valutazione().ApriArchivioCoefficienti(true);
-    else if (pagina == QLatin1String("cxTabSheetPROFESSIONISTA"))
+    else if (pagina == Elementi::cxTabSheetPROFESSIONISTA)
         ApriTabellaProfessionisti(ambiente, &f, false);
-    else if (pagina == QLatin1String("cxTabSheetSOGGETTI") && d.lPraticaEsecuzioneImmobiliare)
+    else if (pagina == Elementi::cxTabSheetSOGGETTI && d.lPraticaEsecuzioneImmobiliare)
         ApriTabellaGiudici(ambiente, &f);
-    else if (pagina == QLatin1String("cxTabSheetDATI")) {
+    else if (pagina == Elementi::cxTabSheetDATI) {
         const QString testo = ApriTabellaMetodoStima(ambiente, &f, 0);
         if (!testo.isEmpty()) {
             d.ClientDataSetDATI.edit();
@@ -437,7 +438,7 @@ void ComandoAppendiDaSchema(TPraticaForm &f)
     if (scelta < 0 || scelta >= schemi.size())
         return;
     AppendiSchemaSuperfici(f.documento().ClientDataSetSUPERFICI, cartella.filePath(schemi.at(scelta)));
-    SelezionaRigaCorrente(vistaPagina(f, QStringLiteral("cxTabSheetSUPERFICI")));
+    SelezionaRigaCorrente(vistaPagina(f, Elementi::cxTabSheetSUPERFICI));
 }
 
 // "Modifica dati in multiselezione": the group edit on the parcels selected in the grid, then the property's
@@ -446,7 +447,7 @@ void ComandoModificaMultiselezione(TPraticaForm &f)
 {
     DocumentoPratica &d = f.documento();
     ClientDataSet &catasto = d.ClientDataSetDATICATASTALI;
-    auto *griglia = f.findChild<QAbstractItemView *>(QStringLiteral("cxGridDATICATASTALI"));
+    auto *griglia = f.findChild<QAbstractItemView *>(Elementi::cxGridDATICATASTALI);
     if (!griglia || !griglia->selectionModel() || !catasto.isActive() || catasto.isEmpty())
         return;
     QList<int> righe;

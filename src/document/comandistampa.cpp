@@ -21,6 +21,7 @@
 #include "sheets/stampaschedasopralluogo.h"
 #include "sheets/stampaschedavalutazione.h"
 #include "store/documentopratica.h"
+#include "store/elementipratica.h"
 #include "store/operazionipratica.h"
 
 #include <QAbstractItemView>
@@ -102,18 +103,17 @@ QString EsportaVistaInFoglio(const QAbstractItemView &vista, const QString &cFil
 void EsportaPaginaInFoglio(TPraticaForm &f)
 {
     const QString cPagina = f.paginaAttiva();
-    const char *cVista = cPagina == QLatin1String("cxTabSheetRIEPILOGO") ? "cxTreeListRIEPILOGO"
-        : cPagina == QLatin1String("cxTabSheetSUPERFICI")                ? "cxGridSUPERFICI"
-                                                                         : nullptr;
-    if (!cVista)
+    const QString cVista = cPagina == Elementi::cxTabSheetRIEPILOGO ? Elementi::cxTreeListRIEPILOGO
+        : cPagina == Elementi::cxTabSheetSUPERFICI                ? Elementi::cxGridSUPERFICI
+                                                                  : QString();
+    if (cVista.isEmpty())
         return;
-    auto *vista = f.findChild<QAbstractItemView *>(QString::fromLatin1(cVista));
+    auto *vista = f.findChild<QAbstractItemView *>(cVista);
     if (!vista)
         return;
-    const QString cBase
-        = QDir(f.principale().configurazione().cTempPath)
-              .filePath(cPagina == QLatin1String("cxTabSheetRIEPILOGO") ? QStringLiteral("RIEPILOGO VALORI")
-                                                                        : QStringLiteral("CALCOLO SUPERFICI"));
+    const QString cBase = QDir(f.principale().configurazione().cTempPath)
+                              .filePath(cPagina == Elementi::cxTabSheetRIEPILOGO ? QStringLiteral("RIEPILOGO VALORI")
+                                                                                 : QStringLiteral("CALCOLO SUPERFICI"));
     const QString cFile = NomeFileUscita(cBase, QStringLiteral("xlsx"), true, false);
     if (cFile.isEmpty() || cFile == cOperazioneAnnullata)
         return;
@@ -126,8 +126,7 @@ void RegistraComandiStampa(TPraticaForm &f)
     // The studio companion asked for the owners (15) or the consultant (20), on their page.
     for (const auto &[nAzione, lSingolo] : {std::pair {15, false}, std::pair {20, true}}) {
         f.ImpostaGestore(nAzione, [&f, lSingolo](AzionePratica &) {
-            f.dxNavBar1LinkClick(
-                lSingolo ? QStringLiteral("dxNavBarItemCONSULENTE") : QStringLiteral("dxNavBarItemSOGGETTI"));
+            f.dxNavBar1LinkClick(lSingolo ? Elementi::dxNavBarItemCONSULENTE : Elementi::dxNavBarItemSOGGETTI);
             f.principale().RichiediCompagno(lSingolo);
         });
     }

@@ -64,6 +64,16 @@ QString SorgenteTabella(DocTable tabella)
     return QString::fromLatin1(layoutOf(tabella).name);
 }
 
+QString NomeVoce(DocTable tabella, const QString &cCampo)
+{
+    return QStringLiteral("dxLayoutControl") + SorgenteTabella(tabella) + QStringLiteral("Item") + cCampo;
+}
+
+QString NomeGruppoDettaglio(DocTable tabella)
+{
+    return QStringLiteral("dxLayoutControl") + SorgenteTabella(tabella) + QStringLiteral("GroupDETTAGLIO");
+}
+
 CostruttorePagina::CostruttorePagina(RegistroElementi &elementi, DataSource *sorgente, const QString &cTabella)
     : m_elementi(elementi)
     , m_sorgente(sorgente)

@@ -131,6 +131,10 @@ struct DefinizionePagina {
 
 // The window's data source name of a table.
 QString SorgenteTabella(DocTable tabella);
+// The item of a field's editor on the table's page, when its row names it no other way.
+QString NomeVoce(DocTable tabella, const QString &cCampo);
+// The group of a section page that holds the detail of the current row.
+QString NomeGruppoDettaglio(DocTable tabella);
 
 // Builds the groups, editors and grids of pages, declaring each element in the registry under its name so the
 // layout rules can reach it. On a document window it builds whole pages from their declarations.

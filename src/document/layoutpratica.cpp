@@ -5,23 +5,22 @@
 #include "document/registroelementi.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/ui/scopeguard.h"
+#include "store/elementipratica.h"
 #include "store/metodologia.h"
+#include "valuation/finestravalutazione.h"
 
 namespace {
 
-const QStringList gruppiArticoli {QStringLiteral("dxLayoutGroupART_IPOCASTALE"),
-    QStringLiteral("dxLayoutGroupART_URBANISTICA"), QStringLiteral("dxLayoutGroupART_STATOPOSSESSO"),
-    QStringLiteral("dxLayoutGroupART_FORMALITA"), QStringLiteral("dxLayoutGroupART_GIUDIZI"),
-    QStringLiteral("dxLayoutGroupART_SPESE")};
+const QStringList gruppiArticoli {Elementi::dxLayoutGroupART_IPOCASTALE, Elementi::dxLayoutGroupART_URBANISTICA,
+    Elementi::dxLayoutGroupART_STATOPOSSESSO, Elementi::dxLayoutGroupART_FORMALITA, Elementi::dxLayoutGroupART_GIUDIZI,
+    Elementi::dxLayoutGroupART_SPESE};
 
 // Notes editors and grid columns that show rich text in the court layout.
-const QStringList noteEsecuzione {QStringLiteral("cxDBMemoSOPRALLUOGHINOTE"),
-    QStringLiteral("cxDBMemoSTATOPOSSESSONOTE"), QStringLiteral("cxDBMemoFORMALITADESCRIZIONE"),
-    QStringLiteral("cxDBMemoFORMALITANOTE"), QStringLiteral("cxDBMemoIMMOBILINOTEURBANISTICA"),
-    QStringLiteral("cxDBMemoURBANISTICANOTE"), QStringLiteral("cxDBMemoIMMOBILINOTEIPOCATASTALI"),
-    QStringLiteral("cxDBMemoIPOCATASTALENOTE"), QStringLiteral("cxDBMemoGIUDIZINOTE"),
-    QStringLiteral("cxDBMemoSPESENOTE"), QStringLiteral("cxDBMemoATTINOTE2"),
-    QStringLiteral("cxDBMemoCERTIFICAZIONINOTE"), QStringLiteral("cxDBMemoALTRONOTE"),
+const QStringList noteEsecuzione {Elementi::cxDBMemoSOPRALLUOGHINOTE, Elementi::cxDBMemoSTATOPOSSESSONOTE,
+    Elementi::cxDBMemoFORMALITADESCRIZIONE, Elementi::cxDBMemoFORMALITANOTE, Elementi::cxDBMemoIMMOBILINOTEURBANISTICA,
+    Elementi::cxDBMemoURBANISTICANOTE, Elementi::cxDBMemoIMMOBILINOTEIPOCATASTALI, Elementi::cxDBMemoIPOCATASTALENOTE,
+    Elementi::cxDBMemoGIUDIZINOTE, Elementi::cxDBMemoSPESENOTE, Elementi::cxDBMemoATTINOTE2,
+    Elementi::cxDBMemoCERTIFICAZIONINOTE, Elementi::cxDBMemoALTRONOTE,
     QStringLiteral("cxGridSOPRALLUOGHIDBTableView1NOTE"), QStringLiteral("cxGridIPOCATASTALEDBTableView1NOTE"),
     QStringLiteral("cxGridALTRODBTableView1NOTE")};
 
@@ -42,16 +41,14 @@ struct CaptionLayout {
     QString nome, esecuzione, ordinaria;
 };
 const QList<CaptionLayout> captionLayout {
-    {QStringLiteral("dxNavBarItemCONSULENTE"), QStringLiteral("Tecnico incaricato"),
+    {Elementi::dxNavBarItemCONSULENTE, QStringLiteral("Tecnico incaricato"), QStringLiteral("Consulente tecnico")},
+    {Elementi::dxNavBarItemSOGGETTI, QStringLiteral("Soggetti"), QStringLiteral("Committenti e proprietari")},
+    {Elementi::dxLayoutControlPROFESSIONISTATitolo, QStringLiteral("Tecnico incaricato"),
         QStringLiteral("Consulente tecnico")},
-    {QStringLiteral("dxNavBarItemSOGGETTI"), QStringLiteral("Soggetti"), QStringLiteral("Committenti e proprietari")},
-    {QStringLiteral("dxLayoutControlPROFESSIONISTATitolo"), QStringLiteral("Tecnico incaricato"),
-        QStringLiteral("Consulente tecnico")},
-    {QStringLiteral("dxLayoutControlSOGGETTITitolo"), QStringLiteral("Soggetti"),
-        QStringLiteral("Committenti e proprietari")},
-    {QStringLiteral("dxLayoutControlSOGGETTIGroupELENCO"), QStringLiteral("Elenco dei soggetti"),
+    {Elementi::dxLayoutControlSOGGETTITitolo, QStringLiteral("Soggetti"), QStringLiteral("Committenti e proprietari")},
+    {Elementi::dxLayoutControlSOGGETTIGroupELENCO, QStringLiteral("Elenco dei soggetti"),
         QStringLiteral("Elenco committenti e proprietari")},
-    {QStringLiteral("dxLayoutControlIMMOBILIGroupDATIGENERALI"),
+    {Elementi::dxLayoutControlIMMOBILIGroupDATIGENERALI,
         QStringLiteral("Identificazione del bene (art. 173-bis, comma 1 e 2 disp. att. c.p.c.)"),
         QStringLiteral("Dati generali dell'immobile")},
     {QStringLiteral("dxLayoutControlIPOCATASTALEGroupMAIN"),
@@ -65,49 +62,44 @@ const QList<CaptionLayout> captionLayout {
 };
 
 // Hidden in the court layout, shown in the ordinary one.
-const QStringList soloOrdinaria {QStringLiteral("dxLayoutControlDATIGroupTIPOLOGIA"),
-    QStringLiteral("dxLayoutControlDATIGroupINCARICO"), QStringLiteral("cxTabSheetISPEZIONIIPOTECARIE"),
-    QStringLiteral("dxLayoutAutoCreatedGroupATTESTAZIONEURBANISTICA"),
+const QStringList soloOrdinaria {Elementi::dxLayoutControlDATIGroupTIPOLOGIA,
+    Elementi::dxLayoutControlDATIGroupINCARICO, Elementi::cxTabSheetISPEZIONIIPOTECARIE,
+    Elementi::dxLayoutAutoCreatedGroupATTESTAZIONEURBANISTICA,
     QStringLiteral("dxLayoutControlSOGGETTIItemCOMMITTENTE")};
 
 // Shown in the court layout, hidden in the ordinary one.
-const QStringList soloEsecuzione {QStringLiteral("dxLayoutControlDATIGroupPERIZIATRIBUNALE"),
-    QStringLiteral("dxLayoutControlSOGGETTIItemTIPOSOGGETTO"), QStringLiteral("cxDBCheckBoxSTAMPADATICONPRIVACY"),
-    QStringLiteral("dxLayoutControlURBANISTICAGroupNOMINATIVI")};
+const QStringList soloEsecuzione {Elementi::dxLayoutControlDATIGroupPERIZIATRIBUNALE,
+    QStringLiteral("dxLayoutControlSOGGETTIItemTIPOSOGGETTO"), Elementi::cxDBCheckBoxSTAMPADATICONPRIVACY,
+    Elementi::dxLayoutControlURBANISTICAGroupNOMINATIVI};
 
-const QStringList elementiCatasto {QStringLiteral("cxDBLookupComboBoxZONAURBANISTICA"),
-    QStringLiteral("dxLayoutControlIMMOBILIItemPARTICELLEGRAFFATE"), QStringLiteral("dxLayoutControlIMMOBILIGroupOMI"),
-    QStringLiteral("dxLayoutControlIMMOBILIItemCONSISTENZA"), QStringLiteral("dxLayoutControlIMMOBILIItemUBICAZIONE"),
-    QStringLiteral("dxLayoutControlIMMOBILIItemCATEGORIA"), QStringLiteral("dxLayoutControlIMMOBILIItemSUPERFICIE"),
-    QStringLiteral("dxLayoutControlIMMOBILIItemREDDITOAGRARIO"), QStringLiteral("dxLayoutControlIMMOBILIItemQUALITA"),
-    QStringLiteral("dxLayoutControlIMMOBILIItemRENDITA"), QStringLiteral("dxLayoutControlIMMOBILIItemCATEGORIAPEROMI")};
+const QStringList elementiCatasto {Elementi::cxDBLookupComboBoxZONAURBANISTICA,
+    Elementi::dxLayoutControlIMMOBILIItemPARTICELLEGRAFFATE, Elementi::dxLayoutControlIMMOBILIGroupOMI,
+    Elementi::dxLayoutControlIMMOBILIItemCONSISTENZA, Elementi::dxLayoutControlIMMOBILIItemUBICAZIONE,
+    Elementi::dxLayoutControlIMMOBILIItemCATEGORIA, Elementi::dxLayoutControlIMMOBILIItemSUPERFICIE,
+    Elementi::dxLayoutControlIMMOBILIItemREDDITOAGRARIO, Elementi::dxLayoutControlIMMOBILIItemQUALITA,
+    Elementi::dxLayoutControlIMMOBILIItemRENDITA, Elementi::dxLayoutControlIMMOBILIItemCATEGORIAPEROMI};
 
-const QStringList elementiPossesso {QStringLiteral("dxLayoutControlSTATOPOSSESSOItemALTROSTATO"),
-    QStringLiteral("dxLayoutControlSTATOPOSSESSOGroupOCCUPANTE"),
-    QStringLiteral("dxLayoutControlSTATOPOSSESSOGroupROGITO"),
-    QStringLiteral("dxLayoutControlSTATOPOSSESSOGroupREGISTRAZIONE"),
-    QStringLiteral("dxLayoutControlSTATOPOSSESSOGroupLOCAZIONE"),
-    QStringLiteral("dxLayoutControlSTATOPOSSESSOGroupTRASCRIZIONE"),
-    QStringLiteral("dxLayoutControlSTATOPOSSESSOItemCODICEIDENTIFICATIVO"),
-    QStringLiteral("cxDBCheckBoxANTECEDENTEPIGNORAMENTO"),
-    QStringLiteral("dxLayoutControlSTATOPOSSESSOItemALTROTITOLO"),
-    QStringLiteral("dxLayoutControlSTATOPOSSESSOItemVOLUME")};
+const QStringList elementiPossesso {Elementi::dxLayoutControlSTATOPOSSESSOItemALTROSTATO,
+    Elementi::dxLayoutControlSTATOPOSSESSOGroupOCCUPANTE, Elementi::dxLayoutControlSTATOPOSSESSOGroupROGITO,
+    Elementi::dxLayoutControlSTATOPOSSESSOGroupREGISTRAZIONE, Elementi::dxLayoutControlSTATOPOSSESSOGroupLOCAZIONE,
+    Elementi::dxLayoutControlSTATOPOSSESSOGroupTRASCRIZIONE,
+    Elementi::dxLayoutControlSTATOPOSSESSOItemCODICEIDENTIFICATIVO, Elementi::cxDBCheckBoxANTECEDENTEPIGNORAMENTO,
+    Elementi::dxLayoutControlSTATOPOSSESSOItemALTROTITOLO, Elementi::dxLayoutControlSTATOPOSSESSOItemVOLUME};
 
-const QStringList elementiFormalita {QStringLiteral("dxLayoutControlFORMALITAItemALTROTIPO"),
-    QStringLiteral("dxLayoutControlFORMALITAGroupIPOTECA"), QStringLiteral("dxLayoutControlFORMALITAItemNOTAIO"),
-    QStringLiteral("dxLayoutControlFORMALITAGroupDESCRIZIONE")};
+const QStringList elementiFormalita {Elementi::dxLayoutControlFORMALITAItemALTROTIPO,
+    Elementi::dxLayoutControlFORMALITAGroupIPOTECA, Elementi::dxLayoutControlFORMALITAItemNOTAIO,
+    Elementi::dxLayoutControlFORMALITAGroupDESCRIZIONE};
 
-const QStringList elementiVari {QStringLiteral("dxLayoutGroupFILE_URBALLEGATI"),
-    QStringLiteral("dxLayoutGroupFILE_FORMALITA"), QStringLiteral("cxDBCheckListBoxMETODOLOGIA1"),
-    QStringLiteral("cxDBCheckListBoxMETODOLOGIA2"), QStringLiteral("cxDBCheckListBoxMETODOLOGIA3"),
-    QStringLiteral("cxDBDateEditDATAGIURAMENTO"), QStringLiteral("cxDBTextEditTRIBUNALE"),
-    QStringLiteral("cxDBCheckBoxSTAMPAIDALLEGATOPAGINA"), QStringLiteral("dxLayoutControlIMMOBILIItemQUOTETESTO"),
-    QStringLiteral("dxLayoutControlDATICATASTALIItemQUOTE"), QStringLiteral("dxLayoutControlATTIGroupROGITO"),
-    QStringLiteral("dxLayoutControlATTIGroupALTRIDATI"), QStringLiteral("dxLayoutControlATTIItemDESCRIZIONE"),
-    QStringLiteral("cxGridSUPERFICIDBTableView1SUPREALE"),
-    QStringLiteral("dxLayoutControlCERTIFICAZIONIGroupENERGETICA"),
-    QStringLiteral("dxLayoutControlIMMOBILIItemATTESTAZIONEURBANISTICATESTO"),
-    QStringLiteral("dxLayoutControlIMMOBILIItemATTESTAZIONECATASTALETESTO")};
+const QStringList elementiVari {Elementi::dxLayoutGroupFILE_URBALLEGATI, Elementi::dxLayoutGroupFILE_FORMALITA,
+    QStringLiteral("cxDBCheckListBoxMETODOLOGIA1"), QStringLiteral("cxDBCheckListBoxMETODOLOGIA2"),
+    QStringLiteral("cxDBCheckListBoxMETODOLOGIA3"), Elementi::cxDBDateEditDATAGIURAMENTO,
+    Elementi::cxDBTextEditTRIBUNALE, Elementi::cxDBCheckBoxSTAMPAIDALLEGATOPAGINA,
+    Elementi::dxLayoutControlIMMOBILIItemQUOTETESTO, Elementi::dxLayoutControlDATICATASTALIItemQUOTE,
+    Elementi::dxLayoutControlATTIGroupROGITO, Elementi::dxLayoutControlATTIGroupALTRIDATI,
+    Elementi::dxLayoutControlATTIItemDESCRIZIONE, ElementiValutazione::ColonnaSuperficieReale,
+    Elementi::dxLayoutControlCERTIFICAZIONIGroupENERGETICA,
+    Elementi::dxLayoutControlIMMOBILIItemATTESTAZIONEURBANISTICATESTO,
+    Elementi::dxLayoutControlIMMOBILIItemATTESTAZIONECATASTALETESTO};
 
 ElementoLayout &E(ContestoLayout &c, const QString &nome)
 {
@@ -143,7 +135,7 @@ QStringList ElementiLayoutPratica()
         + elementiCatasto + elementiPossesso + elementiFormalita + elementiVari;
     for (const CaptionLayout &c : captionLayout)
         nomi << c.nome;
-    nomi << QStringLiteral("cxGridGIUDIZIDBTableView1STAMPASCHEDAIMMOBILE");
+    nomi << Elementi::cxGridGIUDIZIDBTableView1STAMPASCHEDAIMMOBILE;
     nomi.sort();
     return nomi;
 }
@@ -154,7 +146,7 @@ bool SettaPratica(ContestoLayout &c)
     c.lPraticaEsecuzioneImmobiliare = lEsecuzione;
     const bool lSchermoAlto = c.nAltezzaSchermo > nAltezzaSchermoRidotta;
 
-    espansioneSecondoSchermo(E(c, QStringLiteral("dxLayoutGroupFILE_URBALLEGATI")), lSchermoAlto);
+    espansioneSecondoSchermo(E(c, Elementi::dxLayoutGroupFILE_URBALLEGATI), lSchermoAlto);
     for (const QString &nome : soloOrdinaria)
         E(c, nome).setVisibile(!lEsecuzione);
     for (const QString &nome : soloEsecuzione)
@@ -167,10 +159,10 @@ bool SettaPratica(ContestoLayout &c)
         E(c, caption.nome).setCaption(lEsecuzione ? caption.esecuzione : caption.ordinaria);
     for (const QString &nome : noteEsecuzione)
         E(c, nome).setTestoRicco(lEsecuzione);
-    E(c, QStringLiteral("cxGridGIUDIZIDBTableView1STAMPASCHEDAIMMOBILE")).setVisibile(!lEsecuzione);
+    E(c, Elementi::cxGridGIUDIZIDBTableView1STAMPASCHEDAIMMOBILE).setVisibile(!lEsecuzione);
 
     if (lEsecuzione) {
-        espansioneSecondoSchermo(E(c, QStringLiteral("dxLayoutGroupFILE_FORMALITA")), lSchermoAlto);
+        espansioneSecondoSchermo(E(c, Elementi::dxLayoutGroupFILE_FORMALITA), lSchermoAlto);
         Field &quesito = c.DATI.fieldByName(QStringLiteral("QUESITOCTU"));
         if (quesito.asString().isEmpty() && c.quesitoPredefinito) {
             const QString predefinito = c.quesitoPredefinito();
@@ -210,21 +202,23 @@ void FieldCATASTOChange(ContestoLayout &c, const QString &cCampo)
     if (cCampo.toUpper() != QLatin1String("CATEGORIADIVERSAPEROMI")) {
         const QString catasto = testo(c.DATICATASTALI, "CATASTO");
         const bool ct = catasto == QLatin1String("CT");
-        E(c, QStringLiteral("cxDBLookupComboBoxZONAURBANISTICA")).setLarghezza(ct ? 500 : 280);
-        E(c, QStringLiteral("dxLayoutControlIMMOBILIItemPARTICELLEGRAFFATE")).setVisibile(!ct);
-        E(c, QStringLiteral("dxLayoutControlIMMOBILIGroupOMI"))
+        E(c, Elementi::cxDBLookupComboBoxZONAURBANISTICA).setLarghezza(ct ? 500 : 280);
+        E(c, Elementi::dxLayoutControlIMMOBILIItemPARTICELLEGRAFFATE).setVisibile(!ct);
+        E(c, Elementi::dxLayoutControlIMMOBILIGroupOMI)
             .setVisibile(!testo(c.IMMOBILI, "OMICODICEZONADESC").isEmpty() && catasto == QLatin1String("CF")
                 && flag(c.DATI, "CALCOLAVALORIOMI"));
-        for (const char *nome : {"CONSISTENZA", "UBICAZIONE", "CATEGORIA"})
-            E(c, QStringLiteral("dxLayoutControlIMMOBILIItem") + QLatin1String(nome)).setVisibile(!ct);
-        for (const char *nome : {"SUPERFICIE", "REDDITOAGRARIO", "QUALITA"})
-            E(c, QStringLiteral("dxLayoutControlIMMOBILIItem") + QLatin1String(nome)).setVisibile(ct);
-        E(c, QStringLiteral("dxLayoutControlIMMOBILIItemRENDITA"))
+        for (const QString &nome : {Elementi::dxLayoutControlIMMOBILIItemCONSISTENZA,
+                 Elementi::dxLayoutControlIMMOBILIItemUBICAZIONE, Elementi::dxLayoutControlIMMOBILIItemCATEGORIA})
+            E(c, nome).setVisibile(!ct);
+        for (const QString &nome : {Elementi::dxLayoutControlIMMOBILIItemSUPERFICIE,
+                 Elementi::dxLayoutControlIMMOBILIItemREDDITOAGRARIO, Elementi::dxLayoutControlIMMOBILIItemQUALITA})
+            E(c, nome).setVisibile(ct);
+        E(c, Elementi::dxLayoutControlIMMOBILIItemRENDITA)
             .setCaption(ct ? QStringLiteral("Reddito dominicale:") : QStringLiteral("Rendita catastale:"));
         return;
     }
     const bool diversa = flag(c.DATICATASTALI, "CATEGORIADIVERSAPEROMI");
-    E(c, QStringLiteral("dxLayoutControlIMMOBILIItemCATEGORIAPEROMI")).setAbilitato(diversa);
+    E(c, Elementi::dxLayoutControlIMMOBILIItemCATEGORIAPEROMI).setAbilitato(diversa);
     Field &categoria = c.DATICATASTALI.fieldByName(QStringLiteral("CATEGORIAPEROMI"));
     if (!diversa && !categoria.isNull()) {
         c.DATICATASTALI.edit();
@@ -254,8 +248,8 @@ void FieldGIURATAChange(ContestoLayout &c)
     if (c.lPraticaEsecuzioneImmobiliare)
         return;
     const bool giurata = flag(c.DATI, "GIURATA");
-    E(c, QStringLiteral("cxDBDateEditDATAGIURAMENTO")).setAbilitato(giurata);
-    E(c, QStringLiteral("cxDBTextEditTRIBUNALE")).setAbilitato(giurata);
+    E(c, Elementi::cxDBDateEditDATAGIURAMENTO).setAbilitato(giurata);
+    E(c, Elementi::cxDBTextEditTRIBUNALE).setAbilitato(giurata);
     ClientDataSet *perizia = c.PERIZIA;
     if (!perizia || !perizia->isActive())
         return;
@@ -276,8 +270,7 @@ void FieldGIURATAChange(ContestoLayout &c)
 
 void FieldSTAMPAIDALLEGATOChange(ContestoLayout &c)
 {
-    E(c, QStringLiteral("cxDBCheckBoxSTAMPAIDALLEGATOPAGINA"))
-        .setAbilitato(flag(c.IMPOSTAZIONISTAMPA, "STAMPAIDALLEGATO"));
+    E(c, Elementi::cxDBCheckBoxSTAMPAIDALLEGATOPAGINA).setAbilitato(flag(c.IMPOSTAZIONISTAMPA, "STAMPAIDALLEGATO"));
 }
 
 void FieldSTATOChange(ContestoLayout &c)
@@ -285,25 +278,23 @@ void FieldSTATOChange(ContestoLayout &c)
     const int s = intero(c.STATOPOSSESSO, "STATO");
     const int q = intero(c.STATOPOSSESSO, "QUALITA");
     const bool occupato = s == 1;
-    auto el = [&](const char *nome) -> ElementoLayout & {
-        return E(c, QStringLiteral("dxLayoutControlSTATOPOSSESSO") + QLatin1String(nome));
-    };
-    el("ItemALTROSTATO").setAbilitato(s == 2);
-    el("GroupOCCUPANTE").setVisibile(occupato);
-    el("GroupROGITO").setVisibile(occupato && q == 3);
-    el("GroupREGISTRAZIONE").setVisibile(occupato && q >= 2 && q <= 6);
-    el("GroupREGISTRAZIONE")
+    auto el = [&](const QString &nome) -> ElementoLayout & { return E(c, nome); };
+    el(Elementi::dxLayoutControlSTATOPOSSESSOItemALTROSTATO).setAbilitato(s == 2);
+    el(Elementi::dxLayoutControlSTATOPOSSESSOGroupOCCUPANTE).setVisibile(occupato);
+    el(Elementi::dxLayoutControlSTATOPOSSESSOGroupROGITO).setVisibile(occupato && q == 3);
+    el(Elementi::dxLayoutControlSTATOPOSSESSOGroupREGISTRAZIONE).setVisibile(occupato && q >= 2 && q <= 6);
+    el(Elementi::dxLayoutControlSTATOPOSSESSOGroupREGISTRAZIONE)
         .setCaption(occupato && (q == 2 || q == 3) ? QStringLiteral("Dati registrazione")
                                                    : QStringLiteral("Dati registrazione e trascrizione"));
-    el("GroupLOCAZIONE").setVisibile(occupato && q == 2);
-    el("GroupTRASCRIZIONE").setVisibile(occupato && q != 2 && q != 5);
-    el("ItemCODICEIDENTIFICATIVO").setVisibile(occupato && q == 2);
-    E(c, QStringLiteral("cxDBCheckBoxANTECEDENTEPIGNORAMENTO"))
+    el(Elementi::dxLayoutControlSTATOPOSSESSOGroupLOCAZIONE).setVisibile(occupato && q == 2);
+    el(Elementi::dxLayoutControlSTATOPOSSESSOGroupTRASCRIZIONE).setVisibile(occupato && q != 2 && q != 5);
+    el(Elementi::dxLayoutControlSTATOPOSSESSOItemCODICEIDENTIFICATIVO).setVisibile(occupato && q == 2);
+    E(c, Elementi::cxDBCheckBoxANTECEDENTEPIGNORAMENTO)
         .setCaption(occupato && q == 4
                 ? QStringLiteral("In data antecedente al pignoramento o sentenza di fallimento")
                 : QStringLiteral("Contratto stipulato antecedente al pignoramento o sentenza di fallimento"));
-    el("ItemALTROTITOLO").setAbilitato(occupato && (q == 7 || q == 8));
-    el("ItemVOLUME")
+    el(Elementi::dxLayoutControlSTATOPOSSESSOItemALTROTITOLO).setAbilitato(occupato && (q == 7 || q == 8));
+    el(Elementi::dxLayoutControlSTATOPOSSESSOItemVOLUME)
         .setCaption(occupato && (q == 2 || q == 5) ? QStringLiteral("Sottonumero:") : QStringLiteral("Volume:"));
 }
 
@@ -311,19 +302,19 @@ void FieldTIPOFORMALITAChange(ContestoLayout &c)
 {
     const int t = intero(c.FORMALITA, "TIPO");
     const int p = intero(c.FORMALITA, "FORMALITAPRESSO");
-    E(c, QStringLiteral("dxLayoutControlFORMALITAItemALTROTIPO")).setAbilitato(t == 8 || t == 9);
-    E(c, QStringLiteral("dxLayoutControlFORMALITAGroupIPOTECA")).setVisibile(t == 0);
-    ElementoLayout &notaio = E(c, QStringLiteral("dxLayoutControlFORMALITAItemNOTAIO"));
+    E(c, Elementi::dxLayoutControlFORMALITAItemALTROTIPO).setAbilitato(t == 8 || t == 9);
+    E(c, Elementi::dxLayoutControlFORMALITAGroupIPOTECA).setVisibile(t == 0);
+    ElementoLayout &notaio = E(c, Elementi::dxLayoutControlFORMALITAItemNOTAIO);
     notaio.setCaption(t == 5 ? QStringLiteral("Autenticatore:") : QStringLiteral("Notaio:"));
     notaio.setAbilitato(p == 1);
-    E(c, QStringLiteral("dxLayoutControlFORMALITAGroupDESCRIZIONE")).setVisibile(t != 0 && t != 6 && t != 7);
+    E(c, Elementi::dxLayoutControlFORMALITAGroupDESCRIZIONE).setVisibile(t != 0 && t != 6 && t != 7);
 }
 
 void FieldQUOTEUNIVOCHEChange(ContestoLayout &c)
 {
     const bool univoche = flag(c.IMMOBILI, "QUOTEUNIVOCHE");
-    E(c, QStringLiteral("dxLayoutControlIMMOBILIItemQUOTETESTO")).setVisibile(univoche);
-    E(c, QStringLiteral("dxLayoutControlDATICATASTALIItemQUOTE")).setVisibile(!univoche);
+    E(c, Elementi::dxLayoutControlIMMOBILIItemQUOTETESTO).setVisibile(univoche);
+    E(c, Elementi::dxLayoutControlDATICATASTALIItemQUOTE).setVisibile(!univoche);
 }
 
 void FieldTIPOLOGIAChange(ContestoLayout &c)
@@ -331,29 +322,29 @@ void FieldTIPOLOGIAChange(ContestoLayout &c)
     const QString tipologia = testo(c.ATTI, "TIPOLOGIA");
     const bool rogito = tipologia != QLatin1String("Dichiarazione di successione")
         && tipologia != QLatin1String("Riunione di usufrutto");
-    E(c, QStringLiteral("dxLayoutControlATTIGroupROGITO")).setVisibile(rogito);
-    E(c, QStringLiteral("dxLayoutControlATTIGroupALTRIDATI")).setVisibile(!rogito);
-    E(c, QStringLiteral("dxLayoutControlATTIItemDESCRIZIONE")).setAbilitato(tipologia == QLatin1String("Altro"));
+    E(c, Elementi::dxLayoutControlATTIGroupROGITO).setVisibile(rogito);
+    E(c, Elementi::dxLayoutControlATTIGroupALTRIDATI).setVisibile(!rogito);
+    E(c, Elementi::dxLayoutControlATTIItemDESCRIZIONE).setAbilitato(tipologia == QLatin1String("Altro"));
 }
 
 void FieldUSASUPREALIChange(ContestoLayout &c)
 {
-    E(c, QStringLiteral("cxGridSUPERFICIDBTableView1SUPREALE"))
+    E(c, ElementiValutazione::ColonnaSuperficieReale)
         .setVisibile(intero(c.IMMOBILI, "TIPO") == 2 && flag(c.IMMOBILI, "USASUPREALI"));
 }
 
 void FieldTIPOLOGIACERTIFICAZIONIChange(ContestoLayout &c)
 {
-    E(c, QStringLiteral("dxLayoutControlCERTIFICAZIONIGroupENERGETICA"))
+    E(c, Elementi::dxLayoutControlCERTIFICAZIONIGroupENERGETICA)
         .setVisibile(testo(c.CERTIFICAZIONI, "TIPOLOGIA").contains(QLatin1String("Energetica")));
 }
 
 void FieldATTESTAZIONEURBANISTICAChange(ContestoLayout &c, const QString &cCampo)
 {
     if (cCampo.toUpper() == QLatin1String("ATTESTAZIONEURBANISTICA"))
-        E(c, QStringLiteral("dxLayoutControlIMMOBILIItemATTESTAZIONEURBANISTICATESTO"))
+        E(c, Elementi::dxLayoutControlIMMOBILIItemATTESTAZIONEURBANISTICATESTO)
             .setAbilitato(flag(c.IMMOBILI, "ATTESTAZIONEURBANISTICA"));
     else if (cCampo.toUpper() == QLatin1String("ATTESTAZIONECATASTALE"))
-        E(c, QStringLiteral("dxLayoutControlIMMOBILIItemATTESTAZIONECATASTALETESTO"))
+        E(c, Elementi::dxLayoutControlIMMOBILIItemATTESTAZIONECATASTALETESTO)
             .setAbilitato(flag(c.IMMOBILI, "ATTESTAZIONECATASTALE"));
 }

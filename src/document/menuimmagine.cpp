@@ -2,6 +2,7 @@
 
 #include "common/tviewimgform.h"
 #include "platform/dbui/datasource.h"
+#include "store/elementipratica.h"
 
 MenuImmagine::MenuImmagine(QWidget *parent)
     : QMenu(parent)
@@ -15,15 +16,15 @@ MenuImmagine::MenuImmagine(QWidget *parent)
 
 QString MenuImmagine::PopupMenuIMMAGINEPopup(const QString &cPagina)
 {
-    if (cPagina == u"cxTabSheetDOCFOTO") {
+    if (cPagina == Elementi::cxTabSheetDOCFOTO) {
         m_visualizza->setVisible(false);
-        return QStringLiteral("cxImageDOCFOTO");
+        return Elementi::cxImageDOCFOTO;
     }
-    if (cPagina == u"cxTabSheetPROFESSIONISTA") {
+    if (cPagina == Elementi::cxTabSheetPROFESSIONISTA) {
         m_visualizza->setVisible(false);
         return QStringLiteral("cxDBImageFIRMA");
     }
-    if (cPagina == u"cxTabSheetIMPOSTAZIONISTAMPA") {
+    if (cPagina == Elementi::cxTabSheetIMPOSTAZIONISTAMPA) {
         m_visualizza->setVisible(true);
         return QStringLiteral("cxDBImageIMMAGINEFSPZ");
     }

@@ -4,6 +4,7 @@
 #include "document/modelloalbero.h"
 #include "document/tpraticaform.h"
 #include "store/documentopratica.h"
+#include "store/elementipratica.h"
 #include "store/metodologia.h"
 #include "store/tablelayout.h"
 
@@ -196,19 +197,19 @@ bool haFuocoGriglia(QWidget *fuoco)
 
 FuocoMenu fuocoFinestra(TPraticaForm &f, const QString &cSezione)
 {
-    static const QStringList allegati {QStringLiteral("cxGridIPOALLEGATI"), QStringLiteral("cxGridURBALLEGATI"),
-        QStringLiteral("cxGridATTALLEGATI"), QStringLiteral("cxGridCERALLEGATI"), QStringLiteral("cxGridALTALLEGATI"),
-        QStringLiteral("cxGridSOGALLEGATI"), QStringLiteral("cxGridSPLALLEGATI"), QStringLiteral("cxGridSTAALLEGATI"),
-        QStringLiteral("cxGridFORALLEGATI"), QStringLiteral("cxGridGIUALLEGATI"), QStringLiteral("cxGridSPEALLEGATI")};
+    static const QStringList allegati {Elementi::cxGridIPOALLEGATI, Elementi::cxGridURBALLEGATI,
+        Elementi::cxGridATTALLEGATI, Elementi::cxGridCERALLEGATI, Elementi::cxGridALTALLEGATI,
+        Elementi::cxGridSOGALLEGATI, Elementi::cxGridSPLALLEGATI, Elementi::cxGridSTAALLEGATI,
+        Elementi::cxGridFORALLEGATI, Elementi::cxGridGIUALLEGATI, Elementi::cxGridSPEALLEGATI};
     for (const QString &nome : allegati) {
         if (haFuoco(f, nome))
             return FuocoMenu::GrigliaAllegati;
     }
-    if (haFuoco(f, QStringLiteral("cxGridCOEFFICIENTI")))
+    if (haFuoco(f, Elementi::cxGridCOEFFICIENTI))
         return FuocoMenu::GrigliaCoefficienti;
-    if (haFuoco(f, QStringLiteral("cxDBVerticalGridMCA")))
+    if (haFuoco(f, Elementi::cxDBVerticalGridMCA))
         return FuocoMenu::GrigliaComparabili;
-    if (haFuoco(f, QStringLiteral("cxImageDOCFOTO")))
+    if (haFuoco(f, Elementi::cxImageDOCFOTO))
         return FuocoMenu::VistaFoto;
     if (haFuoco(f, QStringLiteral("cxGrid") + cSezione))
         return FuocoMenu::GrigliaPrincipale;

@@ -11,6 +11,7 @@
 #include "platform/spreadsheet/workbookeditor.h"
 #include "platform/ui/prompter.h"
 #include "store/documentopratica.h"
+#include "store/elementipratica.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -104,17 +105,17 @@ void importaRuno(TPraticaForm &f)
     const int nPrimo = primo.eof() ? -1 : primo.fieldByName(QStringLiteral("IDUNICO")).asInteger();
     int nTipo = 3;
     int nId = nPrimo;
-    if (cPagina == QLatin1String("cxTabSheetSOGGETTI")) {
+    if (cPagina == Elementi::cxTabSheetSOGGETTI) {
         nTipo = 1;
         nId = -1;
-    } else if (cPagina == QLatin1String("cxTabSheetIMMOBILI")) {
+    } else if (cPagina == Elementi::cxTabSheetIMMOBILI) {
         nTipo = 2;
         nId = d.ClientDataSetIMMOBILI.isEmpty()
             ? -1
             : d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asInteger();
         if (nId <= 0)
             return;
-    } else if (cPagina == QLatin1String("cxTabSheetLOTTO")) {
+    } else if (cPagina == Elementi::cxTabSheetLOTTO) {
         nTipo = 4;
     }
     const int nCorrente = d.ClientDataSetIMMOBILI.isEmpty()

@@ -9,6 +9,7 @@
 #include "document/finestraprincipale.h"
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
+#include "store/elementipratica.h"
 #include "store/operazionipratica.h"
 #include "valuation/legamivalutazione.h"
 #include "valuation/ricalcoloimmobili.h"
@@ -163,7 +164,7 @@ void ServiziValutazioneDellaFinestra::CalcolaValoreVAMTotale()
         immobili.fieldByName(QStringLiteral("IDUNICO")).asInteger(),
         immobili.fieldByName(QStringLiteral("USASUPREALI")).asBoolean(),
         immobili.fieldByName(QStringLiteral("VALORIVAMTESTO")).asString(), cErrori);
-    if (auto *etichetta = m_finestra.findChild<QWidget *>(QStringLiteral("dxLayoutLabeledItemVALOREVAMTOT")))
+    if (auto *etichetta = m_finestra.findChild<QWidget *>(Elementi::dxLayoutLabeledItemVALOREVAMTOT))
         etichetta->setToolTip(cErrori);
     if (std::abs(immobili.fieldByName(QStringLiteral("VALOREVAMTOT")).asFloat() - nTotale) > 1e-9) {
         InModifica(immobili);
@@ -196,7 +197,7 @@ double ServiziValutazioneDellaFinestra::RiduzioneOccupazioneLotto(int nIdLotto, 
 void ServiziValutazioneDellaFinestra::PopolaRiepilogoLotto(int nIdLotto)
 {
     DocumentoPratica &d = m_finestra.documento();
-    riempiAlbero(m_finestra.findChild<QTreeWidget *>(QStringLiteral("cxTreeListRIEPILOGOLOTTO")),
+    riempiAlbero(m_finestra.findChild<QTreeWidget *>(Elementi::cxTreeListRIEPILOGOLOTTO),
         RiepilogoLotto(d.ClientDataSetIMMOBILI, nIdLotto, valoriOMI(d)));
     if (LegamiValutazione *legami = m_finestra.valutazione().legami();
         legami && legami->Metodi.FieldRIDUZIONEVALOREChange && d.ClientDataSetLOTTI.isActive())
@@ -206,7 +207,7 @@ void ServiziValutazioneDellaFinestra::PopolaRiepilogoLotto(int nIdLotto)
 void ServiziValutazioneDellaFinestra::PopolaRiepilogoValori()
 {
     DocumentoPratica &d = m_finestra.documento();
-    riempiAlbero(m_finestra.findChild<QTreeWidget *>(QStringLiteral("cxTreeListRIEPILOGO")),
+    riempiAlbero(m_finestra.findChild<QTreeWidget *>(Elementi::cxTreeListRIEPILOGO),
         RiepilogoValori(d.ClientDataSetIMMOBILI, d.ClientDataSetLOTTI, valoriOMI(d)));
 }
 
@@ -224,11 +225,11 @@ void ServiziValutazioneDellaFinestra::CalcolaValoriOMIImmobile()
     servizi.CaricaValoriSilenzioso = [&zona] { return ApriSelezioneZonaOMI(zona, true); };
     servizi.Conferma = [](const QString &cDomanda) { return ConfermaSiNo(cDomanda, MessageButton::Yes); };
     servizi.Anomalie = [this](const QString &cTesto) {
-        if (auto *etichetta = m_finestra.findChild<QWidget *>(QStringLiteral("dxLayoutLabeledItemOMI")))
+        if (auto *etichetta = m_finestra.findChild<QWidget *>(Elementi::dxLayoutLabeledItemOMI))
             etichetta->setToolTip(cTesto);
     };
     servizi.Stati = [this](const StatiOMI &stati) {
-        if (auto *stato = m_finestra.findChild<QComboBox *>(QStringLiteral("cxDBComboBoxOMISTATO"))) {
+        if (auto *stato = m_finestra.findChild<QComboBox *>(Elementi::cxDBComboBoxOMISTATO)) {
             const QString cTesto = stato->currentText();
             stato->clear();
             stato->addItems(stati.aStati);

@@ -14,6 +14,7 @@
 #include "platform/spreadsheet/workbookeditor.h"
 #include "platform/ui/modalrunner.h"
 #include "store/documentopratica.h"
+#include "store/elementipratica.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -112,7 +113,7 @@ bool ImpostaStimaLiberaCella(TPraticaForm &f)
 void dxSpreadSheetSTIMALIBERADataChanged(TPraticaForm &f)
 {
     ClientDataSet &immobili = f.documento().ClientDataSetIMMOBILI;
-    if (f.paginaAttiva() != u"cxTabSheetVALORIESTIME" || !immobili.isActive() || immobili.eof())
+    if (f.paginaAttiva() != Elementi::cxTabSheetVALORIESTIME || !immobili.isActive() || immobili.eof())
         return;
     const Workbook *cartella = f.foglioStimaLibera().cartella();
     const double v = cartella ? cartella->numericValue(intero(immobili, "DEFAULTFOGLIO") - 1,

@@ -23,6 +23,7 @@
 #include "sheets/calcolovaloreomi.h"
 #include "store/appuntipratica.h"
 #include "store/cartellelavoro.h"
+#include "store/elementipratica.h"
 #include "valuation/valorecatastale.h"
 
 #include <QCloseEvent>
@@ -257,17 +258,17 @@ QWidget *TPraticaForm::creaBarraNavigazione()
         connect(link, &QPushButton::clicked, this, [this, nome] { runReporting([&] { dxNavBar1LinkClick(nome); }); });
     };
     gruppo(QStringLiteral("dxNavBarGroupDETTAGLIO"), QStringLiteral("Dettaglio stima"));
-    voce(QStringLiteral("dxNavBarItemDATI"), QStringLiteral("Dati generali"));
-    voce(QStringLiteral("dxNavBarItemCONSULENTE"), QStringLiteral("Consulente tecnico"));
-    voce(QStringLiteral("dxNavBarItemSOGGETTI"), QStringLiteral("Committenti e proprietari"));
-    voce(QStringLiteral("dxNavBarItemPERIZIA"), QStringLiteral("Testo della relazione"));
+    voce(Elementi::dxNavBarItemDATI, QStringLiteral("Dati generali"));
+    voce(Elementi::dxNavBarItemCONSULENTE, QStringLiteral("Consulente tecnico"));
+    voce(Elementi::dxNavBarItemSOGGETTI, QStringLiteral("Committenti e proprietari"));
+    voce(Elementi::dxNavBarItemPERIZIA, QStringLiteral("Testo della relazione"));
     gruppo(QStringLiteral("dxNavBarGroupIMMOBILI"), QStringLiteral("Immobili"));
     colonna->addWidget(cxTreeListIMMOBILI, 1);
     gruppo(QStringLiteral("dxNavBarGroupTOTALE"), QStringLiteral("Importo totale stima"));
-    voce(QStringLiteral("dxNavBarItemRIEPILOGO"), QStringLiteral("Riepilogo valori"));
+    voce(Elementi::dxNavBarItemRIEPILOGO, QStringLiteral("Riepilogo valori"));
     gruppo(QStringLiteral("dxNavBarGroupDOCUMENTI"), QStringLiteral("Gestione documenti"));
-    voce(QStringLiteral("dxNavBarItemREGISTRO"), QStringLiteral("Registro documenti"));
-    voce(QStringLiteral("dxNavBarItemSTAMPA"), QStringLiteral("Opzioni di stampa e frontespizi"));
+    voce(Elementi::dxNavBarItemREGISTRO, QStringLiteral("Registro documenti"));
+    voce(Elementi::dxNavBarItemSTAMPA, QStringLiteral("Opzioni di stampa e frontespizi"));
     barra->setMinimumWidth(240);
     return barra;
 }
@@ -570,7 +571,7 @@ void TPraticaForm::FormShow()
             AggiornaAvvisoEtaMancante(*this);
     };
     AssegnaComportamentiCampi(*this, automatismi);
-    mostraPagina(QStringLiteral("cxTabSheetDATI"));
+    mostraPagina(Elementi::cxTabSheetDATI);
     if (m_principale.NascondiPannelloDopoApertura())
         TimerNASCONDI->start();
 }

@@ -9,7 +9,9 @@
 #include "document/tpraticaform.h"
 #include "platform/dbui/datasource.h"
 #include "platform/ui/valtorapplication.h"
+#include "store/elementipratica.h"
 #include "valuation/catenavalutazione.h"
+#include "valuation/finestravalutazione.h"
 #include "valuation/legamivalutazione.h"
 #include "valuation/ricalcoloimmobili.h"
 #include "valuation/riepilogovalori.h"
@@ -62,7 +64,7 @@ void ValutazioneFinestra::Lega()
     // The cadastral value: computed (and its editor read-only) while the row's switch is on.
     m_legami->Metodi.FieldCALVALORECATASTALEChange = [this](Field &campo) {
         const bool lAutomatico = !campo.isNull() && campo.asBoolean();
-        if (auto *editor = m_finestra.findChild<QLineEdit *>(QStringLiteral("cxDBTextEditVALORECATASTALE")))
+        if (auto *editor = m_finestra.findChild<QLineEdit *>(Elementi::cxDBTextEditVALORECATASTALE))
             editor->setReadOnly(lAutomatico);
         ClientDataSet &catasto = m_finestra.documento().ClientDataSetDATICATASTALI;
         const QString cSistema = m_finestra.principale().configurazione().cSystemPath;
@@ -199,12 +201,12 @@ void ValutazioneFinestra::ImpostaVisibile(const QString &cElemento, bool lVisibi
 
 void ValutazioneFinestra::InizioAggiornamentoLayout()
 {
-    m_finestra.elementi().iniziaAggiornamento(QStringLiteral("dxLayoutControlVALORIESTIME"));
+    m_finestra.elementi().iniziaAggiornamento(Elementi::dxLayoutControlVALORIESTIME);
 }
 
 void ValutazioneFinestra::FineAggiornamentoLayout()
 {
-    m_finestra.elementi().terminaAggiornamento(QStringLiteral("dxLayoutControlVALORIESTIME"));
+    m_finestra.elementi().terminaAggiornamento(Elementi::dxLayoutControlVALORIESTIME);
 }
 
 void ValutazioneFinestra::ImpostaSolaLettura(const QString &cElemento, bool lSolaLettura)
@@ -258,8 +260,8 @@ void ValutazioneFinestra::valoriLotto()
     const qint64 nIdLotto = lotti.fieldByName(QStringLiteral("IDUNICO")).asLargeInt();
     // The lot total is the sum of its properties' rounded totals.
     const double nTotale = TotaliRiepilogo(RiepilogoLotto(doc.ClientDataSetIMMOBILI, nIdLotto, false))[6];
-    auto *regolarizzazione = m_finestra.findChild<QDoubleSpinBox *>(QStringLiteral("cxSpinEditONERIREGOLARIZZAZIONE"));
-    auto *occupazione = m_finestra.findChild<QDoubleSpinBox *>(QStringLiteral("cxSpinEditRIDUZIONESTATOOCCUPAZIONE"));
+    auto *regolarizzazione = m_finestra.findChild<QDoubleSpinBox *>(Elementi::cxSpinEditONERIREGOLARIZZAZIONE);
+    auto *occupazione = m_finestra.findChild<QDoubleSpinBox *>(Elementi::cxSpinEditRIDUZIONESTATOOCCUPAZIONE);
     double nOccupazione = 0;
     if (nTotale > 0) {
         nOccupazione = m_finestra.serviziValutazione().RiduzioneOccupazioneLotto(
@@ -281,7 +283,7 @@ void ValutazioneFinestra::SetEventiTabelle(bool lAttiva)
 
 void ValutazioneFinestra::AggiornaGrigliaMCA(const LayoutGrigliaMCA &)
 {
-    auto *griglia = m_finestra.findChild<GrigliaComparabili *>(QStringLiteral("cxDBVerticalGridMCA"));
+    auto *griglia = m_finestra.findChild<GrigliaComparabili *>(Elementi::cxDBVerticalGridMCA);
     DocumentoPratica &d = m_finestra.documento();
     if (!griglia || !d.ClientDataSetIMMOBILI.isActive())
         return;

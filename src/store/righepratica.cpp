@@ -5,6 +5,7 @@
 #include "platform/core/clock.h"
 #include "store/allegatipratica.h"
 #include "store/documentopratica.h"
+#include "store/elementipratica.h"
 #include "store/metodologia.h"
 #include "store/operazionipratica.h"
 
@@ -53,23 +54,23 @@ struct RighePagina {
 const QHash<QString, RighePagina> &righePagine()
 {
     static const QHash<QString, RighePagina> pagine {
-        {QStringLiteral("cxTabSheetSOGGETTI"), {DocTable::SOGGETTI, QStringLiteral("$SOG$"), false}},
-        {QStringLiteral("cxTabSheetIMMOBILI"), {DocTable::DATICATASTALI, QString(), false}},
-        {QStringLiteral("cxTabSheetIPOCATASTALE"), {DocTable::IPOCATASTALE, QStringLiteral("$IPO$"), true}},
-        {QStringLiteral("cxTabSheetURBANISTICA"), {DocTable::URBANISTICA, QStringLiteral("$URB$"), true}},
-        {QStringLiteral("cxTabSheetATTI"), {DocTable::ATTI, QStringLiteral("$ATT$"), true}},
-        {QStringLiteral("cxTabSheetCERTIFICAZIONI"), {DocTable::CERTIFICAZIONI, QStringLiteral("$CER$"), true}},
-        {QStringLiteral("cxTabSheetALTRO"), {DocTable::ALTRO, QStringLiteral("$ALT$"), true}},
-        {QStringLiteral("cxTabSheetSERVITU"), {DocTable::SERVITU, QString(), false}},
-        {QStringLiteral("cxTabSheetSOPRALLUOGHI"), {DocTable::SOPRALLUOGHI, QStringLiteral("$SPL$"), true}},
-        {QStringLiteral("cxTabSheetSUPERFICI"), {DocTable::SUPERFICI, QString(), false}},
-        {QStringLiteral("cxTabSheetVALORIESTIME"), {DocTable::COEFFICIENTI, QString(), false}},
-        {QStringLiteral("cxTabSheetDOCFOTO"), {DocTable::DOCFOTO, QStringLiteral("$DOC$"), false}},
-        {QStringLiteral("cxTabSheetVINCOLI"), {DocTable::VINCOLI, QString(), false}},
-        {QStringLiteral("cxTabSheetSTATOPOSSESSO"), {DocTable::STATOPOSSESSO, QStringLiteral("$STA$"), true}},
-        {QStringLiteral("cxTabSheetFORMALITA"), {DocTable::FORMALITA, QStringLiteral("$FOR$"), true}},
-        {QStringLiteral("cxTabSheetGIUDIZI"), {DocTable::ONERIREGOLARIZZAZIONE, QStringLiteral("$GIU$"), false}},
-        {QStringLiteral("cxTabSheetSPESE"), {DocTable::SPESE, QStringLiteral("$SPE$"), true}},
+        {Elementi::cxTabSheetSOGGETTI, {DocTable::SOGGETTI, QStringLiteral("$SOG$"), false}},
+        {Elementi::cxTabSheetIMMOBILI, {DocTable::DATICATASTALI, QString(), false}},
+        {Elementi::cxTabSheetIPOCATASTALE, {DocTable::IPOCATASTALE, QStringLiteral("$IPO$"), true}},
+        {Elementi::cxTabSheetURBANISTICA, {DocTable::URBANISTICA, QStringLiteral("$URB$"), true}},
+        {Elementi::cxTabSheetATTI, {DocTable::ATTI, QStringLiteral("$ATT$"), true}},
+        {Elementi::cxTabSheetCERTIFICAZIONI, {DocTable::CERTIFICAZIONI, QStringLiteral("$CER$"), true}},
+        {Elementi::cxTabSheetALTRO, {DocTable::ALTRO, QStringLiteral("$ALT$"), true}},
+        {Elementi::cxTabSheetSERVITU, {DocTable::SERVITU, QString(), false}},
+        {Elementi::cxTabSheetSOPRALLUOGHI, {DocTable::SOPRALLUOGHI, QStringLiteral("$SPL$"), true}},
+        {Elementi::cxTabSheetSUPERFICI, {DocTable::SUPERFICI, QString(), false}},
+        {Elementi::cxTabSheetVALORIESTIME, {DocTable::COEFFICIENTI, QString(), false}},
+        {Elementi::cxTabSheetDOCFOTO, {DocTable::DOCFOTO, QStringLiteral("$DOC$"), false}},
+        {Elementi::cxTabSheetVINCOLI, {DocTable::VINCOLI, QString(), false}},
+        {Elementi::cxTabSheetSTATOPOSSESSO, {DocTable::STATOPOSSESSO, QStringLiteral("$STA$"), true}},
+        {Elementi::cxTabSheetFORMALITA, {DocTable::FORMALITA, QStringLiteral("$FOR$"), true}},
+        {Elementi::cxTabSheetGIUDIZI, {DocTable::ONERIREGOLARIZZAZIONE, QStringLiteral("$GIU$"), false}},
+        {Elementi::cxTabSheetSPESE, {DocTable::SPESE, QStringLiteral("$SPE$"), true}},
     };
     return pagine;
 }
@@ -284,44 +285,43 @@ void EliminaFileDellaRiga(const QString &cArchivioPath, const QString &cCodice, 
 DomandeEliminazione DomandeEliminazionePagina(const QString &cPagina, int nSottoPagina)
 {
     static const QHash<QString, DomandeEliminazione> domande {
-        {QStringLiteral("cxTabSheetSOGGETTI"),
+        {Elementi::cxTabSheetSOGGETTI,
             {testo("Eliminare il soggetto selezionato?"), testo("Eliminare i soggetti selezionati?")}},
-        {QStringLiteral("cxTabSheetIMMOBILI"),
+        {Elementi::cxTabSheetIMMOBILI,
             {testo("Eliminare il dato catastale selezionato?"), testo("Eliminare i dati catastali selezionati?")}},
-        {QStringLiteral("cxTabSheetURBANISTICA"),
+        {Elementi::cxTabSheetURBANISTICA,
             {testo("Eliminare il record selezionato?"), testo("Eliminare i record selezionati?")}},
-        {QStringLiteral("cxTabSheetATTI"),
-            {testo("Eliminare l'atto selezionato?"), testo("Eliminare gli atti selezionati?")}},
-        {QStringLiteral("cxTabSheetCERTIFICAZIONI"),
+        {Elementi::cxTabSheetATTI, {testo("Eliminare l'atto selezionato?"), testo("Eliminare gli atti selezionati?")}},
+        {Elementi::cxTabSheetCERTIFICAZIONI,
             {testo("Eliminare la certificazione selezionata?"), testo("Eliminare le certificazioni selezionate?")}},
-        {QStringLiteral("cxTabSheetALTRO"),
+        {Elementi::cxTabSheetALTRO,
             {testo("Eliminare il documento selezionato?"), testo("Eliminare i documenti selezionati?")}},
-        {QStringLiteral("cxTabSheetSERVITU"),
+        {Elementi::cxTabSheetSERVITU,
             {testo("Eliminare la servitù selezionata?"), testo("Eliminare le servitù selezionate?")}},
-        {QStringLiteral("cxTabSheetSOPRALLUOGHI"),
+        {Elementi::cxTabSheetSOPRALLUOGHI,
             {testo("Eliminare il sopralluogo selezionato?"), testo("Eliminare i sopralluoghi selezionati?")}},
-        {QStringLiteral("cxTabSheetSUPERFICI"),
+        {Elementi::cxTabSheetSUPERFICI,
             {testo("Eliminare la superficie selezionata?"), testo("Eliminare le superfici selezionate?")}},
-        {QStringLiteral("cxTabSheetVALORIESTIME"),
+        {Elementi::cxTabSheetVALORIESTIME,
             {testo("Eliminare il coefficiente selezionato?"), testo("Eliminare i coefficienti selezionati?")}},
         // Several constraints are asked about like every other deletion.
-        {QStringLiteral("cxTabSheetVINCOLI"),
+        {Elementi::cxTabSheetVINCOLI,
             {testo("Eliminare il vincolo selezionato?"), testo("Eliminare i vincoli selezionati?")}},
-        {QStringLiteral("cxTabSheetSTATOPOSSESSO"),
+        {Elementi::cxTabSheetSTATOPOSSESSO,
             {testo("Eliminare lo stato di possesso selezionato?"),
                 testo("Eliminare gli stati di possesso selezionati?")}},
-        {QStringLiteral("cxTabSheetFORMALITA"),
+        {Elementi::cxTabSheetFORMALITA,
             {testo("Eliminare la formalità selezionata?"), testo("Eliminare le formalità selezionate?")}},
-        {QStringLiteral("cxTabSheetGIUDIZI"),
+        {Elementi::cxTabSheetGIUDIZI,
             {testo("Eliminare la modalità di regolarizzazione selezionata?"),
                 testo("Eliminare le modalità di regolarizzazione selezionate?")}},
-        {QStringLiteral("cxTabSheetSPESE"),
+        {Elementi::cxTabSheetSPESE,
             {testo("Eliminare il record selezionato?"), testo("Eliminare i record selezionati?")}},
-        {QStringLiteral("cxTabSheetDOCFOTO"),
+        {Elementi::cxTabSheetDOCFOTO,
             {testo("Eliminare la documentazione fotografica selezionata?"),
                 testo("Eliminare le documentazioni fotografiche selezionate?")}},
     };
-    if (cPagina == QLatin1String("cxTabSheetIPOCATASTALE")) {
+    if (cPagina == Elementi::cxTabSheetIPOCATASTALE) {
         static const QList<DomandeEliminazione> ipocatastali {
             {testo("Eliminare l'estratto di mappa selezionato?"),
                 testo("Eliminare gli estratti di mappa selezionati?")},
@@ -441,9 +441,9 @@ void copiaRighe(DocumentoPratica &d, ClientDataSet &tabella, int nVecchio, int n
 
 bool SpostaRigaPagina(DocumentoPratica &d, const QString &cPagina, bool lSu, bool lFabbricato)
 {
-    if (cPagina == QLatin1String("cxTabSheetSOGGETTI") || cPagina == QLatin1String("cxTabSheetGIUDIZI"))
+    if (cPagina == Elementi::cxTabSheetSOGGETTI || cPagina == Elementi::cxTabSheetGIUDIZI)
         return false;
-    if (cPagina == QLatin1String("cxTabSheetSUPERFICI") && !lFabbricato)
+    if (cPagina == Elementi::cxTabSheetSUPERFICI && !lFabbricato)
         return false;
     ClientDataSet *t = TabellaRighePagina(d, cPagina);
     if (!t || !t->isActive() || t->isEmpty())
@@ -510,7 +510,7 @@ bool SpostaLotto(DocumentoPratica &d, int nIdLotto, bool lSu)
 
 bool DuplicaRigaPagina(DocumentoPratica &d, const QString &cPagina)
 {
-    static const QStringList nessuna {QStringLiteral("cxTabSheetSUPERFICI"), QStringLiteral("cxTabSheetVALORIESTIME")};
+    static const QStringList nessuna {Elementi::cxTabSheetSUPERFICI, Elementi::cxTabSheetVALORIESTIME};
     if (nessuna.contains(cPagina))
         return false;
     ClientDataSet *t = TabellaRighePagina(d, cPagina);

@@ -4,6 +4,7 @@
 #include "document/tpraticaform.h"
 #include "platform/dbui/datasource.h"
 #include "platform/dbui/editorbindings.h"
+#include "store/elementipratica.h"
 
 #include <QListWidget>
 
@@ -43,22 +44,22 @@ QWidget *listaMetodologia(TPraticaForm &f, CostruttorePagina &)
 
 DefinizionePagina dati()
 {
-    return {.nome = "cxTabSheetDATI",
+    return {.nome = Elementi::cxTabSheetDATI,
         .titolo = "Dati generali",
         .tabella = DocTable::DATI,
-        .gruppi = {{.nome = "dxLayoutControlDATIGroupTIPOLOGIA",
+        .gruppi = {{.nome = Elementi::dxLayoutControlDATIGroupTIPOLOGIA,
                        .titolo = "Tipologia",
                        .editori = {{.campo = "TIPOSTIMA",
                            .etichetta = "Tipo di stima:",
                            .tipo = T::Indice,
                            .voci = {"", "Giudizio di stima", "Stima sommaria", "Stima analitica"}}}},
-            {.nome = "dxLayoutControlDATIGroupINCARICO",
+            {.nome = Elementi::dxLayoutControlDATIGroupINCARICO,
                 .titolo = "Incarico",
                 .editori = {{.campo = "DATAINCARICO", .etichetta = "Data incarico:", .tipo = T::Data},
                     {.campo = "DATAVALOREMERCATO", .etichetta = "Data del valore:", .tipo = T::Data},
                     {.campo = "FINALITA", .etichetta = "Finalità della stima:", .tipo = T::Memo, .colonne = 2},
                     {.campo = "GIURATA", .etichetta = "Perizia giurata", .tipo = T::Spunta}}},
-            {.nome = "dxLayoutControlDATIGroupPERIZIATRIBUNALE",
+            {.nome = Elementi::dxLayoutControlDATIGroupPERIZIATRIBUNALE,
                 .titolo = "Dati relativi alla perizia",
                 .editori = {{.campo = "TRIBUNALE", .etichetta = "Tribunale di:"},
                     {.campo = "NUMEROANNOPROCEDURA", .etichetta = "Procedura n./anno:"},
@@ -85,7 +86,7 @@ DefinizionePagina dati()
 
 DefinizionePagina stampa()
 {
-    return {.nome = "cxTabSheetIMPOSTAZIONISTAMPA",
+    return {.nome = Elementi::cxTabSheetIMPOSTAZIONISTAMPA,
         .titolo = "Opzioni di stampa e frontespizi",
         .tabella = DocTable::IMPOSTAZIONISTAMPA,
         .gruppi = {{.nome = "dxLayoutControlIMPOSTAZIONISTAMPAGroupFRONTESPIZIO",
@@ -108,17 +109,17 @@ DefinizionePagina stampa()
                     {.campo = "STAMPAIDALLEGATOEVERYPAGE",
                         .etichetta = "Stampa identificativo allegati su ogni pagina",
                         .tipo = T::Spunta,
-                        .elemento = "cxDBCheckBoxSTAMPAIDALLEGATOPAGINA"},
+                        .elemento = Elementi::cxDBCheckBoxSTAMPAIDALLEGATOPAGINA},
                     {.campo = "STAMPADATICONPRIVACY",
                         .etichetta = "Stampa con oscuramento dei dati personali",
                         .tipo = T::Spunta,
-                        .elemento = "cxDBCheckBoxSTAMPADATICONPRIVACY"},
+                        .elemento = Elementi::cxDBCheckBoxSTAMPADATICONPRIVACY},
                     {.campo = "VALORESTIMATOROUNDED", .etichetta = "Stampa il valore arrotondato", .tipo = T::Spunta},
                     {.campo = "DATAGIURAMENTO",
                         .etichetta = "Data del giuramento:",
                         .tipo = T::Data,
-                        .elemento = "cxDBDateEditDATAGIURAMENTO"},
-                    {.campo = "TRIBUNALE", .etichetta = "Tribunale:", .elemento = "cxDBTextEditTRIBUNALE"}}}}};
+                        .elemento = Elementi::cxDBDateEditDATAGIURAMENTO},
+                    {.campo = "TRIBUNALE", .etichetta = "Tribunale:", .elemento = Elementi::cxDBTextEditTRIBUNALE}}}}};
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "document/tpraticaform.h"
 #include "imports/compagnostudio.h"
 #include "platform/ui/valtorapplication.h"
+#include "store/elementipratica.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -13,7 +14,7 @@ namespace {
 using T = TipoEditore;
 using E = DefinizioneEditore;
 
-const QString grigliaSoggetti = QStringLiteral("cxGridSOGGETTI");
+const QString grigliaSoggetti = Elementi::cxGridSOGGETTI;
 
 // Subjects dragged from the studio companion onto the grid: only its own format, copied, never moved.
 class TrascinamentoCompagno : public QObject {
@@ -109,12 +110,12 @@ DefinizionePagina soggetti()
                    .etichetta = "Tipo soggetto:",
                    .tipo = T::Numero,
                    .voce = "TIPOSOGGETTO"};
-    return {.nome = "cxTabSheetSOGGETTI",
+    return {.nome = Elementi::cxTabSheetSOGGETTI,
         .titolo = "Committenti e proprietari",
         .tabella = DocTable::SOGGETTI,
-        .elementoTitolo = "dxLayoutControlSOGGETTITitolo",
+        .elementoTitolo = Elementi::dxLayoutControlSOGGETTITitolo,
         .gruppi
-        = {{.nome = "dxLayoutControlSOGGETTIGroupELENCO",
+        = {{.nome = Elementi::dxLayoutControlSOGGETTIGroupELENCO,
                .titolo = "Elenco committenti e proprietari",
                // The grid's own group, whose button opens the operations menu.
                .gruppi = {{.nome = "dxLayoutControlSOGGETTIGroupGRID",
@@ -124,9 +125,9 @@ DefinizionePagina soggetti()
                        {"CODFIS", "Codice fiscale", 150}, {"COMMITTENTE", "Committente", 80}, {"NATURA", "Natura"}},
                    .altezzaGriglia = 140,
                    .riquadro = false}}},
-            {.nome = "dxLayoutControlSOGGETTIGroupDETTAGLIO", .titolo = "Dati anagrafici", .editori = editori},
+            {.nome = Elementi::dxLayoutControlSOGGETTIGroupDETTAGLIO, .titolo = "Dati anagrafici", .editori = editori},
             // The subject's documents: dropped, scanned or taken from the Documents folder.
-            {.nome = "dxLayoutGroupFILE_SOGGETTI", .titolo = "File allegati", .allegati = "cxGridSOGALLEGATI"}},
+            {.nome = "dxLayoutGroupFILE_SOGGETTI", .titolo = "File allegati", .allegati = Elementi::cxGridSOGALLEGATI}},
         .collega = AccettaTrascinamentoCompagno};
 }
 
@@ -136,10 +137,10 @@ DefinizionePagina professionista()
     editori << E {.campo = "TITOLOPROFESSIONALE", .etichetta = "Titolo professionale:"}
             << E {.campo = "ALBO", .etichetta = "Iscritto all'albo:"}
             << E {.campo = "NUMEROALBO", .etichetta = "Numero iscrizione:"} << E {.campo = "PEC", .etichetta = "PEC:"};
-    return {.nome = "cxTabSheetPROFESSIONISTA",
+    return {.nome = Elementi::cxTabSheetPROFESSIONISTA,
         .titolo = "Consulente tecnico",
         .tabella = DocTable::PROFESSIONISTA,
-        .elementoTitolo = "dxLayoutControlPROFESSIONISTATitolo",
+        .elementoTitolo = Elementi::dxLayoutControlPROFESSIONISTATitolo,
         .gruppi = {{.nome = "dxLayoutControlPROFESSIONISTIGroupDATI",
             .titolo = "Dati consulente tecnico",
             .editori = editori}}};

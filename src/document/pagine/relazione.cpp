@@ -8,6 +8,7 @@
 #include "document/registroelementi.h"
 #include "document/tpraticaform.h"
 #include "platform/dbui/datasource.h"
+#include "store/elementipratica.h"
 
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -44,7 +45,7 @@ void ApriEditorEsteso(TPraticaForm &f)
 
 DefinizionePagina perizia()
 {
-    return {.nome = "cxTabSheetPERIZIA",
+    return {.nome = Elementi::cxTabSheetPERIZIA,
         .titolo = "Testo della relazione",
         .tabella = DocTable::PERIZIA,
         .gruppi = {{.griglia = "cxDBTreeListDOCUMENTO",
@@ -63,7 +64,7 @@ QWidget *ElencoRegistro(TPraticaForm &f, CostruttorePagina &c)
 {
     auto *pila = new QStackedWidget;
     auto *elenco = new RegistroDocumenti(f);
-    elenco->setObjectName(QStringLiteral("cxShellListViewALLEGATI"));
+    elenco->setObjectName(Elementi::cxShellListViewALLEGATI);
     c.elementi().dichiara(elenco->objectName(), QString(), elenco);
     pila->addWidget(elenco);
     auto *copertura = new QGroupBox;
@@ -76,7 +77,7 @@ QWidget *ElencoRegistro(TPraticaForm &f, CostruttorePagina &c)
 
 DefinizionePagina registro()
 {
-    return {.nome = "cxTabSheetALLEGATI",
+    return {.nome = Elementi::cxTabSheetALLEGATI,
         .titolo = "Registro documenti",
         .tabella = DocTable::ALLEGATI,
         .gruppi = {{.fabbrica = ElencoRegistro, .riquadro = false, .estensione = 1}}};
@@ -115,17 +116,17 @@ QTreeWidget *alberoRiepilogo(RegistroElementi &el, const QString &nome)
 
 QWidget *RiepilogoDocumento(TPraticaForm &, CostruttorePagina &c)
 {
-    return alberoRiepilogo(c.elementi(), QStringLiteral("cxTreeListRIEPILOGO"));
+    return alberoRiepilogo(c.elementi(), Elementi::cxTreeListRIEPILOGO);
 }
 
 QWidget *RiepilogoLotto(TPraticaForm &, CostruttorePagina &c)
 {
-    return alberoRiepilogo(c.elementi(), QStringLiteral("cxTreeListRIEPILOGOLOTTO"));
+    return alberoRiepilogo(c.elementi(), Elementi::cxTreeListRIEPILOGOLOTTO);
 }
 
 DefinizionePagina riepilogo()
 {
-    return {.nome = "cxTabSheetRIEPILOGO",
+    return {.nome = Elementi::cxTabSheetRIEPILOGO,
         .titolo = "Riepilogo valori",
         .tabella = DocTable::IMMOBILI,
         .gruppi = {{.nome = "dxLayoutControlRIEPILOGOGroup",
@@ -136,11 +137,11 @@ DefinizionePagina riepilogo()
 
 DefinizionePagina lotto()
 {
-    return {.nome = "cxTabSheetLOTTO",
+    return {.nome = Elementi::cxTabSheetLOTTO,
         .titolo = "Lotto",
         .tabella = DocTable::LOTTI,
         .nodi = {NodoLotto},
-        .layout = "dxLayoutControlLOTTI",
+        .layout = Elementi::dxLayoutControlLOTTI,
         .gruppi
         = {{.nome = "dxLayoutControlLOTTIGroupDATI",
                .titolo = "Lotto",
@@ -172,12 +173,12 @@ DefinizionePagina lotto()
                    {.etichetta = "Spese di regolarizzazione delle difformità:",
                        .tipo = T::Totale,
                        .colonne = 2,
-                       .nomeEditore = "cxSpinEditONERIREGOLARIZZAZIONE",
+                       .nomeEditore = Elementi::cxSpinEditONERIREGOLARIZZAZIONE,
                        .voce = "SPESEREGOLARIZZAZIONE"},
                    {.etichetta = "Riduzione per lo stato di occupazione:",
                        .tipo = T::Totale,
                        .colonne = 2,
-                       .nomeEditore = "cxSpinEditRIDUZIONESTATOOCCUPAZIONE",
+                       .nomeEditore = Elementi::cxSpinEditRIDUZIONESTATOOCCUPAZIONE,
                        .voce = "RIDUZIONEOCCUPAZIONE"}}},
             {.nome = "dxLayoutControlLOTTIGroupRIEPILOGO",
                 .titolo = "Immobili del lotto",

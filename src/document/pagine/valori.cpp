@@ -11,6 +11,7 @@
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
 #include "platform/ui/valtorapplication.h"
+#include "store/elementipratica.h"
 #include "valuation/comparabilialtrapratica.h"
 #include "valuation/finestravalutazione.h"
 #include "valuation/listeimmobile.h"
@@ -34,7 +35,7 @@ namespace {
 using T = TipoEditore;
 using Ruolo = DefinizioneEtichetta::Ruolo;
 
-const QString v = QStringLiteral("dxLayoutControlVALORIESTIME");
+const QString v = Elementi::dxLayoutControlVALORIESTIME;
 
 // The coefficients grid, the comparables or the free-valuation workbook, by method, with the formula text.
 QWidget *grigliaValori(TPraticaForm &f, CostruttorePagina &c)
@@ -43,7 +44,7 @@ QWidget *grigliaValori(TPraticaForm &f, CostruttorePagina &c)
     auto *contenuto = new QWidget;
     auto *lg = new QVBoxLayout(contenuto);
     lg->setContentsMargins(0, 0, 0, 0);
-    QTableView *griglia = c.griglia(DocTable::COEFFICIENTI, QStringLiteral("cxGridCOEFFICIENTI"),
+    QTableView *griglia = c.griglia(DocTable::COEFFICIENTI, Elementi::cxGridCOEFFICIENTI,
         {{"DESCRIZIONE", "Descrizione", 360}, {"COEFFICIENTE", "Coefficiente"}});
     griglia->setMinimumHeight(140);
     // A coefficient validated in its cell gives the property's global coefficient: once the cell's row is
@@ -65,7 +66,7 @@ QWidget *grigliaValori(TPraticaForm &f, CostruttorePagina &c)
     });
     lg->addWidget(griglia);
     auto *comparabili = new GrigliaComparabili(f.dataSource(SorgenteTabella(DocTable::MCA)));
-    comparabili->setObjectName(QStringLiteral("cxDBVerticalGridMCA"));
+    comparabili->setObjectName(Elementi::cxDBVerticalGridMCA);
     el.dichiara(comparabili->objectName(), QString(), comparabili);
     comparabili->setMinimumHeight(320);
     // The price row's button aligns an asking price; the attachments row opens the comparable's files.
@@ -95,7 +96,7 @@ QWidget *grigliaValori(TPraticaForm &f, CostruttorePagina &c)
     });
     lg->addWidget(comparabili);
     auto *foglio = new FoglioStimaLiberaEditor;
-    foglio->setObjectName(QStringLiteral("dxSpreadSheetSTIMALIBERA"));
+    foglio->setObjectName(Elementi::dxSpreadSheetSTIMALIBERA);
     el.dichiara(foglio->objectName(), QString(), foglio);
     f.setFoglioStimaLibera(foglio);
     CollegaStimaLibera(f, *foglio);
@@ -223,7 +224,7 @@ DefinizioneEtichetta calcolo(const QString &cNome)
 
 DefinizionePagina valori()
 {
-    return {.nome = "cxTabSheetVALORIESTIME",
+    return {.nome = Elementi::cxTabSheetVALORIESTIME,
         .titolo = "Valori, coefficienti e stime",
         .tabella = DocTable::IMMOBILI,
         .nodi = {NodoValori, NodoConfrontoDiretto, NodoMCA, NodoCapitalizzazione, NodoCostApproach, NodoStimaLibera},
@@ -275,7 +276,7 @@ DefinizionePagina valori()
                     {.campo = "SAGGIOCAPITALIZZAZIONE",
                         .etichetta = "Saggio di capitalizzazione %:",
                         .tipo = T::Numero,
-                        .nomeEditore = "cxDBButtonEditSAGGIOCAPITALIZZAZIONE",
+                        .nomeEditore = Elementi::cxDBButtonEditSAGGIOCAPITALIZZAZIONE,
                         .pulsante
                         = {.suggerimento = "Ricerca del saggio di capitalizzazione", .esegui = RicercaSaggio}}}},
             {.nome = v + "GroupVALORERED",
@@ -376,11 +377,11 @@ DefinizionePagina valori()
                     {.campo = "VALOREOMITOT",
                         .etichetta = "Valore OMI totale:",
                         .tipo = T::Numero,
-                        .elemento = "dxLayoutLabeledItemOMI"},
+                        .elemento = Elementi::dxLayoutLabeledItemOMI},
                     {.campo = "VALOREVAMTOT",
                         .etichetta = "Valori agricoli medi totali:",
                         .tipo = T::Numero,
-                        .elemento = "dxLayoutLabeledItemVALOREVAMTOT"},
+                        .elemento = Elementi::dxLayoutLabeledItemVALOREVAMTOT},
                     {.campo = "QUOTASTIMATADIVENDO", .etichetta = "Quota stimata (numeratore):", .tipo = T::Numero},
                     {.campo = "QUOTASTIMATADIVORE", .etichetta = "Quota stimata (denominatore):", .tipo = T::Numero},
                     {.campo = "VALORESTIMATOTOT", .etichetta = "Valore stimato:", .tipo = T::Numero}},
@@ -390,7 +391,8 @@ DefinizionePagina valori()
                         .ruolo = Ruolo::Avviso,
                         .visibile = false},
                     calcolo(ElementiValutazione::TestoValoreStimato)},
-                .pulsanti = {{.nome = "cxButtonVAM", .testo = "Imposta Valori Agricoli Medi", .esegui = ImpostaVAM}},
+                .pulsanti
+                = {{.nome = Elementi::cxButtonVAM, .testo = "Imposta Valori Agricoli Medi", .esegui = ImpostaVAM}},
                 .gruppi = {{.nome = v + "GroupPULSANTIOMI",
                     .pulsanti = {{.nome = "cxButtonSTAMPAOMI",
                                      .testo = "Calcolo OMI",
