@@ -44,10 +44,10 @@ std::vector<SezioneEdificio> sezioniDi(const ClientDataSet &stabile)
 {
     std::vector<SezioneEdificio> sezioni;
     const auto aggiungi = [&](const Sezione &s) {
-        if (const QString testo = TestoCampo(stabile, s.campo); !testo.trimmed().isEmpty())
+        if (const QString testo = TestoOVuoto(stabile, s.campo); !testo.trimmed().isEmpty())
             sezioni.push_back({QString::fromUtf8(s.titolo), testo});
     };
-    if (FlagCampo(stabile, "COMPLESSOIMMOBILIARE")) {
+    if (FlagOFalso(stabile, "COMPLESSOIMMOBILIARE")) {
         for (const Sezione &s : sezioniComplesso)
             aggiungi(s);
     }
@@ -71,7 +71,7 @@ std::vector<LottoCapitolo> LottiDelCapitolo(const TabelleComposizione &tabelle)
     for (lotto.first(); !lotto.eof(); lotto.next()) {
         LottoCapitolo l;
         l.nIdLotto = lotto.fieldByName(QStringLiteral("IDUNICO")).asInteger();
-        l.cDescrizione = TestoCampo(lotto, "DESCRIZIONE");
+        l.cDescrizione = TestoOVuoto(lotto, "DESCRIZIONE");
         immobili->setFilter(QStringLiteral("IDLOTTO=%1").arg(l.nIdLotto));
         immobili->setFiltered(true);
         QSet<qint64> descritti;

@@ -1,5 +1,6 @@
 #include "frasi.h"
 
+#include "common/letturecampi.h"
 #include "common/numeri_date.h"
 #include "common/testi.h"
 #include "common/testirtf.h"
@@ -21,12 +22,12 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 bool maschile(const ClientDataSet &ds)
 {
-    return TestoCampo(ds, "SESSO") == QLatin1String("MASCHILE");
+    return TestoOVuoto(ds, "SESSO") == QLatin1String("MASCHILE");
 }
 
 bool personaFisica(const ClientDataSet &ds)
 {
-    return TestoCampo(ds, "NATURA") == QLatin1String("PERSONA FISICA");
+    return TestoOVuoto(ds, "NATURA") == QLatin1String("PERSONA FISICA");
 }
 
 QString grassetto(const QString &testo, bool lRTF)
@@ -95,9 +96,9 @@ QString nascitaResidenza(const ClientDataSet &ds, bool lEsteroSenzaProvincia)
 {
     const bool lMaschile = maschile(ds);
     QString frase;
-    const QString luogo = TestoCampo(ds, "LDINAS");
+    const QString luogo = TestoOVuoto(ds, "LDINAS");
     if (!luogo.isEmpty()) {
-        const QString provincia = TestoCampo(ds, "PDINAS");
+        const QString provincia = TestoOVuoto(ds, "PDINAS");
         const bool estero = provincia == QLatin1String("EE");
         frase += lMaschile ? QStringLiteral(", nato ") : QStringLiteral(", nata ");
         frase += (estero ? QStringLiteral("in ") : QStringLiteral("a ")) + comune(luogo);
@@ -110,13 +111,13 @@ QString nascitaResidenza(const ClientDataSet &ds, bool lEsteroSenzaProvincia)
                 frase += QStringLiteral(" il giorno ") + data;
         }
     }
-    const QString residenza = TestoCampo(ds, "LDIRES");
+    const QString residenza = TestoOVuoto(ds, "LDIRES");
     if (!residenza.isEmpty()) {
-        const QString provincia = TestoCampo(ds, "PDIRES");
+        const QString provincia = TestoOVuoto(ds, "PDIRES");
         frase += QStringLiteral(", residente in ") + comune(residenza);
         if (!provincia.isEmpty() && !(provincia == QLatin1String("EE") && lEsteroSenzaProvincia))
             frase += QStringLiteral(" (") + provincia + u')';
-        frase += indirizzo(TestoCampo(ds, "IDIRES"), TestoCampo(ds, "NCIVICODIRES"));
+        frase += indirizzo(TestoOVuoto(ds, "IDIRES"), TestoOVuoto(ds, "NCIVICODIRES"));
     }
     return frase;
 }
@@ -134,18 +135,18 @@ QString frazione(const QString &testo)
 QString dettaglioUnita(const ClientDataSet &immobili)
 {
     QString frase;
-    if (const QString piano = TestoCampo(immobili, "PIANO"); !piano.isEmpty())
+    if (const QString piano = TestoOVuoto(immobili, "PIANO"); !piano.isEmpty())
         frase += QStringLiteral(", piano ") + piano;
-    if (const QString scala = TestoCampo(immobili, "SCALA"); !scala.isEmpty())
+    if (const QString scala = TestoOVuoto(immobili, "SCALA"); !scala.isEmpty())
         frase += QStringLiteral(", scala ") + scala;
-    if (const QString interno = TestoCampo(immobili, "INTERNO"); !interno.isEmpty())
+    if (const QString interno = TestoOVuoto(immobili, "INTERNO"); !interno.isEmpty())
         frase += QStringLiteral(", int. ") + interno;
     return frase;
 }
 
 QString nomeCompleto(const ClientDataSet &ds)
 {
-    return (TestoCampo(ds, "COGNOME-RAGSOC") + u' ' + TestoCampo(ds, "NOME")).trimmed();
+    return (TestoOVuoto(ds, "COGNOME-RAGSOC") + u' ' + TestoOVuoto(ds, "NOME")).trimmed();
 }
 
 double valoreStimato(const ClientDataSet &immobili)
@@ -157,27 +158,9 @@ double valoreStimato(const ClientDataSet &immobili)
 
 } // namespace
 
-QString TestoCampo(const ClientDataSet &ds, const char *campo)
-{
-    const Field *field = ds.findField(QString::fromLatin1(campo));
-    return field ? field->asString() : QString();
-}
-
-bool FlagCampo(const ClientDataSet &ds, const char *campo)
-{
-    const Field *field = ds.findField(QString::fromLatin1(campo));
-    return field && field->asBoolean();
-}
-
 bool DataSuccessivaAZero(const QDate &data)
 {
     return data.isValid() && data > QDate(1899, 12, 30);
-}
-
-double NumeroCampo(const ClientDataSet &ds, const char *campo)
-{
-    const Field *f = ds.findField(QString::fromLatin1(campo));
-    return f && !f->isNull() ? f->asFloat() : 0;
 }
 
 QString DataEstesaCampo(const ClientDataSet &ds, const char *campo)
@@ -191,9 +174,9 @@ QString DataEstesaCampo(const ClientDataSet &ds, const char *campo)
 
 QString RiferimentoAllegato(const ClientDataSet &ds)
 {
-    const QString codice = TestoCampo(ds, "CODICEALLEGATO");
-    return FlagCampo(ds, "STAMPAALLEGATI") && !codice.isEmpty() ? QStringLiteral(" (allegato ") + codice + u')'
-                                                                : QString();
+    const QString codice = TestoOVuoto(ds, "CODICEALLEGATO");
+    return FlagOFalso(ds, "STAMPAALLEGATI") && !codice.isEmpty() ? QStringLiteral(" (allegato ") + codice + u')'
+                                                                 : QString();
 }
 
 std::unique_ptr<ClientDataSet> CaricaTabellaArchivio(
@@ -259,7 +242,7 @@ QString TestoSoggetto(const TabelleComposizione &t, bool lRTF, bool lStatoCivile
 {
     const ClientDataSet &s = t.ClientDataSetSOGGETTI;
     const bool lMaschile = maschile(s);
-    const auto campo = [&](const char *nome) { return TestoCampo(s, nome); };
+    const auto campo = [&](const char *nome) { return TestoOVuoto(s, nome); };
     QString frase;
     if (personaFisica(s)) {
         const QString nome = OscuraDati(campo("COGNOME-RAGSOC") + u' ' + campo("NOME"), false);
@@ -314,7 +297,7 @@ QString TestoSoggetto(const TabelleComposizione &t, bool lRTF, bool lStatoCivile
 QString TestoProfessionista(const TabelleComposizione &t, bool lRTF, bool lBreve, bool lSoloNome)
 {
     const ClientDataSet &p = t.ClientDataSetPROFESSIONISTA;
-    const auto campo = [&](const char *nome) { return TestoCampo(p, nome); };
+    const auto campo = [&](const char *nome) { return TestoOVuoto(p, nome); };
     const bool lMaschile = maschile(p);
     QString frase = grassetto(
         (campo("TITOLOPROFESSIONALE") + u' ' + campo("NOME") + u' ' + campo("COGNOME-RAGSOC")).trimmed(), lRTF);
@@ -354,7 +337,7 @@ QString TestoGiudiceEsecutivo(const TabelleComposizione &t, bool lRTF)
     ClientDataSet &s = t.ClientDataSetSOGGETTI;
     if (!s.locate(QStringLiteral("TIPOSOGGETTOESECUZIONE"), {1}))
         return {};
-    const QString nome = TestoCampo(s, "NOME") + u' ' + TestoCampo(s, "COGNOME-RAGSOC");
+    const QString nome = TestoOVuoto(s, "NOME") + u' ' + TestoOVuoto(s, "COGNOME-RAGSOC");
     return lRTF
         ? CodiceRTF(QStringLiteral("\\b ")) + QStringLiteral("Dott. ") + nome + CodiceRTF(QStringLiteral(" \\b0"))
         : QStringLiteral("Dott. ") + nome;
@@ -414,7 +397,7 @@ int ContaSoggetti(const TabelleComposizione &t, bool lSoloCommittenti)
 
 QString TestoQuesitoCTU(const TabelleComposizione &t, bool lRTF)
 {
-    const QString quesito = TestoCampo(t.ClientDataSetDATI, "QUESITOCTU");
+    const QString quesito = TestoOVuoto(t.ClientDataSetDATI, "QUESITOCTU");
     return lRTF ? TestoParagrafiRTF(quesito, true) : u' ' + quesito;
 }
 
@@ -423,14 +406,14 @@ QString ElencoUbicazioniImmobili(
 {
     ClientDataSet &im = t.ClientDataSetIMMOBILI;
     const auto ubicazione = [&](bool lSoloComuneQui) {
-        const QString citta = MaiuscoleInizialiNome(PulisciTitolo(TestoCampo(im, "COMUNE")));
-        const QString provincia = QStringLiteral(" (") + TestoCampo(im, "PROVINCIA") + u')';
+        const QString citta = MaiuscoleInizialiNome(PulisciTitolo(TestoOVuoto(im, "COMUNE")));
+        const QString provincia = QStringLiteral(" (") + TestoOVuoto(im, "PROVINCIA") + u')';
         if (lSoloComuneQui)
             return citta + provincia;
         if (!lIndirizzo)
             return QStringLiteral("Comune di ") + citta + provincia;
-        QString frase = citta + provincia + frazione(TestoCampo(im, "FRAZIONE"))
-            + indirizzo(TestoCampo(im, "INDIRIZZO"), TestoCampo(im, "NCIVICO"));
+        QString frase = citta + provincia + frazione(TestoOVuoto(im, "FRAZIONE"))
+            + indirizzo(TestoOVuoto(im, "INDIRIZZO"), TestoOVuoto(im, "NCIVICO"));
         if (lDettaglio)
             frase += dettaglioUnita(im);
         return frase;
@@ -485,25 +468,25 @@ QString ElencoImmobili(const TabelleComposizione &t, bool lRTF)
             ++numero;
         }
         const QString n = QString::number(numero);
-        testo += n + QStringLiteral(") Immobile sito in Comune di ") + comune(TestoCampo(im, "COMUNE"))
-            + QStringLiteral(" (") + TestoCampo(im, "PROVINCIA") + u')'
-            + frazione(MaiuscoleIniziali(TestoCampo(im, "FRAZIONE")))
-            + indirizzo(TestoCampo(im, "INDIRIZZO"), TestoCampo(im, "NCIVICO")) + dettaglioUnita(im)
+        testo += n + QStringLiteral(") Immobile sito in Comune di ") + comune(TestoOVuoto(im, "COMUNE"))
+            + QStringLiteral(" (") + TestoOVuoto(im, "PROVINCIA") + u')'
+            + frazione(MaiuscoleIniziali(TestoOVuoto(im, "FRAZIONE")))
+            + indirizzo(TestoOVuoto(im, "INDIRIZZO"), TestoOVuoto(im, "NCIVICO")) + dettaglioUnita(im)
             + QStringLiteral(", censito al ");
 
         catastali->setRange({id.toLongLong()}, {id.toLongLong()});
         QString foglioPrecedente;
         bool primo = true;
         for (catastali->first(); !catastali->eof(); catastali->next()) {
-            const QString foglio = TestoCampo(*catastali, "FOGLIO");
+            const QString foglio = TestoOVuoto(*catastali, "FOGLIO");
             if (primo || foglio != foglioPrecedente)
                 testo += (primo ? QString() : QStringLiteral(", ")) + QStringLiteral("foglio ") + foglio;
             primo = false;
             foglioPrecedente = foglio;
-            testo += QStringLiteral(", particella ") + TestoCampo(*catastali, "MAPPALE");
-            if (const QString sub = TestoCampo(*catastali, "SUB"); !sub.isEmpty())
+            testo += QStringLiteral(", particella ") + TestoOVuoto(*catastali, "MAPPALE");
+            if (const QString sub = TestoOVuoto(*catastali, "SUB"); !sub.isEmpty())
                 testo += QStringLiteral(" sub. ") + sub;
-            if (const QString graffati = TestoCampo(*catastali, "GRAFFATITESTO"); !graffati.isEmpty())
+            if (const QString graffati = TestoOVuoto(*catastali, "GRAFFATITESTO"); !graffati.isEmpty())
                 testo += QStringLiteral(", ") + graffati;
         }
         const QString schede = QStringLiteral("Scheda immobile n. ") + n + QStringLiteral(" e ")
@@ -524,8 +507,8 @@ QString ElencoAllegati(const TabelleComposizione &t, bool lRTF, bool lRaggruppaF
     QStringList righe;
     bool fotoScritte = false;
     for (allegati->first(); !allegati->eof(); allegati->next()) {
-        const QString capitolo = TestoCampo(*allegati, "CAPITOLO");
-        if (lRaggruppaFoto && TestoCampo(*allegati, "TIPO") == QLatin1String("$DOC$")) {
+        const QString capitolo = TestoOVuoto(*allegati, "CAPITOLO");
+        if (lRaggruppaFoto && TestoOVuoto(*allegati, "TIPO") == QLatin1String("$DOC$")) {
             if (!fotoScritte) {
                 righe << (lRTF ? CodiceRTF(QStringLiteral("\\b ")) + capitolo + QStringLiteral(". ")
                             + CodiceRTF(QStringLiteral("\\b0 ")) + QStringLiteral("- Documentazione fotografica")
@@ -534,8 +517,8 @@ QString ElencoAllegati(const TabelleComposizione &t, bool lRTF, bool lRaggruppaF
             fotoScritte = true;
             continue;
         }
-        const QString numero = capitolo + u'.' + TestoCampo(*allegati, "PARAGRAFO");
-        const QString descrizione = TestoCampo(*allegati, "DESCRIZIONE");
+        const QString numero = capitolo + u'.' + TestoOVuoto(*allegati, "PARAGRAFO");
+        const QString descrizione = TestoOVuoto(*allegati, "DESCRIZIONE");
         righe << (lRTF ? CodiceRTF(QStringLiteral("\\b ")) + numero + CodiceRTF(QStringLiteral(" \\b0 "))
                     + QStringLiteral("- ") + descrizione
                        : numero + QStringLiteral(" - ") + descrizione);
@@ -573,8 +556,8 @@ QString TestoDataStampa(const TabelleComposizione &t)
 
 QString TestoLuogoFirma(const TabelleComposizione &t)
 {
-    const QString studio = TestoCampo(t.ClientDataSetPROFESSIONISTA, "LSEDELEG");
-    return comune(studio.isEmpty() ? TestoCampo(t.ClientDataSetPROFESSIONISTA, "LDIRES") : studio);
+    const QString studio = TestoOVuoto(t.ClientDataSetPROFESSIONISTA, "LSEDELEG");
+    return comune(studio.isEmpty() ? TestoOVuoto(t.ClientDataSetPROFESSIONISTA, "LDIRES") : studio);
 }
 
 void TotaliLotto(const TabelleComposizione &t, qint64 nIdLotto, double &nValore, double &nOneri)
@@ -619,7 +602,7 @@ QString TestoImportoStimaTotale(const TabelleComposizione &t, bool lRTF, bool lI
         TotaliLotto(t, lotti->fieldByName(QStringLiteral("IDUNICO")).asLargeInt(), valore, oneri);
         if (!testo.isEmpty())
             testo += AcapoTesto(lRTF, 1);
-        testo += QStringLiteral("- per il ") + TestoCampo(*lotti, "DESCRIZIONE") + QStringLiteral(" € ")
+        testo += QStringLiteral("- per il ") + TestoOVuoto(*lotti, "DESCRIZIONE") + QStringLiteral(" € ")
             + FormattaNumero(valore, 2);
     }
     if (!testo.isEmpty())
@@ -690,5 +673,5 @@ QString DescrizioneLotto(const TabelleComposizione &t, qint64 nIdLotto)
     auto lotti = CaricaTabellaArchivio(t, QString::fromLatin1(layoutOf(DocTable::LOTTI).fileName), QString());
     if (lotti->recordCount() < 2 || !lotti->locate(QStringLiteral("IDUNICO"), {nIdLotto}))
         return {};
-    return TestoCampo(*lotti, "DESCRIZIONE");
+    return TestoOVuoto(*lotti, "DESCRIZIONE");
 }

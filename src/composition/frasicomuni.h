@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/letturecampi.h"
 #include "platform/dataset/clientdataset.h"
 
 #include <QDate>
@@ -10,16 +11,11 @@ struct TabelleComposizione;
 
 // Helpers shared by the composition's routines.
 
-// The text of a field of the current record; empty when the table has no such field (older documents).
-QString TestoCampo(const ClientDataSet &ds, const char *campo);
-bool FlagCampo(const ClientDataSet &ds, const char *campo);
-
 // A date that stands for a real day: valid and after the zero date.
 bool DataSuccessivaAZero(const QDate &data);
 
-// Values of the current record of a section's row: a number (0 when empty or missing), a long date (empty for no
-// date), and the attachment reference " (allegato CODE)" when the row is printed with its attachments.
-double NumeroCampo(const ClientDataSet &ds, const char *campo);
+// Values of the current record of a section's row: a long date (empty for no date), and the attachment reference
+// " (allegato CODE)" when the row is printed with its attachments.
 QString DataEstesaCampo(const ClientDataSet &ds, const char *campo);
 QString RiferimentoAllegato(const ClientDataSet &ds);
 

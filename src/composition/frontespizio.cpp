@@ -96,16 +96,16 @@ void StampaFrontespizio(Report &report, const DatiFrontespizio &dati, const QStr
     const bool lAllegati = lVolume;
     const Field *immagine = campoGrafico(stampa, "IMMAGINEFSPZ");
     const bool lImmagineOVolume = immagine || lVolume;
-    const bool lFirmaQui = cTitoloVolume.isEmpty() || FlagCampo(stampa, "STAMPAFIRMAALLEGATI");
+    const bool lFirmaQui = cTitoloVolume.isEmpty() || FlagOFalso(stampa, "STAMPAFIRMAALLEGATI");
     const double L = report.marginLeft();
     const double W = report.printWidth();
     const double R = L + W;
 
     // 1. Titles with their variables.
-    const QString cTitolo1 = SostituisciVariabiliTitolo(t, TestoCampo(stampa, "TITOLO1"), lAllegati);
-    const QString cSottotitolo1 = SostituisciVariabiliTitolo(t, TestoCampo(stampa, "SOTTOTITOLO1"), lAllegati);
-    const QString cTitolo2 = SostituisciVariabiliTitolo(t, TestoCampo(stampa, "TITOLO2"), lAllegati);
-    const QString cTitolo3 = SostituisciVariabiliTitolo(t, TestoCampo(stampa, "TITOLO3"), lAllegati);
+    const QString cTitolo1 = SostituisciVariabiliTitolo(t, TestoOVuoto(stampa, "TITOLO1"), lAllegati);
+    const QString cSottotitolo1 = SostituisciVariabiliTitolo(t, TestoOVuoto(stampa, "SOTTOTITOLO1"), lAllegati);
+    const QString cTitolo2 = SostituisciVariabiliTitolo(t, TestoOVuoto(stampa, "TITOLO2"), lAllegati);
+    const QString cTitolo3 = SostituisciVariabiliTitolo(t, TestoOVuoto(stampa, "TITOLO3"), lAllegati);
 
     // 2. Letterhead.
     report.setYPos(report.marginTop());
@@ -114,28 +114,28 @@ void StampaFrontespizio(Report &report, const DatiFrontespizio &dati, const QStr
     report.setFontName(cFontName);
     report.setFontSize(11);
     report.setBold(true);
-    stampaRiga(report, TestoCampo(intestazione, "RAGIONESOCIALE"));
+    stampaRiga(report, TestoOVuoto(intestazione, "RAGIONESOCIALE"));
     report.setFontSize(9);
     report.setBold(false);
     stampaRiga(report,
-        TestoCampo(intestazione, "ISEDELEG") + QStringLiteral(", ") + TestoCampo(intestazione, "NCIVICOSEDELEG"));
+        TestoOVuoto(intestazione, "ISEDELEG") + QStringLiteral(", ") + TestoOVuoto(intestazione, "NCIVICOSEDELEG"));
     stampaRiga(report,
-        TestoCampo(intestazione, "CAPSEDELEG") + QStringLiteral(" - ")
-            + PulisciTitolo(TestoCampo(intestazione, "LSEDELEG")) + QStringLiteral(" (")
-            + TestoCampo(intestazione, "PSEDELEG") + QStringLiteral(")"));
+        TestoOVuoto(intestazione, "CAPSEDELEG") + QStringLiteral(" - ")
+            + PulisciTitolo(TestoOVuoto(intestazione, "LSEDELEG")) + QStringLiteral(" (")
+            + TestoOVuoto(intestazione, "PSEDELEG") + QStringLiteral(")"));
     auto seNonVuoto = [&](const char *nome, const QString &cPrima, bool lMinuscolo) {
-        const QString v = TestoCampo(intestazione, nome);
+        const QString v = TestoOVuoto(intestazione, nome);
         if (!v.isEmpty())
             stampaRiga(report, cPrima + (lMinuscolo ? v.toLower() : v));
     };
     seNonVuoto("PIVA", QStringLiteral("Partita IVA: "), false);
     seNonVuoto("CODFIS", QStringLiteral("Codice fiscale: "), false);
     QString cTelefono;
-    if (!TestoCampo(intestazione, "NUMTEL").isEmpty())
-        cTelefono = QStringLiteral("Telefono: ") + TestoCampo(intestazione, "NUMTEL");
-    if (!TestoCampo(intestazione, "FAX").isEmpty())
+    if (!TestoOVuoto(intestazione, "NUMTEL").isEmpty())
+        cTelefono = QStringLiteral("Telefono: ") + TestoOVuoto(intestazione, "NUMTEL");
+    if (!TestoOVuoto(intestazione, "FAX").isEmpty())
         cTelefono += (cTelefono.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("- Fax: ")
-            + TestoCampo(intestazione, "FAX");
+            + TestoOVuoto(intestazione, "FAX");
     if (!cTelefono.isEmpty())
         stampaRiga(report, cTelefono);
     seNonVuoto("CELLULARE", QStringLiteral("Cellulare: "), false);
@@ -180,7 +180,7 @@ void StampaFrontespizio(Report &report, const DatiFrontespizio &dati, const QStr
     report.setBold(false);
 
     // 8. Signature.
-    if (lFirmaQui && FlagCampo(stampa, "STAMPAFIRMA"))
+    if (lFirmaQui && FlagOFalso(stampa, "STAMPAFIRMA"))
         StampaImmagine(report, campoGrafico(t.ClientDataSetPROFESSIONISTA, "FIRMA"), nullptr, L + W / 2, 234,
             W / 2 - 20, 50, 70, 50);
 
@@ -304,7 +304,7 @@ void StampaRiepilogo(Report &report, const DatiFrontespizio &dati, const Sostitu
         QString testo;
     } sezioni[] = {
         {QStringLiteral("OGGETTO"),
-            variabili.SostituisciVariabili(OggettoRiepilogo(nTipo, FlagCampo(datiPratica, "GIURATA")), true)},
+            variabili.SostituisciVariabili(OggettoRiepilogo(nTipo, FlagOFalso(datiPratica, "GIURATA")), true)},
         {ContaSoggetti(t, true) < 2 ? QStringLiteral("COMMITTENTE") : QStringLiteral("COMMITTENTI"),
             variabili.SostituisciVariabili(QStringLiteral("$ELENCOCOMMITTENTI$"), false)},
         {QStringLiteral("CONSULENTE TECNICO"),

@@ -1,5 +1,6 @@
 #include "indiceallegati.h"
 
+#include "common/letturecampi.h"
 #include "common/numeri_date.h"
 #include "oscuradati.h"
 #include "platform/core/formatsettings.h"
@@ -10,18 +11,6 @@
 #include <QDir>
 
 namespace {
-
-QString testo(const ClientDataSet &riga, const char *cCampo)
-{
-    const Field *campo = riga.findField(QString::fromLatin1(cCampo));
-    return campo ? campo->asString() : QString();
-}
-
-int intero(const ClientDataSet &riga, const char *cCampo)
-{
-    const Field *campo = riga.findField(QString::fromLatin1(cCampo));
-    return campo ? campo->asInteger() : 0;
-}
 
 QDate data(const ClientDataSet &riga, const char *cCampo)
 {
@@ -36,7 +25,7 @@ QString lunga(const ClientDataSet &riga, const char *cCampo)
 
 QString oscurato(const ClientDataSet &riga, const char *cCampo)
 {
-    return OscuraDati(testo(riga, cCampo), false);
+    return OscuraDati(TestoOVuoto(riga, cCampo), false);
 }
 
 // A date "after zero": set and after 30 December 1899.
@@ -48,54 +37,54 @@ bool dataPiena(const ClientDataSet &riga, const char *cCampo)
 
 QString registrazione(const ClientDataSet &r, const char *cPrefisso)
 {
-    return QString::fromLatin1(cPrefisso) + testo(r, "REGISTRATOPRESSO") + QStringLiteral(" in data ")
-        + lunga(r, "REGISTRATODATA") + QStringLiteral(" al n. ") + testo(r, "REGISTRATONUM") + QStringLiteral(", vol. ")
-        + testo(r, "REGISTRATOVOLUME");
+    return QString::fromLatin1(cPrefisso) + TestoOVuoto(r, "REGISTRATOPRESSO") + QStringLiteral(" in data ")
+        + lunga(r, "REGISTRATODATA") + QStringLiteral(" al n. ") + TestoOVuoto(r, "REGISTRATONUM")
+        + QStringLiteral(", vol. ") + TestoOVuoto(r, "REGISTRATOVOLUME");
 }
 
 QString trascrizione(const ClientDataSet &r, const char *cPrefisso)
 {
-    return QString::fromLatin1(cPrefisso) + testo(r, "TRASCRITTOPRESSO") + QStringLiteral(" in data ")
-        + lunga(r, "TRASCRITTODATA") + QStringLiteral(" al n. ") + testo(r, "TRASCRITTONUM");
+    return QString::fromLatin1(cPrefisso) + TestoOVuoto(r, "TRASCRITTOPRESSO") + QStringLiteral(" in data ")
+        + lunga(r, "TRASCRITTODATA") + QStringLiteral(" al n. ") + TestoOVuoto(r, "TRASCRITTONUM");
 }
 
 QString descrizioneAtto(const ClientDataSet &r)
 {
-    const QString cTipologia = testo(r, "TIPOLOGIA");
+    const QString cTipologia = TestoOVuoto(r, "TIPOLOGIA");
     QString s;
     if (cTipologia == u"Dichiarazione di successione" || cTipologia == u"Riunione di usufrutto") {
         s = cTipologia;
-        if (!testo(r, "REGISTRATOPRESSO").isEmpty())
+        if (!TestoOVuoto(r, "REGISTRATOPRESSO").isEmpty())
             s += registrazione(r, " registrata a ");
-        if (!testo(r, "TRASCRITTOPRESSO").isEmpty())
+        if (!TestoOVuoto(r, "TRASCRITTOPRESSO").isEmpty())
             s += trascrizione(r, " e trascritta presso la Conservatoria dei RR.II. di ");
         return s;
     }
-    s = cTipologia == u"Altro" ? testo(r, "DESCRIZIONE") : cTipologia;
-    if (!testo(r, "NOTAIONOME").isEmpty())
+    s = cTipologia == u"Altro" ? TestoOVuoto(r, "DESCRIZIONE") : cTipologia;
+    if (!TestoOVuoto(r, "NOTAIONOME").isEmpty())
         s += QStringLiteral(" a rogito Notaio ") + oscurato(r, "NOTAIONOME") + QStringLiteral(" di ")
-            + testo(r, "NOTAIOCOMUNE") + QStringLiteral(" in data ") + lunga(r, "NOTAIODATA")
-            + QStringLiteral(", repertorio ") + testo(r, "NOTAIOREP");
-    if (!testo(r, "NOTAIORAC").isEmpty())
-        s += QStringLiteral(", raccolta ") + testo(r, "NOTAIORAC");
-    if (!testo(r, "REGISTRATOPRESSO").isEmpty())
+            + TestoOVuoto(r, "NOTAIOCOMUNE") + QStringLiteral(" in data ") + lunga(r, "NOTAIODATA")
+            + QStringLiteral(", repertorio ") + TestoOVuoto(r, "NOTAIOREP");
+    if (!TestoOVuoto(r, "NOTAIORAC").isEmpty())
+        s += QStringLiteral(", raccolta ") + TestoOVuoto(r, "NOTAIORAC");
+    if (!TestoOVuoto(r, "REGISTRATOPRESSO").isEmpty())
         s += registrazione(r, ", registrato a ");
-    if (!testo(r, "TRASCRITTOPRESSO").isEmpty())
+    if (!TestoOVuoto(r, "TRASCRITTOPRESSO").isEmpty())
         s += trascrizione(r, " e trascritto presso la Conservatoria dei RR.II. di ");
     return s;
 }
 
 QString descrizioneUrbanistica(const ClientDataSet &r)
 {
-    QString s = testo(r, "TIPOPRATICAEDILIZIA");
+    QString s = TestoOVuoto(r, "TIPOPRATICAEDILIZIA");
     if (dataPiena(r, "DATADOCAUTORIZZATIVO")) {
-        s += QStringLiteral(" n. ") + testo(r, "NUMERODOCAUTORIZZATIVO") + QStringLiteral(" del ")
+        s += QStringLiteral(" n. ") + TestoOVuoto(r, "NUMERODOCAUTORIZZATIVO") + QStringLiteral(" del ")
             + lunga(r, "DATADOCAUTORIZZATIVO");
         if (dataPiena(r, "DATAPRATICAEDILIZIA"))
             s += QStringLiteral(" (domanda in data ") + lunga(r, "DATAPRATICAEDILIZIA") + QStringLiteral(", prot. ")
-                + testo(r, "NUMEROPRATICAEDILIZIA") + u')';
+                + TestoOVuoto(r, "NUMEROPRATICAEDILIZIA") + u')';
     } else if (dataPiena(r, "DATAPRATICAEDILIZIA")) {
-        s += QStringLiteral(", prot. ") + testo(r, "NUMEROPRATICAEDILIZIA") + QStringLiteral(" del ")
+        s += QStringLiteral(", prot. ") + TestoOVuoto(r, "NUMEROPRATICAEDILIZIA") + QStringLiteral(" del ")
             + lunga(r, "DATAPRATICAEDILIZIA");
     }
     return s;
@@ -103,39 +92,39 @@ QString descrizioneUrbanistica(const ClientDataSet &r)
 
 QString serieNumero(const ClientDataSet &r)
 {
-    QString s = QStringLiteral(", serie ") + testo(r, "REGISTRATOSERIE") + QStringLiteral(" numero ")
-        + testo(r, "REGISTRATONUM");
-    if (!testo(r, "REGISTRATOVOLUME").isEmpty())
-        s += QStringLiteral(" sottonumero ") + testo(r, "REGISTRATOVOLUME");
+    QString s = QStringLiteral(", serie ") + TestoOVuoto(r, "REGISTRATOSERIE") + QStringLiteral(" numero ")
+        + TestoOVuoto(r, "REGISTRATONUM");
+    if (!TestoOVuoto(r, "REGISTRATOVOLUME").isEmpty())
+        s += QStringLiteral(" sottonumero ") + TestoOVuoto(r, "REGISTRATOVOLUME");
     return s;
 }
 
 QString descrizioneStatoPossesso(const ClientDataSet &r)
 {
-    switch (intero(r, "STATO")) {
+    switch (InteroOZero(r, "STATO")) {
     case 0:
         return QStringLiteral("Libero");
     case 2:
-        return testo(r, "STATOALTRO");
+        return TestoOVuoto(r, "STATOALTRO");
     default:
         break;
     }
-    switch (intero(r, "QUALITA")) {
+    switch (InteroOZero(r, "QUALITA")) {
     case 2: {
-        if (testo(r, "REGISTRATOPRESSO").isEmpty())
+        if (TestoOVuoto(r, "REGISTRATOPRESSO").isEmpty())
             return QStringLiteral("Contratto di locazione non registrato");
-        QString s = QStringLiteral("Contratto di locazione registrato presso AdE di ") + testo(r, "REGISTRATOPRESSO")
-            + QStringLiteral(" in data ") + lunga(r, "REGISTRATODATA");
-        const QString cCodice = testo(r, "CODICEIDENTIFICATIVOCONTRATTO");
+        QString s = QStringLiteral("Contratto di locazione registrato presso AdE di ")
+            + TestoOVuoto(r, "REGISTRATOPRESSO") + QStringLiteral(" in data ") + lunga(r, "REGISTRATODATA");
+        const QString cCodice = TestoOVuoto(r, "CODICEIDENTIFICATIVOCONTRATTO");
         return s + (cCodice.isEmpty() ? serieNumero(r) : QStringLiteral(", identificativo ") + cCodice);
     }
     case 5: {
         QString s = QStringLiteral("Contratto di comodato d'uso gratuito");
-        if (!testo(r, "REGISTRATOSERIE").isEmpty() && !testo(r, "REGISTRATONUM").isEmpty()) {
+        if (!TestoOVuoto(r, "REGISTRATOSERIE").isEmpty() && !TestoOVuoto(r, "REGISTRATONUM").isEmpty()) {
             const QDate d = data(r, "REGISTRATODATA");
             s += QStringLiteral(", registrato in data ")
                 + (d.isValid() ? d.toString(FormatSettings::current().shortDateFormat) : QString())
-                + QStringLiteral(" presso AdE di ") + testo(r, "REGISTRATOPRESSO") + serieNumero(r);
+                + QStringLiteral(" presso AdE di ") + TestoOVuoto(r, "REGISTRATOPRESSO") + serieNumero(r);
         }
         return s;
     }
@@ -174,31 +163,31 @@ QString DescrizioneAllegato(const ClientDataSet &riga, const QString &cCodice)
     if (cCodice == u"$URB$")
         return descrizioneUrbanistica(riga);
     if (cCodice == u"$CER$") {
-        QString s = testo(riga, "TIPOLOGIA");
-        if (!testo(riga, "REDATTORE").isEmpty())
+        QString s = TestoOVuoto(riga, "TIPOLOGIA");
+        if (!TestoOVuoto(riga, "REDATTORE").isEmpty())
             s += QStringLiteral(", redatto da ") + oscurato(riga, "REDATTORE");
         if (dataPiena(riga, "DATA"))
             s += QStringLiteral(" in data ") + lunga(riga, "DATA");
         return s;
     }
     if (cCodice == u"$SPL$")
-        return OscuraDati(testo(riga, "NOTE"), true);
+        return OscuraDati(TestoOVuoto(riga, "NOTE"), true);
     if (cCodice == u"$DOC$")
-        return testo(riga, "NOTE");
+        return TestoOVuoto(riga, "NOTE");
     if (cCodice == u"$IPO$" || cCodice == u"$ALT$" || cCodice == u"$SPE$")
-        return testo(riga, "DESCRIZIONE");
+        return TestoOVuoto(riga, "DESCRIZIONE");
     if (cCodice == u"$GIU$")
         return voceElenco(
             {QStringLiteral("Conformità edilizia"), QStringLiteral("Conformità catastale"),
                 QStringLiteral("Conformità urbanistica"), QStringLiteral("Conformità tecnico/impiantistica")},
-            intero(riga, "TIPO"), QString());
+            InteroOZero(riga, "TIPO"), QString());
     if (cCodice == u"$FOR$")
         return voceElenco({QStringLiteral("Iscrizione ipotecaria"), QStringLiteral("Trascrizione pregiudizievole"),
                               QStringLiteral("Domanda giudiziale"), QStringLiteral("Convenzione matrimoniale"),
                               QStringLiteral("Provvedimento di assegnazione della casa coniugale"),
                               QStringLiteral("Atto di asservimento urbanistico"), QStringLiteral("Pignoramento"),
                               QStringLiteral("Sentenza di fallimento")},
-            intero(riga, "TIPO"), testo(riga, "TIPOALTRO"));
+            InteroOZero(riga, "TIPO"), TestoOVuoto(riga, "TIPOALTRO"));
     if (cCodice == u"$STA$")
         return descrizioneStatoPossesso(riga);
     return QString();

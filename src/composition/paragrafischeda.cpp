@@ -49,7 +49,7 @@ std::unique_ptr<ClientDataSet> immobile(const QString &cArchivioPath, qint64 nId
 
 QString campo(const ClientDataSet &ds, const char *nome)
 {
-    return TestoCampo(ds, nome);
+    return TestoOVuoto(ds, nome);
 }
 
 QString importo(double n)
@@ -113,8 +113,8 @@ QString TestoSchedaAtti(const QString &cArchivioPath, qint64 nIdImmobile)
     auto ds = righe(cArchivioPath, "ATTI", nIdImmobile, true);
     return elenco(*ds, [](const ClientDataSet &a) {
         QString t;
-        const double dividendo = NumeroCampo(a, "DIVENDO");
-        const double divisore = NumeroCampo(a, "DIVORE");
+        const double dividendo = NumeroOZero(a, "DIVENDO");
+        const double divisore = NumeroOZero(a, "DIVORE");
         if (dividendo > 0 && divisore > 0)
             t = QStringLiteral("- per la quota pari a ") + campo(a, "DIVENDO") + u'/' + campo(a, "DIVORE") + u' '
                 + campo(a, "DIRITTO") + QStringLiteral(", tramite ");
@@ -161,20 +161,20 @@ QString TestoSchedaDatiCatastali(const QString &cArchivioPath, qint64 nIdImmobil
                 + campo(c, "MAPPALE") + se("SUB", QStringLiteral(", sub. "))
                 + se("SEZIONE", QStringLiteral(", sezione ")) + se("CATEGORIA", QStringLiteral(", cat. "))
                 + se("CLASSE", QStringLiteral(", classe ")) + se("CONSISTENZA", QStringLiteral(", consistenza "));
-            if (NumeroCampo(c, "RENDITA") > 0)
-                t += QStringLiteral(", rendita ") + importo(NumeroCampo(c, "RENDITA"));
+            if (NumeroOZero(c, "RENDITA") > 0)
+                t += QStringLiteral(", rendita ") + importo(NumeroOZero(c, "RENDITA"));
             t += se("GRAFFATITESTO", QStringLiteral(", "));
         } else if (catasto == QLatin1String("CT")) {
             t = QStringLiteral("- Catasto Terreni, foglio ") + campo(c, "FOGLIO") + QStringLiteral(", particella ")
                 + campo(c, "MAPPALE") + se("SUB", QStringLiteral(", sub. "))
                 + se("SEZIONE", QStringLiteral(", sezione ")) + se("UBICAZIONE", QStringLiteral(", "));
-            if (NumeroCampo(c, "SUPCAT") > 0)
-                t += QStringLiteral(", m² ") + FormattaNumero(NumeroCampo(c, "SUPCAT"), 0);
+            if (NumeroOZero(c, "SUPCAT") > 0)
+                t += QStringLiteral(", m² ") + FormattaNumero(NumeroOZero(c, "SUPCAT"), 0);
             t += se("CLASSE", QStringLiteral(", classe "));
-            if (NumeroCampo(c, "RENDITA") > 0)
-                t += QStringLiteral(", reddito dominicale ") + importo(NumeroCampo(c, "RENDITA"));
-            if (NumeroCampo(c, "RAL") > 0)
-                t += QStringLiteral(", reddito agrario ") + importo(NumeroCampo(c, "RAL"));
+            if (NumeroOZero(c, "RENDITA") > 0)
+                t += QStringLiteral(", reddito dominicale ") + importo(NumeroOZero(c, "RENDITA"));
+            if (NumeroOZero(c, "RAL") > 0)
+                t += QStringLiteral(", reddito agrario ") + importo(NumeroOZero(c, "RAL"));
         }
         if (!catasto.isEmpty() && (catasto == QLatin1String("CF") || catasto == QLatin1String("CT")))
             t += se("ZONATESTO", QStringLiteral(", zona urbanistica "));
@@ -234,7 +234,7 @@ QString TestoSchedaUrbanistica(const QString &cArchivioPath, qint64 nIdImmobile,
             t += QStringLiteral(". ") + note;
         t += RiferimentoAllegato(u);
     }
-    if (lAttestazione && im && FlagCampo(*im, "ATTESTAZIONEURBANISTICA")
+    if (lAttestazione && im && FlagOFalso(*im, "ATTESTAZIONEURBANISTICA")
         && !campo(*im, "ATTESTAZIONEURBANISTICATESTO").isEmpty())
         t += (t.isEmpty() ? QString() : kCrLf + kCrLf) + campo(*im, "ATTESTAZIONEURBANISTICATESTO");
     return t;
@@ -278,8 +278,8 @@ QString TestoSchedaCertificazioni(const QString &cArchivioPath, qint64 nIdImmobi
             t += QStringLiteral(", redatto da ") + intero(campo(c, "REDATTORE"));
         if (!DataEstesaCampo(c, "DATA").isEmpty())
             t += QStringLiteral(" in data ") + DataEstesaCampo(c, "DATA");
-        if (NumeroCampo(c, "EPGLNREN") > 0)
-            t += QStringLiteral(", EPgl,nren di ") + FormattaNumero(NumeroCampo(c, "EPGLNREN"), 2)
+        if (NumeroOZero(c, "EPGLNREN") > 0)
+            t += QStringLiteral(", EPgl,nren di ") + FormattaNumero(NumeroOZero(c, "EPGLNREN"), 2)
                 + QStringLiteral(" kWh/m² e classe energetica ") + campo(c, "CLASSEENERGETICA");
         if (const QString note = nota(campo(c, "NOTE")); !note.isEmpty())
             t += QStringLiteral(". ") + note;
@@ -329,7 +329,7 @@ QString TestoSchedaIpocatastale(const QString &cArchivioPath, qint64 nIdImmobile
             t += QStringLiteral(". ") + note;
         t += RiferimentoAllegato(*ds);
     }
-    if (nTipo == 3 && im && FlagCampo(*im, "ATTESTAZIONECATASTALE")
+    if (nTipo == 3 && im && FlagOFalso(*im, "ATTESTAZIONECATASTALE")
         && !campo(*im, "ATTESTAZIONECATASTALETESTO").isEmpty())
         t += (t.isEmpty() ? QString() : kCrLf + kCrLf) + campo(*im, "ATTESTAZIONECATASTALETESTO");
     return t;

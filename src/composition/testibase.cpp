@@ -2,6 +2,7 @@
 
 #include "common/configurazione.h"
 #include "common/file_cartelle.h"
+#include "common/letturecampi.h"
 #include "common/messaggi.h"
 #include "common/numeri_date.h"
 #include "common/testi.h"
@@ -54,8 +55,7 @@ const QString cIncarico = QStringLiteral("Incarico professionale.rtf");
 
 QString testo(const ClientDataSet &ds, const char *campo)
 {
-    const Field *f = ds.findField(QString::fromLatin1(campo));
-    return f && !f->isNull() ? f->asString().trimmed() : QString();
+    return TestoOVuoto(ds, campo).trimmed();
 }
 
 QDate data(const ClientDataSet &ds, const char *campo)

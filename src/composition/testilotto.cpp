@@ -1,5 +1,6 @@
 #include "testilotto.h"
 
+#include "common/letturecampi.h"
 #include "common/numeri_date.h"
 #include "common/testi.h"
 #include "common/testirtf.h"
@@ -19,13 +20,7 @@ namespace {
 
 QString campo(const ClientDataSet &ds, const char *nome)
 {
-    return TestoCampo(ds, nome);
-}
-
-qint64 intero(const ClientDataSet &ds, const char *nome)
-{
-    const Field *f = ds.findField(QString::fromLatin1(nome));
-    return f && !f->isNull() ? f->asInteger() : 0;
+    return TestoOVuoto(ds, nome);
 }
 
 QString cifra(double n)
@@ -40,7 +35,7 @@ QString nota(const ClientDataSet &ds, const char *nome)
 
 QString antecedente(const ClientDataSet &ds)
 {
-    return FlagCampo(ds, "ANTECEDENTEPIGNORAMENTO")
+    return FlagOFalso(ds, "ANTECEDENTEPIGNORAMENTO")
         ? QStringLiteral(" stipulato in data antecedente il pignoramento o la sentenza di fallimento")
         : QStringLiteral(" stipulato in data successiva al pignoramento o la sentenza di fallimento");
 }
@@ -114,12 +109,12 @@ QString dettagliLocazione(const ClientDataSet &r)
     QString t = QStringLiteral(" con contratto di affitto tipo ") + campo(r, "TIPOCONTRATTOLOCAZIONE")
         + QStringLiteral(" stipulato il ") + DataEstesaCampo(r, "DATASTIPULA") + QStringLiteral(" con durata dal ")
         + DataEstesaCampo(r, "INIZIOLOCAZIONE") + QStringLiteral(" al ") + DataEstesaCampo(r, "FINELOCAZIONE");
-    t += FlagCampo(r, "ANTECEDENTEPIGNORAMENTO")
+    t += FlagOFalso(r, "ANTECEDENTEPIGNORAMENTO")
         ? QStringLiteral(", il contratto è stato stipulato in data antecedente il pignoramento o la sentenza di "
                          "fallimento,")
         : QStringLiteral(", il contratto è stato stipulato in data successiva al pignoramento o la sentenza di "
                          "fallimento,");
-    t += QStringLiteral(" con l'importo dichiarato di € ") + cifra(NumeroCampo(r, "IMPORTODICHIARATO")) + u'.';
+    t += QStringLiteral(" con l'importo dichiarato di € ") + cifra(NumeroOZero(r, "IMPORTODICHIARATO")) + u'.';
     if (!campo(r, "REGISTRATOPRESSO").isEmpty()) {
         t += QStringLiteral(" Il contratto è stato registrato presso l'Agenzia delle Entrate di ")
             + campo(r, "REGISTRATOPRESSO") + QStringLiteral(" in data ") + DataEstesaCampo(r, "REGISTRATODATA");
@@ -175,7 +170,7 @@ QString TestoStatoPossesso(const ClientDataSet &r, bool lRTF)
     const QString riferito = nota(r, "RIFERITOA");
     QString t
         = QStringLiteral("Alla data del sopralluogo ") + (riferito.isEmpty() ? QStringLiteral("l'immobile") : riferito);
-    switch (intero(r, "STATO")) {
+    switch (InteroOZero(r, "STATO")) {
     case 0:
         t += QStringLiteral(" risulta libero");
         break;
@@ -188,7 +183,7 @@ QString TestoStatoPossesso(const ClientDataSet &r, bool lRTF)
             " in qualità di conduttore", " in qualità di contratto di usufrutto",
             " in qualità di coniuge con diritto di abitazione", " in qualità di titolare di comodato d'uso gratuito",
             " in qualità di promittente acquirente", " senza alcun titolo"};
-        const qint64 q = intero(r, "QUALITA");
+        const qint64 q = InteroOZero(r, "QUALITA");
         if (q >= 0 && q <= 7)
             t += QString::fromUtf8(titoli[q]);
         else if (q == 8)
@@ -238,15 +233,15 @@ QString TestoStatoIpoteca(int nStato)
 
 QString TestoFormalita(const ClientDataSet &r, bool lRTF)
 {
-    const int nTipo = int(intero(r, "TIPO"));
+    const int nTipo = int(InteroOZero(r, "TIPO"));
     QString t = TestoTipoFormalita(nTipo, campo(r, "TIPOALTRO")) + u' ';
     if (nTipo == 0)
-        t += TestoTipoIpoteca(int(intero(r, "TIPOIPOTECA"))) + u' ' + TestoStatoIpoteca(int(intero(r, "STATOIPOTECA")))
-            + u',';
+        t += TestoTipoIpoteca(int(InteroOZero(r, "TIPOIPOTECA"))) + u' '
+            + TestoStatoIpoteca(int(InteroOZero(r, "STATOIPOTECA"))) + u',';
     else if (nTipo != 6 && nTipo != 7)
         t += nota(r, "DESCRIZIONEFORMALITA");
     const QString notaio = campo(r, "NOTAIONOME");
-    const qint64 presso = intero(r, "FORMALITAPRESSO");
+    const qint64 presso = InteroOZero(r, "FORMALITAPRESSO");
     if (!notaio.isEmpty() || presso == 2) {
         // A notary's name is named whatever the office says; the court only when there is no name.
         if (!notaio.isEmpty() && presso != 2)
@@ -274,9 +269,9 @@ QString TestoFormalita(const ClientDataSet &r, bool lRTF)
         t += QStringLiteral(" derivante da ") + campo(r, "DERIVANTEDA");
     t += u'.';
     if (nTipo == 0) {
-        t += AcapoTesto(lRTF, 1) + QStringLiteral("Importo ipoteca: € ") + cifra(NumeroCampo(r, "IMPORTOIPOTECA"))
+        t += AcapoTesto(lRTF, 1) + QStringLiteral("Importo ipoteca: € ") + cifra(NumeroOZero(r, "IMPORTOIPOTECA"))
             + u'.';
-        t += AcapoTesto(lRTF, 1) + QStringLiteral("Importo capitale: € ") + cifra(NumeroCampo(r, "IMPORTOCAPITALE"))
+        t += AcapoTesto(lRTF, 1) + QStringLiteral("Importo capitale: € ") + cifra(NumeroOZero(r, "IMPORTOCAPITALE"))
             + u'.';
         t += AcapoTesto(lRTF, 1) + QStringLiteral("Durata ipoteca: ") + campo(r, "DURATAIPOTECA")
             + QStringLiteral(" anni.");
@@ -290,10 +285,10 @@ QString TestoFormalita(const ClientDataSet &r, bool lRTF)
 
 QString TestoSpesa(const ClientDataSet &r, bool)
 {
-    if (intero(r, "TIPO") == 1)
+    if (InteroOZero(r, "TIPO") == 1)
         return campo(r, "DESCRIZIONE")
-            + (FlagCampo(r, "SCADUTA") ? QStringLiteral(" (spesa scaduta): ") : QStringLiteral(": "))
-            + QStringLiteral(" € ") + cifra(NumeroCampo(r, "IMPORTOSPESA"));
+            + (FlagOFalso(r, "SCADUTA") ? QStringLiteral(" (spesa scaduta): ") : QStringLiteral(": "))
+            + QStringLiteral(" € ") + cifra(NumeroOZero(r, "IMPORTOSPESA"));
     return QStringLiteral("Inf. ") + campo(r, "DESCRIZIONE") + QStringLiteral(": ") + campo(r, "VALOREINFORMAZIONE");
 }
 
@@ -336,8 +331,8 @@ QString TestoIdentificazioneBeniLotto(const TabelleComposizione &t, qint64 nIdLo
                 p += QStringLiteral(" sub. ") + campo(c, "SUB");
             if (!campo(c, "CATEGORIA").isEmpty())
                 p += QStringLiteral(", cat. ") + campo(c, "CATEGORIA");
-            if (NumeroCampo(c, "RENDITA") > 0)
-                p += QStringLiteral(", rendita ") + TestoEuro(NumeroCampo(c, "RENDITA"), true);
+            if (NumeroOZero(c, "RENDITA") > 0)
+                p += QStringLiteral(", rendita ") + TestoEuro(NumeroOZero(c, "RENDITA"), true);
             if (!campo(c, "GRAFFATITESTO").isEmpty())
                 p += QStringLiteral(", ") + campo(c, "GRAFFATITESTO");
         }
@@ -345,7 +340,7 @@ QString TestoIdentificazioneBeniLotto(const TabelleComposizione &t, qint64 nIdLo
         p += AcapoTesto(lRTF, 1) + QStringLiteral("Quote di proprietà: ");
         if (PrivacyStampaAttiva())
             p += QString::fromLatin1(kDatiOscurati);
-        else if (FlagCampo(im, "QUOTEUNIVOCHE"))
+        else if (FlagOFalso(im, "QUOTEUNIVOCHE"))
             p += campo(im, "QUOTETESTO");
         else
             p += TestoSchedaQuote(t.cArchivioPath, nId);
@@ -367,14 +362,14 @@ QString TestoRiepilogoValutazioneLotto(const TabelleComposizione &t, qint64 nIdL
     return cornice(t, nIdLotto, lRTF, QStringLiteral("Nessuna"), [&](ClientDataSet &im, qint64 nId) {
         double costi = 0;
         for (suImmobile(*oneri, nId); !oneri->eof(); oneri->next())
-            costi += NumeroCampo(*oneri, "COSTO");
+            costi += NumeroOZero(*oneri, "COSTO");
         double principali = 0;
         double accessori = 0;
         for (suImmobile(*superfici, nId); !superfici->eof(); superfici->next())
-            (NumeroCampo(*superfici, "COEFFICIENTE") == 100 ? principali : accessori)
-                += NumeroCampo(*superfici, "SUPCOMM");
-        const double valore = FlagCampo(im, "VALORESTIMATOROUNDED") ? NumeroCampo(im, "VALORESTIMATOTOTROUND")
-                                                                    : NumeroCampo(im, "VALORESTIMATOTOT");
+            (NumeroOZero(*superfici, "COEFFICIENTE") == 100 ? principali : accessori)
+                += NumeroOZero(*superfici, "SUPCOMM");
+        const double valore = FlagOFalso(im, "VALORESTIMATOROUNDED") ? NumeroOZero(im, "VALORESTIMATOTOTROUND")
+                                                                     : NumeroOZero(im, "VALORESTIMATOTOT");
         return QStringLiteral("Consistenza commerciale complessiva unità principali: ") + cifra(principali)
             + QStringLiteral(" m²") + AcapoTesto(lRTF, 1)
             + QStringLiteral("Consistenza commerciale complessiva accessori: ") + cifra(accessori)
@@ -464,7 +459,7 @@ QString TestoSopralluoghiLotto(const TabelleComposizione &t, qint64 nIdLotto, bo
             if (!date.isEmpty())
                 date += j < nRighe ? QStringLiteral(", ") : QStringLiteral(" e ");
             date += d;
-            if (FlagCampo(*sopralluoghi, "STAMPAALLEGATI") && !campo(*sopralluoghi, "CODICEALLEGATO").isEmpty())
+            if (FlagOFalso(*sopralluoghi, "STAMPAALLEGATI") && !campo(*sopralluoghi, "CODICEALLEGATO").isEmpty())
                 date += QStringLiteral(" (allegato ") + campo(*sopralluoghi, "CODICEALLEGATO") + u')';
         }
         testo += nRighe < 2
@@ -489,9 +484,9 @@ QString TestoSpeseLotto(const TabelleComposizione &t, qint64 nIdLotto, bool lRTF
         for (int nTipo : {1, 2}) {
             for (suImmobile(*spese, nId); !spese->eof(); spese->next()) {
                 const ClientDataSet &s = *spese;
-                if (intero(s, "TIPO") != nTipo)
+                if (InteroOZero(s, "TIPO") != nTipo)
                     continue;
-                if (nTipo == 1 && NumeroCampo(s, "IMPORTOSPESA") > 0)
+                if (nTipo == 1 && NumeroOZero(s, "IMPORTOSPESA") > 0)
                     voci << TestoSpesa(s, lRTF);
                 else if (nTipo == 2 && !campo(s, "VALOREINFORMAZIONE").isEmpty())
                     voci << campo(s, "DESCRIZIONE") + QStringLiteral(": ") + campo(s, "VALOREINFORMAZIONE");
@@ -613,7 +608,7 @@ QString TestoConformitaLotto(const TabelleComposizione &t, qint64 nIdLotto, bool
     testo += AcapoTesto(lRTF, 2) + grassetto(QStringLiteral("GIUDIZI DI CONFORMITA"), lRTF);
     for (qsizetype i = 0; i < n; ++i) {
         l.immobili->findKey({l.ids[i]});
-        if (!FlagCampo(*l.immobili, "IDENTIFICAZIONECATASTALE"))
+        if (!FlagOFalso(*l.immobili, "IDENTIFICAZIONECATASTALE"))
             continue;
         testo += AcapoTesto(lRTF, 2) + intestazione(i + 1)
             + QStringLiteral("L'dentificazione catastale non è corrispondente a quella indicata "
@@ -631,7 +626,7 @@ QString TestoConformitaLotto(const TabelleComposizione &t, qint64 nIdLotto, bool
         int k = 0;
         for (const qint64 nId : std::as_const(l.ids)) {
             suImmobile(*giudizi, nId);
-            while (!giudizi->eof() && intero(*giudizi, "TIPO") != nTipo)
+            while (!giudizi->eof() && InteroOZero(*giudizi, "TIPO") != nTipo)
                 giudizi->next();
             if (giudizi->eof())
                 continue;
@@ -639,16 +634,16 @@ QString TestoConformitaLotto(const TabelleComposizione &t, qint64 nIdLotto, bool
             ++k;
             if (k > 1)
                 parte += AcapoTesto(lRTF, 2);
-            parte += intestazione(k) + QStringLiteral("L'immobile risulta ") + testoGiudizio(intero(g, "GIUDIZIO"))
+            parte += intestazione(k) + QStringLiteral("L'immobile risulta ") + testoGiudizio(InteroOZero(g, "GIUDIZIO"))
                 + u'.';
-            const qint64 nIdGiudizio = intero(g, "IDUNICO");
+            const qint64 nIdGiudizio = InteroOZero(g, "IDUNICO");
             oneri->setRange({nId, nIdGiudizio}, {nId, nIdGiudizio});
             oneri->first();
             if (!oneri->eof()) {
                 parte += AcapoTesto(lRTF, 1) + QStringLiteral("Costi di regolarizzazione:") + AcapoTesto(lRTF, 1);
                 for (; !oneri->eof(); oneri->next())
                     parte += tab + QStringLiteral(" -") + campo(*oneri, "DESCRIZIONE") + QStringLiteral(": € ")
-                        + cifra(NumeroCampo(*oneri, "COSTO")) + AcapoTesto(lRTF, 1);
+                        + cifra(NumeroOZero(*oneri, "COSTO")) + AcapoTesto(lRTF, 1);
                 parte += AcapoTesto(lRTF, 1) + QStringLiteral("Tempi necessari per la regolarizzazione: ")
                     + campo(g, "TEMPIREGOLARIZZAZIONE");
             }
@@ -670,7 +665,7 @@ QString TestoValutazioneLotto(const TabelleComposizione &t, qint64 nIdLotto, boo
 {
     auto lotti = tabella(t, "LOTTI.XML", "ORDINE;IDUNICO");
     const bool lLotto = lotti->locate(QStringLiteral("IDUNICO"), {nIdLotto});
-    const auto numero = [&](const char *nome) { return lLotto ? NumeroCampo(*lotti, nome) : 0.0; };
+    const auto numero = [&](const char *nome) { return lLotto ? NumeroOZero(*lotti, nome) : 0.0; };
     double nValore = 0;
     double nOneri = 0;
     TotaliLotto(t, nIdLotto, nValore, nOneri);
@@ -681,9 +676,9 @@ QString TestoValutazioneLotto(const TabelleComposizione &t, qint64 nIdLotto, boo
     QString metodo = TestoParagrafiRTF(campo(dati, "METODOLOGIASTIMA"), lRTF);
     auto aggiungi
         = [&](const QString &cFrase) { metodo += (metodo.isEmpty() ? QString() : AcapoTesto(lRTF, 2)) + cFrase; };
-    if (FlagCampo(dati, "CONFORMEUNI11612"))
+    if (FlagOFalso(dati, "CONFORMEUNI11612"))
         aggiungi(campo(dati, "CONFORMEUNI11612DESC"));
-    if (FlagCampo(dati, "DIVIETOTRATTAMENTODATI"))
+    if (FlagOFalso(dati, "DIVIETOTRATTAMENTODATI"))
         aggiungi(QStringLiteral("È vietata la pubblicazione completa o parziale nonchè l'utilizzazione "
                                 "del rapporto per finalità diverse da quelle per cui è stato redatto."));
     QString testo = AcapoTesto(lRTF, 1) + metodo;
@@ -715,7 +710,7 @@ QString TestoValutazioneLotto(const TabelleComposizione &t, qint64 nIdLotto, boo
     testo += QStringLiteral("Valore di vendita giudiziaria del lotto al netto dello stato di fatto e di diritto in "
                             "cui si trovano: € ")
         + cifra(nMercato - numero("RIDUZIONEVALORE") - numero("ONERINOTARILI") - numero("CANCELLAZIONETRASCRIZIONI"));
-    if (lLotto && FlagCampo(*lotti, "APPLICAOFFERTAMINIMA"))
+    if (lLotto && FlagOFalso(*lotti, "APPLICAOFFERTAMINIMA"))
         testo += AcapoTesto(lRTF, 1)
             + QStringLiteral("Valore dell'offerta minima (ai sensi dell'art 571 c.p.c.) ottenuto mediante "
                              "abbattimento del 25% del valore della vendita giudiziaria: € ")

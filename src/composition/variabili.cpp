@@ -242,21 +242,21 @@ QString SostituzioneVariabili::valore(int nVariabile, const QString &cTesto, boo
             = {"giudizio di stima giurato", "perizia di stima sommaria giurata", "perizia di stima analitica giurata"};
         const int tipo = dati.fieldByName(QStringLiteral("TIPOSTIMA")).asInteger();
         if (tipo >= 1 && tipo <= 3)
-            v = QString::fromLatin1(FlagCampo(dati, "GIURATA") ? giurate[tipo - 1] : tipi[tipo - 1]);
+            v = QString::fromLatin1(FlagOFalso(dati, "GIURATA") ? giurate[tipo - 1] : tipi[tipo - 1]);
         break;
     }
     case METODOLOGIASTIMA: {
         // The separator ends with a blank, so that the text after it is not read as part of a control word.
         const QString separatore = lRTF ? CodiceRTF(QStringLiteral("\\par\\par ")) : kCrLf + kCrLf;
-        v = TestoCampo(dati, "METODOLOGIASTIMA");
+        v = TestoOVuoto(dati, "METODOLOGIASTIMA");
         const auto aggiungi = [&](const QString &parte) {
             if (!v.isEmpty())
                 v += separatore;
             v += parte;
         };
-        if (FlagCampo(dati, "CONFORMEUNI11612"))
-            aggiungi(TestoCampo(dati, "CONFORMEUNI11612DESC"));
-        if (FlagCampo(dati, "DIVIETOTRATTAMENTODATI")) {
+        if (FlagOFalso(dati, "CONFORMEUNI11612"))
+            aggiungi(TestoOVuoto(dati, "CONFORMEUNI11612DESC"));
+        if (FlagOFalso(dati, "DIVIETOTRATTAMENTODATI")) {
             aggiungi(QStringLiteral("È vietata la pubblicazione completa o parziale nonchè l'utilizzazione ")
                 + QStringLiteral("del rapporto per finalità diverse da quelle per cui è stato redatto."));
         }
@@ -272,12 +272,12 @@ QString SostituzioneVariabili::valore(int nVariabile, const QString &cTesto, boo
         v = TestoProfessionista(t, false, false, false);
         break;
     case ILSOTTOSCRITTO_CONSULENTE:
-        v = TestoCampo(t.ClientDataSetPROFESSIONISTA, "SESSO") == QLatin1String("MASCHILE")
+        v = TestoOVuoto(t.ClientDataSetPROFESSIONISTA, "SESSO") == QLatin1String("MASCHILE")
             ? QStringLiteral("Il sottoscritto")
             : QStringLiteral("La sottoscritta");
         break;
     case ILSOTTOSCRITTO_CONSULENTE_MINUSCOLO:
-        v = TestoCampo(t.ClientDataSetPROFESSIONISTA, "SESSO") == QLatin1String("MASCHILE")
+        v = TestoOVuoto(t.ClientDataSetPROFESSIONISTA, "SESSO") == QLatin1String("MASCHILE")
             ? QStringLiteral("il sottoscritto")
             : QStringLiteral("la sottoscritta");
         break;
@@ -319,7 +319,7 @@ QString SostituzioneVariabili::valore(int nVariabile, const QString &cTesto, boo
         v = TestoLuogoFirma(t);
         break;
     case TRIBUNALE:
-        v = TestoCampo(stampa, "TRIBUNALE");
+        v = TestoOVuoto(stampa, "TRIBUNALE");
         break;
     case DATA_GIURAMENTO: {
         const QDate giuramento = data(stampa, "DATAGIURAMENTO");
@@ -340,8 +340,8 @@ QString SostituzioneVariabili::valore(int nVariabile, const QString &cTesto, boo
         break;
     case CONSULENTE_DOCIDENTITA: {
         const ClientDataSet &p = t.ClientDataSetPROFESSIONISTA;
-        v = TestoCampo(p, "TIPODOC") + QStringLiteral(" n. ") + TestoCampo(p, "NUMDOC")
-            + QStringLiteral(" rilasciata da ") + TestoCampo(p, "AUTDOC") + QStringLiteral(" in data ")
+        v = TestoOVuoto(p, "TIPODOC") + QStringLiteral(" n. ") + TestoOVuoto(p, "NUMDOC")
+            + QStringLiteral(" rilasciata da ") + TestoOVuoto(p, "AUTDOC") + QStringLiteral(" in data ")
             + DataEstesa(data(p, "DATADOC"));
         break;
     }
@@ -371,9 +371,9 @@ QString SostituisciVariabiliTitolo(const TabelleComposizione &t, const QString &
             testo.replace(variabile, calcola());
     };
     sostituisci("$TIPOSTIMA$", [&] {
-        const QString titolo = TestoCampo(t.ClientDataSetIMPOSTAZIONISTAMPA, "TITOLOSTAMPA");
+        const QString titolo = TestoOVuoto(t.ClientDataSetIMPOSTAZIONISTAMPA, "TITOLOSTAMPA");
         if (!lAllegati)
-            return FlagCampo(dati, "GIURATA") ? titolo + QStringLiteral(" GIURATA") : titolo;
+            return FlagOFalso(dati, "GIURATA") ? titolo + QStringLiteral(" GIURATA") : titolo;
         if (titolo == QLatin1String("PERIZIA DI STIMA SOMMARIA")
             || titolo == QLatin1String("PERIZIA DI STIMA ANALITICA"))
             return QStringLiteral("ALLEGATI ALLA PERIZIA DI STIMA");
@@ -390,8 +390,8 @@ QString SostituisciVariabiliTitolo(const TabelleComposizione &t, const QString &
     });
     sostituisci("$TESTOACAPO$", [&] { return kCrLf; });
     sostituisci("$COMUNIIMMOBILI$", [&] { return ElencoUbicazioniImmobili(t, false, 0, true, false); });
-    sostituisci("$TRIBUNALE$", [&] { return TestoCampo(dati, "TRIBUNALE"); });
-    sostituisci("$NUMPROCEDURA$", [&] { return TestoCampo(dati, "NUMEROANNOPROCEDURA"); });
+    sostituisci("$TRIBUNALE$", [&] { return TestoOVuoto(dati, "TRIBUNALE"); });
+    sostituisci("$NUMPROCEDURA$", [&] { return TestoOVuoto(dati, "NUMEROANNOPROCEDURA"); });
     sostituisci("$PROMOSSO-DEBITORE$", [&] { return TestoPartiProcedura(t, true, true, false); });
     sostituisci("$GIUDICE-CUSTODE$", [&] { return TestoPartiProcedura(t, true, false, false); });
     sostituisci("$SOGGETTI-ESECUZIONE$", [&] { return TestoSoggettiEsecuzione(t, true, false); });
@@ -415,11 +415,11 @@ std::vector<VoceMenuVariabili> VociMenuVariabili(const QString &cSystemPath, con
     variabili.setIndexName(QStringLiteral("PrimaryIndex"));
     std::vector<VoceMenuVariabili> voci;
     for (variabili.first(); !variabili.eof(); variabili.next()) {
-        const QString tipo = TestoCampo(variabili, "TIPO");
+        const QString tipo = TestoOVuoto(variabili, "TIPO");
         if (tipo != QLatin1String("11") && tipo != cTipo)
             continue;
-        voci.push_back(
-            {FlagCampo(variabili, "SEPARATOR"), TestoCampo(variabili, "NOME"), TestoCampo(variabili, "DESCRIZIONE")});
+        voci.push_back({FlagOFalso(variabili, "SEPARATOR"), TestoOVuoto(variabili, "NOME"),
+            TestoOVuoto(variabili, "DESCRIZIONE")});
     }
     return voci;
 }

@@ -1,5 +1,6 @@
 #include "document/layoutpratica.h"
 
+#include "common/letturecampi.h"
 #include "document/alberopratica.h"
 #include "document/modelloalbero.h"
 #include "document/registroelementi.h"
@@ -106,21 +107,6 @@ ElementoLayout &E(ContestoLayout &c, const QString &nome)
     return c.elementi[nome];
 }
 
-QString testo(const ClientDataSet &t, const char *campo)
-{
-    return t.fieldByName(QString::fromLatin1(campo)).asString();
-}
-
-int intero(const ClientDataSet &t, const char *campo)
-{
-    return t.fieldByName(QString::fromLatin1(campo)).asInteger();
-}
-
-bool flag(const ClientDataSet &t, const char *campo)
-{
-    return t.fieldByName(QString::fromLatin1(campo)).asBoolean();
-}
-
 // Expanded without button on a tall screen, collapsed with its button otherwise.
 void espansioneSecondoSchermo(ElementoLayout &gruppo, bool lSchermoAlto)
 {
@@ -142,7 +128,7 @@ QStringList ElementiLayoutPratica()
 
 bool SettaPratica(ContestoLayout &c)
 {
-    const bool lEsecuzione = flag(c.DATI, "PRATICAESECUZIONEIMMOBILIARE");
+    const bool lEsecuzione = FlagRichiesto(c.DATI, "PRATICAESECUZIONEIMMOBILIARE");
     c.lPraticaEsecuzioneImmobiliare = lEsecuzione;
     const bool lSchermoAlto = c.nAltezzaSchermo > nAltezzaSchermoRidotta;
 
@@ -175,7 +161,7 @@ bool SettaPratica(ContestoLayout &c)
 
 void FieldTIPOSTIMAChange(ContestoLayout &c)
 {
-    const int tipo = intero(c.DATI, "TIPOSTIMA");
+    const int tipo = InteroRichiesto(c.DATI, "TIPOSTIMA");
     if (tipo < 1 || tipo > 3)
         return;
     if (tipo == 1 || tipo == 2) {
@@ -200,13 +186,13 @@ void FieldTIPOSTIMAChange(ContestoLayout &c)
 void FieldCATASTOChange(ContestoLayout &c, const QString &cCampo)
 {
     if (cCampo.toUpper() != QLatin1String("CATEGORIADIVERSAPEROMI")) {
-        const QString catasto = testo(c.DATICATASTALI, "CATASTO");
+        const QString catasto = TestoRichiesto(c.DATICATASTALI, "CATASTO");
         const bool ct = catasto == QLatin1String("CT");
         E(c, Elementi::cxDBLookupComboBoxZONAURBANISTICA).setLarghezza(ct ? 500 : 280);
         E(c, Elementi::dxLayoutControlIMMOBILIItemPARTICELLEGRAFFATE).setVisibile(!ct);
         E(c, Elementi::dxLayoutControlIMMOBILIGroupOMI)
-            .setVisibile(!testo(c.IMMOBILI, "OMICODICEZONADESC").isEmpty() && catasto == QLatin1String("CF")
-                && flag(c.DATI, "CALCOLAVALORIOMI"));
+            .setVisibile(!TestoRichiesto(c.IMMOBILI, "OMICODICEZONADESC").isEmpty() && catasto == QLatin1String("CF")
+                && FlagRichiesto(c.DATI, "CALCOLAVALORIOMI"));
         for (const QString &nome : {Elementi::dxLayoutControlIMMOBILIItemCONSISTENZA,
                  Elementi::dxLayoutControlIMMOBILIItemUBICAZIONE, Elementi::dxLayoutControlIMMOBILIItemCATEGORIA})
             E(c, nome).setVisibile(!ct);
@@ -217,7 +203,7 @@ void FieldCATASTOChange(ContestoLayout &c, const QString &cCampo)
             .setCaption(ct ? QStringLiteral("Reddito dominicale:") : QStringLiteral("Rendita catastale:"));
         return;
     }
-    const bool diversa = flag(c.DATICATASTALI, "CATEGORIADIVERSAPEROMI");
+    const bool diversa = FlagRichiesto(c.DATICATASTALI, "CATEGORIADIVERSAPEROMI");
     E(c, Elementi::dxLayoutControlIMMOBILIItemCATEGORIAPEROMI).setAbilitato(diversa);
     Field &categoria = c.DATICATASTALI.fieldByName(QStringLiteral("CATEGORIAPEROMI"));
     if (!diversa && !categoria.isNull()) {
@@ -247,7 +233,7 @@ void FieldGIURATAChange(ContestoLayout &c)
 {
     if (c.lPraticaEsecuzioneImmobiliare)
         return;
-    const bool giurata = flag(c.DATI, "GIURATA");
+    const bool giurata = FlagRichiesto(c.DATI, "GIURATA");
     E(c, Elementi::cxDBDateEditDATAGIURAMENTO).setAbilitato(giurata);
     E(c, Elementi::cxDBTextEditTRIBUNALE).setAbilitato(giurata);
     ClientDataSet *perizia = c.PERIZIA;
@@ -270,13 +256,14 @@ void FieldGIURATAChange(ContestoLayout &c)
 
 void FieldSTAMPAIDALLEGATOChange(ContestoLayout &c)
 {
-    E(c, Elementi::cxDBCheckBoxSTAMPAIDALLEGATOPAGINA).setAbilitato(flag(c.IMPOSTAZIONISTAMPA, "STAMPAIDALLEGATO"));
+    E(c, Elementi::cxDBCheckBoxSTAMPAIDALLEGATOPAGINA)
+        .setAbilitato(FlagRichiesto(c.IMPOSTAZIONISTAMPA, "STAMPAIDALLEGATO"));
 }
 
 void FieldSTATOChange(ContestoLayout &c)
 {
-    const int s = intero(c.STATOPOSSESSO, "STATO");
-    const int q = intero(c.STATOPOSSESSO, "QUALITA");
+    const int s = InteroRichiesto(c.STATOPOSSESSO, "STATO");
+    const int q = InteroRichiesto(c.STATOPOSSESSO, "QUALITA");
     const bool occupato = s == 1;
     auto el = [&](const QString &nome) -> ElementoLayout & { return E(c, nome); };
     el(Elementi::dxLayoutControlSTATOPOSSESSOItemALTROSTATO).setAbilitato(s == 2);
@@ -300,8 +287,8 @@ void FieldSTATOChange(ContestoLayout &c)
 
 void FieldTIPOFORMALITAChange(ContestoLayout &c)
 {
-    const int t = intero(c.FORMALITA, "TIPO");
-    const int p = intero(c.FORMALITA, "FORMALITAPRESSO");
+    const int t = InteroRichiesto(c.FORMALITA, "TIPO");
+    const int p = InteroRichiesto(c.FORMALITA, "FORMALITAPRESSO");
     E(c, Elementi::dxLayoutControlFORMALITAItemALTROTIPO).setAbilitato(t == 8 || t == 9);
     E(c, Elementi::dxLayoutControlFORMALITAGroupIPOTECA).setVisibile(t == 0);
     ElementoLayout &notaio = E(c, Elementi::dxLayoutControlFORMALITAItemNOTAIO);
@@ -312,14 +299,14 @@ void FieldTIPOFORMALITAChange(ContestoLayout &c)
 
 void FieldQUOTEUNIVOCHEChange(ContestoLayout &c)
 {
-    const bool univoche = flag(c.IMMOBILI, "QUOTEUNIVOCHE");
+    const bool univoche = FlagRichiesto(c.IMMOBILI, "QUOTEUNIVOCHE");
     E(c, Elementi::dxLayoutControlIMMOBILIItemQUOTETESTO).setVisibile(univoche);
     E(c, Elementi::dxLayoutControlDATICATASTALIItemQUOTE).setVisibile(!univoche);
 }
 
 void FieldTIPOLOGIAChange(ContestoLayout &c)
 {
-    const QString tipologia = testo(c.ATTI, "TIPOLOGIA");
+    const QString tipologia = TestoRichiesto(c.ATTI, "TIPOLOGIA");
     const bool rogito = tipologia != QLatin1String("Dichiarazione di successione")
         && tipologia != QLatin1String("Riunione di usufrutto");
     E(c, Elementi::dxLayoutControlATTIGroupROGITO).setVisibile(rogito);
@@ -330,21 +317,21 @@ void FieldTIPOLOGIAChange(ContestoLayout &c)
 void FieldUSASUPREALIChange(ContestoLayout &c)
 {
     E(c, ElementiValutazione::ColonnaSuperficieReale)
-        .setVisibile(intero(c.IMMOBILI, "TIPO") == 2 && flag(c.IMMOBILI, "USASUPREALI"));
+        .setVisibile(InteroRichiesto(c.IMMOBILI, "TIPO") == 2 && FlagRichiesto(c.IMMOBILI, "USASUPREALI"));
 }
 
 void FieldTIPOLOGIACERTIFICAZIONIChange(ContestoLayout &c)
 {
     E(c, Elementi::dxLayoutControlCERTIFICAZIONIGroupENERGETICA)
-        .setVisibile(testo(c.CERTIFICAZIONI, "TIPOLOGIA").contains(QLatin1String("Energetica")));
+        .setVisibile(TestoRichiesto(c.CERTIFICAZIONI, "TIPOLOGIA").contains(QLatin1String("Energetica")));
 }
 
 void FieldATTESTAZIONEURBANISTICAChange(ContestoLayout &c, const QString &cCampo)
 {
     if (cCampo.toUpper() == QLatin1String("ATTESTAZIONEURBANISTICA"))
         E(c, Elementi::dxLayoutControlIMMOBILIItemATTESTAZIONEURBANISTICATESTO)
-            .setAbilitato(flag(c.IMMOBILI, "ATTESTAZIONEURBANISTICA"));
+            .setAbilitato(FlagRichiesto(c.IMMOBILI, "ATTESTAZIONEURBANISTICA"));
     else if (cCampo.toUpper() == QLatin1String("ATTESTAZIONECATASTALE"))
         E(c, Elementi::dxLayoutControlIMMOBILIItemATTESTAZIONECATASTALETESTO)
-            .setAbilitato(flag(c.IMMOBILI, "ATTESTAZIONECATASTALE"));
+            .setAbilitato(FlagRichiesto(c.IMMOBILI, "ATTESTAZIONECATASTALE"));
 }

@@ -3,6 +3,7 @@
 #include "common/configurazione.h"
 #include "common/dataset_routines.h"
 #include "common/file_cartelle.h"
+#include "common/letturecampi.h"
 #include "common/messaggi.h"
 #include "common/numeri_date.h"
 #include "common/pulsantidialogo.h"
@@ -26,12 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-int intero(const ClientDataSet &immobili, const char *campo)
-{
-    const Field &f = immobili.fieldByName(QString::fromLatin1(campo));
-    return f.isNull() ? 0 : int(f.asInteger());
-}
 
 } // namespace
 
@@ -70,9 +65,9 @@ TImpostaStimaLiberaForm::TImpostaStimaLiberaForm(TPraticaForm &finestra, const W
     connect(pulsanti.annulla, &QPushButton::clicked, this, [this] { cxButtonANNULLAClick(); });
 
     const ClientDataSet &immobili = m_finestra.documento().ClientDataSetIMMOBILI;
-    cxComboBoxFOGLIO->setCurrentIndex(cxComboBoxFOGLIO->findData(intero(immobili, "DEFAULTFOGLIO")));
-    cxComboBoxCOLONNA->setCurrentIndex(cxComboBoxCOLONNA->findData(intero(immobili, "DEFAULTCOLONNA")));
-    cxSpinEditRIGA->setValue(std::max(1, intero(immobili, "DEFAULTRIGA")));
+    cxComboBoxFOGLIO->setCurrentIndex(cxComboBoxFOGLIO->findData(int(InteroRichiesto(immobili, "DEFAULTFOGLIO"))));
+    cxComboBoxCOLONNA->setCurrentIndex(cxComboBoxCOLONNA->findData(int(InteroRichiesto(immobili, "DEFAULTCOLONNA"))));
+    cxSpinEditRIGA->setValue(std::max(1, int(InteroRichiesto(immobili, "DEFAULTRIGA"))));
 }
 
 void TImpostaStimaLiberaForm::cxButtonOKClick()
@@ -116,8 +111,8 @@ void dxSpreadSheetSTIMALIBERADataChanged(TPraticaForm &f)
     if (f.paginaAttiva() != Elementi::cxTabSheetVALORIESTIME || !immobili.isActive() || immobili.eof())
         return;
     const Workbook *cartella = f.foglioStimaLibera().cartella();
-    const double v = cartella ? cartella->numericValue(intero(immobili, "DEFAULTFOGLIO") - 1,
-                         intero(immobili, "DEFAULTRIGA") - 1, intero(immobili, "DEFAULTCOLONNA") - 1)
+    const double v = cartella ? cartella->numericValue(InteroRichiesto(immobili, "DEFAULTFOGLIO") - 1,
+                         InteroRichiesto(immobili, "DEFAULTRIGA") - 1, InteroRichiesto(immobili, "DEFAULTCOLONNA") - 1)
                               : 0;
     Field &totale = immobili.fieldByName(QStringLiteral("VALORESTIMATOTOT"));
     const int decimali = totale.dataType() == ftBCD ? totale.size() : 2;

@@ -1,5 +1,6 @@
 #include "testipagine.h"
 
+#include "common/letturecampi.h"
 #include "common/numeri_date.h"
 #include "platform/dataset/clientdataset.h"
 
@@ -7,8 +8,7 @@ namespace {
 
 QString testo(const ClientDataSet &ds, const char *campo)
 {
-    const Field *f = ds.findField(QLatin1String(campo));
-    return f && !f->isNull() ? f->asString().trimmed() : QString();
+    return TestoOVuoto(ds, campo).trimmed();
 }
 
 QString data(const ClientDataSet &ds, const char *campo)

@@ -1,5 +1,6 @@
 #include "imports/compagnostudio.h"
 
+#include "common/letturecampi.h"
 #include "common/messaggi.h"
 #include "platform/core/valtorerror.h"
 #include "platform/dataset/clientdataset.h"
@@ -33,12 +34,6 @@ void copia(ClientDataSet &da, const char *origine, ClientDataSet &a, const char 
 void copia(ClientDataSet &da, const char *campo, ClientDataSet &a)
 {
     copia(da, campo, a, campo);
-}
-
-QString testo(ClientDataSet &ds, const char *campo)
-{
-    const Field *f = ds.findField(QString::fromLatin1(campo));
-    return f ? f->asString() : QString();
 }
 
 // An Italian resident's nationality as the document writes it.
@@ -87,7 +82,7 @@ QStringList NomiScambio(ClientDataSet &scambio)
 {
     QStringList nomi;
     for (scambio.first(); !scambio.eof(); scambio.next())
-        nomi << (testo(scambio, "COGNOME") + u' ' + testo(scambio, "NOME")).trimmed();
+        nomi << (TestoOVuoto(scambio, "COGNOME") + u' ' + TestoOVuoto(scambio, "NOME")).trimmed();
     return nomi;
 }
 
@@ -110,7 +105,7 @@ void ImportaScambioInSoggetti(ClientDataSet &s, ClientDataSet &d, bool lAppend)
         d.append();
         copia(s, "COGNOME", d, "COGNOME-RAGSOC");
         copia(s, "NOME", d);
-        if (testo(s, "TIPOLOGIA") != u"PERSONA FISICA") {
+        if (TestoOVuoto(s, "TIPOLOGIA") != u"PERSONA FISICA") {
             copia(s, "LDIRES", d, "LSEDELEG");
             copia(s, "PDIRES", d, "PSEDELEG");
             copia(s, "IDIRES", d, "ISEDELEG");

@@ -20,21 +20,6 @@
 
 namespace {
 
-QString testo(const ClientDataSet &d, const char *nome)
-{
-    return TestoCampo(d, nome);
-}
-
-double numero(const ClientDataSet &d, const char *nome)
-{
-    return NumeroCampo(d, nome);
-}
-
-bool flag(const ClientDataSet &d, const char *nome)
-{
-    return FlagCampo(d, nome);
-}
-
 QString cifra(double n, int nDecimali = 2)
 {
     return FormattaNumero(n, nDecimali);
@@ -53,14 +38,14 @@ bool conK(const ClientDataSet &catasto)
 
 int piano(const ClientDataSet &catasto)
 {
-    QString p = testo(catasto, "OMIPIANO");
+    QString p = TestoOVuoto(catasto, "OMIPIANO");
     p.remove(QRegularExpression(QStringLiteral("\\D")));
     return p.toInt();
 }
 
 QString comune(const ClientDataSet &immobili)
 {
-    return PulisciTitolo(testo(immobili, "COMUNE"));
+    return PulisciTitolo(TestoOVuoto(immobili, "COMUNE"));
 }
 
 const QStringList kTitoli = {QStringLiteral("Cat."), QStringLiteral("Tipologia OMI"),
@@ -96,7 +81,7 @@ double TCalcoloValoreOMIForm::valoreRiga() const
 {
     const qint64 nDivisore = ClientDataSetIMMOBILI.fieldByName(QStringLiteral("QUOTASTIMATADIVORE")).asLargeInt();
     const qint64 nDividendo = ClientDataSetIMMOBILI.fieldByName(QStringLiteral("QUOTASTIMATADIVENDO")).asLargeInt();
-    const double v = numero(ClientDataSetDATICATASTALI, "OMIVALORE");
+    const double v = NumeroOZero(ClientDataSetDATICATASTALI, "OMIVALORE");
     if (nDivisore >= 1 && nDividendo != nDivisore)
         return v * double(nDividendo) / double(nDivisore);
     return v;
@@ -105,14 +90,14 @@ double TCalcoloValoreOMIForm::valoreRiga() const
 QStringList TCalcoloValoreOMIForm::righeCalcolo(bool lKRicalcolato) const
 {
     const ClientDataSet &r = ClientDataSetDATICATASTALI;
-    const double nMin = numero(r, "OMIVALMIN");
-    const double nMax = numero(r, "OMIVALMAX");
+    const double nMin = NumeroOZero(r, "OMIVALMIN");
+    const double nMax = NumeroOZero(r, "OMIVALMAX");
     // A row never valued has no coefficient: it counts as 1, as in the valuation.
-    const double nCoeff = numero(r, "OMICOEFFCORRETTIVO") > 0 ? numero(r, "OMICOEFFCORRETTIVO") : 1;
+    const double nCoeff = NumeroOZero(r, "OMICOEFFCORRETTIVO") > 0 ? NumeroOZero(r, "OMICOEFFCORRETTIVO") : 1;
     const bool lK = conK(r);
     const bool lCoeff = nCoeff != 1;
-    const double nSup = numero(r, "OMISUPMQ");
-    const double nK = lKRicalcolato ? FattoreKOMI(piano(r), nSup) : numero(r, "OMIFATTOREK");
+    const double nSup = NumeroOZero(r, "OMISUPMQ");
+    const double nK = lKRicalcolato ? FattoreKOMI(piano(r), nSup) : NumeroOZero(r, "OMIFATTOREK");
     QStringList righe;
     QString k;
     if (lK)
@@ -137,7 +122,7 @@ QStringList TCalcoloValoreOMIForm::righeCalcolo(bool lKRicalcolato) const
                 + senzaZeri(nCoeff, 6) + QStringLiteral(" = ") + cifra(nCorretto);
     QString valore
         = QStringLiteral("Valore normale = ") + cifra(lCoeff ? nCorretto : u) + QStringLiteral(" x ") + cifra(nSup);
-    if (flag(r, "OMINUOVACOSTRUZIONE") && testo(r, "OMISTATO").toUpper() == QLatin1String("NORMALE"))
+    if (FlagOFalso(r, "OMINUOVACOSTRUZIONE") && TestoOVuoto(r, "OMISTATO").toUpper() == QLatin1String("NORMALE"))
         valore += QStringLiteral(" x 1,3 (nuova costruzione)");
     righe << valore;
     const qint64 nDivisore = ClientDataSetIMMOBILI.fieldByName(QStringLiteral("QUOTASTIMATADIVORE")).asLargeInt();
@@ -218,9 +203,9 @@ void TCalcoloValoreOMIForm::stampaCalcolo(Report &report)
     report.newLine();
     report.restoreTabs(3);
     const std::pair<QString, QString> intestazioni[]
-        = {{QStringLiteral("Semestre OMI:"), TestoSemestreOMI(testo(im, "OMISEMESTRE"))},
-            {QStringLiteral("Comune:"), comune(im) + QStringLiteral(" (") + testo(im, "PROVINCIA") + u')'},
-            {QStringLiteral("Zona:"), testo(im, "OMICODICEZONADESC")}};
+        = {{QStringLiteral("Semestre OMI:"), TestoSemestreOMI(TestoOVuoto(im, "OMISEMESTRE"))},
+            {QStringLiteral("Comune:"), comune(im) + QStringLiteral(" (") + TestoOVuoto(im, "PROVINCIA") + u')'},
+            {QStringLiteral("Zona:"), TestoOVuoto(im, "OMICODICEZONADESC")}};
     for (const auto &[etichetta, valore] : intestazioni) {
         report.setBold(true);
         report.printTab(etichetta);
@@ -252,9 +237,9 @@ void TCalcoloValoreOMIForm::stampaCalcolo(Report &report)
             report.setYPos(report.yPos() + 2);
         const double yInizio = report.yPos();
         report.restoreTabs(6);
-        for (const QString &t :
-            {CategoriaPerOMI(r), testo(r, "OMITIPOLOGIA"), testo(r, "OMISTATO"), cifra(numero(r, "OMIVALMIN")),
-                cifra(numero(r, "OMIVALMAX")), cifra(numero(r, "OMISUPMQ")), DescrizionePianoOMI(testo(r, "OMIPIANO"))})
+        for (const QString &t : {CategoriaPerOMI(r), TestoOVuoto(r, "OMITIPOLOGIA"), TestoOVuoto(r, "OMISTATO"),
+                 cifra(NumeroOZero(r, "OMIVALMIN")), cifra(NumeroOZero(r, "OMIVALMAX")),
+                 cifra(NumeroOZero(r, "OMISUPMQ")), DescrizionePianoOMI(TestoOVuoto(r, "OMIPIANO"))})
             report.printTab(t);
         report.newLine();
         report.restoreTabs(7);
@@ -276,7 +261,7 @@ void TCalcoloValoreOMIForm::stampaCalcolo(Report &report)
 void TCalcoloValoreOMIForm::intestazioneQuotazioni(Report &report)
 {
     const ClientDataSet &im = ClientDataSetIMMOBILI;
-    const QString cSemestre = testo(im, "OMISEMESTRE");
+    const QString cSemestre = TestoOVuoto(im, "OMISEMESTRE");
     report.restoreTabs(1);
     report.setBold(true);
     report.setFontSize(20);
@@ -287,8 +272,8 @@ void TCalcoloValoreOMIForm::intestazioneQuotazioni(Report &report)
     const QString cZone = QDir(m_configurazione.cSystemPath).filePath(QStringLiteral("OMI/") + cSemestre.trimmed());
     if (!CartellaSemestreOMI(cSemestre).isEmpty() && QFileInfo(cZone).isFile()) {
         zone.loadFromFile(cZone);
-        if (zone.locate(QStringLiteral("CODICE"), {testo(im, "OMICODICEZONA")})) {
-            for (const ReportTextLine &l : report.wrapText(QStringLiteral("ZONA ") + testo(zone, "DESCRIZIONE"),
+        if (zone.locate(QStringLiteral("CODICE"), {TestoOVuoto(im, "OMICODICEZONA")})) {
+            for (const ReportTextLine &l : report.wrapText(QStringLiteral("ZONA ") + TestoOVuoto(zone, "DESCRIZIONE"),
                      report.marginLeft(), report.marginLeft() + nAreaStampa, Qt::AlignHCenter)) {
                 report.printTextLine(l);
                 report.newLine();
@@ -312,23 +297,24 @@ void TCalcoloValoreOMIForm::stampaQuotazioni(Report &report)
 {
     report.pageStarted = [this](Report &r) { intestazioneQuotazioni(r); };
     intestazioneQuotazioni(report);
-    const QString cFile = PercorsoValoriOMI(m_configurazione.cSystemPath, testo(ClientDataSetIMMOBILI, "OMISEMESTRE"));
+    const QString cFile
+        = PercorsoValoriOMI(m_configurazione.cSystemPath, TestoOVuoto(ClientDataSetIMMOBILI, "OMISEMESTRE"));
     if (cFile.isEmpty() || !QFileInfo(cFile).isFile())
         return;
     ClientDataSet valori;
     valori.loadFromFile(cFile);
     valori.addIndex(QStringLiteral("ZonaIndex"), QStringLiteral("IDZONA;IDUNICO"));
     valori.setIndexName(QStringLiteral("ZonaIndex"));
-    const QString cZona = testo(ClientDataSetIMMOBILI, "OMICODICEZONA");
+    const QString cZona = TestoOVuoto(ClientDataSetIMMOBILI, "OMICODICEZONA");
     valori.setRange({cZona}, {cZona});
     for (valori.first(); !valori.eof(); valori.next()) {
         if (report.linesLeft() < 3)
             report.newPage();
         report.restoreTabs(5);
-        report.printTab(DescrizioneTipologiaOMI(testo(valori, "IDTIPOLOGIA")).toUpper());
-        report.printTab(testo(valori, "STATO"));
-        report.printTab(cifra(numero(valori, "MIN"), 0));
-        report.printTab(cifra(numero(valori, "MAX"), 0));
+        report.printTab(DescrizioneTipologiaOMI(TestoOVuoto(valori, "IDTIPOLOGIA")).toUpper());
+        report.printTab(TestoOVuoto(valori, "STATO"));
+        report.printTab(cifra(NumeroOZero(valori, "MIN"), 0));
+        report.printTab(cifra(NumeroOZero(valori, "MAX"), 0));
         report.newLine();
     }
 }
@@ -364,9 +350,9 @@ void TCalcoloValoreOMIForm::CompilaFoglio(Workbook &w)
     CellFormat intestazione = base;
     intestazione.fontSize = 10;
     const std::pair<QString, QString> righe[]
-        = {{QStringLiteral("Semestre OMI:"), TestoSemestreOMI(testo(im, "OMISEMESTRE"))},
-            {QStringLiteral("Comune:"), comune(im) + QStringLiteral(" (") + testo(im, "PROVINCIA") + u')'},
-            {QStringLiteral("Zona:"), testo(im, "OMICODICEZONADESC")}};
+        = {{QStringLiteral("Semestre OMI:"), TestoSemestreOMI(TestoOVuoto(im, "OMISEMESTRE"))},
+            {QStringLiteral("Comune:"), comune(im) + QStringLiteral(" (") + TestoOVuoto(im, "PROVINCIA") + u')'},
+            {QStringLiteral("Zona:"), TestoOVuoto(im, "OMICODICEZONADESC")}};
     int riga = 0;
     for (const auto &[e, v] : righe) {
         scrivi(riga, 0, e, etichetta);
@@ -394,12 +380,12 @@ void TCalcoloValoreOMIForm::CompilaFoglio(Workbook &w)
     for (r.first(); !r.eof(); r.next()) {
         const int inizio = riga;
         scrivi(riga, 0, CategoriaPerOMI(r), base);
-        scrivi(riga, 1, testo(r, "OMITIPOLOGIA"), base);
-        scrivi(riga, 2, testo(r, "OMISTATO"), base);
-        scrivi(riga, 3, numero(r, "OMIVALMIN"), importo);
-        scrivi(riga, 4, numero(r, "OMIVALMAX"), importo);
-        scrivi(riga, 5, numero(r, "OMISUPMQ"), base);
-        scrivi(riga, 6, DescrizionePianoOMI(testo(r, "OMIPIANO")), base);
+        scrivi(riga, 1, TestoOVuoto(r, "OMITIPOLOGIA"), base);
+        scrivi(riga, 2, TestoOVuoto(r, "OMISTATO"), base);
+        scrivi(riga, 3, NumeroOZero(r, "OMIVALMIN"), importo);
+        scrivi(riga, 4, NumeroOZero(r, "OMIVALMAX"), importo);
+        scrivi(riga, 5, NumeroOZero(r, "OMISUPMQ"), base);
+        scrivi(riga, 6, DescrizionePianoOMI(TestoOVuoto(r, "OMIPIANO")), base);
         scrivi(riga, 7, valoreRiga(), valore);
         for (const QString &t : righeCalcolo(true)) {
             ++riga;

@@ -32,10 +32,10 @@ ImpostazioniStampa LeggiImpostazioniStampa(const QString &cArchivioPath)
     ImpostazioniStampa i;
     if (const Field *f = ds.findField(QStringLiteral("FONTNAME")); f && !f->asString().trimmed().isEmpty())
         i.cFontName = f->asString().trimmed();
-    i.lNumPag = FlagCampo(ds, "STAMPANUMEROPAGINE");
-    i.lStampaFirmaValutazione = FlagCampo(ds, "STAMPAFIRMAVALUTAZIONE");
-    i.lStampaFormuleSup = FlagCampo(ds, "STAMPAFORMULESUP");
-    i.lSchedeAllBorders = FlagCampo(ds, "SCHEDEALLBORDERS");
+    i.lNumPag = FlagOFalso(ds, "STAMPANUMEROPAGINE");
+    i.lStampaFirmaValutazione = FlagOFalso(ds, "STAMPAFIRMAVALUTAZIONE");
+    i.lStampaFormuleSup = FlagOFalso(ds, "STAMPAFORMULESUP");
+    i.lSchedeAllBorders = FlagOFalso(ds, "SCHEDEALLBORDERS");
     return i;
 }
 

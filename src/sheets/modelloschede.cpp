@@ -78,10 +78,10 @@ RiepilogoTotali CreaRiepilogoTotali(ClientDataSet &immobili, const ClientDataSet
         }
         return false;
     };
-    const bool lCatastale = FlagCampo(impostazioni, "STAMPAVALORECAT");
-    const bool lOMI = FlagCampo(dati, "CALCOLAVALORIOMI") && FlagCampo(impostazioni, "STAMPAVALOREOMI")
+    const bool lCatastale = FlagOFalso(impostazioni, "STAMPAVALORECAT");
+    const bool lOMI = FlagOFalso(dati, "CALCOLAVALORIOMI") && FlagOFalso(impostazioni, "STAMPAVALOREOMI")
         && qualcunoSopraZero(QStringLiteral("VALOREOMITOT"));
-    const bool lVAM = FlagCampo(impostazioni, "STAMPAVALOREVAM") && qualcunoSopraZero(QStringLiteral("VALOREVAMTOT"));
+    const bool lVAM = FlagOFalso(impostazioni, "STAMPAVALOREVAM") && qualcunoSopraZero(QStringLiteral("VALOREVAMTOT"));
     const Metodologia metodi = Metodologia::DaValore(InteroCampo(dati, "METODOLOGIA"));
 
     RiepilogoTotali r;
@@ -127,9 +127,9 @@ QString TestoIdentificazioneCatastale(ClientDataSet &datiCatastali)
     QString cTesto;
     QString cUltimoFoglio;
     for (datiCatastali.first(); !datiCatastali.eof(); datiCatastali.next()) {
-        const QString cFoglio = TestoCampo(datiCatastali, "FOGLIO").trimmed();
-        const QString cMappale = TestoCampo(datiCatastali, "MAPPALE").trimmed();
-        const QString cSub = TestoCampo(datiCatastali, "SUB").trimmed();
+        const QString cFoglio = TestoOVuoto(datiCatastali, "FOGLIO").trimmed();
+        const QString cMappale = TestoOVuoto(datiCatastali, "MAPPALE").trimmed();
+        const QString cSub = TestoOVuoto(datiCatastali, "SUB").trimmed();
         if (!cFoglio.isEmpty() && cFoglio != cUltimoFoglio) {
             if (!cTesto.isEmpty())
                 cTesto += QStringLiteral("; ");
@@ -160,23 +160,23 @@ IntestazioneScheda CreaIntestazioneScheda(
     IntestazioneScheda h;
     h.n = n;
     h.cLotto = cLotto;
-    h.cComune = PulisciTitolo(TestoCampo(immobile, "COMUNE")) + QStringLiteral(" (") + TestoCampo(immobile, "PROVINCIA")
-        + u')';
-    h.cFrazione = TestoCampo(immobile, "FRAZIONE");
-    const QString cVia = TestoCampo(immobile, "INDIRIZZO");
+    h.cComune = PulisciTitolo(TestoOVuoto(immobile, "COMUNE")) + QStringLiteral(" (")
+        + TestoOVuoto(immobile, "PROVINCIA") + u')';
+    h.cFrazione = TestoOVuoto(immobile, "FRAZIONE");
+    const QString cVia = TestoOVuoto(immobile, "INDIRIZZO");
     if (!cVia.isEmpty()) {
-        const QString cCivico = TestoCampo(immobile, "NCIVICO");
+        const QString cCivico = TestoOVuoto(immobile, "NCIVICO");
         h.cIndirizzo = cVia + (cCivico.isEmpty() ? QString() : QStringLiteral(" n. ") + cCivico);
         h.cIndirizzoCompleto = cVia;
         for (const auto &[campo, cPrima] : {std::pair {"NCIVICO", " n. "}, std::pair {"PIANO", " piano "},
                  std::pair {"SCALA", " scala "}, std::pair {"INTERNO", " int. "}}) {
-            if (const QString cParte = TestoCampo(immobile, campo); !cParte.isEmpty())
+            if (const QString cParte = TestoOVuoto(immobile, campo); !cParte.isEmpty())
                 h.cIndirizzoCompleto += QString::fromLatin1(cPrima) + cParte;
         }
     }
     h.cDatiCatastali = TestoIdentificazioneCatastale(datiCatastali);
     if (InteroCampo(immobile, "TIPO") == 1)
-        h.cModalitaSuperficie = TestoModalitaSuperficie(TestoCampo(immobile, "TIPOCALCOLOSUP"));
+        h.cModalitaSuperficie = TestoModalitaSuperficie(TestoOVuoto(immobile, "TIPOCALCOLOSUP"));
     return h;
 }
 

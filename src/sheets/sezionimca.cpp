@@ -170,7 +170,7 @@ void CreaTabellaStampaMCA(ClientDataSet &STAMPAMCA, ClientDataSet &MCA, const st
     const Bookmark segno = MCA.bookmark();
     std::vector<Bookmark> colonne;
     for (MCA.first(); !MCA.eof(); MCA.next()) {
-        if (FlagCampo(MCA, "INCLUDI") || isSubject(MCA))
+        if (FlagOFalso(MCA, "INCLUDI") || isSubject(MCA))
             colonne.push_back(MCA.bookmark());
     }
 
@@ -298,7 +298,7 @@ GruppoMCA CreaGruppoMCA(ClientDataSet &MCA, ClientDataSet &STAMPAMCA)
     for (MCA.first(); !MCA.eof(); MCA.next()) {
         const QString cTesto = TogliACapoFinali(campoTesto(MCA, QStringLiteral("DESCRIZIONEESTESA")));
         const bool lSubject = isSubject(MCA);
-        if (!lSubject && FlagCampo(MCA, "INCLUDI"))
+        if (!lSubject && FlagOFalso(MCA, "INCLUDI"))
             ++g.nComparabiliAttivi;
         if (cTesto.isEmpty())
             continue;

@@ -1,6 +1,7 @@
 #include "sezionischeda.h"
 
 #include "cellascheda.h"
+#include "common/letturecampi.h"
 #include "common/numeri_date.h"
 #include "common/pdf_immagini.h"
 #include "composition/composizionewp.h"
@@ -21,18 +22,6 @@ namespace {
 
 const QColor argento(192, 192, 192);
 constexpr double margineCella = 5 * 0.254; // 0.05 inch
-
-double reale(const ClientDataSet &ds, const char *campo)
-{
-    const Field *f = ds.findField(QString::fromLatin1(campo));
-    return f && !f->isNull() ? f->asFloat() : 0;
-}
-
-QString testo(const ClientDataSet &ds, const char *campo)
-{
-    const Field *f = ds.findField(QString::fromLatin1(campo));
-    return f ? f->asString() : QString();
-}
 
 bool vero(const ClientDataSet &ds, const char *campo)
 {
@@ -90,7 +79,7 @@ SezioneScheda SezioneSuperfici(const ClientDataSet &immobile, ClientDataSet &sup
     const bool lFabbricato = immobile.fieldByName(QStringLiteral("TIPO")).asInteger() == 1;
     const bool lReali = vero(immobile, "USASUPREALI");
     const bool lPerParticella = !lFabbricato && vero(immobile, "VALOREUNISINGOLAPARTICELLA");
-    const double nSupComm = reale(immobile, "SUPCOMM");
+    const double nSupComm = NumeroOZero(immobile, "SUPCOMM");
     if (lFabbricato) {
         s.cTitolo = QStringLiteral("C A L C O L O   S U P E R F I C I E   C O M M E R C I A L E");
         s.cTitoloWP = QStringLiteral("CALCOLO SUPERFICIE COMMERCIALE");
@@ -137,18 +126,18 @@ SezioneScheda SezioneSuperfici(const ClientDataSet &immobile, ClientDataSet &sup
     if (lPerParticella) {
         for (datiCatastali.first(); !datiCatastali.eof(); datiCatastali.next())
             valoriParticelle.insert(datiCatastali.fieldByName(QStringLiteral("IDUNICO")).asInteger(),
-                reale(datiCatastali, "VALORESTIMATOUNITERRENO"));
+                NumeroOZero(datiCatastali, "VALORESTIMATOUNITERRENO"));
     }
     double nSommaStampa = 0;
     for (superfici.first(); !superfici.eof(); superfici.next()) {
         RigaSezione r;
-        const QString cDescrizione = testo(superfici, "DESCRIZIONE");
+        const QString cDescrizione = TestoOVuoto(superfici, "DESCRIZIONE");
         if (lFabbricato) {
             r.cDescrizione
-                = DescrizioneSuperficie(cDescrizione, testo(superfici, "FORMULASUPLORDA"), lStampaFormuleSup);
-            const double lorda = reale(superfici, "SUPLORDA");
-            const double coefficiente = reale(superfici, "COEFFICIENTE");
-            const double comm = reale(superfici, "SUPCOMM");
+                = DescrizioneSuperficie(cDescrizione, TestoOVuoto(superfici, "FORMULASUPLORDA"), lStampaFormuleSup);
+            const double lorda = NumeroOZero(superfici, "SUPLORDA");
+            const double coefficiente = NumeroOZero(superfici, "COEFFICIENTE");
+            const double comm = NumeroOZero(superfici, "SUPCOMM");
             r.lSoloDescrizione = lorda == 0 && comm == 0;
             r.valori.push_back(valore(lorda));
             ValoreSezione perc = valore(coefficiente / 100, 10, FormattaGenerale(coefficiente) + u'%');
@@ -158,9 +147,9 @@ SezioneScheda SezioneSuperfici(const ClientDataSet &immobile, ClientDataSet &sup
             r.valori.push_back(c);
         } else {
             r.cDescrizione = DescrizioneSuperficie(
-                cDescrizione, lReali ? testo(superfici, "FORMULASUPREALE") : QString(), lStampaFormuleSup);
-            const double catastale = reale(superfici, "SUPCATASTALE");
-            const double reali = reale(superfici, "SUPREALE");
+                cDescrizione, lReali ? TestoOVuoto(superfici, "FORMULASUPREALE") : QString(), lStampaFormuleSup);
+            const double catastale = NumeroOZero(superfici, "SUPCATASTALE");
+            const double reali = NumeroOZero(superfici, "SUPREALE");
             r.valori.push_back(valore(catastale));
             if (lReali)
                 r.valori.push_back(valore(reali));
@@ -205,8 +194,8 @@ SezioneScheda SezioneValoriAgricoli(ClientDataSet &vam, bool lUsaSupReali, doubl
         colonna(QStringLiteral("Valore"), QStringLiteral("totale"), QStringLiteral("Valore totale"),
             QStringLiteral("Valore totale"))};
     for (vam.first(); !vam.eof(); vam.next())
-        s.righe.push_back({testo(vam, "DESCRIZIONE"),
-            {valore(reale(vam, "SUP")), valore(reale(vam, "VALORE")), valore(reale(vam, "TOTALE"))}});
+        s.righe.push_back({TestoOVuoto(vam, "DESCRIZIONE"),
+            {valore(NumeroOZero(vam, "SUP")), valore(NumeroOZero(vam, "VALORE")), valore(NumeroOZero(vam, "TOTALE"))}});
     s.cTotale = QStringLiteral("Valore totale, €");
     s.cTotaleXls = QStringLiteral("Valore totale");
     s.cValoreTotale = numero(Arrotonda(nValoreVamTot, 2));
@@ -222,7 +211,8 @@ SezioneScheda SezioneCoefficienti(ClientDataSet &coefficienti, double nCoeffGlob
     s.cTitoloWP = s.cTitolo;
     s.colonne = {colonna(QStringLiteral("Valore"), {}, QStringLiteral("Valore"), QStringLiteral("Valore"))};
     for (coefficienti.first(); !coefficienti.eof(); coefficienti.next())
-        s.righe.push_back({testo(coefficienti, "DESCRIZIONE"), {valore(reale(coefficienti, "COEFFICIENTE"))}});
+        s.righe.push_back(
+            {TestoOVuoto(coefficienti, "DESCRIZIONE"), {valore(NumeroOZero(coefficienti, "COEFFICIENTE"))}});
     s.cTotale = QStringLiteral("Coefficiente globale");
     s.cTotaleXls = s.cTotale;
     s.cValoreTotale = numero(nCoeffGlobale);
@@ -240,7 +230,7 @@ SezioneScheda SezioneValoriMercato(ClientDataSet &valoriMedi, double nValoreMedi
     s.cTitoloWP = s.cTitolo;
     s.colonne = {colonna(QStringLiteral("Valore"), {}, QStringLiteral("Valore"), QStringLiteral("Valore"))};
     for (valoriMedi.first(); !valoriMedi.eof(); valoriMedi.next())
-        s.righe.push_back({testo(valoriMedi, "DESCRIZIONE"), {importo(reale(valoriMedi, "VALORE"))}});
+        s.righe.push_back({TestoOVuoto(valoriMedi, "DESCRIZIONE"), {importo(NumeroOZero(valoriMedi, "VALORE"))}});
     s.cTotale = QStringLiteral("Valore medio di mercato unitario al m²");
     s.cTotaleXls = s.cTotale;
     s.cValoreTotale = TestoImportoScheda(nValoreMedioUni);
@@ -259,7 +249,7 @@ SezioneScheda SezioneAdeguamenti(ClientDataSet &adeguamenti, double nTotale)
     s.cTitoloWP = s.cTitolo;
     s.colonne = {colonna(QStringLiteral("Importo"), {}, QStringLiteral("Importo"), QStringLiteral("Importo"))};
     for (adeguamenti.first(); !adeguamenti.eof(); adeguamenti.next())
-        s.righe.push_back({testo(adeguamenti, "DESCRIZIONE"), {importo(reale(adeguamenti, "IMPORTO"))}});
+        s.righe.push_back({TestoOVuoto(adeguamenti, "DESCRIZIONE"), {importo(NumeroOZero(adeguamenti, "IMPORTO"))}});
     s.cTotale = QStringLiteral("Totale");
     s.cTotaleXls = s.cTotale;
     s.cValoreTotale = TestoImportoScheda(nTotale);
@@ -283,9 +273,9 @@ SezioneScheda SezioneMiglioramenti(ClientDataSet &miglioramenti, double nTotale)
         colonna(QStringLiteral("Importo"), QStringLiteral("totale"), QStringLiteral("Importo totale"),
             QStringLiteral("Importo totale"), 25, 1450)};
     for (miglioramenti.first(); !miglioramenti.eof(); miglioramenti.next())
-        s.righe.push_back({testo(miglioramenti, "DESCRIZIONE"),
-            {importo(reale(miglioramenti, "UNITARIO")), valore(reale(miglioramenti, "QUANTITA")),
-                importo(reale(miglioramenti, "TOTALE"))}});
+        s.righe.push_back({TestoOVuoto(miglioramenti, "DESCRIZIONE"),
+            {importo(NumeroOZero(miglioramenti, "UNITARIO")), valore(NumeroOZero(miglioramenti, "QUANTITA")),
+                importo(NumeroOZero(miglioramenti, "TOTALE"))}});
     s.cTotale = QStringLiteral("Totale");
     s.cTotaleXls = s.cTotale;
     s.cValoreTotale = TestoImportoScheda(nTotale);

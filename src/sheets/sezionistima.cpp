@@ -1,6 +1,7 @@
 #include "sezionistima.h"
 
 #include "cellascheda.h"
+#include "common/letturecampi.h"
 #include "common/numeri_date.h"
 #include "common/pdf_immagini.h"
 #include "composition/composizionewp.h"
@@ -29,12 +30,6 @@ const QColor argento(192, 192, 192);
 const QColor arancio(255, 204, 153);
 constexpr double margineCella = 5 * 0.254;
 const QString crlf = QStringLiteral("\r\n");
-
-qint64 intero(const ClientDataSet &ds, const char *campo)
-{
-    const Field *f = ds.findField(QString::fromLatin1(campo));
-    return f && !f->isNull() ? f->asInteger() : 0;
-}
 
 QString cifra(double n)
 {
@@ -96,18 +91,18 @@ int allaFine(TextControl &c)
 SezioneSaggio CreaSezioneSaggio(const ClientDataSet &IMMOBILI, int nMetodologia)
 {
     SezioneSaggio s;
-    s.nCalcolo = int(intero(IMMOBILI, "CALCOLOSAGGIO"));
+    s.nCalcolo = int(InteroOZero(IMMOBILI, "CALCOLOSAGGIO"));
     s.lScritta = UsaMetodo(nMetodologia, MetodoCapitalizzazione) && s.nCalcolo >= 2;
     if (!s.lScritta || s.nCalcolo > 5)
         return s;
-    const double P = NumeroCampo(IMMOBILI, "PREZZORIF");
-    const double M = NumeroCampo(IMMOBILI, "IMPORTOMUTUORIF");
-    const double sm = NumeroCampo(IMMOBILI, "SAGGIOMUTUORIF");
-    const double n = double(intero(IMMOBILI, "ANNIMUTUORIF"));
-    const double R = NumeroCampo(IMMOBILI, "REDDITORIF");
-    const double c = NumeroCampo(IMMOBILI, "RAPPORTOTERRENORIF");
-    const double Q = NumeroCampo(IMMOBILI, "PERCAMMRIF");
-    const double i = NumeroCampo(IMMOBILI, "SAGGIOCAPITALIZZAZIONE");
+    const double P = NumeroOZero(IMMOBILI, "PREZZORIF");
+    const double M = NumeroOZero(IMMOBILI, "IMPORTOMUTUORIF");
+    const double sm = NumeroOZero(IMMOBILI, "SAGGIOMUTUORIF");
+    const double n = double(InteroOZero(IMMOBILI, "ANNIMUTUORIF"));
+    const double R = NumeroOZero(IMMOBILI, "REDDITORIF");
+    const double c = NumeroOZero(IMMOBILI, "RAPPORTOTERRENORIF");
+    const double Q = NumeroOZero(IMMOBILI, "PERCAMMRIF");
+    const double i = NumeroOZero(IMMOBILI, "SAGGIOCAPITALIZZAZIONE");
     const auto riga = [&](const char *simbolo, const QString &etichetta, const QString &valore, const QString &formula,
                           const QString &etichettaXls, const QString &formulaXls, double nXls, int nFormato) {
         RigaSaggio r;
@@ -126,10 +121,10 @@ SezioneSaggio CreaSezioneSaggio(const ClientDataSet &IMMOBILI, int nMetodologia)
     const QString cSaggio = QStringLiteral("Saggio di capitalizzazione:");
     const QString cSaggioXls = QStringLiteral("Saggio di capitalizzazione");
     if (s.nCalcolo == 5) {
-        const double Rg = NumeroCampo(IMMOBILI, "REDDITIANNUICOMPG");
-        const double Sg = NumeroCampo(IMMOBILI, "SUPCOMMCOMPG");
-        const double Ph = NumeroCampo(IMMOBILI, "PREZZIMERCATOCOMPH");
-        const double Sh = NumeroCampo(IMMOBILI, "SUPCOMMCOMPH");
+        const double Rg = NumeroOZero(IMMOBILI, "REDDITIANNUICOMPG");
+        const double Sg = NumeroOZero(IMMOBILI, "SUPCOMMCOMPG");
+        const double Ph = NumeroOZero(IMMOBILI, "PREZZIMERCATOCOMPH");
+        const double Sh = NumeroOZero(IMMOBILI, "SUPCOMMCOMPH");
         riga("Rg", QStringLiteral("Reddito annuo immobili comparabili:"), importo(Rg), {},
             QStringLiteral("Reddito annuo immobili comparabili"), {}, Rg, 7);
         riga("Sg", QStringLiteral("Superficie commerciale immobili comparabili:"), cifra(Sg) + QStringLiteral(" m²"),
@@ -362,8 +357,8 @@ std::vector<ElementoCosti> CreaSezioneCosti(const ClientDataSet &IMMOBILI, int n
     std::vector<ElementoCosti> s;
     if (!UsaMetodo(nMetodologia, MetodoCostApproach))
         return s;
-    const qint64 nId = intero(IMMOBILI, "IDUNICO");
-    const bool lCostruzione = intero(IMMOBILI, "CA_TIPOCALCOLO") != 0;
+    const qint64 nId = InteroOZero(IMMOBILI, "IDUNICO");
+    const bool lCostruzione = InteroOZero(IMMOBILI, "CA_TIPOCALCOLO") != 0;
     ClientDataSet costi;
     const bool lCosti = caricaTabella(costi, QDir(cArchivio).filePath(QStringLiteral("COSTAPPROACH.XML")),
         QStringLiteral("IDIMMOBILE;TIPO;ORDINE;IDUNICO"));
@@ -420,38 +415,38 @@ std::vector<ElementoCosti> CreaSezioneCosti(const ClientDataSet &IMMOBILI, int n
     s.push_back(titolo);
     if (lCostruzione)
         riga("VFL", QStringLiteral("VALORE COMMERCIALE A FINE LAVORI (VFL)"),
-            NumeroCampo(IMMOBILI, "CA_VALORECOMMFINALE"), true, true);
-    if (FlagCampo(IMMOBILI, "CA_MANUALINPUT"))
+            NumeroOZero(IMMOBILI, "CA_VALORECOMMFINALE"), true, true);
+    if (FlagOFalso(IMMOBILI, "CA_MANUALINPUT"))
         tabella("CC", 1, QStringLiteral("COSTO DI COSTRUZIONE (CC)"), due,
             {QStringLiteral("DESCRIZIONE"), QStringLiteral("PARZIALE")}, {147.5, 32.5}, {8850, 1350},
-            NumeroCampo(IMMOBILI, "COSTOCOSTRUZIONETOT"));
+            NumeroOZero(IMMOBILI, "COSTOCOSTRUZIONETOT"));
     else
         tabella("CC", 1, QStringLiteral("COSTO DI COSTRUZIONE (CC)"),
             {QStringLiteral("Descrizione"), QStringLiteral("Sup. mq."), QStringLiteral("Costo al mq."),
                 QStringLiteral("Parziale")},
             {QStringLiteral("DESCRIZIONE"), QStringLiteral("SUP"), QStringLiteral("COSTO"), QStringLiteral("PARZIALE")},
-            {82.5, 32.5, 32.5, 32.5}, {6150, 1350, 1350, 1350}, NumeroCampo(IMMOBILI, "COSTOCOSTRUZIONETOT"));
+            {82.5, 32.5, 32.5, 32.5}, {6150, 1350, 1350, 1350}, NumeroOZero(IMMOBILI, "COSTOCOSTRUZIONETOT"));
     const QStringList dueCampi {QStringLiteral("DESCRIZIONE"), QStringLiteral("PARZIALE")};
     tabella("ST", 2, QStringLiteral("SPESE TECNICHE (ST)"), due, dueCampi, {147.5, 32.5}, {8850, 1350},
-        NumeroCampo(IMMOBILI, "CA_SPESETECNICHE"));
+        NumeroOZero(IMMOBILI, "CA_SPESETECNICHE"));
     tabella("OC", 3, QStringLiteral("ONERI COMUNALI (OC)"), due, dueCampi, {147.5, 32.5}, {8850, 1350},
-        NumeroCampo(IMMOBILI, "CA_ONERI"));
+        NumeroOZero(IMMOBILI, "CA_ONERI"));
     if (lCostruzione)
         tabella("ER", 8, QStringLiteral("EVENTUALI RICAVI (ER)"), due, dueCampi, {147.5, 32.5}, {8850, 1350},
-            NumeroCampo(IMMOBILI, "CA_UTILI"));
+            NumeroOZero(IMMOBILI, "CA_UTILI"));
     riga("SCC",
         QStringLiteral("SOMMA COSTO DI COSTRUZIONE (SCC) = ")
-            + somma({{"CC", NumeroCampo(IMMOBILI, "COSTOCOSTRUZIONETOT")},
-                        {"ST", NumeroCampo(IMMOBILI, "CA_SPESETECNICHE")}, {"OC", NumeroCampo(IMMOBILI, "CA_ONERI")}},
-                NumeroCampo(IMMOBILI, "CA_UTILI") > 0),
-        NumeroCampo(IMMOBILI, "CA_SOMMACOSTO"), true, false);
+            + somma({{"CC", NumeroOZero(IMMOBILI, "COSTOCOSTRUZIONETOT")},
+                        {"ST", NumeroOZero(IMMOBILI, "CA_SPESETECNICHE")}, {"OC", NumeroOZero(IMMOBILI, "CA_ONERI")}},
+                NumeroOZero(IMMOBILI, "CA_UTILI") > 0),
+        NumeroOZero(IMMOBILI, "CA_SOMMACOSTO"), true, false);
 
-    const QString cUnitario = FormattaNumero(NumeroCampo(IMMOBILI, "VALOREAREAUNI"), 2);
-    const QString cSuperficie = FormattaNumero(NumeroCampo(IMMOBILI, "SUPERFICIEAREA"), 2);
-    const QString CT = FormattaGenerale(NumeroCampo(IMMOBILI, "CA_PERCVALOREAREA"));
-    const QString UP = FormattaGenerale(NumeroCampo(IMMOBILI, "CA_PERCUTILE4AREA"));
+    const QString cUnitario = FormattaNumero(NumeroOZero(IMMOBILI, "VALOREAREAUNI"), 2);
+    const QString cSuperficie = FormattaNumero(NumeroOZero(IMMOBILI, "SUPERFICIEAREA"), 2);
+    const QString CT = FormattaGenerale(NumeroOZero(IMMOBILI, "CA_PERCVALOREAREA"));
+    const QString UP = FormattaGenerale(NumeroOZero(IMMOBILI, "CA_PERCUTILE4AREA"));
     QString cArea;
-    const qint64 nModo = intero(IMMOBILI, "CA_TIPOVALOREAREA");
+    const qint64 nModo = InteroOZero(IMMOBILI, "CA_TIPOVALOREAREA");
     if (lCostruzione)
         cArea
             = QStringLiteral("VALORE ATTUALE DEL BENE (VA) = € ") + cUnitario + QStringLiteral(" x m² ") + cSuperficie;
@@ -465,20 +460,20 @@ std::vector<ElementoCosti> CreaSezioneCosti(const ClientDataSet &IMMOBILI, int n
     else
         cArea = QStringLiteral("VALORE DELL'AREA (VA) = (CT x CC x (1 + UP)) / (1 - CT x (1 + UP)) CT=") + CT
             + QStringLiteral("% UP=") + UP + u'%';
-    riga("VA", cArea, NumeroCampo(IMMOBILI, "VALOREAREATOT"), false, true);
+    riga("VA", cArea, NumeroOZero(IMMOBILI, "VALOREAREATOT"), false, true);
     tabella("UP", 4, QStringLiteral("UTILE PROMOTORE (UP)"),
         {QStringLiteral("Descrizione"), QStringLiteral("Importo"), QStringLiteral("%"), QStringLiteral("Parziale")},
         {QStringLiteral("DESCRIZIONE"), QStringLiteral("COSTO"), QStringLiteral("INCIDENZA"),
             QStringLiteral("PARZIALE")},
-        {82.5, 32.5, 32.5, 32.5}, {6150, 1350, 1350, 1350}, NumeroCampo(IMMOBILI, "CA_UTILEPROMOTORE"));
+        {82.5, 32.5, 32.5, 32.5}, {6150, 1350, 1350, 1350}, NumeroOZero(IMMOBILI, "CA_UTILEPROMOTORE"));
     const QString cNuovo
-        = somma({{"SCC", NumeroCampo(IMMOBILI, "CA_SOMMACOSTO")}, {"VA", NumeroCampo(IMMOBILI, "VALOREAREATOT")},
-                    {"UP", NumeroCampo(IMMOBILI, "CA_UTILEPROMOTORE")}},
+        = somma({{"SCC", NumeroOZero(IMMOBILI, "CA_SOMMACOSTO")}, {"VA", NumeroOZero(IMMOBILI, "VALOREAREATOT")},
+                    {"UP", NumeroOZero(IMMOBILI, "CA_UTILEPROMOTORE")}},
             false);
     if (lCostruzione) {
         riga("CT", QStringLiteral("COSTO TOTALE DELL'INTERVENTO (CT) = ") + cNuovo,
-            NumeroCampo(IMMOBILI, "CA_VALORENUOVO"), true, true);
-        const double nSal = NumeroCampo(IMMOBILI, "CA_TOTALESAL");
+            NumeroOZero(IMMOBILI, "CA_VALORENUOVO"), true, true);
+        const double nSal = NumeroOZero(IMMOBILI, "CA_TOTALESAL");
         if (nSal > 0) {
             ClientDataSet elenco;
             ClientDataSet voci;
@@ -492,7 +487,7 @@ std::vector<ElementoCosti> CreaSezioneCosti(const ClientDataSet &IMMOBILI, int n
                     TabellaCosti t;
                     t.cChiave = QStringLiteral("SAL");
                     const QDate data = elenco.fieldByName(QStringLiteral("DATASAL")).asDate();
-                    t.cTitolo = QStringLiteral("SAL n. ") + TestoCampo(elenco, "NUMEROSAL") + QStringLiteral(" del ")
+                    t.cTitolo = QStringLiteral("SAL n. ") + TestoOVuoto(elenco, "NUMEROSAL") + QStringLiteral(" del ")
                         + (data.isValid() ? data.toString(FormatSettings::current().shortDateFormat) : QString());
                     t.intestazioni = QStringList {QStringLiteral("Descrizione"), QStringLiteral("Importi da contratto"),
                         QStringLiteral("% realizzata"), QStringLiteral("Importi SAL")};
@@ -500,7 +495,7 @@ std::vector<ElementoCosti> CreaSezioneCosti(const ClientDataSet &IMMOBILI, int n
                     t.twip = {6150, 1350, 1350, 1350};
                     t.cTotale = QStringLiteral("Totale");
                     t.nImporto = nSal;
-                    const qint64 nPadre = intero(elenco, "IDUNICO");
+                    const qint64 nPadre = InteroOZero(elenco, "IDUNICO");
                     voci.setRange({nPadre}, {nPadre});
                     for (voci.first(); !voci.eof(); voci.next()) {
                         std::vector<CellaCosti> celle;
@@ -508,12 +503,12 @@ std::vector<ElementoCosti> CreaSezioneCosti(const ClientDataSet &IMMOBILI, int n
                             celle.push_back(cellaCosti(voci, QString::fromLatin1(campo)));
                         t.righe.push_back(std::move(celle));
                     }
-                    if (NumeroCampo(elenco, "SPESETECNICHE") > 0)
-                        t.extra.push_back({QStringLiteral("Spese tecniche"), NumeroCampo(elenco, "SPESETECNICHE")});
-                    if (NumeroCampo(elenco, "ONERICOMUNALI") > 0)
-                        t.extra.push_back({QStringLiteral("Oneri comunali"), NumeroCampo(elenco, "ONERICOMUNALI")});
-                    if (NumeroCampo(elenco, "UTILI") > 0)
-                        t.extra.push_back({QStringLiteral("Eventuali ricavi"), -NumeroCampo(elenco, "UTILI")});
+                    if (NumeroOZero(elenco, "SPESETECNICHE") > 0)
+                        t.extra.push_back({QStringLiteral("Spese tecniche"), NumeroOZero(elenco, "SPESETECNICHE")});
+                    if (NumeroOZero(elenco, "ONERICOMUNALI") > 0)
+                        t.extra.push_back({QStringLiteral("Oneri comunali"), NumeroOZero(elenco, "ONERICOMUNALI")});
+                    if (NumeroOZero(elenco, "UTILI") > 0)
+                        t.extra.push_back({QStringLiteral("Eventuali ricavi"), -NumeroOZero(elenco, "UTILI")});
                     if (!t.righe.empty()) {
                         ElementoCosti e;
                         e.lTabella = true;
@@ -524,14 +519,14 @@ std::vector<ElementoCosti> CreaSezioneCosti(const ClientDataSet &IMMOBILI, int n
             }
         }
         riga("LM", QStringLiteral("IMPORTO LAVORI/SPESE MANCANTI (LM) = SCC - SAL"),
-            NumeroCampo(IMMOBILI, "CA_LAVORIMANCANTI"), true, true);
+            NumeroOZero(IMMOBILI, "CA_LAVORIMANCANTI"), true, true);
     } else {
-        riga("VN", QStringLiteral("VALORE AL NUOVO (VN) = ") + cNuovo, NumeroCampo(IMMOBILI, "CA_VALORENUOVO"), true,
+        riga("VN", QStringLiteral("VALORE AL NUOVO (VN) = ") + cNuovo, NumeroOZero(IMMOBILI, "CA_VALORENUOVO"), true,
             true);
-        const qint64 nTipoDep = intero(IMMOBILI, "CA_TIPODEPREZZAMENTO");
+        const qint64 nTipoDep = InteroOZero(IMMOBILI, "CA_TIPODEPREZZAMENTO");
         if (nTipoDep == 2)
             tabella("DP", 5, QStringLiteral("DEPREZZAMENTO PER COEFFICIENTI (DP)"), due, dueCampi, {147.5, 32.5},
-                {8850, 1350}, NumeroCampo(IMMOBILI, "CA_DEPREZZAMENTO"));
+                {8850, 1350}, NumeroOZero(IMMOBILI, "CA_DEPREZZAMENTO"));
         else
             tabella("DP", 5,
                 nTipoDep == 1 ? QStringLiteral("DEPREZZAMENTO UEC (DP)") : QStringLiteral("DEPREZZAMENTO LINEARE (DP)"),
@@ -540,7 +535,7 @@ std::vector<ElementoCosti> CreaSezioneCosti(const ClientDataSet &IMMOBILI, int n
                 {QStringLiteral("DESCRIZIONE"), QStringLiteral("INCIDENZA"), QStringLiteral("VITAUTILE"),
                     QStringLiteral("VETUSTA"), QStringLiteral("PARZIALE")},
                 {80, 22.5, 22.5, 22.5, 32.5}, {4800, 1350, 1350, 1350, 1350},
-                NumeroCampo(IMMOBILI, "CA_DEPREZZAMENTO"));
+                NumeroOZero(IMMOBILI, "CA_DEPREZZAMENTO"));
     }
     return s;
 }
@@ -656,9 +651,9 @@ QHash<QString, QString> EsportaSezioneCosti(Workbook &workbook, int nFoglio, int
         }
         return l;
     };
-    const QString CT = FormattaGenerale(NumeroCampo(IMMOBILI, "CA_PERCVALOREAREA") / 100);
-    const QString UP = FormattaGenerale(NumeroCampo(IMMOBILI, "CA_PERCUTILE4AREA") / 100);
-    const bool lCostruzione = intero(IMMOBILI, "CA_TIPOCALCOLO") != 0;
+    const QString CT = FormattaGenerale(NumeroOZero(IMMOBILI, "CA_PERCVALOREAREA") / 100);
+    const QString UP = FormattaGenerale(NumeroOZero(IMMOBILI, "CA_PERCUTILE4AREA") / 100);
+    const bool lCostruzione = InteroOZero(IMMOBILI, "CA_TIPOCALCOLO") != 0;
     for (const ElementoCosti &e : s) {
         if (!e.lTabella && e.riga.cChiave == QLatin1String("TITOLO")) {
             ScriviCellaScheda(workbook, nFoglio, cTitoloCosti, nRiga++, 0, attributi(cFont, 5, true, argento, 2, true));
@@ -680,10 +675,10 @@ QHash<QString, QString> EsportaSezioneCosti(Workbook &workbook, int nFoglio, int
                 cEtichetta = QStringLiteral("SOMMA COSTO DI COSTRUZIONE (SCC) = ") + somma;
             } else if (k == QLatin1String("VA")) {
                 const QString scc = ref.value(QStringLiteral("SCC"));
-                const qint64 nModo = intero(IMMOBILI, "CA_TIPOVALOREAREA");
+                const qint64 nModo = InteroOZero(IMMOBILI, "CA_TIPOVALOREAREA");
                 if (lCostruzione || nModo == 0)
-                    cFormula = semplice(NumeroCampo(IMMOBILI, "VALOREAREAUNI")) + u'*'
-                        + semplice(NumeroCampo(IMMOBILI, "SUPERFICIEAREA"));
+                    cFormula = semplice(NumeroOZero(IMMOBILI, "VALOREAREAUNI")) + u'*'
+                        + semplice(NumeroOZero(IMMOBILI, "SUPERFICIEAREA"));
                 else if (scc.isEmpty())
                     cFormula.clear();
                 else if (nModo == 1)
@@ -866,18 +861,18 @@ SezioneValoreStimato CreaSezioneValoreStimato(const DatiValoreStimato &d)
     const ClientDataSet &im = d.IMMOBILI;
     const ClientDataSet &imp = d.IMPOSTAZIONISTAMPA;
     SezioneValoreStimato s;
-    const bool lParticelle = FlagCampo(im, "VALOREUNISINGOLAPARTICELLA");
-    s.nUnitario = NumeroCampo(im, "VALORESTIMATOUNI");
+    const bool lParticelle = FlagOFalso(im, "VALOREUNISINGOLAPARTICELLA");
+    s.nUnitario = NumeroOZero(im, "VALORESTIMATOUNI");
     s.lUnitario = s.nUnitario > 0 && !lParticelle;
-    const qint64 nDivendo = intero(im, "QUOTASTIMATADIVENDO");
-    const qint64 nDivore = intero(im, "QUOTASTIMATADIVORE");
+    const qint64 nDivendo = InteroOZero(im, "QUOTASTIMATADIVENDO");
+    const qint64 nDivore = InteroOZero(im, "QUOTASTIMATADIVORE");
     if (nDivore >= 1 && double(nDivendo) / double(nDivore) != 1)
         s.cQuota = QStringLiteral(" x ") + QString::number(nDivendo) + QStringLiteral(" / ") + QString::number(nDivore);
-    const double nCoeff = NumeroCampo(im, "COEFFGLOBALE");
+    const double nCoeff = NumeroOZero(im, "COEFFGLOBALE");
     if (nCoeff != 1)
         s.cCoefficiente = QStringLiteral(" x ") + cifra(nCoeff);
-    const double nAdeg = NumeroCampo(im, "IMPORTOADEGUAMENTI");
-    const double nMigl = NumeroCampo(im, "IMPORTOMIGLIORAMENTI");
+    const double nAdeg = NumeroOZero(im, "IMPORTOADEGUAMENTI");
+    const double nMigl = NumeroOZero(im, "IMPORTOMIGLIORAMENTI");
     if (nAdeg > 0) {
         s.cApertura = QStringLiteral("( ");
         s.cAdeguamento = QStringLiteral(" - € ") + cifra(nAdeg);
@@ -894,39 +889,39 @@ SezioneValoreStimato CreaSezioneValoreStimato(const DatiValoreStimato &d)
     const bool lMCA = UsaMetodo(d.nMetodologia, MetodoMCA);
     const bool lReddito = UsaMetodo(d.nMetodologia, MetodoCapitalizzazione);
     const bool lCosto = UsaMetodo(d.nMetodologia, MetodoCostApproach);
-    const qint64 nTipo = intero(im, "TIPO");
-    if (NumeroCampo(im, "VALORECATASTALETOT") > 0 && FlagCampo(imp, "STAMPAVALORECAT"))
+    const qint64 nTipo = InteroOZero(im, "TIPO");
+    if (NumeroOZero(im, "VALORECATASTALETOT") > 0 && FlagOFalso(imp, "STAMPAVALORECAT"))
         s.righe.push_back(
-            {QStringLiteral("Valore catastale:"), NumeroCampo(im, "VALORECATASTALETOT"), {}, QStringLiteral("CAT")});
-    if (nTipo == 1 && NumeroCampo(im, "VALOREOMITOT") > 0 && FlagCampo(imp, "STAMPAVALOREOMI"))
-        s.righe.push_back({QStringLiteral("Valore OMI:"), NumeroCampo(im, "VALOREOMITOT"), {}, QStringLiteral("OMI")});
-    if (nTipo == 2 && NumeroCampo(im, "VALOREVAMTOT") > 0 && FlagCampo(imp, "STAMPAVALOREVAM"))
-        s.righe.push_back({QStringLiteral("Valore VAM:"), NumeroCampo(im, "VALOREVAMTOT"), {}, QStringLiteral("VAM")});
-    if (lReddito && NumeroCampo(im, "VALORESTIMATORED") > 0)
-        s.righe.push_back({QStringLiteral("Valore per capitalizzazione:"), NumeroCampo(im, "VALORESTIMATORED"),
-            s.cApertura + QStringLiteral("€ ") + cifra(NumeroCampo(im, "REDDITONETTOANNUALE")) + QStringLiteral(" / ")
-                + cifra(NumeroCampo(im, "SAGGIOCAPITALIZZAZIONE")) + u'%' + s.cAdeguamento + s.cQuota,
+            {QStringLiteral("Valore catastale:"), NumeroOZero(im, "VALORECATASTALETOT"), {}, QStringLiteral("CAT")});
+    if (nTipo == 1 && NumeroOZero(im, "VALOREOMITOT") > 0 && FlagOFalso(imp, "STAMPAVALOREOMI"))
+        s.righe.push_back({QStringLiteral("Valore OMI:"), NumeroOZero(im, "VALOREOMITOT"), {}, QStringLiteral("OMI")});
+    if (nTipo == 2 && NumeroOZero(im, "VALOREVAMTOT") > 0 && FlagOFalso(imp, "STAMPAVALOREVAM"))
+        s.righe.push_back({QStringLiteral("Valore VAM:"), NumeroOZero(im, "VALOREVAMTOT"), {}, QStringLiteral("VAM")});
+    if (lReddito && NumeroOZero(im, "VALORESTIMATORED") > 0)
+        s.righe.push_back({QStringLiteral("Valore per capitalizzazione:"), NumeroOZero(im, "VALORESTIMATORED"),
+            s.cApertura + QStringLiteral("€ ") + cifra(NumeroOZero(im, "REDDITONETTOANNUALE")) + QStringLiteral(" / ")
+                + cifra(NumeroOZero(im, "SAGGIOCAPITALIZZAZIONE")) + u'%' + s.cAdeguamento + s.cQuota,
             QStringLiteral("RED")});
-    if (nTipo == 1 && lCosto && NumeroCampo(im, "VALORESTIMATOCOS") > 0) {
+    if (nTipo == 1 && lCosto && NumeroOZero(im, "VALORESTIMATOCOS") > 0) {
         QString cEtichetta;
         QString t;
-        if (intero(im, "CA_TIPOCALCOLO") != 0) {
+        if (InteroOZero(im, "CA_TIPOCALCOLO") != 0) {
             cEtichetta = QStringLiteral("Valore commerciale");
-            t = QStringLiteral("€ ") + cifra(NumeroCampo(im, "CA_VALORECOMMFINALE"));
-            const bool lMancanti = NumeroCampo(im, "CA_LAVORIMANCANTI") > 0;
+            t = QStringLiteral("€ ") + cifra(NumeroOZero(im, "CA_VALORECOMMFINALE"));
+            const bool lMancanti = NumeroOZero(im, "CA_LAVORIMANCANTI") > 0;
             if (lMancanti) {
-                if (NumeroCampo(im, "CA_TOTALESAL") > 0)
-                    t += QStringLiteral(" - (€ ") + cifra(NumeroCampo(im, "CA_SOMMACOSTO")) + QStringLiteral(" -  € ")
-                        + cifra(NumeroCampo(im, "CA_TOTALESAL")) + u')';
+                if (NumeroOZero(im, "CA_TOTALESAL") > 0)
+                    t += QStringLiteral(" - (€ ") + cifra(NumeroOZero(im, "CA_SOMMACOSTO")) + QStringLiteral(" -  € ")
+                        + cifra(NumeroOZero(im, "CA_TOTALESAL")) + u')';
                 else
-                    t += QStringLiteral(" - € ") + cifra(NumeroCampo(im, "CA_SOMMACOSTO"));
+                    t += QStringLiteral(" - € ") + cifra(NumeroOZero(im, "CA_SOMMACOSTO"));
             }
             if (!s.cQuota.isEmpty())
                 t = lMancanti ? QStringLiteral("( ") + t + QStringLiteral(" ) ") + s.cQuota : t + u' ' + s.cQuota;
         } else {
             cEtichetta = QStringLiteral("Valore di costo");
-            t = QStringLiteral("€ ") + cifra(NumeroCampo(im, "CA_VALORENUOVO"));
-            const double nDep = NumeroCampo(im, "CA_DEPREZZAMENTO");
+            t = QStringLiteral("€ ") + cifra(NumeroOZero(im, "CA_VALORENUOVO"));
+            const double nDep = NumeroOZero(im, "CA_DEPREZZAMENTO");
             if (nDep > 0) {
                 cEtichetta += QStringLiteral(" deprezzato");
                 t += QStringLiteral(" - € ") + cifra(nDep);
@@ -936,15 +931,15 @@ SezioneValoreStimato CreaSezioneValoreStimato(const DatiValoreStimato &d)
             if (!s.cQuota.isEmpty())
                 t = nDep == 0 ? t + u' ' + s.cQuota : QStringLiteral("( ") + t + QStringLiteral(" ) ") + s.cQuota;
         }
-        s.righe.push_back({cEtichetta, NumeroCampo(im, "VALORESTIMATOCOS"), t, QStringLiteral("COS")});
+        s.righe.push_back({cEtichetta, NumeroOZero(im, "VALORESTIMATOCOS"), t, QStringLiteral("COS")});
     }
-    if (lConfronto && NumeroCampo(im, "VALOREMEDIOTOT") > 0)
-        s.righe.push_back({QStringLiteral("Valore medio di mercato:"), NumeroCampo(im, "VALOREMEDIOTOT"),
-            s.cApertura + QStringLiteral("€ ") + cifra(NumeroCampo(im, "VALOREMEDIOUNI")) + s.cCoefficiente
-                + QStringLiteral(" x m² ") + cifra(NumeroCampo(im, "SUPCOMM")) + s.cAdeguamento + s.cQuota,
+    if (lConfronto && NumeroOZero(im, "VALOREMEDIOTOT") > 0)
+        s.righe.push_back({QStringLiteral("Valore medio di mercato:"), NumeroOZero(im, "VALOREMEDIOTOT"),
+            s.cApertura + QStringLiteral("€ ") + cifra(NumeroOZero(im, "VALOREMEDIOUNI")) + s.cCoefficiente
+                + QStringLiteral(" x m² ") + cifra(NumeroOZero(im, "SUPCOMM")) + s.cAdeguamento + s.cQuota,
             QStringLiteral("MED")});
 
-    s.nStimato = NumeroCampo(im, "VALORESTIMATOTOT");
+    s.nStimato = NumeroOZero(im, "VALORESTIMATOTOT");
     const bool lAltriTesti
         = !s.cCoefficiente.isEmpty() || !s.cQuota.isEmpty() || !s.cApertura.isEmpty() || !s.cAdeguamento.isEmpty();
     const auto stima = [&](double nTotaleParticelle) {
@@ -953,13 +948,13 @@ SezioneValoreStimato CreaSezioneValoreStimato(const DatiValoreStimato &d)
                 + s.cAdeguamento + s.cQuota;
         if (s.nUnitario > 0)
             return s.cApertura + QStringLiteral("€ ") + cifra(s.nUnitario) + s.cCoefficiente + QStringLiteral(" x m² ")
-                + cifra(NumeroCampo(im, "SUPCOMM")) + s.cAdeguamento + s.cQuota;
+                + cifra(NumeroOZero(im, "SUPCOMM")) + s.cAdeguamento + s.cQuota;
         return QString();
     };
     QString cStima = lParticelle && !lAltriTesti ? QString() : stima(d.nTotaleParticelleStampa);
-    const double nMono = NumeroCampo(im, "VALOREMONOPARAMETRICO");
-    const QString cModo = TestoCampo(im, "MODALITAVERIFICAMCA");
-    const bool lVerifica = FlagCampo(imp, "STAMPADIVERGENZA") && cModo != QLatin1String("3") && lMCA && nMono > 0;
+    const double nMono = NumeroOZero(im, "VALOREMONOPARAMETRICO");
+    const QString cModo = TestoOVuoto(im, "MODALITAVERIFICAMCA");
+    const bool lVerifica = FlagOFalso(imp, "STAMPADIVERGENZA") && cModo != QLatin1String("3") && lMCA && nMono > 0;
     if (lVerifica) {
         cStima = DivergenzaStima(cStima, cModo, s.nStimato, nMono, d.nPrezzoMinimo, d.nPrezzoMassimo);
         s.cDivergenza = DivergenzaStima(QString(), cModo, s.nStimato, nMono, d.nPrezzoMinimo, d.nPrezzoMassimo);
@@ -967,8 +962,8 @@ SezioneValoreStimato CreaSezioneValoreStimato(const DatiValoreStimato &d)
     s.cStima = cStima;
     if (lParticelle ? (lAltriTesti || !s.cDivergenza.isEmpty()) : s.nUnitario > 0)
         s.cStimaWP = stima(d.nTotaleParticelleComposizione) + u' ' + s.cDivergenza;
-    s.lArrotondato = FlagCampo(im, "VALORESTIMATOROUNDED");
-    s.nArrotondato = NumeroCampo(im, "VALORESTIMATOTOTROUND");
+    s.lArrotondato = FlagOFalso(im, "VALORESTIMATOROUNDED");
+    s.nArrotondato = NumeroOZero(im, "VALORESTIMATOTOTROUND");
     s.nFinale = s.lArrotondato ? s.nArrotondato : s.nStimato;
     s.cLettere = NumeroInLettere(s.nFinale, true, false);
     return s;
@@ -1146,8 +1141,8 @@ void EsportaSezioneValoreStimato(Workbook &workbook, int nFoglio, int &nRiga, co
     if (!s.cQuota.isEmpty()) {
         etichetta(QStringLiteral("Quota stimata:"));
         cQuota = u'*'
-            + valore(u'=' + QString::number(intero(im, "QUOTASTIMATADIVENDO")) + u'/'
-                    + QString::number(intero(im, "QUOTASTIMATADIVORE")),
+            + valore(u'=' + QString::number(InteroOZero(im, "QUOTASTIMATADIVENDO")) + u'/'
+                    + QString::number(InteroOZero(im, "QUOTASTIMATADIVORE")),
                 4);
         ++nRiga;
     }
@@ -1155,12 +1150,12 @@ void EsportaSezioneValoreStimato(Workbook &workbook, int nFoglio, int &nRiga, co
     for (const RigaValoreStimato &v : s.righe) {
         if (v.cChiave == QLatin1String("RED")) {
             etichetta(QStringLiteral("Reddito netto annuale:"), arancio);
-            const QString cReddito = valore(semplice(NumeroCampo(im, "REDDITONETTOANNUALE")), 7, arancio);
+            const QString cReddito = valore(semplice(NumeroOZero(im, "REDDITONETTOANNUALE")), 7, arancio);
             ++nRiga;
             QString cSaggio = r.cSaggio;
             if (cSaggio.isEmpty()) {
                 etichetta(QStringLiteral("Saggio di capitalizzazione:"), arancio);
-                cSaggio = valore(FormattaNumero(NumeroCampo(im, "SAGGIOCAPITALIZZAZIONE") / 100, 5), 10, arancio);
+                cSaggio = valore(FormattaNumero(NumeroOZero(im, "SAGGIOCAPITALIZZAZIONE") / 100, 5), 10, arancio);
                 ++nRiga;
             }
             etichetta(QStringLiteral("Valore per capitalizzazione:"), arancio);
@@ -1169,7 +1164,7 @@ void EsportaSezioneValoreStimato(Workbook &workbook, int nFoglio, int &nRiga, co
                 7, arancio);
             ++nRiga;
         } else if (v.cChiave == QLatin1String("COS")) {
-            const bool lCostruzione = intero(im, "CA_TIPOCALCOLO") != 0;
+            const bool lCostruzione = InteroOZero(im, "CA_TIPOCALCOLO") != 0;
             const QString VFL = r.costi.value(QStringLiteral("VFL"));
             const QString SCC = r.costi.value(QStringLiteral("SCC"));
             const QString SAL = r.costi.value(QStringLiteral("SAL"));
@@ -1178,16 +1173,16 @@ void EsportaSezioneValoreStimato(Workbook &workbook, int nFoglio, int &nRiga, co
             QString cEspressione;
             if (lCostruzione) {
                 etichetta(QStringLiteral("Valore commerciale:"));
-                if (NumeroCampo(im, "CA_LAVORIMANCANTI") <= 0)
+                if (NumeroOZero(im, "CA_LAVORIMANCANTI") <= 0)
                     cEspressione = VFL;
                 else if (!VFL.isEmpty() && !SCC.isEmpty())
                     cEspressione = SAL.isEmpty()
                         ? u'(' + VFL + u'-' + SCC + u')'
                         : u'(' + VFL + QStringLiteral("-(") + SCC + u'-' + SAL + QStringLiteral("))");
             } else {
-                etichetta(NumeroCampo(im, "CA_DEPREZZAMENTO") > 0 ? QStringLiteral("Valore di costo deprezzato")
+                etichetta(NumeroOZero(im, "CA_DEPREZZAMENTO") > 0 ? QStringLiteral("Valore di costo deprezzato")
                                                                   : QStringLiteral("Valore di costo"));
-                if (NumeroCampo(im, "CA_DEPREZZAMENTO") == 0 || DP.isEmpty())
+                if (NumeroOZero(im, "CA_DEPREZZAMENTO") == 0 || DP.isEmpty())
                     cEspressione = VN;
                 else if (!VN.isEmpty())
                     cEspressione = u'(' + VN + u'-' + DP + u')';
@@ -1198,7 +1193,7 @@ void EsportaSezioneValoreStimato(Workbook &workbook, int nFoglio, int &nRiga, co
         } else if (v.cChiave == QLatin1String("MED")) {
             etichetta(v.cEtichetta);
             const QString cSuperficie = fattore(QStringLiteral("*"),
-                FlagCampo(im, "VALOREUNISINGOLAPARTICELLA") ? r.cSommaSuperficiParticelle : r.cTotaleSuperfici);
+                FlagOFalso(im, "VALOREUNISINGOLAPARTICELLA") ? r.cSommaSuperficiParticelle : r.cTotaleSuperfici);
             valore(r.cValoreMedio.isEmpty() || cSuperficie.isEmpty()
                     ? semplice(v.nValore)
                     : QStringLiteral("=((ARROTONDA(") + r.cValoreMedio + r.cFattoreCoefficienti + QStringLiteral(";2)")
@@ -1209,7 +1204,7 @@ void EsportaSezioneValoreStimato(Workbook &workbook, int nFoglio, int &nRiga, co
     }
     etichetta(QStringLiteral("Valore stimato:"));
     QString cStimato = semplice(s.nStimato);
-    if (FlagCampo(im, "VALOREUNISINGOLAPARTICELLA") && !r.cTotaleSuperfici.isEmpty()) {
+    if (FlagOFalso(im, "VALOREUNISINGOLAPARTICELLA") && !r.cTotaleSuperfici.isEmpty()) {
         QString e = r.cTotaleSuperfici;
         if (!r.cFattoreCoefficienti.isEmpty())
             e = u'(' + e + r.cFattoreCoefficienti + u')';
@@ -1217,7 +1212,7 @@ void EsportaSezioneValoreStimato(Workbook &workbook, int nFoglio, int &nRiga, co
         if (!cQuota.isEmpty())
             e = u'(' + e + u')' + cQuota;
         cStimato = u'=' + e;
-    } else if (!FlagCampo(im, "VALOREUNISINGOLAPARTICELLA") && s.nUnitario > 0 && !cUnitario.isEmpty()
+    } else if (!FlagOFalso(im, "VALOREUNISINGOLAPARTICELLA") && s.nUnitario > 0 && !cUnitario.isEmpty()
         && !r.cTotaleSuperfici.isEmpty()) {
         cStimato = QStringLiteral("=((ARROTONDA(") + cUnitario + r.cFattoreCoefficienti + QStringLiteral(";2)*")
             + r.cTotaleSuperfici + u')' + cTermini + u')' + cQuota;

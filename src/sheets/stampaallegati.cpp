@@ -198,14 +198,14 @@ void TStampaAllegatiForm::CreaFascicoloAllegati()
         stampa.loadFromFile(cImpostazioni);
         stampa.first();
     }
-    const bool lTimbra = FlagCampo(stampa, "STAMPAIDALLEGATO");
-    const bool lOgniPagina = FlagCampo(stampa, "STAMPAIDALLEGATOEVERYPAGE");
+    const bool lTimbra = FlagOFalso(stampa, "STAMPAIDALLEGATO");
+    const bool lOgniPagina = FlagOFalso(stampa, "STAMPAIDALLEGATOEVERYPAGE");
     const QString cIntestazione = QDir(m_configurazione.cSystemPath).filePath(QStringLiteral("INTESTAZIONE.CDS"));
     if (!ClientDataSetINTESTAZIONE.isActive() && EsisteFileSicuro(cIntestazione))
         ClientDataSetINTESTAZIONE.loadFromFile(cIntestazione);
     ClientDataSetINTESTAZIONE.first();
     cRagioneSociale
-        = ClientDataSetINTESTAZIONE.isActive() ? TestoCampo(ClientDataSetINTESTAZIONE, "RAGIONESOCIALE") : QString();
+        = ClientDataSetINTESTAZIONE.isActive() ? TestoOVuoto(ClientDataSetINTESTAZIONE, "RAGIONESOCIALE") : QString();
 
     ClientDataSet allegati;
     const QString cIndice = QDir(cArchivioPath).filePath(QStringLiteral("ALLEGATI.XML"));
@@ -243,32 +243,32 @@ void TStampaAllegatiForm::CreaFascicoloAllegati()
         }
     };
     for (allegati.first(); !allegati.eof();) {
-        const QString cRigaCapitolo = TestoCampo(allegati, "CAPITOLO");
+        const QString cRigaCapitolo = TestoOVuoto(allegati, "CAPITOLO");
         if (cRigaCapitolo != cCapitolo) {
             slCodAllegati.clear();
             slIDAllegati.clear();
             slDescFotografie.clear();
             slPaginaIntera.clear();
             cDescrizioneAllegati.clear();
-            cTitoloAllegati = cRigaCapitolo + QStringLiteral(". ") + TestoCampo(allegati, "TIPODESCRIZIONE").toUpper();
+            cTitoloAllegati = cRigaCapitolo + QStringLiteral(". ") + TestoOVuoto(allegati, "TIPODESCRIZIONE").toUpper();
             if (!cCapitoliOutline.isEmpty())
                 cCapitoliOutline += u';';
             cCapitoliOutline += cTitoloAllegati;
             cCapitolo = cRigaCapitolo;
         }
-        const QString cNumero = cRigaCapitolo + u'.' + TestoCampo(allegati, "PARAGRAFO");
-        const QString cDescrizione = TestoCampo(allegati, "DESCRIZIONE");
+        const QString cNumero = cRigaCapitolo + u'.' + TestoOVuoto(allegati, "PARAGRAFO");
+        const QString cDescrizione = TestoOVuoto(allegati, "DESCRIZIONE");
         if (!cDescrizioneAllegati.isEmpty())
             cDescrizioneAllegati += QStringLiteral("\r\n");
         cDescrizioneAllegati += cDescrizione.isEmpty() ? cNumero : cNumero + QStringLiteral(" - ") + cDescrizione;
         slCodAllegati << PrefissoAllegati(
-            TestoCampo(allegati, "TIPO"), allegati.fieldByName(QStringLiteral("ID")).asInteger());
+            TestoOVuoto(allegati, "TIPO"), allegati.fieldByName(QStringLiteral("ID")).asInteger());
         slIDAllegati << cNumero;
         slDescFotografie << QStringLiteral("Fotografia ") + cNumero
                 + (cDescrizione.isEmpty() ? QString() : QStringLiteral(" - ") + cDescrizione);
-        slPaginaIntera << TestoCampo(allegati, "PAGINAINTERA");
+        slPaginaIntera << TestoOVuoto(allegati, "PAGINAINTERA");
         allegati.next();
-        if (allegati.eof() || TestoCampo(allegati, "CAPITOLO") != cCapitolo)
+        if (allegati.eof() || TestoOVuoto(allegati, "CAPITOLO") != cCapitolo)
             chiudiCapitolo();
     }
 

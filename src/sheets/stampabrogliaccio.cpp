@@ -41,18 +41,19 @@ QString cifra(const ClientDataSet &ds, const char *campo)
 
 bool terreni(const ClientDataSet &catasto)
 {
-    return TestoCampo(catasto, "CATASTO").trimmed().compare(QLatin1String("CT"), Qt::CaseInsensitive) == 0;
+    return TestoOVuoto(catasto, "CATASTO").trimmed().compare(QLatin1String("CT"), Qt::CaseInsensitive) == 0;
 }
 
 QString quota(const ClientDataSet &catasto)
 {
-    const QString divore = TestoCampo(catasto, "DIVORE");
-    return TestoCampo(catasto, "DIVENDO") + u'/' + (NumeroCampo(catasto, "DIVORE") == 0 ? QStringLiteral("1") : divore);
+    const QString divore = TestoOVuoto(catasto, "DIVORE");
+    return TestoOVuoto(catasto, "DIVENDO") + u'/'
+        + (NumeroOZero(catasto, "DIVORE") == 0 ? QStringLiteral("1") : divore);
 }
 
 QString superficie(const ClientDataSet &catasto)
 {
-    const double s = NumeroCampo(catasto, "SUPCAT");
+    const double s = NumeroOZero(catasto, "SUPCAT");
     return s > 0 ? FormattaGenerale(s) + QStringLiteral(" m²") : QString();
 }
 
@@ -149,10 +150,10 @@ QStringList TStampaBrogliaccioImmobiliForm::CelleRiga() const
     const ClientDataSet &im = ClientDataSetIMMOBILI;
     const ClientDataSet &c = ClientDataSetDATICATASTALI;
     const bool lTerreni = terreni(c);
-    return {PulisciTitolo(TestoCampo(im, "COMUNE")), TestoCampo(im, "INDIRIZZO"), TestoCampo(c, "CATASTO"),
-        TestoCampo(c, "SEZIONE"), TestoCampo(c, "FOGLIO"), TestoCampo(c, "MAPPALE"), TestoCampo(c, "SUB"),
-        TestoCampo(c, "ZONA"), TestoCampo(c, "CATEGORIA"), TestoCampo(c, "CLASSE"),
-        lTerreni ? TestoCampo(c, "UBICAZIONE") : QString(), lTerreni ? superficie(c) : TestoCampo(c, "CONSISTENZA"),
+    return {PulisciTitolo(TestoOVuoto(im, "COMUNE")), TestoOVuoto(im, "INDIRIZZO"), TestoOVuoto(c, "CATASTO"),
+        TestoOVuoto(c, "SEZIONE"), TestoOVuoto(c, "FOGLIO"), TestoOVuoto(c, "MAPPALE"), TestoOVuoto(c, "SUB"),
+        TestoOVuoto(c, "ZONA"), TestoOVuoto(c, "CATEGORIA"), TestoOVuoto(c, "CLASSE"),
+        lTerreni ? TestoOVuoto(c, "UBICAZIONE") : QString(), lTerreni ? superficie(c) : TestoOVuoto(c, "CONSISTENZA"),
         cifra(c, "RENDITA"), quota(c), cifra(c, "VALORECATASTALE")};
 }
 
@@ -218,21 +219,21 @@ void TStampaBrogliaccioImmobiliForm::EsportaBrogliaccio(Workbook &w)
             if (lPrima) {
                 lPrima = false;
                 ++nRiga;
-                QString t = QStringLiteral("COMUNE DI ") + PulisciTitolo(TestoCampo(im, "COMUNE"))
-                    + QStringLiteral(" (") + TestoCampo(im, "PROVINCIA") + u')';
-                const QString frazione = TestoCampo(im, "FRAZIONE");
+                QString t = QStringLiteral("COMUNE DI ") + PulisciTitolo(TestoOVuoto(im, "COMUNE"))
+                    + QStringLiteral(" (") + TestoOVuoto(im, "PROVINCIA") + u')';
+                const QString frazione = TestoOVuoto(im, "FRAZIONE");
                 if (!frazione.isEmpty())
                     t += frazione.contains(QLatin1String("frazione"), Qt::CaseInsensitive)
                             || frazione.contains(QLatin1String("fraz."), Qt::CaseInsensitive)
                         ? QStringLiteral(", ") + frazione
                         : QStringLiteral(", frazione ") + frazione;
-                if (!TestoCampo(im, "INDIRIZZO").isEmpty()) {
-                    t += QStringLiteral(" - ") + TestoCampo(im, "INDIRIZZO");
-                    if (!TestoCampo(im, "NCIVICO").isEmpty())
-                        t += QStringLiteral(", ") + TestoCampo(im, "NCIVICO");
+                if (!TestoOVuoto(im, "INDIRIZZO").isEmpty()) {
+                    t += QStringLiteral(" - ") + TestoOVuoto(im, "INDIRIZZO");
+                    if (!TestoOVuoto(im, "NCIVICO").isEmpty())
+                        t += QStringLiteral(", ") + TestoOVuoto(im, "NCIVICO");
                 }
-                if (!TestoCampo(im, "NORMEPRGPUC").isEmpty())
-                    t += QStringLiteral(" (PRG/PUC vigente: ") + TestoCampo(im, "NORMEPRGPUC") + u')';
+                if (!TestoOVuoto(im, "NORMEPRGPUC").isEmpty())
+                    t += QStringLiteral(" (PRG/PUC vigente: ") + TestoOVuoto(im, "NORMEPRGPUC") + u')';
                 CellFormat f = formato(true, HorizontalAlignment::Left);
                 f.wrap = true;
                 for (int k = 0; k < nColonne; ++k)
@@ -260,20 +261,20 @@ void TStampaBrogliaccioImmobiliForm::EsportaBrogliaccio(Workbook &w)
             const auto cella = [&](const QString &t, const CellFormat &f) {
                 scrivi(nRiga, k++, t.isEmpty() ? QVariant() : QVariant(t), f);
             };
-            cella(TestoCampo(c, "CATASTO"), sx);
+            cella(TestoOVuoto(c, "CATASTO"), sx);
             for (const char *campo : {"SEZIONE", "FOGLIO", "MAPPALE", "SUB", "ZONA", "CATEGORIA", "CLASSE"})
-                cella(TestoCampo(c, campo), dx);
-            cella(lTerreni ? TestoCampo(c, "UBICAZIONE") : QString(), sx);
-            cella(lTerreni ? superficie(c) : TestoCampo(c, "CONSISTENZA"), dx);
-            importo(nRiga, k++, NumeroCampo(c, "RENDITA"));
+                cella(TestoOVuoto(c, campo), dx);
+            cella(lTerreni ? TestoOVuoto(c, "UBICAZIONE") : QString(), sx);
+            cella(lTerreni ? superficie(c) : TestoOVuoto(c, "CONSISTENZA"), dx);
+            importo(nRiga, k++, NumeroOZero(c, "RENDITA"));
             cella(quota(c), dx);
-            importo(nRiga, k++, NumeroCampo(c, "VALORECATASTALE"));
-            importo(nRiga, k++, NumeroCampo(c, lEdificio ? "OMIVALORE" : "VAMVALORE"));
+            importo(nRiga, k++, NumeroOZero(c, "VALORECATASTALE"));
+            importo(nRiga, k++, NumeroOZero(c, lEdificio ? "OMIVALORE" : "VAMVALORE"));
             if (lPerParticella) {
-                importo(nRiga, k++, NumeroCampo(c, "VALORESTIMATOUNITERRENO"));
-                importo(nRiga, k++, NumeroCampo(c, "VALORESTIMATOTOTTERRENO"));
+                importo(nRiga, k++, NumeroOZero(c, "VALORESTIMATOUNITERRENO"));
+                importo(nRiga, k++, NumeroOZero(c, "VALORESTIMATOTOTTERRENO"));
             }
-            cella(TestoCampo(c, "ZONATESTO"), sx);
+            cella(TestoOVuoto(c, "ZONATESTO"), sx);
             ++nRiga;
             lRighe = true;
             lParticelle = lParticelle || lPerParticella;

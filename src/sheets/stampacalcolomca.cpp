@@ -1,5 +1,6 @@
 #include "stampacalcolomca.h"
 
+#include "common/letturecampi.h"
 #include "common/numeri_date.h"
 #include "composition/frasi.h"
 #include "composition/stampasezioni.h"
@@ -29,18 +30,6 @@ ReportTab tab(double nPosizione, double nLarghezza, TabJustify a, int nBordi = N
     return {nPosizione, nLarghezza, a, nMargine, nBordi, 0};
 }
 
-QString testo(const ClientDataSet &ds, const QString &campo)
-{
-    const Field *f = ds.findField(campo);
-    return f ? f->asString() : QString();
-}
-
-double reale(const ClientDataSet &ds, const QString &campo)
-{
-    const Field *f = ds.findField(campo);
-    return f && !f->isNull() ? f->asFloat() : 0;
-}
-
 // A number with thousands separators and its field's decimals.
 QString cifraCampo(const ClientDataSet &ds, const QString &campo)
 {
@@ -54,7 +43,7 @@ QString etichetta(const ClientDataSet &IMMOBILI, int i)
 {
     if (etichette[i])
         return QString::fromUtf8(etichette[i]);
-    return testo(IMMOBILI, QStringLiteral("ETICHETTALIB%1").arg(i - 6));
+    return TestoOVuoto(IMMOBILI, QStringLiteral("ETICHETTALIB%1").arg(i - 6));
 }
 
 std::vector<int> caratteristicheDelTipo(const ClientDataSet &IMMOBILI, const QString &cTipo)
@@ -62,7 +51,7 @@ std::vector<int> caratteristicheDelTipo(const ClientDataSet &IMMOBILI, const QSt
     std::vector<int> l;
     const auto &c = CaratteristicheMCA();
     for (int i = 0; i < nCaratteristicheMCA; ++i) {
-        if (testo(IMMOBILI, QLatin1String(c[size_t(i)].cCampoTipo)).trimmed() == cTipo)
+        if (TestoOVuoto(IMMOBILI, QLatin1String(c[size_t(i)].cCampoTipo)).trimmed() == cTipo)
             l.push_back(i);
     }
     return l;
@@ -302,11 +291,12 @@ bool TStampaCalcoloMCAForm::StampaSaggi(Report &report)
             if (includi.isNull() || !includi.asBoolean() || m.fieldByName(QStringLiteral("SUBJECT")).asInteger() != 0)
                 continue;
             if (lPrima)
-                cMemo = testo(m, QStringLiteral("CALCOLORM") + s) + QStringLiteral("\r\n");
+                cMemo = TestoOVuoto(m, QStringLiteral("CALCOLORM") + s) + QStringLiteral("\r\n");
             lPrima = false;
-            cMemo += QStringLiteral("\r\nPrezzo marginale (comparable ") + testo(m, QStringLiteral("INDICEINCLUSI"))
-                + QStringLiteral("): ") + cifraCampo(m, QStringLiteral("PREZZO")) + QStringLiteral(" x ")
-                + FormattaGenerale(ArrotondaSemplice(reale(m, QStringLiteral("RAPPORTOMERCANTILE") + s), 8))
+            cMemo += QStringLiteral("\r\nPrezzo marginale (comparable ")
+                + TestoOVuoto(m, QStringLiteral("INDICEINCLUSI")) + QStringLiteral("): ")
+                + cifraCampo(m, QStringLiteral("PREZZO")) + QStringLiteral(" x ")
+                + FormattaGenerale(ArrotondaSemplice(NumeroOZero(m, QStringLiteral("RAPPORTOMERCANTILE") + s), 8))
                 + QStringLiteral(" = € ") + cifraCampo(m, QStringLiteral("PREZZOMARGINALE") + s);
         }
         if (report.linesLeft() < 4)

@@ -117,7 +117,7 @@ int TStampaFascicoloComparabiliMCAForm::CreaTabellaStampaMCA()
     STAMPAMCA.clear();
     std::vector<Bookmark> colonne;
     for (ClientDataSetMCA.first(); !ClientDataSetMCA.eof(); ClientDataSetMCA.next()) {
-        if (FlagCampo(ClientDataSetMCA, "INCLUDI")
+        if (FlagOFalso(ClientDataSetMCA, "INCLUDI")
             && ClientDataSetMCA.fieldByName(QStringLiteral("SUBJECT")).asInteger() == 0)
             colonne.push_back(ClientDataSetMCA.bookmark());
     }
@@ -320,7 +320,7 @@ QString TStampaFascicoloComparabiliMCAForm::CreaFascicolo()
     if (EsisteFileSicuro(cIntestazione)) {
         intestazione.loadFromFile(cIntestazione);
         intestazione.first();
-        cRagioneSociale = TestoCampo(intestazione, "RAGIONESOCIALE");
+        cRagioneSociale = TestoOVuoto(intestazione, "RAGIONESOCIALE");
     }
     lStampaTutto = nIDImmobile == 0 || nIDImmobile == -1;
     const int nRichiesto = nIDImmobile;
@@ -390,10 +390,10 @@ QString TStampaFascicoloComparabiliMCAForm::CreaFascicolo()
                         continue;
                     try {
                         PdfDocument allegato = PdfDocument::load(cartella.filePath(nome));
-                        if (FlagCampo(ClientDataSetIMPOSTAZIONISTAMPA, "STAMPAIDALLEGATO"))
+                        if (FlagOFalso(ClientDataSetIMPOSTAZIONISTAMPA, "STAMPAIDALLEGATO"))
                             TimbraAllegato(allegato, SegnaPosizioneIdentificativo(nome, nome.left(12)),
                                 QStringLiteral("%1.%2").arg(k).arg(a),
-                                FlagCampo(ClientDataSetIMPOSTAZIONISTAMPA, "STAMPAIDALLEGATOEVERYPAGE"));
+                                FlagOFalso(ClientDataSetIMPOSTAZIONISTAMPA, "STAMPAIDALLEGATOEVERYPAGE"));
                         scheda.append(allegato);
                     } catch (const PdfError &) {
                         // An attachment that cannot be read stays out of the dossier.

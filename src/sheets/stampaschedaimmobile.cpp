@@ -39,7 +39,7 @@ ReportTab tab(double nPosizione, double nLarghezza, TabJustify a, int nBordi = N
 // The plain text of a field's content.
 QString testoCampo(const ClientDataSet &ds, const char *campo)
 {
-    return TestoDaRTF(TestoCampo(ds, campo));
+    return TestoDaRTF(TestoOVuoto(ds, campo));
 }
 
 struct Blocco {
@@ -61,7 +61,7 @@ const Blocco bloccoEdificio[] = {{"Descrizione dell'edificio", "DESCRIZIONE"},
 std::vector<std::pair<QString, QString>> testiEdificio(const ClientDataSet &stabile)
 {
     std::vector<std::pair<QString, QString>> l;
-    if (FlagCampo(stabile, "COMPLESSOIMMOBILIARE")) {
+    if (FlagOFalso(stabile, "COMPLESSOIMMOBILIARE")) {
         for (const Blocco &b : bloccoComplesso)
             l.push_back({QString::fromUtf8(b.titolo), testoCampo(stabile, b.campo)});
     }
@@ -80,7 +80,7 @@ struct TestoScheda {
 std::vector<TestoScheda> testiImmobile(const ClientDataSet &im, const QString &cArchivio, const QString &cQuote)
 {
     const qint64 id = im.fieldByName(QStringLiteral("IDUNICO")).asInteger();
-    std::vector<TestoScheda> l {{QStringLiteral("Quote di proprietà"), cQuote, !FlagCampo(im, "QUOTEUNIVOCHE")},
+    std::vector<TestoScheda> l {{QStringLiteral("Quote di proprietà"), cQuote, !FlagOFalso(im, "QUOTEUNIVOCHE")},
         {QStringLiteral("Dati catastali"), TestoSchedaDatiCatastali(cArchivio, id), true},
         {QStringLiteral("Descrizione dell'immobile e confini"), testoCampo(im, "DESCRIZIONE")},
         {QStringLiteral("Stato di conservazione e manutenzione"), testoCampo(im, "STATOCONSERVAZIONE")},
@@ -174,7 +174,7 @@ QString TStampaSchedaImmobileForm::TestoQuote()
 {
     if (PrivacyStampaAttiva())
         return QStringLiteral("DATI OSCURATI");
-    if (FlagCampo(ClientDataSetIMMOBILI, "QUOTEUNIVOCHE"))
+    if (FlagOFalso(ClientDataSetIMMOBILI, "QUOTEUNIVOCHE"))
         return testoCampo(ClientDataSetIMMOBILI, "QUOTETESTO");
     return TestoSchedaQuote(cArchivioPath, ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asInteger());
 }
@@ -182,12 +182,12 @@ QString TStampaSchedaImmobileForm::TestoQuote()
 QString TStampaSchedaImmobileForm::Indirizzo() const
 {
     const ClientDataSet &im = ClientDataSetIMMOBILI;
-    QString c = TestoCampo(im, "INDIRIZZO");
+    QString c = TestoOVuoto(im, "INDIRIZZO");
     if (c.isEmpty())
         return c;
     for (const auto &[prefisso, campo] :
         {std::pair {" n. ", "NCIVICO"}, {" piano ", "PIANO"}, {" scala ", "SCALA"}, {" int. ", "INTERNO"}}) {
-        const QString v = TestoCampo(im, campo);
+        const QString v = TestoOVuoto(im, campo);
         if (!v.isEmpty())
             c += QString::fromLatin1(prefisso) + v;
     }
@@ -255,7 +255,7 @@ void TStampaSchedaImmobileForm::RvSystem1Print(Report &report)
         if (!s.lPrima)
             report.newPage();
         if (s.lEdificio) {
-            const bool lComplesso = FlagCampo(ClientDataSetSTABILI, "COMPLESSOIMMOBILIARE");
+            const bool lComplesso = FlagOFalso(ClientDataSetSTABILI, "COMPLESSOIMMOBILIARE");
             const QString cPdf = lComplesso ? QStringLiteral("SCHEDA COMPLESSO IMMOBILIARE ED EDIFICIO")
                                             : QStringLiteral("SCHEDA EDIFICIO");
             intestazione(cTitoloComando
@@ -275,10 +275,10 @@ void TStampaSchedaImmobileForm::RvSystem1Print(Report &report)
         if (!cLotto.isEmpty())
             riga(QStringLiteral("Lotto:"), cLotto);
         riga(QStringLiteral("Comune:"),
-            PulisciTitolo(TestoCampo(ClientDataSetIMMOBILI, "COMUNE")) + QStringLiteral(" (")
-                + TestoCampo(ClientDataSetIMMOBILI, "PROVINCIA") + u')');
-        if (!TestoCampo(ClientDataSetIMMOBILI, "FRAZIONE").isEmpty())
-            riga(QStringLiteral("Frazione:"), TestoCampo(ClientDataSetIMMOBILI, "FRAZIONE"));
+            PulisciTitolo(TestoOVuoto(ClientDataSetIMMOBILI, "COMUNE")) + QStringLiteral(" (")
+                + TestoOVuoto(ClientDataSetIMMOBILI, "PROVINCIA") + u')');
+        if (!TestoOVuoto(ClientDataSetIMMOBILI, "FRAZIONE").isEmpty())
+            riga(QStringLiteral("Frazione:"), TestoOVuoto(ClientDataSetIMMOBILI, "FRAZIONE"));
         if (!Indirizzo().isEmpty())
             riga(QStringLiteral("Indirizzo:"), Indirizzo());
         if (m_lTutti && !s.cLettera.isEmpty())
@@ -365,7 +365,7 @@ QString TStampaSchedaImmobileForm::ComponiScheda()
         if (!s.lPrima)
             InserisciSaltoPagina(c, P);
         if (s.lEdificio) {
-            const bool lComplesso = FlagCampo(ClientDataSetSTABILI, "COMPLESSOIMMOBILIARE");
+            const bool lComplesso = FlagOFalso(ClientDataSetSTABILI, "COMPLESSOIMMOBILIARE");
             if (lPerizia) {
                 intestazioneTabella(cTitoloComando
                     + (lComplesso ? QStringLiteral(" - COMPLESSO/EDIFICIO «") : QStringLiteral(" - EDIFICIO «"))
@@ -405,9 +405,9 @@ QString TStampaSchedaImmobileForm::ComponiScheda()
         if (!cLotto.isEmpty())
             righe.append({QStringLiteral("Lotto: "), cLotto});
         righe.append({QStringLiteral("Comune: "),
-            PulisciTitolo(TestoCampo(ClientDataSetIMMOBILI, "COMUNE")) + QStringLiteral(" (")
-                + TestoCampo(ClientDataSetIMMOBILI, "PROVINCIA") + u')'});
-        righe.append({QStringLiteral("Frazione: "), TestoCampo(ClientDataSetIMMOBILI, "FRAZIONE")});
+            PulisciTitolo(TestoOVuoto(ClientDataSetIMMOBILI, "COMUNE")) + QStringLiteral(" (")
+                + TestoOVuoto(ClientDataSetIMMOBILI, "PROVINCIA") + u')'});
+        righe.append({QStringLiteral("Frazione: "), TestoOVuoto(ClientDataSetIMMOBILI, "FRAZIONE")});
         righe.append({QStringLiteral("Indirizzo: "), Indirizzo()});
         if (m_lTutti && !s.cLettera.isEmpty())
             righe.append({QStringLiteral("Edificio: "), QStringLiteral("«") + s.cLettera + QStringLiteral("»")});

@@ -3,6 +3,7 @@
 #include "common/configurazione.h"
 #include "common/dataset_routines.h"
 #include "common/file_cartelle.h"
+#include "common/letturecampi.h"
 #include "platform/dataset/clientdataset.h"
 #include "ricostruzionetabella.h"
 #include "tablelayout.h"
@@ -63,12 +64,6 @@ void scriviAlbero(const ClientDataSet &albero, const QString &cFile)
     ScriviTabella(albero, cFile, PacketFormat::Xml);
 }
 
-qint64 intero(const ClientDataSet &albero, const QString &cCampo)
-{
-    const Field *campo = albero.findField(cCampo);
-    return campo && !campo->isNull() ? campo->asLargeInt() : 0;
-}
-
 // The package's first row, or none when the package is missing or empty.
 Albero primoNodoPacchetto(const QString &cPacchetto)
 {
@@ -114,8 +109,8 @@ qint64 ultimoOrdineFigli(ClientDataSet &albero, qint64 nPadre)
 {
     qint64 nOrdine = 0;
     for (albero.first(); !albero.eof(); albero.next()) {
-        if (intero(albero, cPADRE) == nPadre)
-            nOrdine = std::max(nOrdine, intero(albero, cORDINE));
+        if (InteroOZero(albero, cPADRE) == nPadre)
+            nOrdine = std::max(nOrdine, InteroOZero(albero, cORDINE));
     }
     return nOrdine;
 }
@@ -126,7 +121,7 @@ void aggiungiVerbale(const QString &cAlbero, ClientDataSet &pacchetto)
 {
     Albero albero = CaricaTabella(cAlbero);
     for (albero->first(); !albero->eof(); albero->next()) {
-        const qint64 nTipo = intero(*albero, cTIPONODO);
+        const qint64 nTipo = InteroOZero(*albero, cTIPONODO);
         if (nTipo == nNodoVerbale || nTipo == nNodoVerbaleNascosto)
             return;
     }
@@ -150,14 +145,14 @@ void eliminaNodi(ClientDataSet &albero, const QSet<qint64> &tipi)
 {
     QSet<qint64> eliminati;
     for (albero.first(); !albero.eof(); albero.next()) {
-        if (tipi.contains(intero(albero, cTIPONODO)))
-            eliminati.insert(intero(albero, cIDUNICO));
+        if (tipi.contains(InteroOZero(albero, cTIPONODO)))
+            eliminati.insert(InteroOZero(albero, cIDUNICO));
     }
     for (bool lAggiunti = !eliminati.isEmpty(); lAggiunti;) {
         lAggiunti = false;
         for (albero.first(); !albero.eof(); albero.next()) {
-            const qint64 nId = intero(albero, cIDUNICO);
-            if (!eliminati.contains(nId) && eliminati.contains(intero(albero, cPADRE))) {
+            const qint64 nId = InteroOZero(albero, cIDUNICO);
+            if (!eliminati.contains(nId) && eliminati.contains(InteroOZero(albero, cPADRE))) {
                 eliminati.insert(nId);
                 lAggiunti = true;
             }
@@ -165,7 +160,7 @@ void eliminaNodi(ClientDataSet &albero, const QSet<qint64> &tipi)
     }
     QList<Bookmark> righe;
     for (albero.first(); !albero.eof(); albero.next()) {
-        if (eliminati.contains(intero(albero, cIDUNICO)))
+        if (eliminati.contains(InteroOZero(albero, cIDUNICO)))
             righe << albero.bookmark();
     }
     for (const Bookmark &riga : std::as_const(righe)) {
@@ -178,7 +173,7 @@ void revisionaCapitoliEsecuzione(
     const QString &cAlbero, const ClientDataSet *pacchetto, const QSet<qint64> &tipiVerbale)
 {
     Albero albero = CaricaTabella(cAlbero);
-    if (!trovaNodo(*albero, cNodoNomina) || intero(*albero, cCODARTICOLO) == nArticoloNomina)
+    if (!trovaNodo(*albero, cNodoNomina) || InteroOZero(*albero, cCODARTICOLO) == nArticoloNomina)
         return;
     albero->edit();
     if (pacchetto)
@@ -190,9 +185,9 @@ void revisionaCapitoliEsecuzione(
 
     if (trovaNodo(*albero, cNodoQuesito)) {
         const Bookmark quesito = albero->bookmark();
-        const qint64 nOrdineQuesito = intero(*albero, cORDINE);
-        if (trovaNodo(*albero, cNodoLotti) && intero(*albero, cORDINE) < nOrdineQuesito) {
-            const qint64 nOrdineLotti = intero(*albero, cORDINE);
+        const qint64 nOrdineQuesito = InteroOZero(*albero, cORDINE);
+        if (trovaNodo(*albero, cNodoLotti) && InteroOZero(*albero, cORDINE) < nOrdineQuesito) {
+            const qint64 nOrdineLotti = InteroOZero(*albero, cORDINE);
             albero->edit();
             albero->fieldByName(cORDINE).setAsInteger(nOrdineQuesito);
             albero->post();
@@ -214,7 +209,7 @@ bool rendiIdUnivoci(ClientDataSet &albero)
     // Probe nodes move a counter that lags behind the ids in use past the highest one.
     qint64 nIdMassimo = 0;
     for (albero.first(); !albero.eof(); albero.next())
-        nIdMassimo = std::max(nIdMassimo, intero(albero, cIDUNICO));
+        nIdMassimo = std::max(nIdMassimo, InteroOZero(albero, cIDUNICO));
     while (albero.autoIncValue() <= nIdMassimo) {
         albero.append();
         albero.fieldByName(cPADRE).setAsInteger(1000);
@@ -229,7 +224,7 @@ bool rendiIdUnivoci(ClientDataSet &albero)
         bool lPrimo = true;
         qint64 nPrecedente = 0;
         for (albero.first(); !albero.eof(); albero.next()) {
-            const qint64 nId = intero(albero, cIDUNICO);
+            const qint64 nId = InteroOZero(albero, cIDUNICO);
             if (nId <= 0 || (!lPrimo && nId == nPrecedente)) {
                 albero.edit();
                 albero.fieldByName(cIDUNICO).setAsInteger(albero.autoIncValue());
@@ -252,22 +247,22 @@ bool inserisciNodoEsecuzione(ClientDataSet &albero, ClientDataSet &pacchetto)
     qint64 nPadre = 0;
     qint64 nOrdine = 0;
     if (trovaNodo(albero, cNodoStatoPossesso)) {
-        nPadre = intero(albero, cPADRE);
-        nOrdine = intero(albero, cORDINE);
+        nPadre = InteroOZero(albero, cPADRE);
+        nOrdine = InteroOZero(albero, cORDINE);
         // Room among the anchor's siblings: the anchor and those after it move one place on.
         QList<Bookmark> spostati;
         for (albero.first(); !albero.eof(); albero.next()) {
-            if (intero(albero, cPADRE) == nPadre && intero(albero, cORDINE) >= nOrdine)
+            if (InteroOZero(albero, cPADRE) == nPadre && InteroOZero(albero, cORDINE) >= nOrdine)
                 spostati << albero.bookmark();
         }
         for (const Bookmark &b : std::as_const(spostati)) {
             albero.gotoBookmark(b);
             albero.edit();
-            albero.fieldByName(cORDINE).setAsInteger(intero(albero, cORDINE) + 1);
+            albero.fieldByName(cORDINE).setAsInteger(InteroOZero(albero, cORDINE) + 1);
             albero.post();
         }
     } else if (trovaNodo(albero, cNodoLotti)) {
-        nPadre = intero(albero, cIDUNICO);
+        nPadre = InteroOZero(albero, cIDUNICO);
         nOrdine = ultimoOrdineFigli(albero, nPadre) + 1;
     } else {
         return false;
@@ -338,7 +333,8 @@ void AggiornaModelloEsecuzione(const QString &cCartella, const Configurazione &c
         cAlbero = alberoPratica(cCartella);
     }
     Albero albero = CaricaTabella(cAlbero);
-    if (trovaNodo(*albero, [](const ClientDataSet &nodo) { return intero(nodo, cCODARTICOLO) == nArticoloEsecuzione; }))
+    if (trovaNodo(
+            *albero, [](const ClientDataSet &nodo) { return InteroOZero(nodo, cCODARTICOLO) == nArticoloEsecuzione; }))
         return;
     const bool lIdCambiati = rendiIdUnivoci(*albero);
     // A tree without the lots chapter gets no node; it is written only when its ids were mended.

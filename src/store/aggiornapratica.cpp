@@ -4,6 +4,7 @@
 #include "common/configurazione.h"
 #include "common/dataset_routines.h"
 #include "common/file_cartelle.h"
+#include "common/letturecampi.h"
 #include "common/numeri_date.h"
 #include "creatabelle.h"
 #include "platform/dataset/clientdataset.h"
@@ -118,12 +119,6 @@ QVariant valore(const ClientDataSet &tabella, const QString &cCampo)
 {
     const Field *campo = tabella.findField(cCampo);
     return campo ? campo->value() : QVariant();
-}
-
-double numero(const ClientDataSet &tabella, const QString &cCampo)
-{
-    const Field *campo = tabella.findField(cCampo);
-    return campo && !campo->isNull() ? campo->asFloat() : 0.0;
 }
 
 QString n(const char *cNome, int i)
@@ -514,7 +509,7 @@ void passo12(const Cartella &c)
                      .perRiga([](ClientDataSet &nuova, ClientDataSet &vecchia) {
                          // The surface as a formula: the number in the program's format, at 100%.
                          nuova.fieldByName(QStringLiteral("FORMULASUPERFICIE"))
-                             .setAsString(u'\t' + FormattaGenerale(numero(vecchia, QStringLiteral("SUPERFICIE")))
+                             .setAsString(u'\t' + FormattaGenerale(NumeroOZero(vecchia, QStringLiteral("SUPERFICIE")))
                                  + u'\t' + QStringLiteral("100"));
                      })
                      .esegui(),
@@ -640,17 +635,17 @@ void passo21(const Cartella &c, AmbienteAggiornamento &ambiente)
 
     Tabella dati = c.carica(fDATI);
     dati->first();
-    const bool lCostApproach = UsaMetodo(qint64(numero(*dati, QStringLiteral("METODOLOGIA"))), MetodoCostApproach);
+    const bool lCostApproach = UsaMetodo(qint64(NumeroOZero(*dati, QStringLiteral("METODOLOGIA"))), MetodoCostApproach);
     if (lCostApproach) {
         r.perRiga([](ClientDataSet &nuova, ClientDataSet &vecchia) {
-            const bool lCoefficiente = numero(vecchia, QStringLiteral("COEFFGLOBALE")) != 1.0;
+            const bool lCoefficiente = NumeroOZero(vecchia, QStringLiteral("COEFFGLOBALE")) != 1.0;
             nuova.fieldByName(QStringLiteral("CA_TIPOVALOREAREA")).setAsInteger(0);
             nuova.fieldByName(QStringLiteral("CA_PERCVALOREAREA")).setAsFloat(20);
             nuova.fieldByName(QStringLiteral("CA_TIPODEPREZZAMENTO")).setAsInteger(lCoefficiente ? 2 : 0);
-            const double nSommaCosto = numero(vecchia, QStringLiteral("COSTOCOSTRUZIONETOT"));
+            const double nSommaCosto = NumeroOZero(vecchia, QStringLiteral("COSTOCOSTRUZIONETOT"));
             nuova.fieldByName(QStringLiteral("CA_SOMMACOSTO")).setAsFloat(nSommaCosto);
             nuova.fieldByName(QStringLiteral("CA_VALORENUOVO"))
-                .setAsFloat(numero(vecchia, QStringLiteral("VALOREAREATOT")) + nSommaCosto);
+                .setAsFloat(NumeroOZero(vecchia, QStringLiteral("VALOREAREATOT")) + nSommaCosto);
             nuova.fieldByName(QStringLiteral("CA_USASUPCOMM")).setAsBoolean(true);
         });
     }
@@ -669,14 +664,14 @@ void passo21(const Cartella &c, AmbienteAggiornamento &ambiente)
         for (nuovi->first(); !nuovi->eof(); nuovi->next()) {
             const qint64 nId = nuovi->fieldByName(QStringLiteral("IDUNICO")).asLargeInt();
             superfici->setRange({nId}, {nId});
-            righe.RigheSuperficiCostApproach(
-                nId, *superfici, *costApproach, numero(*nuovi, QStringLiteral("COSTOCOSTRUZIONEUNI")), false, true);
+            righe.RigheSuperficiCostApproach(nId, *superfici, *costApproach,
+                NumeroOZero(*nuovi, QStringLiteral("COSTOCOSTRUZIONEUNI")), false, true);
             const double nAdeguamenti
                 = righe.RigheAdeguamentiCostApproach(nId, *costApproach, c.percorso(), QStringLiteral("ADEGUAMENTI"));
             const double nMiglioramenti
                 = righe.RigheAdeguamentiCostApproach(nId, *costApproach, c.percorso(), QStringLiteral("MIGLIORAMENTI"));
             double nDeprezzamento = nAdeguamenti + nMiglioramenti;
-            if (numero(*nuovi, QStringLiteral("COEFFGLOBALE")) != 1.0)
+            if (NumeroOZero(*nuovi, QStringLiteral("COEFFGLOBALE")) != 1.0)
                 nDeprezzamento += righe.RigaCoefficientiCostApproach(*nuovi, *costApproach);
             nuovi->edit();
             nuovi->fieldByName(QStringLiteral("CA_DEPREZZAMENTO")).setAsFloat(nDeprezzamento);
@@ -802,13 +797,13 @@ void passo28(const Cartella &c)
     // row has a positive value.
     r.perRiga([&](ClientDataSet &nuova, ClientDataSet &vecchia) {
         bool lCalcolo = false;
-        if (numero(vecchia, QStringLiteral("SAGGIOCAPITALIZZAZIONE")) != 0.0) {
+        if (NumeroOZero(vecchia, QStringLiteral("SAGGIOCAPITALIZZAZIONE")) != 0.0) {
             const QVariant id = valore(vecchia, QStringLiteral("IDUNICO"));
             aggiustamenti->setRange({id}, {id});
             const Field &descrizione = aggiustamenti->fieldByName(QStringLiteral("DESCRIZIONE"));
             for (aggiustamenti->first(); !aggiustamenti->eof() && !lCalcolo; aggiustamenti->next()) {
                 lCalcolo = descrizione.asString() != cDescrizioneSaggioMedio
-                    && numero(*aggiustamenti, QStringLiteral("VALORE")) > 0;
+                    && NumeroOZero(*aggiustamenti, QStringLiteral("VALORE")) > 0;
             }
         }
         nuova.fieldByName(QStringLiteral("CALCOLOSAGGIO")).setAsInteger(lCalcolo ? 1 : 0);

@@ -2,6 +2,7 @@
 
 #include "common/dataset_routines.h"
 #include "common/file_cartelle.h"
+#include "common/letturecampi.h"
 #include "common/numeri_date.h"
 #include "platform/core/valtorerror.h"
 #include "platform/dataset/clientdataset.h"
@@ -51,11 +52,6 @@ int PrelevaSpuntati(ClientDataSet &archivio, const QString &cPercorso, ClientDat
     }
     ScriviArchivio(archivio, cPercorso);
     return n;
-}
-
-QString TestoCampo(const ClientDataSet &ds, const char *campo)
-{
-    return ds.fieldByName(QLatin1String(campo)).asString();
 }
 
 } // namespace
@@ -113,7 +109,7 @@ int PrelevaServitu(ClientDataSet &archivio, const QString &cPercorso, ClientData
 {
     return PrelevaSpuntati(archivio, cPercorso, servitu, [&](ClientDataSet &s) {
         s.fieldByName(QStringLiteral("IDIMMOBILE")).setAsInteger(nIDImmobile);
-        s.fieldByName(QStringLiteral("DESCRIZIONE")).setAsString(TestoCampo(archivio, "DESCRIZIONE"));
+        s.fieldByName(QStringLiteral("DESCRIZIONE")).setAsString(TestoRichiesto(archivio, "DESCRIZIONE"));
         s.fieldByName(QStringLiteral("TIPOLOGIA")).setAsString(QStringLiteral("Esistente"));
         s.fieldByName(QStringLiteral("STAMPASCHEDAIMMOBILE")).setAsBoolean(true);
     });
@@ -124,8 +120,8 @@ int PrelevaAltraDocumentazione(
 {
     return PrelevaSpuntati(archivio, cPercorso, altro, [&](ClientDataSet &s) {
         s.fieldByName(QStringLiteral("IDIMMOBILE")).setAsInteger(nIDImmobile);
-        s.fieldByName(QStringLiteral("DESCRIZIONE")).setAsString(TestoCampo(archivio, "DESCRIZIONE"));
-        s.fieldByName(QStringLiteral("NOTE")).setAsString(TestoCampo(archivio, "NOTE"));
+        s.fieldByName(QStringLiteral("DESCRIZIONE")).setAsString(TestoRichiesto(archivio, "DESCRIZIONE"));
+        s.fieldByName(QStringLiteral("NOTE")).setAsString(TestoRichiesto(archivio, "NOTE"));
     });
 }
 
@@ -138,8 +134,8 @@ int PrelevaVincoli(ClientDataSet &archivio, const QList<qint64> &aId, ClientData
             continue;
         AppendiRigaSezione(vincoli, [&](ClientDataSet &v) {
             v.fieldByName(QStringLiteral("IDIMMOBILE")).setAsInteger(nIDImmobile);
-            v.fieldByName(QStringLiteral("DESCRIZIONE")).setAsString(TestoCampo(archivio, "DESCRIZIONE"));
-            v.fieldByName(QStringLiteral("NOTE")).setAsString(TestoCampo(archivio, "NOTE"));
+            v.fieldByName(QStringLiteral("DESCRIZIONE")).setAsString(TestoRichiesto(archivio, "DESCRIZIONE"));
+            v.fieldByName(QStringLiteral("NOTE")).setAsString(TestoRichiesto(archivio, "NOTE"));
             v.fieldByName(QStringLiteral("STAMPASCHEDAIMMOBILE")).setAsBoolean(true);
         });
         ++n;
@@ -181,9 +177,9 @@ void ScriviCriterioInSuperficie(ClientDataSet &criteri, ClientDataSet &superfici
         superfici.append();
     else
         superfici.edit();
-    superfici.fieldByName(QStringLiteral("DESCRIZIONE")).setAsString(TestoCampo(criteri, "DESCRIZIONE"));
+    superfici.fieldByName(QStringLiteral("DESCRIZIONE")).setAsString(TestoRichiesto(criteri, "DESCRIZIONE"));
     if (superfici.findField(QStringLiteral("NOTEDESCRIZIONE"))) {
-        superfici.fieldByName(QStringLiteral("NOTEDESCRIZIONE")).setAsString(TestoCampo(criteri, "NOTE"));
+        superfici.fieldByName(QStringLiteral("NOTEDESCRIZIONE")).setAsString(TestoRichiesto(criteri, "NOTE"));
         superfici.fieldByName(QStringLiteral("NOTECOEFFICIENTE"))
             .setAsString(TestoRangeCriterio(criteri.fieldByName(QStringLiteral("RANGEDA")).asFloat(),
                 criteri.fieldByName(QStringLiteral("RANGEA")).asFloat()));
@@ -244,7 +240,7 @@ QString QuesitoDefault(ClientDataSet &quesiti)
     QString testo;
     for (quesiti.first(); !quesiti.eof(); quesiti.next()) {
         if (quesiti.fieldByName(QStringLiteral("DEFAULT")).asBoolean()) {
-            testo = TestoCampo(quesiti, "QUESITO");
+            testo = TestoRichiesto(quesiti, "QUESITO");
             break;
         }
     }
@@ -300,7 +296,7 @@ QString TestiMetodiStima(ClientDataSet &metodi, const QList<qint64> &aId)
             continue;
         if (!testo.isEmpty())
             testo += cCRLF;
-        testo += TestoCampo(metodi, "DESCRIZIONE");
+        testo += TestoRichiesto(metodi, "DESCRIZIONE");
     }
     return testo;
 }
@@ -492,7 +488,7 @@ void StampaDocumentazioneOccorrente(
 QString RisultatoZona(const ClientDataSet &zone)
 {
     return QString::number(zone.fieldByName(QStringLiteral("IDUNICO")).asLargeInt()) + QStringLiteral("§")
-        + TestoCampo(zone, "ZONA");
+        + TestoRichiesto(zone, "ZONA");
 }
 
 void SeparaRisultatoZona(const QString &cRisultato, qint64 &nIdZona, QString &cZona)

@@ -1,15 +1,11 @@
 #include "coefficientidifferenziazione.h"
 
 #include "common/dataset_routines.h"
+#include "common/letturecampi.h"
 #include "common/messaggi.h"
 #include "common/testicampo.h"
 
 namespace {
-
-qint64 intero(const ClientDataSet &t, const char *nome)
-{
-    return t.fieldByName(QLatin1String(nome)).asLargeInt();
-}
 
 } // namespace
 
@@ -44,11 +40,11 @@ QList<qint64> ArchivioCoefficienti::OrdineAlbero()
     QList<qint64> categorie, ordine;
     QMultiHash<qint64, qint64> figli;
     for (righe.first(); !righe.eof(); righe.next()) {
-        const qint64 padre = intero(righe, "PADRE");
+        const qint64 padre = InteroRichiesto(righe, "PADRE");
         if (padre <= 0)
-            categorie << intero(righe, "IDUNICO");
+            categorie << InteroRichiesto(righe, "IDUNICO");
         else
-            figli.insert(padre, intero(righe, "IDUNICO"));
+            figli.insert(padre, InteroRichiesto(righe, "IDUNICO"));
     }
     // Rows come in PADRE;ORDINE order: each category's children are in their order already.
     for (qint64 c : std::as_const(categorie)) {
@@ -64,7 +60,7 @@ bool ArchivioCoefficienti::Categoria(qint64 nId)
 {
     ClientDataSet righe;
     righe.cloneCursor(ClientDataSetCOEFF);
-    return righe.locate(QStringLiteral("IDUNICO"), {nId}) && intero(righe, "PADRE") <= 0;
+    return righe.locate(QStringLiteral("IDUNICO"), {nId}) && InteroRichiesto(righe, "PADRE") <= 0;
 }
 
 void ArchivioCoefficienti::appendi(qint64 nPadre, const QString &cDescrizione)
@@ -75,7 +71,7 @@ void ArchivioCoefficienti::appendi(qint64 nPadre, const QString &cDescrizione)
     t.fieldByName(QStringLiteral("PADRE")).setAsInteger(nPadre);
     t.fieldByName(QStringLiteral("DESCRIZIONE")).setAsString(cDescrizione);
     t.post();
-    const qint64 id = intero(t, "IDUNICO");
+    const qint64 id = InteroRichiesto(t, "IDUNICO");
     t.edit();
     t.fieldByName(QStringLiteral("ORDINE")).setAsInteger(id);
     t.post();
@@ -95,7 +91,7 @@ void ArchivioCoefficienti::AppendiCoefficiente()
         AppendiCategoria();
         return;
     }
-    const qint64 padre = intero(t, "PADRE") <= 0 ? intero(t, "IDUNICO") : intero(t, "PADRE");
+    const qint64 padre = InteroRichiesto(t, "PADRE") <= 0 ? InteroRichiesto(t, "IDUNICO") : InteroRichiesto(t, "PADRE");
     appendi(padre, QStringLiteral("Nuovo coefficiente"));
 }
 
@@ -104,11 +100,11 @@ bool ArchivioCoefficienti::PuoEliminare() const
     const ClientDataSet &t = ClientDataSetCOEFF;
     if (t.isEmpty())
         return false;
-    if (intero(t, "PADRE") > 0)
+    if (InteroRichiesto(t, "PADRE") > 0)
         return true;
     ClientDataSet righe;
     righe.cloneCursor(const_cast<ClientDataSet &>(t));
-    return !righe.locate(QStringLiteral("PADRE"), {intero(t, "IDUNICO")});
+    return !righe.locate(QStringLiteral("PADRE"), {InteroRichiesto(t, "IDUNICO")});
 }
 
 void ArchivioCoefficienti::EliminaCorrente()
@@ -123,8 +119,8 @@ void ArchivioCoefficienti::Sposta(bool lSu)
     ClientDataSet &t = ClientDataSetCOEFF;
     if (t.isEmpty())
         return;
-    SpostaRecord(
-        t, lSu, QStringLiteral("IDUNICO"), QStringLiteral("ORDINE"), QStringLiteral("PADRE"), intero(t, "PADRE"));
+    SpostaRecord(t, lSu, QStringLiteral("IDUNICO"), QStringLiteral("ORDINE"), QStringLiteral("PADRE"),
+        InteroRichiesto(t, "PADRE"));
 }
 
 void ArchivioCoefficienti::Salva()
@@ -141,7 +137,7 @@ void ArchivioCoefficienti::PreparaScelta()
     righe.cloneCursor(t);
     for (righe.first(); !righe.eof(); righe.next()) {
         righe.edit();
-        righe.fieldByName(QStringLiteral("SELEZIONE")).setAsInteger(intero(righe, "PADRE") <= 0 ? -1 : 0);
+        righe.fieldByName(QStringLiteral("SELEZIONE")).setAsInteger(InteroRichiesto(righe, "PADRE") <= 0 ? -1 : 0);
         righe.post();
     }
     nSelected = 0;
@@ -151,16 +147,16 @@ bool ArchivioCoefficienti::Scelto(qint64 nId)
 {
     ClientDataSet righe;
     righe.cloneCursor(ClientDataSetCOEFF);
-    return righe.locate(QStringLiteral("IDUNICO"), {nId}) && intero(righe, "SELEZIONE") == 1;
+    return righe.locate(QStringLiteral("IDUNICO"), {nId}) && InteroRichiesto(righe, "SELEZIONE") == 1;
 }
 
 void ArchivioCoefficienti::Scegli(qint64 nId, bool lMultipla)
 {
     ClientDataSet righe;
     righe.cloneCursor(ClientDataSetCOEFF);
-    if (!righe.locate(QStringLiteral("IDUNICO"), {nId}) || intero(righe, "PADRE") <= 0)
+    if (!righe.locate(QStringLiteral("IDUNICO"), {nId}) || InteroRichiesto(righe, "PADRE") <= 0)
         return;
-    const bool lScelto = intero(righe, "SELEZIONE") == 1;
+    const bool lScelto = InteroRichiesto(righe, "SELEZIONE") == 1;
     if (!lMultipla && !lScelto) {
         for (qint64 altro : Scelti()) {
             if (righe.locate(QStringLiteral("IDUNICO"), {altro})) {
@@ -194,7 +190,7 @@ QString ArchivioCoefficienti::DescrizioneScelta(qint64 nId)
     if (!righe.locate(QStringLiteral("IDUNICO"), {nId}))
         return {};
     const QString testo = righe.fieldByName(QStringLiteral("DESCRIZIONE")).asString();
-    const qint64 padre = intero(righe, "PADRE");
+    const qint64 padre = InteroRichiesto(righe, "PADRE");
     const QString categoria = padre > 0 && righe.locate(QStringLiteral("IDUNICO"), {padre})
         ? righe.fieldByName(QStringLiteral("DESCRIZIONE")).asString()
         : QString();

@@ -3,6 +3,7 @@
 #include "common/configurazione.h"
 #include "common/dataset_routines.h"
 #include "common/file_cartelle.h"
+#include "common/letturecampi.h"
 #include "common/messaggi.h"
 #include "platform/core/valtorerror.h"
 #include "platform/dataset/clientdataset.h"
@@ -46,12 +47,6 @@ QDoubleSpinBox *importo(QWidget *parent, int nDecimali, double nMassimo)
     s->setButtonSymbols(QAbstractSpinBox::NoButtons);
     s->setAlignment(Qt::AlignRight);
     return s;
-}
-
-double valore(const ClientDataSet &t, const char *campo)
-{
-    const Field *f = t.findField(QString::fromLatin1(campo));
-    return f && !f->isNull() ? f->asFloat() : 0.0;
 }
 
 QString importoTesto(double v, int nDecimali)
@@ -103,10 +98,10 @@ TCalcolaPrezzoAllineatoForm::TCalcolaPrezzoAllineatoForm(ClientDataSet &mca, QWi
     connect(cxButtonOK, &QPushButton::clicked, this, [this] { cxButtonOKClick(); });
     connect(cxCheckBoxOFFERTA, &QCheckBox::clicked, this, [this] { cxCheckBoxOFFERTAClick(); });
 
-    cxDBCurrencyEditPREZZO->setValue(valore(mca, "PREZZO"));
-    cxDBCurrencyEditPREZZOOFFERTA->setValue(valore(mca, "PREZZOOFFERTA"));
-    cxDBCurrencyEditRAPPORTOSTRUMENTALE->setValue(std::clamp(valore(mca, "RAPPORTOSTRUMENTALE"), 0.0, 1.0));
-    cxCheckBoxOFFERTA->setChecked(valore(mca, "PREZZOOFFERTA") > 0 && valore(mca, "RAPPORTOSTRUMENTALE") > 0);
+    cxDBCurrencyEditPREZZO->setValue(NumeroOZero(mca, "PREZZO"));
+    cxDBCurrencyEditPREZZOOFFERTA->setValue(NumeroOZero(mca, "PREZZOOFFERTA"));
+    cxDBCurrencyEditRAPPORTOSTRUMENTALE->setValue(std::clamp(NumeroOZero(mca, "RAPPORTOSTRUMENTALE"), 0.0, 1.0));
+    cxCheckBoxOFFERTA->setChecked(NumeroOZero(mca, "PREZZOOFFERTA") > 0 && NumeroOZero(mca, "RAPPORTOSTRUMENTALE") > 0);
     cxCheckBoxOFFERTAClick();
 }
 
@@ -207,9 +202,9 @@ QList<ImmobileSorgente> ComparabiliSorgente::elenco() const
         c.nIdImmobile = nImmobile;
         c.lSubject = mca.fieldByName(QStringLiteral("SUBJECT")).asInteger() != 0;
         const QDate data = mca.fieldByName(QStringLiteral("DATA")).asDate();
-        const QString cImporto = c.lSubject ? importoTesto(valore(immobili, "VALORESTIMATOTOT"),
+        const QString cImporto = c.lSubject ? importoTesto(NumeroOZero(immobili, "VALORESTIMATOTOT"),
                                      immobili.fieldByName(QStringLiteral("VALORESTIMATOTOT")).size())
-                                            : importoTesto(valore(mca, "PREZZO"), nDecimali);
+                                            : importoTesto(NumeroOZero(mca, "PREZZO"), nDecimali);
         c.cTesto = mca.fieldByName(QStringLiteral("DESCRIZIONE")).asString() + QStringLiteral(", data del contratto ")
             + (data.isValid() ? data.toString(QStringLiteral("dd/MM/yyyy")) : QString()) + QStringLiteral(", € ")
             + cImporto;
@@ -268,7 +263,7 @@ int ComparabiliSorgente::copiaRighe(ClientDataSet &mca, qint64 nIdImmobile, cons
         if (da.fieldByName(QStringLiteral("SUBJECT")).asInteger() != 0) {
             const bool lTrovato = m->immobili.locate(cId, {da.fieldByName(cImmobile).asLargeInt()});
             a.fieldByName(QStringLiteral("PREZZO"))
-                .setAsFloat(lTrovato ? valore(m->immobili, "VALORESTIMATOTOT") : 0.0);
+                .setAsFloat(lTrovato ? NumeroOZero(m->immobili, "VALORESTIMATOTOT") : 0.0);
         }
         a.fieldByName(QStringLiteral("SUBJECT")).setAsInteger(0);
         a.post();

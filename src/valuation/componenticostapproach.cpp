@@ -1,6 +1,7 @@
 #include "componenticostapproach.h"
 
 #include "common/dataset_routines.h"
+#include "common/letturecampi.h"
 #include "common/numeri_date.h"
 #include "common/testicampo.h"
 #include "platform/ui/scopeguard.h"
@@ -14,16 +15,6 @@ namespace {
 
 const QString cFileCostApproach = QStringLiteral("COSTAPPROACH.XML");
 const QString cIndicePrimario = QStringLiteral("PrimaryIndex");
-
-double numero(const ClientDataSet &dataSet, const char *nome)
-{
-    return dataSet.fieldByName(QLatin1String(nome)).asFloat();
-}
-
-qint64 intero(const ClientDataSet &dataSet, const char *nome)
-{
-    return dataSet.fieldByName(QLatin1String(nome)).asLargeInt();
-}
 
 void scrivi(ClientDataSet &dataSet, const char *nome, double valore)
 {
@@ -52,7 +43,7 @@ double sommaParziali(ClientDataSet &costApproach)
     PostSeInModifica(costApproach);
     double somma = 0;
     for (costApproach.first(); !costApproach.eof(); costApproach.next())
-        somma += numero(costApproach, "PARZIALE");
+        somma += NumeroRichiesto(costApproach, "PARZIALE");
     return somma;
 }
 
@@ -116,7 +107,7 @@ double RigheSuperficiCostApproach(qint64 nIdImmobile, ClientDataSet &superfici, 
     QSet<qint64> superficiPresenti;
     const Bookmark posizione = superfici.isEmpty() ? Bookmark() : superfici.bookmark();
     for (superfici.first(); !superfici.eof(); superfici.next()) {
-        const qint64 nIdSuperficie = intero(superfici, "IDUNICO");
+        const qint64 nIdSuperficie = InteroRichiesto(superfici, "IDUNICO");
         superficiPresenti.insert(nIdSuperficie);
         if (costApproach.locate(QStringLiteral("IDSYNC"), {nIdSuperficie})) {
             costApproach.edit();
@@ -127,12 +118,12 @@ double RigheSuperficiCostApproach(qint64 nIdImmobile, ClientDataSet &superfici, 
             scriviIntero(costApproach, "IDSYNC", nIdSuperficie);
             scrivi(costApproach, "COSTO", nCostoUnitario);
         }
-        scriviIntero(costApproach, "ORDINE", intero(superfici, "ORDINE"));
+        scriviIntero(costApproach, "ORDINE", InteroRichiesto(superfici, "ORDINE"));
         scriviTesto(costApproach, "DESCRIZIONE", superfici.fieldByName(QStringLiteral("DESCRIZIONE")).asString());
-        scrivi(costApproach, "SUP", numero(superfici, lSuperficieCommerciale ? "SUPCOMM" : "SUPLORDA"));
-        scrivi(costApproach, "PARZIALE", numero(costApproach, "COSTO") * numero(costApproach, "SUP"));
+        scrivi(costApproach, "SUP", NumeroRichiesto(superfici, lSuperficieCommerciale ? "SUPCOMM" : "SUPLORDA"));
+        scrivi(costApproach, "PARZIALE", NumeroRichiesto(costApproach, "COSTO") * NumeroRichiesto(costApproach, "SUP"));
         costApproach.post();
-        somma += numero(costApproach, "PARZIALE");
+        somma += NumeroRichiesto(costApproach, "PARZIALE");
     }
     if (!posizione.isNull())
         superfici.gotoBookmark(posizione);
@@ -140,7 +131,7 @@ double RigheSuperficiCostApproach(qint64 nIdImmobile, ClientDataSet &superfici, 
     // Typed rows and rows of surfaces that are gone.
     costApproach.first();
     while (!costApproach.eof()) {
-        const qint64 nIdSync = intero(costApproach, "IDSYNC");
+        const qint64 nIdSync = InteroRichiesto(costApproach, "IDSYNC");
         if (nIdSync == 0 || !superficiPresenti.contains(nIdSync))
             costApproach.remove();
         else
@@ -159,7 +150,7 @@ double RigheAdeguamentiCostApproach(
     intervallo(costApproach, nIdImmobile, ListaDeprezzamentoLineare);
     costApproach.first();
     while (!costApproach.eof()) {
-        const qint64 nIdSync = intero(costApproach, "IDSYNC");
+        const qint64 nIdSync = InteroRichiesto(costApproach, "IDSYNC");
         if (lAdeguamenti ? nIdSync >= 1 : nIdSync < 0)
             costApproach.remove();
         else
@@ -168,7 +159,7 @@ double RigheAdeguamentiCostApproach(
     qint64 nOrdine = 0;
     if (!costApproach.isEmpty()) {
         costApproach.last();
-        nOrdine = intero(costApproach, "ORDINE");
+        nOrdine = InteroRichiesto(costApproach, "ORDINE");
     }
 
     ClientDataSet tabella;
@@ -185,16 +176,16 @@ double RigheAdeguamentiCostApproach(
         scriviIntero(costApproach, "TIPO", ListaDeprezzamentoLineare);
         scriviIntero(costApproach, "ORDINE", ++nOrdine);
         scriviTesto(costApproach, "DESCRIZIONE", tabella.fieldByName(QStringLiteral("DESCRIZIONE")).asString());
-        const qint64 nId = intero(tabella, "IDUNICO");
+        const qint64 nId = InteroRichiesto(tabella, "IDUNICO");
         if (lAdeguamenti) {
-            scrivi(costApproach, "PARZIALE", numero(tabella, "IMPORTO"));
+            scrivi(costApproach, "PARZIALE", NumeroRichiesto(tabella, "IMPORTO"));
             scriviIntero(costApproach, "IDSYNC", nId);
         } else {
-            scrivi(costApproach, "PARZIALE", -numero(tabella, "TOTALE"));
+            scrivi(costApproach, "PARZIALE", -NumeroRichiesto(tabella, "TOTALE"));
             scriviIntero(costApproach, "IDSYNC", -nId);
         }
         costApproach.post();
-        somma += numero(costApproach, "PARZIALE");
+        somma += NumeroRichiesto(costApproach, "PARZIALE");
     }
     return somma;
 }
@@ -215,8 +206,8 @@ double RigaCoefficientiCostApproach(ClientDataSet &immobili, ClientDataSet &cost
     const ScopeGuard riattiva([&costApproach] { costApproach.enableControls(); });
 
     PostSeInModifica(costApproach);
-    const qint64 nIdImmobile = intero(immobili, "IDUNICO");
-    const double k = numero(immobili, "COEFFGLOBALE");
+    const qint64 nIdImmobile = InteroRichiesto(immobili, "IDUNICO");
+    const double k = NumeroRichiesto(immobili, "COEFFGLOBALE");
     intervallo(costApproach, nIdImmobile, ListaDeprezzamentoLineare);
     const bool lTrovata = costApproach.locate(QStringLiteral("ORDINE"), {0});
     if (k == 1) {
@@ -226,8 +217,8 @@ double RigaCoefficientiCostApproach(ClientDataSet &immobili, ClientDataSet &cost
     }
 
     const bool lSoloCosto = immobili.fieldByName(QStringLiteral("COEFFCOSTOCOSTRUZIONE")).asBoolean();
-    const double nCosto = numero(immobili, "COSTOCOSTRUZIONETOT");
-    const double nArea = numero(immobili, "VALOREAREATOT");
+    const double nCosto = NumeroRichiesto(immobili, "COSTOCOSTRUZIONETOT");
+    const double nArea = NumeroRichiesto(immobili, "VALOREAREATOT");
     const double nImporto = (lSoloCosto ? nCosto : nCosto + nArea) * (1 - k);
     if (lTrovata) {
         costApproach.edit();
@@ -296,9 +287,9 @@ ListaCostApproach::ListaCostApproach(const TabelleValutazione &tabelle, int nTip
           [this](ClientDataSet &d) { ClientDataSetCOSTAPPROACHAfterInsert(d); })
 {
     const ClientDataSet &immobili = m_tabelle.ClientDataSetIMMOBILI;
-    nIDImmobile = intero(immobili, "IDUNICO");
-    nCostoCostruzione = numero(immobili, "COSTOCOSTRUZIONETOT");
-    nValoreNuovo = numero(immobili, "CA_VALORENUOVO");
+    nIDImmobile = InteroRichiesto(immobili, "IDUNICO");
+    nCostoCostruzione = NumeroRichiesto(immobili, "COSTOCOSTRUZIONETOT");
+    nValoreNuovo = NumeroRichiesto(immobili, "CA_VALORENUOVO");
 }
 
 Field &ListaCostApproach::campo(const char *nome) const
@@ -378,7 +369,7 @@ void ListaCostApproach::ClientDataSetVETUSTAOnChange(Field &)
 void ListaCostApproach::ClientDataSetCOSTAPPROACHBeforeInsert(ClientDataSet &DataSet)
 {
     if (nOrdine == 0)
-        nOrdine = DataSet.isEmpty() ? 1 : intero(DataSet, "ORDINE") + 1;
+        nOrdine = DataSet.isEmpty() ? 1 : InteroRichiesto(DataSet, "ORDINE") + 1;
 }
 
 void ListaCostApproach::ClientDataSetCOSTAPPROACHAfterInsert(ClientDataSet &DataSet)
@@ -403,7 +394,7 @@ void ListaCostApproach::Inserisci()
         Appendi();
         return;
     }
-    nOrdine = intero(lista, "ORDINE");
+    nOrdine = InteroRichiesto(lista, "ORDINE");
     SpostaOrdine(lista, QStringLiteral("ORDINE"), 1);
     Appendi();
 }

@@ -1,18 +1,13 @@
 #include "grigliamca.h"
 
 #include "calcolomca.h"
+#include "common/letturecampi.h"
 #include "mca_modello.h"
 #include "platform/dataset/clientdataset.h"
 
 namespace {
 
 using E = EditorGrigliaMCA;
-
-QString testo(const ClientDataSet &ds, const QString &cCampo)
-{
-    const Field *f = ds.findField(cCampo);
-    return f ? f->asString() : QString();
-}
 
 RigaGrigliaMCA riga(const QString &cCampo, const QString &cTitolo, E editor = E::Campo, bool lSolaLettura = false)
 {
@@ -136,11 +131,11 @@ RigaGrigliaMCA categoriaCaratteristica(
 RigaGrigliaMCA categoriaGruppo(const ClientDataSet &IMMOBILI, ClientDataSet *livelli, int n)
 {
     const QString g = n <= 5 ? QStringLiteral("SEC%1").arg(n) : QStringLiteral("EXT");
-    const QString t = testo(IMMOBILI, QStringLiteral("TIPOCALCOLOSUP") + g);
-    const QString cEtichetta = testo(IMMOBILI, QStringLiteral("ETICHETTASUP") + g);
+    const QString t = TestoOVuoto(IMMOBILI, QStringLiteral("TIPOCALCOLOSUP") + g);
+    const QString cEtichetta = TestoOVuoto(IMMOBILI, QStringLiteral("ETICHETTASUP") + g);
     std::vector<RigaGrigliaMCA> righe;
     righe.push_back(riga(QStringLiteral("SUP") + g, QStringLiteral("Superficie m²")));
-    righe.back().lSolaLettura = !testo(IMMOBILI, QStringLiteral("GRUPPOSUP") + g).isEmpty();
+    righe.back().lSolaLettura = !TestoOVuoto(IMMOBILI, QStringLiteral("GRUPPOSUP") + g).isEmpty();
     assegnaLivelli(righe.back(), livelli);
     righe.push_back(riga(QStringLiteral("VALORESUP") + g, QStringLiteral("Valore numerico"), E::Campo, true));
     righe.push_back(riga(QStringLiteral("DIFFERENZIALESUP") + g, QStringLiteral("Differenziale"), E::Campo, true));

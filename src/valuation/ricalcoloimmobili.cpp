@@ -1,6 +1,7 @@
 #include "ricalcoloimmobili.h"
 
 #include "catenavalutazione.h"
+#include "common/letturecampi.h"
 #include "common/numeri_date.h"
 #include "finestravalutazione.h"
 #include "platform/dataset/clientdataset.h"
@@ -13,7 +14,7 @@ namespace {
 
 QString testo(const ClientDataSet &d, const char *nome)
 {
-    return d.fieldByName(QLatin1String(nome)).asString().trimmed();
+    return TestoRichiesto(d, nome).trimmed();
 }
 
 void restringi(ClientDataSet &d, qint64 nId)

@@ -1,5 +1,6 @@
 #include "riepilogovalori.h"
 
+#include "common/letturecampi.h"
 #include "legamicampi.h"
 #include "platform/dataset/clientdataset.h"
 #include "store/operazionipratica.h"
@@ -11,12 +12,6 @@ const std::array<const char *, kColonneRiepilogo> kCampiRiepilogo = {"VALORECATA
     "VALORESTIMATORED", "VALORESTIMATOCOS", "VALOREMEDIOTOT", "VALORESTIMATOTOT", "VALORESTIMATOTOTROUND"};
 
 namespace {
-
-double numero(const ClientDataSet &d, const char *nome)
-{
-    const Field *f = d.findField(QLatin1String(nome));
-    return f && !f->isNull() ? f->asFloat() : 0;
-}
 
 RigaRiepilogo rigaImmobile(const ClientDataSet &immobili, bool lValoriOMI)
 {
@@ -67,7 +62,7 @@ ValoriRiepilogo ValoriImmobile(const ClientDataSet &immobili, bool lValoriOMI)
 {
     ValoriRiepilogo v {};
     for (int i = 0; i < kColonneRiepilogo; ++i)
-        v[i] = numero(immobili, kCampiRiepilogo[i]);
+        v[i] = NumeroOZero(immobili, kCampiRiepilogo[i]);
     if (!lValoriOMI)
         v[1] = 0;
     return v;
@@ -169,8 +164,8 @@ double RiduzioneOccupazioneLotto(const QString &cArchivioPath, qint64 nIdLotto, 
         if (!immobili.findKey({nId}) || !occupato(possesso, nId))
             continue;
         const double nValore = immobili.fieldByName(QStringLiteral("VALORESTIMATOROUNDED")).asBoolean()
-            ? numero(immobili, "VALORESTIMATOTOTROUND")
-            : numero(immobili, "VALORESTIMATOTOT");
+            ? NumeroOZero(immobili, "VALORESTIMATOTOTROUND")
+            : NumeroOZero(immobili, "VALORESTIMATOTOT");
         nRiduzione += nValore * nPercentuale / 100;
     }
     return nRiduzione;

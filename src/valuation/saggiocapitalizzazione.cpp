@@ -1,6 +1,7 @@
 #include "saggiocapitalizzazione.h"
 
 #include "common/dataset_routines.h"
+#include "common/letturecampi.h"
 #include "common/numeri_date.h"
 #include "common/testicampo.h"
 #include "platform/dataset/clientdataset.h"
@@ -11,11 +12,6 @@
 #include <cmath>
 
 namespace {
-
-double valore(const ClientDataSet &t, const char *nome)
-{
-    return t.fieldByName(QLatin1String(nome)).asFloat();
-}
 
 const QString cFileAggiustamenti = QStringLiteral("AGGIUSTAMENTISAGGI.XML");
 
@@ -31,15 +27,15 @@ double CostanteMutuo(double nSaggioPercentuale, qint64 nAnni)
 
 double SaggioCapitalizzazione(int nModo, const ClientDataSet &imm, double nPrecedente)
 {
-    const double P = valore(imm, "PREZZORIF");
-    const double M = valore(imm, "IMPORTOMUTUORIF");
-    const double R = valore(imm, "REDDITORIF");
+    const double P = NumeroRichiesto(imm, "PREZZORIF");
+    const double M = NumeroRichiesto(imm, "IMPORTOMUTUORIF");
+    const double R = NumeroRichiesto(imm, "REDDITORIF");
     switch (nModo) {
     case SaggioMortgageEquity:
     case SaggioDebtCoverage: {
         const double m = P > 0 ? M / P : 0;
         const double RM = CostanteMutuo(
-            valore(imm, "SAGGIOMUTUORIF"), imm.fieldByName(QStringLiteral("ANNIMUTUORIF")).asLargeInt());
+            NumeroRichiesto(imm, "SAGGIOMUTUORIF"), imm.fieldByName(QStringLiteral("ANNIMUTUORIF")).asLargeInt());
         const double DS = M * RM;
         if (nModo == SaggioDebtCoverage) {
             const double DCR = DS > 0 ? R / DS : 0;
@@ -50,10 +46,10 @@ double SaggioCapitalizzazione(int nModo, const ClientDataSet &imm, double nPrece
         return (m * RM + (1 - m) * Re) * 100;
     }
     case SaggioTerrenoFabbricato: {
-        const double c = valore(imm, "RAPPORTOTERRENORIF");
+        const double c = NumeroRichiesto(imm, "RAPPORTOTERRENORIF");
         const double VT = c * P;
         const double VB = (1 - c) * P;
-        const double Q = valore(imm, "PERCAMMRIF") * VB / 100;
+        const double Q = NumeroRichiesto(imm, "PERCAMMRIF") * VB / 100;
         const double RT = (R - Q) * c;
         const double RB = (R - Q) * (1 - c);
         const double rT = VT > 0 ? RT / VT : 0;
@@ -61,11 +57,11 @@ double SaggioCapitalizzazione(int nModo, const ClientDataSet &imm, double nPrece
         return (c * rT + (1 - c) * rB) * 100;
     }
     case SaggioComparabili: {
-        const double Sg = valore(imm, "SUPCOMMCOMPG");
-        const double Sh = valore(imm, "SUPCOMMCOMPH");
-        const double Ph = valore(imm, "PREZZIMERCATOCOMPH");
+        const double Sg = NumeroRichiesto(imm, "SUPCOMMCOMPG");
+        const double Sh = NumeroRichiesto(imm, "SUPCOMMCOMPH");
+        const double Ph = NumeroRichiesto(imm, "PREZZIMERCATOCOMPH");
         if (Sg > 0 && Sh > 0 && Ph / Sh > 0)
-            return (valore(imm, "REDDITIANNUICOMPG") / Sg) / (Ph / Sh) * 100;
+            return (NumeroRichiesto(imm, "REDDITIANNUICOMPG") / Sg) / (Ph / Sh) * 100;
         return nPrecedente;
     }
     default:
@@ -146,7 +142,7 @@ double SaggioDaAggiustamenti(ClientDataSet &t)
     double somma = 0;
     for (int i = 0; i < t.recordCount(); ++i) {
         ClientDataSet::Peek riga(t, i);
-        somma += valore(t, "VALORE");
+        somma += NumeroRichiesto(t, "VALORE");
     }
     return somma;
 }

@@ -1,6 +1,7 @@
 #include "statiavanzamento.h"
 
 #include "common/dataset_routines.h"
+#include "common/letturecampi.h"
 #include "common/numeri_date.h"
 #include "common/testicampo.h"
 #include "store/creatabelle.h"
@@ -12,20 +13,11 @@ namespace {
 
 const QString cIndicePrimario = QStringLiteral("PrimaryIndex");
 
-double numero(const ClientDataSet &t, const char *nome)
-{
-    return t.fieldByName(QLatin1String(nome)).asFloat();
-}
-
-qint64 intero(const ClientDataSet &t, const char *nome)
-{
-    return t.fieldByName(QLatin1String(nome)).asLargeInt();
-}
-
 bool vuota(const ClientDataSet &voci)
 {
-    return voci.fieldByName(QStringLiteral("DESCRIZIONE")).asString().isEmpty() && numero(voci, "CONTRATTO") == 0
-        && numero(voci, "PERCENTUALE") == 0 && numero(voci, "IMPORTO") == 0;
+    return voci.fieldByName(QStringLiteral("DESCRIZIONE")).asString().isEmpty()
+        && NumeroRichiesto(voci, "CONTRATTO") == 0 && NumeroRichiesto(voci, "PERCENTUALE") == 0
+        && NumeroRichiesto(voci, "IMPORTO") == 0;
 }
 
 } // namespace
@@ -34,7 +26,8 @@ double TotaleSAL(const ClientDataSet &s)
 {
     if (!s.isActive() || s.isEmpty())
         return 0;
-    return numero(s, "IMPORTO") + numero(s, "SPESETECNICHE") + numero(s, "ONERICOMUNALI") - numero(s, "UTILI");
+    return NumeroRichiesto(s, "IMPORTO") + NumeroRichiesto(s, "SPESETECNICHE") + NumeroRichiesto(s, "ONERICOMUNALI")
+        - NumeroRichiesto(s, "UTILI");
 }
 
 StatiAvanzamento::StatiAvanzamento(const QString &cArchivioPath, qint64 nIdImmobile)
@@ -44,12 +37,12 @@ StatiAvanzamento::StatiAvanzamento(const QString &cArchivioPath, qint64 nIdImmob
     , m_primaInserimento(ClientDataSetSALVOCI.beforeInsert(),
           [this](ClientDataSet &voci) {
               if (nOrdine == 0)
-                  nOrdine = voci.isEmpty() ? 1 : intero(voci, "ORDINE") + 1;
+                  nOrdine = voci.isEmpty() ? 1 : InteroRichiesto(voci, "ORDINE") + 1;
           })
     , m_dopoInserimento(ClientDataSetSALVOCI.afterInsert(), [this](ClientDataSet &voci) {
         voci.fieldByName(QStringLiteral("ORDINE")).setAsInteger(nOrdine);
         voci.fieldByName(QStringLiteral("PADRE"))
-            .setAsInteger(ClientDataSetSALELENCO.isEmpty() ? 0 : intero(ClientDataSetSALELENCO, "IDUNICO"));
+            .setAsInteger(ClientDataSetSALELENCO.isEmpty() ? 0 : InteroRichiesto(ClientDataSetSALELENCO, "IDUNICO"));
         nOrdine = 0;
     })
 {
@@ -101,10 +94,12 @@ double StatiAvanzamento::Carica(
             costi.setRange({nIDImmobile, 1}, {nIDImmobile, 1});
             for (costi.first(); !costi.eof(); costi.next()) {
                 ClientDataSetSALVOCI.append();
-                ClientDataSetSALVOCI.fieldByName(QStringLiteral("IDCOSTO")).setAsInteger(intero(costi, "IDUNICO"));
+                ClientDataSetSALVOCI.fieldByName(QStringLiteral("IDCOSTO"))
+                    .setAsInteger(InteroRichiesto(costi, "IDUNICO"));
                 ClientDataSetSALVOCI.fieldByName(QStringLiteral("DESCRIZIONE"))
                     .setAsString(costi.fieldByName(QStringLiteral("DESCRIZIONE")).asString().left(100));
-                ClientDataSetSALVOCI.fieldByName(QStringLiteral("CONTRATTO")).setAsFloat(numero(costi, "PARZIALE"));
+                ClientDataSetSALVOCI.fieldByName(QStringLiteral("CONTRATTO"))
+                    .setAsFloat(NumeroRichiesto(costi, "PARZIALE"));
                 ClientDataSetSALVOCI.post();
             }
             ClientDataSetSALVOCI.first();
@@ -115,8 +110,9 @@ double StatiAvanzamento::Carica(
         return 0;
     ClientDataSetSALELENCO.last();
     rangeVoci();
-    return numero(ClientDataSetSALELENCO, "ONERICOMUNALI") + numero(ClientDataSetSALELENCO, "SPESETECNICHE")
-        - numero(ClientDataSetSALELENCO, "UTILI") + ImportoVoci();
+    return NumeroRichiesto(ClientDataSetSALELENCO, "ONERICOMUNALI")
+        + NumeroRichiesto(ClientDataSetSALELENCO, "SPESETECNICHE") - NumeroRichiesto(ClientDataSetSALELENCO, "UTILI")
+        + ImportoVoci();
 }
 
 void StatiAvanzamento::primoSAL(const QDate &dOggi)
@@ -135,7 +131,7 @@ void StatiAvanzamento::rangeVoci()
     if (!ClientDataSetSALVOCI.isActive())
         return;
     const qint64 padre = ClientDataSetSALELENCO.isActive() && !ClientDataSetSALELENCO.isEmpty()
-        ? intero(ClientDataSetSALELENCO, "IDUNICO")
+        ? InteroRichiesto(ClientDataSetSALELENCO, "IDUNICO")
         : -1;
     PostSeInModifica(ClientDataSetSALVOCI);
     ClientDataSetSALVOCI.setRange({padre}, {padre});
@@ -148,7 +144,7 @@ int StatiAvanzamento::NumeroSAL() const
 
 int StatiAvanzamento::NumeroCorrente() const
 {
-    return NumeroSAL() > 0 ? int(intero(ClientDataSetSALELENCO, "NUMEROSAL")) : 0;
+    return NumeroSAL() > 0 ? int(InteroRichiesto(ClientDataSetSALELENCO, "NUMEROSAL")) : 0;
 }
 
 double StatiAvanzamento::ImportoVoci() const
@@ -156,17 +152,18 @@ double StatiAvanzamento::ImportoVoci() const
     ClientDataSet voci;
     voci.cloneCursor(const_cast<ClientDataSet &>(ClientDataSetSALVOCI));
     double somma = 0;
-    const qint64 padre = NumeroSAL() > 0 ? intero(ClientDataSetSALELENCO, "IDUNICO") : -1;
+    const qint64 padre = NumeroSAL() > 0 ? InteroRichiesto(ClientDataSetSALELENCO, "IDUNICO") : -1;
     voci.setRange({padre}, {padre});
     for (voci.first(); !voci.eof(); voci.next())
-        somma += numero(voci, "IMPORTO");
+        somma += NumeroRichiesto(voci, "IMPORTO");
     // The item being edited counts with what it holds now.
-    if (ClientDataSetSALVOCI.state() != DataSetState::Browse && intero(ClientDataSetSALVOCI, "PADRE") == padre) {
+    if (ClientDataSetSALVOCI.state() != DataSetState::Browse
+        && InteroRichiesto(ClientDataSetSALVOCI, "PADRE") == padre) {
         ClientDataSet stored;
         stored.cloneCursor(const_cast<ClientDataSet &>(ClientDataSetSALVOCI));
-        const qint64 id = intero(ClientDataSetSALVOCI, "IDUNICO");
-        const double prima = stored.locate(QStringLiteral("IDUNICO"), {id}) ? numero(stored, "IMPORTO") : 0;
-        somma += numero(ClientDataSetSALVOCI, "IMPORTO") - prima;
+        const qint64 id = InteroRichiesto(ClientDataSetSALVOCI, "IDUNICO");
+        const double prima = stored.locate(QStringLiteral("IDUNICO"), {id}) ? NumeroRichiesto(stored, "IMPORTO") : 0;
+        somma += NumeroRichiesto(ClientDataSetSALVOCI, "IMPORTO") - prima;
     }
     return somma;
 }
@@ -182,7 +179,7 @@ void StatiAvanzamento::AllineaImporto()
     if (NumeroSAL() == 0)
         return;
     const double a = ImportoVoci();
-    if (Arrotonda(a, 2) != Arrotonda(numero(s, "IMPORTO"), 2)) {
+    if (Arrotonda(a, 2) != Arrotonda(NumeroRichiesto(s, "IMPORTO"), 2)) {
         if (s.state() == DataSetState::Browse)
             s.edit();
         s.fieldByName(QStringLiteral("IMPORTO")).setAsFloat(a);
@@ -211,8 +208,9 @@ void StatiAvanzamento::NuovoSAL(const QDate &dOggi)
         return;
     }
     s.last();
-    const double spese = numero(s, "SPESETECNICHE"), oneri = numero(s, "ONERICOMUNALI"), utili = numero(s, "UTILI");
-    const qint64 precedente = intero(s, "IDUNICO");
+    const double spese = NumeroRichiesto(s, "SPESETECNICHE"), oneri = NumeroRichiesto(s, "ONERICOMUNALI"),
+                 utili = NumeroRichiesto(s, "UTILI");
+    const qint64 precedente = InteroRichiesto(s, "IDUNICO");
     ClientDataSet voci;
     voci.cloneCursor(ClientDataSetSALVOCI);
     voci.setRange({precedente}, {precedente});
@@ -224,7 +222,7 @@ void StatiAvanzamento::NuovoSAL(const QDate &dOggi)
     s.fieldByName(QStringLiteral("ONERICOMUNALI")).setAsFloat(oneri);
     s.fieldByName(QStringLiteral("UTILI")).setAsFloat(utili);
     s.post();
-    const qint64 nuovo = intero(s, "IDUNICO");
+    const qint64 nuovo = InteroRichiesto(s, "IDUNICO");
     QList<Bookmark> copiare;
     for (voci.first(); !voci.eof(); voci.next())
         copiare << voci.bookmark();
@@ -280,20 +278,20 @@ void StatiAvanzamento::AggiornaImporti(ClientDataSet &costApproach)
     ClientDataSet stati;
     stati.cloneCursor(ClientDataSetSALELENCO);
     for (stati.first(); !stati.eof(); stati.next()) {
-        const qint64 padre = intero(stati, "IDUNICO");
+        const qint64 padre = InteroRichiesto(stati, "IDUNICO");
         ClientDataSet voci;
         voci.cloneCursor(ClientDataSetSALVOCI);
         voci.setRange({padre}, {padre});
         for (voci.first(); !voci.eof(); voci.next()) {
-            const qint64 costo = intero(voci, "IDCOSTO");
+            const qint64 costo = InteroRichiesto(voci, "IDCOSTO");
             if (costo <= 0 || !costi.locate(QStringLiteral("IDUNICO"), {costo}))
                 continue;
             voci.edit();
             voci.fieldByName(QStringLiteral("DESCRIZIONE"))
                 .setAsString(costi.fieldByName(QStringLiteral("DESCRIZIONE")).asString().left(100));
-            voci.fieldByName(QStringLiteral("CONTRATTO")).setAsFloat(numero(costi, "PARZIALE"));
+            voci.fieldByName(QStringLiteral("CONTRATTO")).setAsFloat(NumeroRichiesto(costi, "PARZIALE"));
             voci.fieldByName(QStringLiteral("IMPORTO"))
-                .setAsFloat(numero(voci, "PERCENTUALE") * numero(voci, "CONTRATTO") / 100);
+                .setAsFloat(NumeroRichiesto(voci, "PERCENTUALE") * NumeroRichiesto(voci, "CONTRATTO") / 100);
             voci.post();
         }
     }
@@ -315,7 +313,7 @@ void StatiAvanzamento::Inserisci()
         Appendi();
         return;
     }
-    nOrdine = intero(voci, "ORDINE");
+    nOrdine = InteroRichiesto(voci, "ORDINE");
     SpostaOrdine(voci, QStringLiteral("ORDINE"), 1);
     voci.append();
     voci.post();
@@ -329,7 +327,7 @@ void StatiAvanzamento::ImportoVoce(Field &)
     if (voci.state() == DataSetState::Browse)
         voci.edit();
     voci.fieldByName(QStringLiteral("IMPORTO"))
-        .setAsFloat(numero(voci, "PERCENTUALE") * numero(voci, "CONTRATTO") / 100);
+        .setAsFloat(NumeroRichiesto(voci, "PERCENTUALE") * NumeroRichiesto(voci, "CONTRATTO") / 100);
 }
 
 void StatiAvanzamento::salva()

@@ -2,6 +2,7 @@
 
 #include "common/dataset_routines.h"
 #include "common/formule.h"
+#include "common/letturecampi.h"
 #include "common/numeri_date.h"
 #include "platform/dataset/clientdataset.h"
 
@@ -25,16 +26,6 @@ QSet<QString> nomiGruppo(const QString &cGruppo)
     return nomi;
 }
 
-double numero(const ClientDataSet &d, const char *campo)
-{
-    return d.fieldByName(QLatin1String(campo)).asFloat();
-}
-
-QString testo(const ClientDataSet &d, const char *campo)
-{
-    return d.fieldByName(QLatin1String(campo)).asString();
-}
-
 } // namespace
 
 double SuperficieGruppo(
@@ -48,8 +39,8 @@ double SuperficieGruppo(
         superfici.cancelRange();
         for (superfici.first(); !superfici.eof(); superfici.next())
             if (superfici.fieldByName(QStringLiteral("IDIMMOBILE")).asLargeInt() == nIdImmobile
-                && nomi.contains(chiave(testo(superfici, "DESCRIZIONE"))))
-                somma += numero(superfici, "SUPLORDA");
+                && nomi.contains(chiave(TestoRichiesto(superfici, "DESCRIZIONE"))))
+                somma += NumeroRichiesto(superfici, "SUPLORDA");
         return somma;
     }
     ClientDataSet comparabili;
@@ -57,7 +48,7 @@ double SuperficieGruppo(
     comparabili.cancelRange();
     if (!comparabili.locate(QStringLiteral("IDUNICO"), {nIdComparabile}))
         return 0;
-    for (const QString &riga : testo(comparabili, "FORMULASUPERFICIE").split(RigaFine)) {
+    for (const QString &riga : TestoRichiesto(comparabili, "FORMULASUPERFICIE").split(RigaFine)) {
         const QStringList celle = riga.split(u'\t');
         if (celle.size() < 2 || !nomi.contains(chiave(celle.at(0))))
             continue;
@@ -87,14 +78,14 @@ QList<CandidatoSuperficie> CandidatiSuperfici(ClientDataSet &SUPERFICI, ClientDa
     ClientDataSet superfici;
     superfici.cloneCursor(SUPERFICI);
     for (superfici.first(); !superfici.eof(); superfici.next())
-        if (numero(superfici, "COEFFICIENTE") != 100)
-            aggiungi(testo(superfici, "DESCRIZIONE"), numero(superfici, "COEFFICIENTE"));
+        if (NumeroRichiesto(superfici, "COEFFICIENTE") != 100)
+            aggiungi(TestoRichiesto(superfici, "DESCRIZIONE"), NumeroRichiesto(superfici, "COEFFICIENTE"));
     ClientDataSet comparabili;
     comparabili.cloneCursor(MCA);
     for (comparabili.first(); !comparabili.eof(); comparabili.next()) {
         if (comparabili.fieldByName(QStringLiteral("SUBJECT")).asLargeInt() != 0)
             continue;
-        const QString formula = testo(comparabili, "FORMULASUPERFICIE");
+        const QString formula = TestoRichiesto(comparabili, "FORMULASUPERFICIE");
         if (formula.isEmpty())
             continue;
         for (const QString &riga : formula.split(RigaFine)) {

@@ -1,6 +1,7 @@
 #include "valoreomi.h"
 
 #include "common/dataset_routines.h"
+#include "common/letturecampi.h"
 #include "common/numeri_date.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/ui/scopeguard.h"
@@ -37,28 +38,11 @@ QRegularExpressionMatch semestre(const QString &cSemestre)
     return forma.match(cSemestre.trimmed());
 }
 
-QString testo(const ClientDataSet &d, const char *nome)
-{
-    const Field *f = d.findField(QLatin1String(nome));
-    return f ? f->asString() : QString();
-}
-
-double numero(const ClientDataSet &d, const char *nome)
-{
-    const Field *f = d.findField(QLatin1String(nome));
-    return f && !f->isNull() ? f->asFloat() : 0;
-}
-
-bool flag(const ClientDataSet &d, const char *nome)
-{
-    const Field *f = d.findField(QLatin1String(nome));
-    return f && !f->isNull() && f->asBoolean();
-}
-
 bool parcheggio(const ClientDataSet &catasto)
 {
-    return testo(catasto, "CATEGORIA") == QLatin1String("C/6")
-        || (flag(catasto, "CATEGORIADIVERSAPEROMI") && testo(catasto, "CATEGORIAPEROMI") == QLatin1String("C/6"));
+    return TestoOVuoto(catasto, "CATEGORIA") == QLatin1String("C/6")
+        || (FlagOFalso(catasto, "CATEGORIADIVERSAPEROMI")
+            && TestoOVuoto(catasto, "CATEGORIAPEROMI") == QLatin1String("C/6"));
 }
 
 // The zone's quotation of a tipologia in a state (without regard to case); the cursor stays on it.
@@ -100,7 +84,7 @@ void scriviValoriMedi(TabelleOMI &t, qint64 nIdImmobile, double nMinimo, double 
         IndexOption::Primary | IndexOption::Unique);
     medi.setIndexName(QStringLiteral("PrimaryIndex"));
     medi.setRange({nIdImmobile}, {nIdImmobile});
-    const QString cSemestre = TestoSemestreOMI(testo(t.IMMOBILI, "OMISEMESTRE"));
+    const QString cSemestre = TestoSemestreOMI(TestoOVuoto(t.IMMOBILI, "OMISEMESTRE"));
     for (const auto &[nTipo, cTesto, nValore] :
         {std::tuple {1, "Valore minimo OMI (", nMinimo}, std::tuple {2, "Valore massimo OMI (", nMassimo}}) {
         if (medi.locate(QStringLiteral("TIPO"), {nTipo}))
@@ -131,7 +115,7 @@ void scriviValoriMedi(TabelleOMI &t, qint64 nIdImmobile, double nMinimo, double 
     if (nQuanti == 0)
         return;
     const double nMedia = nSomma / nQuanti;
-    if (Arrotonda(nMedia, 2) != Arrotonda(numero(t.IMMOBILI, "VALOREMEDIOUNI"), 2)) {
+    if (Arrotonda(nMedia, 2) != Arrotonda(NumeroOZero(t.IMMOBILI, "VALOREMEDIOUNI"), 2)) {
         InModifica(t.IMMOBILI);
         t.IMMOBILI.fieldByName(QStringLiteral("VALOREMEDIOUNI")).setAsFloat(nMedia);
         t.IMMOBILI.post();
@@ -252,10 +236,10 @@ QString FattoreTipologiaOMI(int nPosizione, const QList<double> &aMinimi)
 
 QString CategoriaPerOMI(const ClientDataSet &datiCatastali)
 {
-    const QString cPerOmi = testo(datiCatastali, "CATEGORIAPEROMI");
-    if (flag(datiCatastali, "CATEGORIADIVERSAPEROMI") && !cPerOmi.isEmpty())
+    const QString cPerOmi = TestoOVuoto(datiCatastali, "CATEGORIAPEROMI");
+    if (FlagOFalso(datiCatastali, "CATEGORIADIVERSAPEROMI") && !cPerOmi.isEmpty())
         return cPerOmi;
-    return testo(datiCatastali, "CATEGORIA");
+    return TestoOVuoto(datiCatastali, "CATEGORIA");
 }
 
 double CoefficienteCategoriaOMI(const ClientDataSet &datiCatastali)
@@ -387,10 +371,10 @@ bool CaricaCacheValoriOMI(
 bool CalcolaValoreOMIRiga(TabelleOMI &t, QString cCodice, double x, bool lSenzaRipiego)
 {
     ClientDataSet &catasto = t.DATICATASTALI;
-    const QString cProprio = CodiceTipologiaOMI(testo(catasto, "OMITIPOLOGIA"));
+    const QString cProprio = CodiceTipologiaOMI(TestoOVuoto(catasto, "OMITIPOLOGIA"));
     if (cCodice.isEmpty())
         cCodice = cProprio;
-    const QString cStato = testo(catasto, "OMISTATO");
+    const QString cStato = TestoOVuoto(catasto, "OMISTATO");
     if (!cCodice.isEmpty() && trovaQuotazione(t.VALORI, cCodice, cStato)) {
         const double nMin = t.VALORI.fieldByName(QStringLiteral("MIN")).asFloat();
         const double nMax = t.VALORI.fieldByName(QStringLiteral("MAX")).asFloat();
@@ -398,13 +382,13 @@ bool CalcolaValoreOMIRiga(TabelleOMI &t, QString cCodice, double x, bool lSenzaR
         catasto.fieldByName(QStringLiteral("OMICOEFFCORRETTIVO")).setAsFloat(x);
         catasto.fieldByName(QStringLiteral("OMIVALMIN")).setAsFloat(nMin);
         catasto.fieldByName(QStringLiteral("OMIVALMAX")).setAsFloat(nMax);
-        const QString cPiano = testo(catasto, "OMIPIANO").trimmed();
+        const QString cPiano = TestoOVuoto(catasto, "OMIPIANO").trimmed();
         if (cPiano.isEmpty() && !parcheggio(catasto)) {
             catasto.post();
             return true;
         }
         const QString cCategoria = CategoriaPerOMI(catasto);
-        const double nSup = numero(catasto, "OMISUPMQ");
+        const double nSup = NumeroOZero(catasto, "OMISUPMQ");
         double u = 0;
         if (cCategoria.isEmpty()) {
             u = 0;
@@ -418,7 +402,7 @@ bool CalcolaValoreOMIRiga(TabelleOMI &t, QString cCodice, double x, bool lSenzaR
         }
         if (x > 0)
             u *= x;
-        const bool lNuova = flag(catasto, "OMINUOVACOSTRUZIONE") && cStato.toUpper() == QLatin1String("NORMALE");
+        const bool lNuova = FlagOFalso(catasto, "OMINUOVACOSTRUZIONE") && cStato.toUpper() == QLatin1String("NORMALE");
         catasto.fieldByName(QStringLiteral("OMIVALORE")).setAsFloat(ValoreOMISuperficie(lNuova, nSup, u));
         catasto.post();
         return true;
@@ -448,9 +432,9 @@ bool CalcolaValoreOMIParticella(TabelleOMI &t, const ServiziOMI &servizi)
 {
     ClientDataSet &catasto = t.DATICATASTALI;
     const double c = CoefficienteCategoriaOMI(catasto);
-    const QString cCodice = CodiceTipologiaOMI(testo(catasto, "OMITIPOLOGIA"));
+    const QString cCodice = CodiceTipologiaOMI(TestoOVuoto(catasto, "OMITIPOLOGIA"));
     const int p = PosizioneTipologiaOMI(cCodice);
-    if (p == -1 || trovaQuotazione(t.VALORI, cCodice, testo(catasto, "OMISTATO")))
+    if (p == -1 || trovaQuotazione(t.VALORI, cCodice, TestoOVuoto(catasto, "OMISTATO")))
         return CalcolaValoreOMIRiga(t, QString(), c, false);
     QList<double> minimi;
     for (const char *k : {"13", "05", "01", "19", "06"})
@@ -458,8 +442,8 @@ bool CalcolaValoreOMIParticella(TabelleOMI &t, const ServiziOMI &servizi)
     const QStringList righe = FattoreTipologiaOMI(p, minimi).split(QStringLiteral("\r\n"));
     const double w = righe.value(0).toDouble() * c;
     const QString s = righe.value(1);
-    if (testo(catasto, "OMISTATO").isEmpty() && servizi.Stati)
-        servizi.Stati(ElencoStatiOMI(t.VALORI, testo(t.IMMOBILI, "OMICODICEZONA"), s));
+    if (TestoOVuoto(catasto, "OMISTATO").isEmpty() && servizi.Stati)
+        servizi.Stati(ElencoStatiOMI(t.VALORI, TestoOVuoto(t.IMMOBILI, "OMICODICEZONA"), s));
     return CalcolaValoreOMIRiga(t, s, w, false);
 }
 
@@ -469,8 +453,8 @@ void CalcolaValoriOMIImmobile(TabelleOMI &t, const ServiziOMI &servizi)
     if (!immobili.isActive() || immobili.isEmpty())
         return;
     const qint64 nIdImmobile = immobili.fieldByName(QStringLiteral("IDUNICO")).asLargeInt();
-    const QString cSemestre = testo(immobili, "OMISEMESTRE");
-    const QString cZona = testo(immobili, "OMICODICEZONA");
+    const QString cSemestre = TestoOVuoto(immobili, "OMISEMESTRE");
+    const QString cZona = TestoOVuoto(immobili, "OMICODICEZONA");
     const QString cTabellaValori = PercorsoTabellaValoriOMI(t.cCommonPath, cSemestre);
     double nTotale = 0;
     double nMinimo = 0;
@@ -490,19 +474,19 @@ void CalcolaValoriOMIImmobile(TabelleOMI &t, const ServiziOMI &servizi)
                 catasto.enableControls();
             });
             for (catasto.first(); !catasto.eof(); catasto.next()) {
-                if (testo(catasto, "CATASTO") != QLatin1String("CF"))
+                if (TestoOVuoto(catasto, "CATASTO") != QLatin1String("CF"))
                     continue;
                 if (CalcolaValoreOMIParticella(t, servizi)) {
-                    nTotale += numero(catasto, "OMIVALORE");
-                    if (numero(catasto, "OMIVALMAX") > nMassimo) {
-                        nMassimo = numero(catasto, "OMIVALMAX");
-                        nMinimo = numero(catasto, "OMIVALMIN");
+                    nTotale += NumeroOZero(catasto, "OMIVALORE");
+                    if (NumeroOZero(catasto, "OMIVALMAX") > nMassimo) {
+                        nMassimo = NumeroOZero(catasto, "OMIVALMAX");
+                        nMinimo = NumeroOZero(catasto, "OMIVALMIN");
                     }
-                } else if (const QString cat = testo(catasto, "CATEGORIA");
+                } else if (const QString cat = TestoOVuoto(catasto, "CATEGORIA");
                            cat.startsWith(u'A') || cat.startsWith(u'C')) {
                     if (!cAnomalie.isEmpty())
                         cAnomalie += QStringLiteral("\r\n");
-                    cAnomalie += QStringLiteral(" - Tipologia non trovata: ") + testo(catasto, "OMITIPOLOGIA")
+                    cAnomalie += QStringLiteral(" - Tipologia non trovata: ") + TestoOVuoto(catasto, "OMITIPOLOGIA")
                         + descrizioneParticella(catasto);
                 }
             }
@@ -521,7 +505,7 @@ void CalcolaValoriOMIImmobile(TabelleOMI &t, const ServiziOMI &servizi)
     totale.setAsFloat(static_cast<long double>(totale.asFloat()) * dividendo.asLargeInt() / divisore.asLargeInt());
     immobili.post();
 
-    if (!flag(immobili, "NONINSERIREVALORIOMI") && nMinimo > 0 && nMassimo > 0 && !t.cArchivioPath.isEmpty())
+    if (!FlagOFalso(immobili, "NONINSERIREVALORIOMI") && nMinimo > 0 && nMassimo > 0 && !t.cArchivioPath.isEmpty())
         scriviValoriMedi(t, nIdImmobile, nMinimo, nMassimo);
 
     if (cAnomalie.isEmpty()) {
