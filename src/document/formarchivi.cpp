@@ -336,8 +336,12 @@ DefinizioneEditore Luogo(const AmbienteArchivi &a, DataSource *comuni, const cha
 {
     if (!comuni || !a.ClientDataSetCOMUNIFORLOOKUP)
         return {QLatin1String(campo), QString::fromUtf8(etichetta)};
-    return {QLatin1String(campo), QString::fromUtf8(etichetta), TipoEditore::Lookup, {}, 1, {}, comuni,
-        QStringLiteral("COMUNE"), QStringLiteral("COMUNE")};
+    return {.campo = QLatin1String(campo),
+        .etichetta = QString::fromUtf8(etichetta),
+        .tipo = TipoEditore::Lookup,
+        .sorgenteElenco = comuni,
+        .campoChiave = QStringLiteral("COMUNE"),
+        .campoElenco = QStringLiteral("COMUNE")};
 }
 
 TTabellaProfessionistiForm *&ProfessionistiAperto()
