@@ -69,6 +69,11 @@ QString NomeVoce(DocTable tabella, const QString &cCampo)
     return QStringLiteral("dxLayoutControl") + SorgenteTabella(tabella) + QStringLiteral("Item") + cCampo;
 }
 
+QString NomePulsanteEditore(const QString &cEditore, int nIndice)
+{
+    return cEditore + QStringLiteral("Button") + (nIndice > 0 ? QString::number(nIndice + 1) : QString());
+}
+
 QString NomeGruppoDettaglio(DocTable tabella)
 {
     return QStringLiteral("dxLayoutControl") + SorgenteTabella(tabella) + QStringLiteral("GroupDETTAGLIO");
@@ -184,14 +189,14 @@ QWidget *CostruttorePagina::editore(const DefinizioneEditore &d, QWidget *parent
         linea->setReadOnly(true);
         linea->setFocusPolicy(Qt::NoFocus);
     }
-    if (linea && d.pulsante.esegui && m_finestra) {
-        QAction *pulsante = linea->addAction(
-            linea->style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
-        pulsante->setObjectName(widget->objectName() + QStringLiteral("Button"));
-        pulsante->setToolTip(d.pulsante.suggerimento);
-        pulsante->setProperty("gestore", QVariant::fromValue(quintptr(d.pulsante.esegui)));
+    for (int i = 0; linea && m_finestra && i < d.pulsanti.size(); ++i) {
+        const PulsanteEditore &p = d.pulsanti.at(i);
+        QAction *pulsante = linea->addAction(linea->style()->standardIcon(p.icona), QLineEdit::TrailingPosition);
+        pulsante->setObjectName(NomePulsanteEditore(widget->objectName(), i));
+        pulsante->setToolTip(p.suggerimento);
+        pulsante->setProperty("gestore", QVariant::fromValue(quintptr(p.esegui)));
         QObject::connect(pulsante, &QAction::triggered, linea,
-            [f = m_finestra, esegui = d.pulsante.esegui] { runReporting([f, esegui] { esegui(*f); }); });
+            [f = m_finestra, esegui = p.esegui] { runReporting([f, esegui] { esegui(*f); }); });
     }
     return widget;
 }

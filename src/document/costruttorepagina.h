@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QStyle>
 #include <optional>
 
 class DataSource;
@@ -24,10 +25,11 @@ enum class TipoEditore { Testo, Numero, Memo, Data, Spunta, Elenco, ElencoLibero
 // What a button of a page runs, on the window it is in.
 using GestorePagina = void (*)(TPraticaForm &);
 
-// The ellipsis button inside an editor, which opens the editor's dialog.
+// A button inside an editor: the ellipsis that opens the editor's dialog, or another (a clear button).
 struct PulsanteEditore {
     QString suggerimento = {};
     GestorePagina esegui = nullptr;
+    QStyle::StandardPixmap icona = QStyle::SP_FileDialogContentsView;
 };
 
 // One editor of a group: the field, its label, its kind. The item (label with editor) is named
@@ -52,7 +54,8 @@ struct DefinizioneEditore {
     QString elencoDa = {};
     // The exit command of the shared field behaviours.
     QString comando = {};
-    PulsanteEditore pulsante = {};
+    // Its buttons, left to right; the first is named after the editor + "Button", the next + "Button2" ...
+    QList<PulsanteEditore> pulsanti = {};
     // Shown, never typed, and passed by Tab.
     bool solaLettura = false;
     // A second element name of the editor.
@@ -133,6 +136,8 @@ struct DefinizionePagina {
 QString SorgenteTabella(DocTable tabella);
 // The item of a field's editor on the table's page, when its row names it no other way.
 QString NomeVoce(DocTable tabella, const QString &cCampo);
+// The button nIndice (from 0) inside an editor.
+QString NomePulsanteEditore(const QString &cEditore, int nIndice);
 // The group of a section page that holds the detail of the current row.
 QString NomeGruppoDettaglio(DocTable tabella);
 

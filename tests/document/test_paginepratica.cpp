@@ -367,11 +367,11 @@ private:
         if (d.solaLettura) {
             EXPECT_TRUE(linea && linea->isReadOnly()) << qPrintable(nome);
         }
-        if (d.pulsante.esegui) {
-            auto *azione = e->findChild<QAction *>(nome + QStringLiteral("Button"));
-            ASSERT_NE(azione, nullptr) << qPrintable(nome);
-            EXPECT_EQ(gestore(azione), quintptr(d.pulsante.esegui)) << qPrintable(nome);
-            EXPECT_EQ(azione->toolTip(), d.pulsante.suggerimento);
+        for (int i = 0; i < d.pulsanti.size(); ++i) {
+            auto *azione = e->findChild<QAction *>(NomePulsanteEditore(nome, i));
+            ASSERT_NE(azione, nullptr) << qPrintable(nome) << i;
+            EXPECT_EQ(gestore(azione), quintptr(d.pulsanti.at(i).esegui)) << qPrintable(nome);
+            EXPECT_EQ(azione->toolTip(), d.pulsanti.at(i).suggerimento);
         }
     }
 

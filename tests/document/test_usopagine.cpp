@@ -894,3 +894,107 @@ INSTANTIATE_TEST_SUITE_P(Comandi, ComandiStampa,
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// The button editors of the property and values pages, as a user presses them: each opens its dialog.
+struct PulsanteAtteso {
+    int nNodo; // the tree node whose page holds the editor
+    const char *editore;
+    int nPulsante;
+    const char *dialogo; // the dialog's class
+};
+
+const PulsanteAtteso pulsantiValutazione[] = {
+    {NodoFabbricato, "cxDBIMMOBILIOMICODICEZONADESC", 0, "TSelezioneZonaOMIForm"},
+    {NodoFabbricato, "cxDBLookupComboBoxZONAURBANISTICA", 0, "TTabellaZoneUrbanisticheForm"},
+    {NodoFabbricato, "cxDBButtonEditETA", 0, "TCalcolaEtaForm"},
+    {NodoFabbricato, "cxDBButtonEditGRAFFATI", 0, "TParticelleGraffateForm"},
+    {NodoCostApproach, "cxDBButtonEditCOSTOCOSTRUZIONETOT", 0, "TCostApproachForm"},
+    {NodoCostApproach, "cxDBButtonEditCA_SPESETECNICHE", 0, "TCostApproachForm"},
+    {NodoCostApproach, "cxDBButtonEditCA_ONERI", 0, "TCostApproachForm"},
+    {NodoCostApproach, "cxDBButtonEditCA_UTILEPROMOTORE", 0, "TCostApproachForm"},
+    {NodoCostApproach, "cxDBButtonEditCA_DEPREZZAMENTO", 0, "TCostApproachForm"},
+    {NodoCostApproach, "cxDBButtonEditCA_UTILI", 0, "TCostApproachForm"},
+    {NodoCostApproach, "cxDBButtonEditCA_TOTALESAL", 0, "TSALForm"},
+    {NodoCapitalizzazione, "cxDBButtonEditREDDITONETTOANNUALE", 0, "TStimaRedditoNettoAnnualeForm"},
+    {NodoCapitalizzazione, "cxDBButtonEditSAGGIOCAPITALIZZAZIONE", 0, "TWizardSaggioForm"},
+    {NodoConfrontoDiretto, "cxDBButtonEditVALORESTIMATOUNI", 0, "TListaImmobileForm"},
+    {NodoConfrontoDiretto, "cxDBButtonEditIMPORTOADEGUAMENTI", 0, "TListaImmobileForm"},
+    {NodoConfrontoDiretto, "cxDBButtonEditIMPORTOMIGLIORAMENTI", 0, "TListaImmobileForm"},
+};
+
+} // namespace
+
+// A property of Frascati with one parcel, valued by direct comparison, income and cost.
+TEST_F(UsoPagine, EveryValuationButtonOfThePropertyAndValuesPagesOpensItsDialog)
+{
+    d().ClientDataSetDATI.edit();
+    d().ClientDataSetDATI.fieldByName("METODOLOGIA").setAsInteger(1 | 4 | 8);
+    d().ClientDataSetDATI.post();
+    finestra->HideNodesByTipologia();
+    ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
+    immobili.edit();
+    immobili.fieldByName("COMUNE").setAsString(QStringLiteral("FRASCATI"));
+    immobili.fieldByName("PROVINCIA").setAsString(QStringLiteral("RM"));
+    immobili.fieldByName("OMICODICEZONADESC").setAsString(QStringLiteral("B1"));
+    immobili.post();
+    ClientDataSet &catasto = d().ClientDataSetDATICATASTALI;
+    catasto.append();
+    catasto.fieldByName("IDIMMOBILE").setAsInteger(immobili.fieldByName("IDUNICO").asInteger());
+    catasto.fieldByName("CATASTO").setAsString(QStringLiteral("CF"));
+    catasto.post();
+    for (const PulsanteAtteso &p : pulsantiValutazione) {
+        const QModelIndex nodo = nodoDiTipo(p.nNodo);
+        ASSERT_TRUE(nodo.isValid()) << p.nNodo;
+        finestra->focalizzaNodo(nodo);
+        QApplication::processEvents();
+        auto *e = editore<QLineEdit>(QString::fromLatin1(p.editore));
+        ASSERT_NE(e, nullptr);
+        QString aperto;
+        const ModalRunner::Handler prima = ModalRunner::setHandler([&](QDialog &dialogo) {
+            aperto = QString::fromLatin1(dialogo.metaObject()->className());
+            dialogo.reject();
+        });
+        QList<QAction *> azioni = e->actions();
+        ASSERT_GT(azioni.size(), p.nPulsante) << p.editore;
+        prompter.clear();
+        azioni.at(p.nPulsante)->trigger();
+        QApplication::processEvents();
+        ModalRunner::setHandler(prima);
+        EXPECT_EQ(aperto, QString::fromLatin1(p.dialogo)) << p.editore;
+    }
+    // The zone's second button clears it, once the user agrees.
+    finestra->focalizzaNodo(nodoDiTipo(NodoFabbricato));
+    prompter.clear();
+    prompter.answerMessage(ModalResult::Yes);
+    editore<QLineEdit>(QStringLiteral("cxDBIMMOBILIOMICODICEZONADESC"))->actions().at(1)->trigger();
+    EXPECT_EQ(prompter.messageTexts(), QStringList {QStringLiteral("Eliminare la zona OMI dell'immobile?")});
+    EXPECT_TRUE(immobili.fieldByName("OMICODICEZONADESC").asString().isEmpty());
+}
+
+// A half share and a usufruct typed on the property page: the parcel's value and the page's total follow.
+TEST_F(UsoPagine, AShareAndAnAgeTypedOnThePageGiveTheCadastralValueAndTheTotal)
+{
+    finestra->focalizzaNodo(nodoDiTipo(NodoFabbricato));
+    ContestoNuovaRiga c;
+    c.cPagina = QStringLiteral("cxTabSheetIMMOBILI");
+    c.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
+    ASSERT_TRUE(AppendiRigaPagina(d(), c));
+    ClientDataSet &catasto = d().ClientDataSetDATICATASTALI;
+    digita(editore<QWidget>("cxDBDATICATASTALICATEGORIA"), QStringLiteral("A/2"));
+    digita(editore<QWidget>("cxDBTextEditRENDITA"), QStringLiteral("1000"));
+    // 1000 x 120 x 1,05.
+    EXPECT_DOUBLE_EQ(catasto.fieldByName("VALORECATASTALE").asFloat(), 126000);
+    digita(editore<QWidget>("cxDBDATICATASTALIDIVORE"), QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(catasto.fieldByName("VALORECATASTALE").asFloat(), 63000);
+    digita(editore<QWidget>("cxDBDATICATASTALIDIRITTO"), QStringLiteral("USUFRUTTO"));
+    digita(editore<QWidget>("cxDBButtonEditETA"), QStringLiteral("70"));
+    if (catasto.state() != DataSetState::Browse)
+        catasto.post();
+    // The usufruct of a 70-year-old is 40 % of the full ownership.
+    EXPECT_DOUBLE_EQ(catasto.fieldByName("VALORECATASTALE").asFloat(), 25200);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(d().ClientDataSetIMMOBILI.fieldByName("VALORECATASTALETOT").asFloat(), 25200);
+    EXPECT_EQ(editore<QLineEdit>("cxDBTextEditVALORECATASTALETOT")->text(), QStringLiteral("€ 25.200,00"));
+}

@@ -2,12 +2,17 @@
 #include "common/dataset_routines.h"
 #include "common/griglie.h"
 #include "document/alberopratica.h"
+#include "document/editoripagine.h"
 #include "document/finestraprincipale.h"
+#include "document/formarchivi.h"
+#include "document/layoutpratica.h"
 #include "document/pagine/pagine.h"
 #include "document/paginepratica.h"
 #include "document/registroelementi.h"
 #include "document/servizivalutazionefinestra.h"
 #include "document/tpraticaform.h"
+#include "platform/dbui/datasource.h"
+#include "platform/ui/valtorapplication.h"
 #include "store/elementipratica.h"
 #include "valuation/finestravalutazione.h"
 #include "valuation/quotediritti.h"
@@ -26,9 +31,71 @@ using E = DefinizioneEditore;
 
 const QString avvisoEtaMancante = QStringLiteral("dxLayoutLabelETAMANCANTE");
 
+// The OMI dependent items follow the register and the category of the current parcel again.
+void RiapplicaCatasto(TPraticaForm &f)
+{
+    ContestoLayout c = f.contestoLayout();
+    FieldCATASTOChange(c, QStringLiteral("CATASTO"));
+    FieldCATASTOChange(c, QStringLiteral("CATEGORIADIVERSAPEROMI"));
+}
+
 void ApriZonaOMI(TPraticaForm &f)
 {
     f.serviziValutazione().ApriZonaOMI();
+    RiapplicaCatasto(f);
+}
+
+void EliminaZona(TPraticaForm &f)
+{
+    if (EliminaZonaOMI(f.documento().ClientDataSetIMMOBILI))
+        RiapplicaCatasto(f);
+}
+
+// The urban zone of the current parcel, from the zones of the property's municipality.
+void ModificaZona(TPraticaForm &f)
+{
+    DocumentoPratica &d = f.documento();
+    const AmbienteArchivi ambiente = AmbienteArchiviPratica(f);
+    if (!ambiente.ClientDataSetCOMUNIFORLOOKUP)
+        return;
+    ModificaZonaUrbanistica(d.ClientDataSetDATICATASTALI, d.ClientDataSetIMMOBILI,
+        *ambiente.ClientDataSetCOMUNIFORLOOKUP, [&ambiente](int nIdComune, const QString &cComune, int nIdZona) {
+            return SelezionaZonaUrbanistica(ambiente, nIdComune, cComune, nIdZona);
+        });
+}
+
+void ModificaGraffati(TPraticaForm &f)
+{
+    ModificaGraffatiRiga(f.documento().ClientDataSetDATICATASTALI);
+}
+
+// The usufructuary's age from its dialog; the parcel's cadastral value and the property's total follow.
+void ApriEtaUsufruttuario(TPraticaForm &f)
+{
+    ClientDataSet &catasto = f.documento().ClientDataSetDATICATASTALI;
+    if (!catasto.isActive() || catasto.isEmpty())
+        return;
+    const int nEta = CalcolaEtaUsufruttuario();
+    if (nEta <= 0)
+        return;
+    ScriviEtaUsufruttuario(catasto, nEta);
+    CalcolaValoreCatastaleRiga(
+        f.principale().configurazione().cSystemPath, QString::fromLatin1(kCampiValoreCatastale), catasto);
+    f.serviziValutazione().CalcolaValoreCatastaleTotale();
+    AggiornaAvvisoEtaMancante(f);
+}
+
+// The property's cadastral total follows the parcels' values once a row is posted or deleted.
+void CollegaTotaleCatastale(TPraticaForm &f, QWidget &pagina)
+{
+    DataSource *catasto = f.dataSource(SorgenteTabella(DocTable::DATICATASTALI));
+    const auto ricalcola = [&f] {
+        const ClientDataSet &righe = f.documento().ClientDataSetDATICATASTALI;
+        if (righe.isActive() && righe.state() == DataSetState::Browse)
+            runReporting([&f] { f.serviziValutazione().CalcolaValoreCatastaleTotale(); });
+    };
+    QObject::connect(catasto, &DataSource::stateChanged, &pagina, ricalcola, Qt::QueuedConnection);
+    QObject::connect(catasto, &DataSource::rowRemoved, &pagina, ricalcola, Qt::QueuedConnection);
 }
 
 // The shares of the property (copied into every parcel) or of one parcel, edited in their dialog.
@@ -81,21 +148,31 @@ DefinizionePagina immobile()
         .tabella = DocTable::IMMOBILI,
         .nodi = {NodoFabbricato, NodoTerreno},
         .layout = Elementi::dxLayoutControlIMMOBILI,
-        .gruppi
-        = {{.nome = Elementi::dxLayoutControlIMMOBILIGroupDATIGENERALI,
-               .titolo = "Dati generali dell'immobile",
-               .editori = {{.campo = "COMUNE", .etichetta = "Comune:"},
-                   {.campo = "PROVINCIA", .etichetta = "Provincia:"}, {.campo = "FRAZIONE", .etichetta = "Frazione:"},
-                   {.campo = "CAP", .etichetta = "C.A.P.:"}, {.campo = "INDIRIZZO", .etichetta = "Indirizzo:"},
-                   {.campo = "NCIVICO", .etichetta = "Numero civico:"},
-                   {.campo = "TIPOLOGIAIMMOBILE", .etichetta = "Tipologia immobile:"},
-                   {.campo = "OMICODICEZONADESC",
-                       .etichetta = "Zona OMI:",
-                       .voce = "OMICODICEZONA",
-                       .pulsante = {.suggerimento = "Selezione zona OMI", .esegui = ApriZonaOMI}},
-                   {.campo = "DESCRIZIONE", .etichetta = "Descrizione:", .tipo = T::Memo, .colonne = 2}},
-               .pulsanti = {{.nome = Elementi::cxButtonSTABILE, .testo = "Fabbricato / complesso ..."}},
-               .pulsantiADestra = true},
+        .gruppi = {{.nome = Elementi::dxLayoutControlIMMOBILIGroupDATIGENERALI,
+                       .titolo = "Dati generali dell'immobile",
+                       // The municipality is picked from the main window's; its province and postal code follow.
+                       .editori = {{.campo = "COMUNE",
+                                       .etichetta = "Comune:",
+                                       .tipo = T::Lookup,
+                                       .campoChiave = "COMUNE",
+                                       .campoElenco = "COMUNE",
+                                       .elencoDa = "COMUNIFORLOOKUP",
+                                       .comando = "TROVAPROVINCIA;COMUNE;PROVINCIA"},
+                           {.campo = "PROVINCIA", .etichetta = "Provincia:", .comando = "TROVACAP;COMUNE;CAP"},
+                           {.campo = "FRAZIONE", .etichetta = "Frazione:"}, {.campo = "CAP", .etichetta = "C.A.P.:"},
+                           {.campo = "INDIRIZZO", .etichetta = "Indirizzo:"},
+                           {.campo = "NCIVICO", .etichetta = "Numero civico:"},
+                           {.campo = "TIPOLOGIAIMMOBILE", .etichetta = "Tipologia immobile:"},
+                           {.campo = "OMICODICEZONADESC",
+                               .etichetta = "Zona OMI:",
+                               .voce = "OMICODICEZONA",
+                               .pulsanti = {{.suggerimento = "Selezione zona OMI", .esegui = ApriZonaOMI},
+                                   {.suggerimento = "Elimina la zona OMI",
+                                       .esegui = EliminaZona,
+                                       .icona = QStyle::SP_DialogResetButton}}},
+                           {.campo = "DESCRIZIONE", .etichetta = "Descrizione:", .tipo = T::Memo, .colonne = 2}},
+                       .pulsanti = {{.nome = Elementi::cxButtonSTABILE, .testo = "Fabbricato / complesso ..."}},
+                       .pulsantiADestra = true},
             {.nome = "dxLayoutControlIMMOBILIGroupPIANO",
                 .titolo = "Piano e interno",
                 .editori = {{.campo = "PIANO", .etichetta = "Piano:"}, {.campo = "SCALA", .etichetta = "Scala:"},
@@ -145,10 +222,11 @@ DefinizionePagina immobile()
                     {.campo = "UBICAZIONE",
                         .etichetta = "Ubicazione:",
                         .elemento = Elementi::dxLayoutControlIMMOBILIItemUBICAZIONE},
-                    {.campo = "ZONA",
-                        .etichetta = "Zona censuaria:",
-                        .elemento = "dxLayoutControlIMMOBILIItemZONA",
-                        .nomeEditore = Elementi::cxDBLookupComboBoxZONAURBANISTICA},
+                    {.campo = "ZONA", .etichetta = "Zona censuaria:", .elemento = "dxLayoutControlIMMOBILIItemZONA"},
+                    {.campo = "ZONATESTO",
+                        .etichetta = "Zona urbanistica:",
+                        .nomeEditore = Elementi::cxDBLookupComboBoxZONAURBANISTICA,
+                        .pulsanti = {{.suggerimento = "Zona urbanistica del comune", .esegui = ModificaZona}}},
                     {.campo = "CATEGORIA",
                         .etichetta = "Categoria:",
                         .elemento = Elementi::dxLayoutControlIMMOBILIItemCATEGORIA,
@@ -176,6 +254,20 @@ DefinizionePagina immobile()
                         .tipo = T::Numero,
                         .elemento = Elementi::dxLayoutControlIMMOBILIItemREDDITOAGRARIO},
                     {.campo = "DIRITTO", .etichetta = "Diritto:", .comando = valoreCatastale},
+                    {.campo = "DIVENDO",
+                        .etichetta = "Quota (numeratore):",
+                        .tipo = T::Numero,
+                        .comando = valoreCatastale},
+                    {.campo = "DIVORE",
+                        .etichetta = "Quota (denominatore):",
+                        .tipo = T::Numero,
+                        .comando = valoreCatastale},
+                    {.campo = "ETA",
+                        .etichetta = "Età usufruttuario:",
+                        .tipo = T::Numero,
+                        .nomeEditore = "cxDBButtonEditETA",
+                        .comando = valoreCatastale,
+                        .pulsanti = {{.suggerimento = "Calcola età usufruttuario", .esegui = ApriEtaUsufruttuario}}},
                     {.campo = "VALORECATASTALE",
                         .etichetta = "Valore catastale:",
                         .tipo = T::Numero,
@@ -194,9 +286,10 @@ DefinizionePagina immobile()
                         .elemento = Elementi::dxLayoutControlIMMOBILIItemCATEGORIAPEROMI},
                     {.campo = "GRAFFATITESTO",
                         .etichetta = "Particelle graffate:",
-                        .tipo = T::Memo,
                         .colonne = 2,
-                        .elemento = Elementi::dxLayoutControlIMMOBILIItemPARTICELLEGRAFFATE},
+                        .elemento = Elementi::dxLayoutControlIMMOBILIItemPARTICELLEGRAFFATE,
+                        .nomeEditore = "cxDBButtonEditGRAFFATI",
+                        .pulsanti = {{.suggerimento = "Particelle graffate", .esegui = ModificaGraffati}}},
                     {.campo = "QUOTETESTO",
                         .etichetta = "Quote di proprietà:",
                         .tipo = T::Memo,
@@ -214,6 +307,11 @@ DefinizionePagina immobile()
                         .etichetta = "Stato OMI:",
                         .tipo = T::ElencoLibero,
                         .nomeEditore = Elementi::cxDBComboBoxOMISTATO},
+                    {.campo = "OMIPIANO",
+                        .etichetta = "Piano OMI:",
+                        .tipo = T::Indice,
+                        .voci = {"", "Seminterrato", "Terreno", "Primo", "Intermedio", "Ultimo", "Attico"}},
+                    {.campo = "OMINUOVACOSTRUZIONE", .etichetta = "Nuova costruzione", .tipo = T::Spunta},
                     {.campo = "OMISUPMQ", .etichetta = "Superficie OMI, m²:", .tipo = T::Numero},
                     {.campo = "OMIVALORE", .etichetta = "Valore OMI:", .tipo = T::Numero}}},
             {.nome = "dxLayoutControlIMMOBILIGroupTOTALI",
@@ -221,7 +319,8 @@ DefinizionePagina immobile()
                 .editori = {{.campo = "VALORECATASTALETOT",
                     .etichetta = "Valore catastale totale:",
                     .tipo = T::Numero,
-                    .nomeEditore = "cxDBTextEditVALORECATASTALETOT"}}}}};
+                    .nomeEditore = "cxDBTextEditVALORECATASTALETOT"}}}},
+        .collega = CollegaTotaleCatastale};
 }
 
 // The surfaces grid's footer sums and the hint beside it follow the rows and the focused cell.

@@ -14,6 +14,7 @@
 #include "store/elementipratica.h"
 #include "valuation/comparabilialtrapratica.h"
 #include "valuation/finestravalutazione.h"
+#include "valuation/legamivalutazione.h"
 #include "valuation/listeimmobile.h"
 #include "valuation/testimca.h"
 #include "valuation/timpostamcaform.h"
@@ -217,6 +218,40 @@ void QuotazioniOMI(TPraticaForm &f)
     f.CalcoloValoreNormale(3);
 }
 
+// The net income estimate.
+void StimaRedditoNetto(TPraticaForm &f)
+{
+    if (LegamiValutazione *legami = f.valutazione().legami())
+        legami->Reddito().cxDBButtonEditREDDITONETTOANNUALEPropertiesButtonClick();
+}
+
+// The component list of a cost (the tag is the list's type; 5 the depreciation of the current kind).
+template <int nTag> void ApriComponenti(TPraticaForm &f)
+{
+    if (LegamiValutazione *legami = f.valutazione().legami())
+        legami->Costi().cxDBButtonEditCOSTOCOSTRUZIONETOTPropertiesButtonClick(nTag);
+}
+
+// The work progress statements.
+void ApriStatiAvanzamento(TPraticaForm &f)
+{
+    if (LegamiValutazione *legami = f.valutazione().legami())
+        legami->Costi().cxDBButtonEditCA_TOTALESALPropertiesButtonClick();
+}
+
+// A cost of the cost approach: typed, or the total of its component list.
+DefinizioneEditore componente(const char *cCampo, const char *cEtichetta, GestorePagina apri, QString cElemento = {})
+{
+    const QString campo = QString::fromLatin1(cCampo);
+    return {.campo = campo,
+        .etichetta = QString::fromUtf8(cEtichetta),
+        .tipo = T::Numero,
+        .elemento = cElemento,
+        .nomeEditore = QStringLiteral("cxDBButtonEdit") + campo,
+        .pulsanti = {{.suggerimento = QStringLiteral("Componenti: ") + QString::fromUtf8(cEtichetta).chopped(1),
+            .esegui = apri}}};
+}
+
 DefinizioneEtichetta calcolo(const QString &cNome)
 {
     return {.nome = cNome, .ruolo = Ruolo::Calcolo};
@@ -240,8 +275,8 @@ DefinizionePagina valori()
                                 .tipo = T::Numero,
                                 .elemento = ElementiValutazione::ValoreUnitario,
                                 .nomeEditore = "cxDBButtonEditVALORESTIMATOUNI",
-                                .pulsante = {.suggerimento = "Calcolo del valore medio di mercato unitario",
-                                    .esegui = ApriValoriMedi}},
+                                .pulsanti = {{.suggerimento = "Calcolo del valore medio di mercato unitario",
+                                    .esegui = ApriValoriMedi}}},
                     {.campo = "COEFFGLOBALE",
                         .etichetta = "Coefficiente globale:",
                         .tipo = T::Numero,
@@ -272,13 +307,17 @@ DefinizionePagina valori()
             {.nome = v + "GroupCAPITALIZZAZIONE",
                 .titolo = "Capitalizzazione del reddito",
                 .editori = {{.campo = "REDDITOLORDOANNUALE", .etichetta = "Reddito lordo annuo:", .tipo = T::Numero},
-                    {.campo = "REDDITONETTOANNUALE", .etichetta = "Reddito netto annuo:", .tipo = T::Numero},
+                    {.campo = "REDDITONETTOANNUALE",
+                        .etichetta = "Reddito netto annuo:",
+                        .tipo = T::Numero,
+                        .nomeEditore = "cxDBButtonEditREDDITONETTOANNUALE",
+                        .pulsanti = {{.suggerimento = "Stima del reddito netto annuo", .esegui = StimaRedditoNetto}}},
                     {.campo = "SAGGIOCAPITALIZZAZIONE",
                         .etichetta = "Saggio di capitalizzazione %:",
                         .tipo = T::Numero,
                         .nomeEditore = Elementi::cxDBButtonEditSAGGIOCAPITALIZZAZIONE,
-                        .pulsante
-                        = {.suggerimento = "Ricerca del saggio di capitalizzazione", .esegui = RicercaSaggio}}}},
+                        .pulsanti
+                        = {{.suggerimento = "Ricerca del saggio di capitalizzazione", .esegui = RicercaSaggio}}}}},
             {.nome = v + "GroupVALORERED",
                 .titolo = "Valore di capitalizzazione",
                 .editori
@@ -287,33 +326,38 @@ DefinizionePagina valori()
             // What the cost chain computes is shown, never typed.
             {.nome = v + "GroupCOSTRUZIONE",
                 .titolo = "Cost approach",
-                .editori = {{.campo = "COSTOCOSTRUZIONETOT", .etichetta = "Costo di costruzione:", .tipo = T::Numero},
-                    {.campo = "CA_SPESETECNICHE", .etichetta = "Spese tecniche:", .tipo = T::Numero},
-                    {.campo = "CA_ONERI", .etichetta = "Oneri:", .tipo = T::Numero},
-                    {.campo = "CA_UTILI",
-                        .etichetta = "Utili:",
+                .editori = {{.campo = "CA_TIPOCALCOLO",
+                                .etichetta = "Tipologia:",
+                                .tipo = T::Indice,
+                                .voci = {"Ricostruzione", "Trasformazione"}},
+                    componente("COSTOCOSTRUZIONETOT", "Costo di costruzione:", ApriComponenti<1>),
+                    componente("CA_SPESETECNICHE", "Spese tecniche:", ApriComponenti<2>),
+                    componente("CA_ONERI", "Oneri comunali:", ApriComponenti<3>),
+                    componente("CA_UTILI", "Eventuali ricavi:", ApriComponenti<8>, ElementiValutazione::Ricavi),
+                    {.campo = "CA_SOMMACOSTO",
+                        .etichetta = "Somma costo di costruzione:",
                         .tipo = T::Numero,
-                        .elemento = ElementiValutazione::Ricavi},
+                        .solaLettura = true},
                     {.campo = "CA_TIPOVALOREAREA",
-                        .etichetta = "Valore dell'area:",
+                        .etichetta = "Modalità calcolo valore area:",
                         .tipo = T::Indice,
                         .voci = {"Inserimento manuale", "Percentuale del costo di costruzione",
                             "Rapporto complementare", "Rapporto complementare (utile)"},
                         .elemento = ElementiValutazione::ModalitaValoreArea},
                     {.campo = "CA_PERCVALOREAREA",
-                        .etichetta = "Percentuale:",
+                        .etichetta = "% area:",
                         .tipo = T::Numero,
                         .elemento = ElementiValutazione::PercentualeArea},
                     {.campo = "CA_PERCUTILE4AREA",
-                        .etichetta = "Percentuale utile:",
+                        .etichetta = "% utile:",
                         .tipo = T::Numero,
                         .elemento = ElementiValutazione::PercentualeUtileArea},
                     {.campo = "VALOREAREAUNI",
-                        .etichetta = "Valore unitario dell'area:",
+                        .etichetta = "Valore area unitario al m²:",
                         .tipo = T::Numero,
                         .elemento = ElementiValutazione::ValoreAreaUnitario},
                     {.campo = "SUPERFICIEAREA",
-                        .etichetta = "Superficie dell'area m²:",
+                        .etichetta = "Superficie area, m²:",
                         .tipo = T::Numero,
                         .elemento = ElementiValutazione::SuperficieArea},
                     // The area value's editor under both names it is addressed by.
@@ -323,32 +367,36 @@ DefinizionePagina valori()
                         .elemento = ElementiValutazione::ValoreArea,
                         .nomeEditore = ElementiValutazione::EditorValoreArea,
                         .alias = "cxDBTextEditVALOREAREATOT"},
+                    componente("CA_UTILEPROMOTORE", "Utile promotore:", ApriComponenti<4>),
                     {.campo = "CA_VALORENUOVO",
-                        .etichetta = "Valore a nuovo:",
+                        .etichetta = "Valore al nuovo:",
                         .tipo = T::Numero,
                         .elemento = ElementiValutazione::ValoreNuovo,
                         .solaLettura = true},
                     {.campo = "CA_TOTALESAL",
-                        .etichetta = "Totale SAL:",
+                        .etichetta = "Stato avanzamento lavori:",
                         .tipo = T::Numero,
-                        .elemento = ElementiValutazione::StatoAvanzamentoLavori},
+                        .elemento = ElementiValutazione::StatoAvanzamentoLavori,
+                        .nomeEditore = "cxDBButtonEditCA_TOTALESAL",
+                        .pulsanti = {{.suggerimento = "Stati di avanzamento lavori", .esegui = ApriStatiAvanzamento}}},
                     {.campo = "CA_VALORECOMMFINALE",
-                        .etichetta = "Valore commerciale finale:",
+                        .etichetta = "Valore commerciale a fine lavori:",
                         .tipo = T::Numero,
                         .elemento = ElementiValutazione::ValoreFineLavori},
                     {.campo = "CA_LAVORIMANCANTI",
-                        .etichetta = "Lavori mancanti:",
+                        .etichetta = "Importo lavori/spese mancanti:",
                         .tipo = T::Numero,
                         .elemento = ElementiValutazione::LavoriMancanti,
                         .solaLettura = true}},
                 .etichette = {{.nome = ElementiValutazione::SpazioRicavi}},
                 .gruppi = {{.nome = ElementiValutazione::GruppoDeprezzamento,
                     .titolo = "Deprezzamento",
-                    .editori = {{.campo = "CA_TIPODEPREZZAMENTO",
-                                    .etichetta = "Tipo:",
-                                    .tipo = T::Indice,
-                                    .voci = {"Deprezzamento lineare", "Deprezzamento UEEC"}},
-                        {.campo = "CA_DEPREZZAMENTO", .etichetta = "Deprezzamento:", .tipo = T::Numero}}}}},
+                    .editori
+                    = {{.campo = "CA_TIPODEPREZZAMENTO",
+                           .etichetta = "Tipo deprezzamento:",
+                           .tipo = T::Indice,
+                           .voci = {"Deprezzamento lineare", "Deprezzamento UEC", "Deprezzamento per coefficienti"}},
+                        componente("CA_DEPREZZAMENTO", "Deprezzamento:", ApriComponenti<5>)}}}},
             {.nome = v + "GroupVALORECOS",
                 .titolo = "Valore di costo",
                 .editori = {{.campo = "VALORESTIMATOCOS",
@@ -363,14 +411,14 @@ DefinizionePagina valori()
                     .etichetta = "Spese per adeguamenti:",
                     .tipo = T::Numero,
                     .nomeEditore = "cxDBButtonEditIMPORTOADEGUAMENTI",
-                    .pulsante = {.suggerimento = "Spese per adeguamenti", .esegui = ApriAdeguamenti}}}},
+                    .pulsanti = {{.suggerimento = "Spese per adeguamenti", .esegui = ApriAdeguamenti}}}}},
             {.nome = v + "GroupMIGLIORAMENTI",
                 .titolo = "Miglioramenti",
                 .editori = {{.campo = "IMPORTOMIGLIORAMENTI",
                     .etichetta = "Importi incrementativi:",
                     .tipo = T::Numero,
                     .nomeEditore = "cxDBButtonEditIMPORTOMIGLIORAMENTI",
-                    .pulsante = {.suggerimento = "Importi incrementativi", .esegui = ApriMiglioramenti}}}},
+                    .pulsanti = {{.suggerimento = "Importi incrementativi", .esegui = ApriMiglioramenti}}}}},
             {.nome = v + "GroupRISULTATO",
                 .titolo = "Valore di stima",
                 .editori = {{.campo = "VALOREMEDIOTOT", .etichetta = "Valore medio totale:", .tipo = T::Numero},
