@@ -157,8 +157,8 @@ void ComandoRinomina(TPraticaForm &f)
     }
     const QString cPagina = f.paginaAttiva();
     const QString cGriglia = cPagina == Elementi::cxTabSheetSUPERFICI ? Elementi::cxGridSUPERFICI
-        : cPagina == Elementi::cxTabSheetVALORIESTIME               ? Elementi::cxGridCOEFFICIENTI
-                                                                    : QString();
+        : cPagina == Elementi::cxTabSheetVALORIESTIME                 ? Elementi::cxGridCOEFFICIENTI
+                                                                      : QString();
     if (!cGriglia.isEmpty()) {
         if (QAbstractItemView *g = griglia(f, cGriglia); g && g->currentIndex().isValid()) {
             g->setFocus();

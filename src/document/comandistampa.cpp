@@ -104,8 +104,8 @@ void EsportaPaginaInFoglio(TPraticaForm &f)
 {
     const QString cPagina = f.paginaAttiva();
     const QString cVista = cPagina == Elementi::cxTabSheetRIEPILOGO ? Elementi::cxTreeListRIEPILOGO
-        : cPagina == Elementi::cxTabSheetSUPERFICI                ? Elementi::cxGridSUPERFICI
-                                                                  : QString();
+        : cPagina == Elementi::cxTabSheetSUPERFICI                  ? Elementi::cxGridSUPERFICI
+                                                                    : QString();
     if (cVista.isEmpty())
         return;
     auto *vista = f.findChild<QAbstractItemView *>(cVista);

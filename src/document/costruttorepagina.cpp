@@ -2,6 +2,7 @@
 
 #include "common/automatismicampi.h"
 #include "common/griglie.h"
+#include "document/editoripagine.h"
 #include "document/elencoallegati.h"
 #include "document/legamipagina.h"
 #include "document/registroelementi.h"
@@ -30,6 +31,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -245,7 +247,25 @@ void CostruttorePagina::aggiungiEditori(QWidget *box, const QList<DefinizioneEdi
             etichetta->setAlignment(
                 d.tipo == TipoEditore::Memo ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
             etichetta->setBuddy(e);
-            interno->addWidget(etichetta);
+            if (!d.testoLungo.isEmpty() && m_finestra) {
+                // The label with, under it, the button of the text editor dialog.
+                auto *colonna = new QVBoxLayout;
+                colonna->setContentsMargins(0, 0, 0, 0);
+                colonna->addWidget(etichetta);
+                auto *avanzata = new QToolButton(voce);
+                avanzata->setObjectName(d.testoLungo);
+                avanzata->setText(QStringLiteral("Modifica avanzata"));
+                avanzata->setToolTip(QStringLiteral("Modifica il testo nell'editor esteso"));
+                QObject::connect(avanzata, &QToolButton::clicked, avanzata, [f = m_finestra, nome = d.testoLungo] {
+                    runReporting([f, &nome] { EseguiEditoreTestoLungo(f->documento(), nome); });
+                });
+                m_elementi.dichiara(d.testoLungo, QString(), avanzata);
+                colonna->addWidget(avanzata);
+                colonna->addStretch(1);
+                interno->addLayout(colonna);
+            } else {
+                interno->addWidget(etichetta);
+            }
         }
         // Short editors (numbers, dates) stand next to their label.
         if (d.tipo == TipoEditore::Numero || d.tipo == TipoEditore::Data) {

@@ -60,6 +60,8 @@ struct DefinizioneEditore {
     bool solaLettura = false;
     // A second element name of the editor.
     QString alias = {};
+    // Long texts: the name of the text editor dialog's entry that the item's "Modifica avanzata" button opens.
+    QString testoLungo = {};
 };
 
 // One column of a grid.

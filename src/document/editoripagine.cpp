@@ -416,6 +416,11 @@ QColor ColoreSolaLettura()
 
 bool EseguiEditoreTestoLungo(DocumentoPratica &documento, const QString &cControllo)
 {
+    // The subjects' representatives take the title of the subject's nature.
+    if (cControllo == QLatin1String("cxDBBlobEditLEGALI") || cControllo == QLatin1String("cxDBBlobEditQUALITA")) {
+        ClientDataSet &soggetti = documento.ClientDataSetSOGGETTI;
+        return ModificaTestoLungo(soggetti, QStringLiteral("LEGALI"), TitoloLegali(soggetti));
+    }
     const EditoreTestoLungo *e = EditoreTestoLungoDi(cControllo);
     if (!e)
         return false;

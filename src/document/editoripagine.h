@@ -28,8 +28,8 @@ struct EditoreTestoLungo {
 std::span<const EditoreTestoLungo> EditoriTestoLungo();
 const EditoreTestoLungo *EditoreTestoLungoDi(const QString &cControllo);
 
-// The editor of a blob editor named in EditoriTestoLungo, on the document's table; false for other names or
-// when nothing changed.
+// The editor of a blob editor named in EditoriTestoLungo (or the subjects' LEGALI, titled by TitoloLegali), on
+// the document's table; false for other names or when nothing changed.
 bool EseguiEditoreTestoLungo(DocumentoPratica &documento, const QString &cControllo);
 // The text-editor family: the field's text in the text editor dialog; a different result is written and
 // posted. True when the field changed.

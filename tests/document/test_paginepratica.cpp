@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -353,6 +354,9 @@ private:
         ASSERT_NE(e, nullptr) << qPrintable(nome);
         if (!d.alias.isEmpty()) {
             EXPECT_EQ(m_f.elementi()[d.alias].widget(), e);
+        }
+        if (!d.testoLungo.isEmpty()) {
+            EXPECT_NE(item->findChild<QToolButton *>(d.testoLungo), nullptr) << qPrintable(d.testoLungo);
         }
         if (d.tipo == TipoEditore::Totale) {
             EXPECT_EQ(FieldBinding::of(e), nullptr) << qPrintable(nome);

@@ -998,3 +998,82 @@ TEST_F(UsoPagine, AShareAndAnAgeTypedOnThePageGiveTheCadastralValueAndTheTotal)
     EXPECT_DOUBLE_EQ(d().ClientDataSetIMMOBILI.fieldByName("VALORECATASTALETOT").asFloat(), 25200);
     EXPECT_EQ(editore<QLineEdit>("cxDBTextEditVALORECATASTALETOT")->text(), QStringLiteral("€ 25.200,00"));
 }
+
+namespace {
+
+// The buttons of the people, data and section pages, as a user presses them: each opens its dialog.
+struct ComandoAtteso {
+    const char *pagina;
+    const char *pulsante; // a push or tool button, or the first button inside a line editor
+    const char *dialogo; // the dialog's class and title
+};
+
+const ComandoAtteso comandiPagine[] = {
+    {"cxTabSheetPROFESSIONISTA", "cxDBButtonEditTIPODOC", "TDettaglioDocForm|Estremi documento identificativo"},
+    {"cxTabSheetSOGGETTI", "cxDBButtonEditSOGGETTITIPODOC", "TDettaglioDocForm|Estremi documento identificativo"},
+    {"cxTabSheetSOGGETTI", "cxDBBlobEditLEGALI", "TQelEditorForm|Qualità"},
+    {"cxTabSheetDATI", "cxDBBlobEditFINALITA", "TQelEditorForm|Finalità dell'incarico"},
+    {"cxTabSheetDATI", "cxDBBlobEditCONFORMEUNI11612DESC",
+        "TQelEditorForm|Dichiarazione di conformità alla norma UNI 11612:2015"},
+    {"cxTabSheetIMMOBILI", "cxDBBlobEditDESCRIZIONE", "TQelEditorForm|Descrizione e confini dell'immobile"},
+    {"cxTabSheetSTATOPOSSESSO", "cxButtonSTATO_RIFERITOA", "TQelEditorForm|Riferito a"},
+    {"cxTabSheetFORMALITA", "cxButtonFORMALITA_RIFERITOA", "TQelEditorForm|Iscrizione ipotecaria riferita a"},
+    {"cxTabSheetGIUDIZI", "cxButtonGIUDIZI_RIFERITOA", "TQelEditorForm|Riferito a"},
+};
+
+} // namespace
+
+// A new subject, and a row on each section page whose button works on its current row.
+TEST_F(UsoPagine, TheButtonsOfThePeopleDataAndSectionPagesOpenTheirDialogs)
+{
+    nuovoSoggetto();
+    for (const ComandoAtteso &c : comandiPagine) {
+        const QString pagina = QString::fromLatin1(c.pagina);
+        finestra->mostraPagina(pagina);
+        ClientDataSet *righe = nullptr;
+        for (auto [nome, tabella] : {std::pair {"cxTabSheetSTATOPOSSESSO", &d().ClientDataSetSTATOPOSSESSO},
+                 std::pair {"cxTabSheetFORMALITA", &d().ClientDataSetFORMALITA},
+                 std::pair {"cxTabSheetGIUDIZI", &d().ClientDataSetGIUDIZI}})
+            if (pagina == QLatin1String(nome))
+                righe = tabella;
+        if (righe && righe->isEmpty()) {
+            ContestoNuovaRiga nuova;
+            nuova.cPagina = pagina;
+            nuova.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
+            ASSERT_TRUE(AppendiRigaPagina(d(), nuova)) << c.pagina;
+        }
+        QApplication::processEvents();
+        QString aperto;
+        const ModalRunner::Handler prima = ModalRunner::setHandler([&](QDialog &dialogo) {
+            aperto = QString::fromLatin1(dialogo.metaObject()->className()) + u'|' + dialogo.windowTitle();
+            dialogo.reject();
+        });
+        QWidget *w = finestra->pagina(pagina)->findChild<QWidget *>(QString::fromLatin1(c.pulsante));
+        ASSERT_NE(w, nullptr) << c.pulsante;
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            b->click();
+        else
+            w->actions().at(0)->trigger();
+        QApplication::processEvents();
+        ModalRunner::setHandler(prima);
+        EXPECT_EQ(aperto, QString::fromUtf8(c.dialogo)) << c.pulsante;
+    }
+}
+
+// On a document valued by market comparison, ticking direct comparison leaves direct comparison alone.
+TEST_F(UsoPagine, TheMethodsThatExcludeEachOtherAreUntickedAtOnce)
+{
+    ASSERT_EQ(d().ClientDataSetDATI.fieldByName("METODOLOGIA").asInteger(), 2);
+    finestra->mostraPagina(QStringLiteral("cxTabSheetDATI"));
+    auto *lista = editore<QListWidget>("cxDBCheckListBoxMETODOLOGIA");
+    ASSERT_NE(lista, nullptr);
+    lista->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(d().ClientDataSetDATI.fieldByName("METODOLOGIA").asInteger(), 1);
+    EXPECT_EQ(lista->item(1)->checkState(), Qt::Unchecked);
+    // Income and cost combine with the others.
+    lista->item(2)->setCheckState(Qt::Checked);
+    lista->item(3)->setCheckState(Qt::Checked);
+    EXPECT_EQ(d().ClientDataSetDATI.fieldByName("METODOLOGIA").asInteger(), 1 | 4 | 8);
+    lista->item(4)->setCheckState(Qt::Checked);
+    EXPECT_EQ(d().ClientDataSetDATI.fieldByName("METODOLOGIA").asInteger(), 4 | 8 | 16);
+}

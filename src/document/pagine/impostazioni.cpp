@@ -1,3 +1,4 @@
+#include "document/editoripagine.h"
 #include "document/legamipagina.h"
 #include "document/pagine/pagine.h"
 #include "document/registroelementi.h"
@@ -6,7 +7,9 @@
 #include "platform/dbui/editorbindings.h"
 #include "store/elementipratica.h"
 
+#include <QFontDatabase>
 #include <QListWidget>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -32,6 +35,25 @@ QWidget *listaMetodologia(TPraticaForm &f, CostruttorePagina &)
     }
     lista->setMaximumHeight(lista->sizeHintForRow(0) * voci.size() + 8);
     DataSource *dati = f.dataSource(SorgenteTabella(DocTable::DATI));
+    // Direct comparison, market comparison and the free valuation exclude each other: a tick clears the other
+    // two before the bit set is written.
+    QObject::connect(lista, &QListWidget::itemChanged, lista, [lista, dati](QListWidgetItem *voce) {
+        const ClientDataSet *tabella = dati->dataSet();
+        const Field *campo
+            = tabella && tabella->isActive() ? tabella->findField(QStringLiteral("METODOLOGIA")) : nullptr;
+        if (!campo)
+            return;
+        const int nIndice = lista->row(voce);
+        const int nPrima = int(campo->asInteger());
+        const bool lSpuntata = voce->checkState() == Qt::Checked;
+        if (bool(nPrima & (1 << nIndice)) == lSpuntata)
+            return;
+        const int nDopo = MetodologiaDopoClic(nPrima, nIndice, lSpuntata);
+        const QSignalBlocker blocco(lista);
+        for (int i = 0; i < lista->count(); ++i)
+            if (i != nIndice)
+                lista->item(i)->setCheckState(nDopo & (1 << i) ? Qt::Checked : Qt::Unchecked);
+    });
     new CheckListBinding(lista, dati, QStringLiteral("METODOLOGIA"));
     f.elementi().dichiara(lista->objectName(), QString(), lista);
     // The tree shows the nodes of the methods chosen as soon as they change.
@@ -57,13 +79,21 @@ DefinizionePagina dati()
                 .titolo = "Incarico",
                 .editori = {{.campo = "DATAINCARICO", .etichetta = "Data incarico:", .tipo = T::Data},
                     {.campo = "DATAVALOREMERCATO", .etichetta = "Data del valore:", .tipo = T::Data},
-                    {.campo = "FINALITA", .etichetta = "Finalità della stima:", .tipo = T::Memo, .colonne = 2},
+                    {.campo = "FINALITA",
+                        .etichetta = "Finalità della stima:",
+                        .tipo = T::Memo,
+                        .colonne = 2,
+                        .testoLungo = "cxDBBlobEditFINALITA"},
                     {.campo = "GIURATA", .etichetta = "Perizia giurata", .tipo = T::Spunta}}},
             {.nome = Elementi::dxLayoutControlDATIGroupPERIZIATRIBUNALE,
                 .titolo = "Dati relativi alla perizia",
                 .editori = {{.campo = "TRIBUNALE", .etichetta = "Tribunale di:"},
                     {.campo = "NUMEROANNOPROCEDURA", .etichetta = "Procedura n./anno:"},
-                    {.campo = "QUESITOCTU", .etichetta = "Quesito del giudice:", .tipo = T::Memo, .colonne = 2}}},
+                    {.campo = "QUESITOCTU",
+                        .etichetta = "Quesito del giudice:",
+                        .tipo = T::Memo,
+                        .colonne = 2,
+                        .testoLungo = "cxDBBlobEditQUESITOCTU"}}},
             {.nome = "dxLayoutControlDATIGroupMETODOLOGIA",
                 .titolo = "Metodologia",
                 .fabbrica = listaMetodologia,
@@ -73,6 +103,15 @@ DefinizionePagina dati()
                         .tipo = T::Numero},
                     {.campo = "CONFORMEUNI11612",
                         .etichetta = "Stima conforme alla norma UNI 11612",
+                        .tipo = T::Spunta,
+                        .colonne = 2},
+                    {.campo = "CONFORMEUNI11612DESC",
+                        .etichetta = "Dichiarazione di conformità:",
+                        .tipo = T::Memo,
+                        .colonne = 2,
+                        .testoLungo = "cxDBBlobEditCONFORMEUNI11612DESC"},
+                    {.campo = "DIVIETOTRATTAMENTODATI",
+                        .etichetta = "Vietato l'utilizzo della relazione per scopi diversi dall'incarico",
                         .tipo = T::Spunta,
                         .colonne = 2}}},
             {.nome = "dxLayoutControlDATIGroupMETODOLOGIASTIMA",
@@ -97,7 +136,10 @@ DefinizionePagina stampa()
                            {.campo = "TITOLO2", .etichetta = "Titolo 2:", .colonne = 2},
                            {.campo = "TITOLO3", .etichetta = "Titolo 3:", .colonne = 2},
                            {.campo = "DATASTAMPA", .etichetta = "Data di stampa:", .tipo = T::Data},
-                           {.campo = "FONTNAME", .etichetta = "Carattere:"}}},
+                           {.campo = "FONTNAME",
+                               .etichetta = "Carattere:",
+                               .tipo = T::ElencoLibero,
+                               .voci = SenzaFontVerticali(QFontDatabase::families())}}},
             {.nome = "dxLayoutControlIMPOSTAZIONISTAMPAGroupOPZIONI",
                 .titolo = "Opzioni",
                 .editori
@@ -119,7 +161,39 @@ DefinizionePagina stampa()
                         .etichetta = "Data del giuramento:",
                         .tipo = T::Data,
                         .elemento = Elementi::cxDBDateEditDATAGIURAMENTO},
-                    {.campo = "TRIBUNALE", .etichetta = "Tribunale:", .elemento = Elementi::cxDBTextEditTRIBUNALE}}}}};
+                    {.campo = "TRIBUNALE", .etichetta = "Tribunale:", .elemento = Elementi::cxDBTextEditTRIBUNALE}}},
+            // What the sheets, the report and the attachments print.
+            {.nome = "dxLayoutControlIMPOSTAZIONISTAMPAGroupCONTENUTO",
+                .titolo = "Contenuto delle stampe",
+                .editori = {{.campo = "SCHEDEALLBORDERS",
+                                .etichetta = "Schede stampate come tabelle (tutti i bordi)",
+                                .tipo = T::Spunta},
+                    {.campo = "RELAZIONEALLBORDERS",
+                        .etichetta = "Relazione stampata come tabelle (tutti i bordi)",
+                        .tipo = T::Spunta},
+                    {.campo = "STAMPAFIRMAVALUTAZIONE",
+                        .etichetta = "Firma su ogni scheda di valutazione",
+                        .tipo = T::Spunta},
+                    {.campo = "STAMPADIVERGENZA",
+                        .etichetta = "Divergenza MCA su ogni scheda di valutazione",
+                        .tipo = T::Spunta},
+                    {.campo = "STAMPAVALORECAT",
+                        .etichetta = "Valore catastale su ogni scheda di valutazione",
+                        .tipo = T::Spunta},
+                    {.campo = "STAMPAVALOREOMI",
+                        .etichetta = "Valore OMI su ogni scheda di valutazione",
+                        .tipo = T::Spunta},
+                    {.campo = "STAMPAVALOREVAM",
+                        .etichetta = "Valori agricoli medi su ogni scheda di valutazione",
+                        .tipo = T::Spunta},
+                    {.campo = "STAMPAFORMULESUP", .etichetta = "Stampa le formule delle superfici", .tipo = T::Spunta},
+                    {.campo = "DETTAGLIODOCFOTO",
+                        .etichetta = "Dettaglio delle fotografie in fondo alla relazione",
+                        .tipo = T::Spunta},
+                    {.campo = "STAMPAFIRMAALLEGATI",
+                        .etichetta = "Data e firma sulle copertine degli allegati",
+                        .tipo = T::Spunta},
+                    {.campo = "ROUNDMETODO", .etichetta = "Arrotondamento (€):"}}}}};
 }
 
 } // namespace

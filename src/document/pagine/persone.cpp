@@ -1,3 +1,4 @@
+#include "common/tdettagliodocform.h"
 #include "document/pagine/pagine.h"
 #include "document/registroelementi.h"
 #include "document/tpraticaform.h"
@@ -98,6 +99,37 @@ QList<E> anagrafica()
         {.campo = "EMAIL", .etichetta = "E-mail:"}};
 }
 
+// The identity document of the current subject or consultant, in its dialog.
+void DocumentoSoggetto(TPraticaForm &f)
+{
+    ApriDettaglioDoc(f.documento().ClientDataSetSOGGETTI);
+}
+
+void DocumentoProfessionista(TPraticaForm &f)
+{
+    ApriDettaglioDoc(f.documento().ClientDataSetPROFESSIONISTA);
+}
+
+// The kind of the identity document, whose button opens the document's details.
+QList<E> documento(const char *cEditore, GestorePagina apri)
+{
+    return {{.campo = "TIPODOC",
+                .etichetta = "Documento:",
+                .nomeEditore = QString::fromLatin1(cEditore),
+                .pulsanti = {{.suggerimento = "Estremi documento identificativo", .esegui = apri}}},
+        {.campo = "NUMDOC", .etichetta = "Numero:"}, {.campo = "AUTDOC", .etichetta = "Rilasciato da:"},
+        {.campo = "DATADOC", .etichetta = "Data rilascio:", .tipo = T::Data}};
+}
+
+// An office address: the municipality picked from the main window's, its province and postal code filled.
+QList<E> sede(const char *etichettaComune)
+{
+    return {luogo("LSEDELEG", etichettaComune, "TROVAPROVINCIA;LSEDELEG;PSEDELEG"),
+        {.campo = "PSEDELEG", .etichetta = "Provincia:", .comando = "TROVACAP;LSEDELEG;CAPSEDELEG"},
+        {.campo = "CAPSEDELEG", .etichetta = "C.A.P.:"}, {.campo = "ISEDELEG", .etichetta = "Indirizzo:"},
+        {.campo = "NCIVICOSEDELEG", .etichetta = "Numero civico:"}};
+}
+
 DefinizionePagina soggetti()
 {
     QList<E> editori = anagrafica();
@@ -105,11 +137,27 @@ DefinizionePagina soggetti()
         .etichetta = "Natura:",
         .tipo = T::Elenco,
         .voci = {"PERSONA FISICA", "PERSONA GIURIDICA"}});
-    editori << E {.campo = "COMMITTENTE", .etichetta = "Committente", .tipo = T::Spunta}
+    editori << E {.campo = "SCIVILE", .etichetta = "Stato civile:"}
+            << E {.campo = "NAZIONEDIRES", .etichetta = "Nazione di residenza:"}
+            << E {.campo = "COMMITTENTE", .etichetta = "Committente", .tipo = T::Spunta}
             << E {.campo = "TIPOSOGGETTOESECUZIONE",
                    .etichetta = "Tipo soggetto:",
-                   .tipo = T::Numero,
-                   .voce = "TIPOSOGGETTO"};
+                   .tipo = T::Indice,
+                   .voci = {"", "Giudice", "Creditore procedente", "Esecutato", "Custode"},
+                   .voce = "TIPOSOGGETTO"}
+            << E {.campo = "LEGALI",
+                   .etichetta = "Legali rappresentanti:",
+                   .tipo = T::Memo,
+                   .colonne = 2,
+                   .nomeEditore = "cxDBMemoLEGALI",
+                   .testoLungo = "cxDBBlobEditLEGALI"};
+    QList<E> societa = sede("Sede legale:");
+    societa << E {.campo = "NAZIONESEDELEG", .etichetta = "Nazione:"}
+            << E {.campo = "TRIBUNALE", .etichetta = "Tribunale di iscrizione:"}
+            << E {.campo = "REGIMP", .etichetta = "Registro imprese n.:"}
+            << E {.campo = "REA", .etichetta = "R.E.A. n.:"}
+            << E {.campo = "CAPSOC", .etichetta = "Capitale sociale:", .tipo = T::Numero}
+            << E {.campo = "CAPSOCINTVERS", .etichetta = "Capitale interamente versato", .tipo = T::Spunta};
     return {.nome = Elementi::cxTabSheetSOGGETTI,
         .titolo = "Committenti e proprietari",
         .tabella = DocTable::SOGGETTI,
@@ -126,6 +174,10 @@ DefinizionePagina soggetti()
                    .altezzaGriglia = 140,
                    .riquadro = false}}},
             {.nome = Elementi::dxLayoutControlSOGGETTIGroupDETTAGLIO, .titolo = "Dati anagrafici", .editori = editori},
+            {.nome = "dxLayoutControlSOGGETTIGroupSEDE", .titolo = "Sede e dati societari", .editori = societa},
+            {.nome = "dxLayoutControlSOGGETTIGroupDOCUMENTO",
+                .titolo = "Documento identificativo",
+                .editori = documento("cxDBButtonEditSOGGETTITIPODOC", DocumentoSoggetto)},
             // The subject's documents: dropped, scanned or taken from the Documents folder.
             {.nome = "dxLayoutGroupFILE_SOGGETTI", .titolo = "File allegati", .allegati = Elementi::cxGridSOGALLEGATI}},
         .collega = AccettaTrascinamentoCompagno};
@@ -136,14 +188,28 @@ DefinizionePagina professionista()
     QList<E> editori = anagrafica();
     editori << E {.campo = "TITOLOPROFESSIONALE", .etichetta = "Titolo professionale:"}
             << E {.campo = "ALBO", .etichetta = "Iscritto all'albo:"}
-            << E {.campo = "NUMEROALBO", .etichetta = "Numero iscrizione:"} << E {.campo = "PEC", .etichetta = "PEC:"};
+            << E {.campo = "NUMEROALBO", .etichetta = "Numero iscrizione:"}
+            << E {.campo = "DATAALBO", .etichetta = "Data iscrizione:", .tipo = T::Data}
+            << E {.campo = "FAX", .etichetta = "Fax:"} << E {.campo = "PEC", .etichetta = "PEC:"}
+            << E {.campo = "SITOWEB", .etichetta = "Sito WEB:"};
     return {.nome = Elementi::cxTabSheetPROFESSIONISTA,
         .titolo = "Consulente tecnico",
         .tabella = DocTable::PROFESSIONISTA,
         .elementoTitolo = Elementi::dxLayoutControlPROFESSIONISTATitolo,
-        .gruppi = {{.nome = "dxLayoutControlPROFESSIONISTIGroupDATI",
-            .titolo = "Dati consulente tecnico",
-            .editori = editori}}};
+        .gruppi
+        = {{.nome = "dxLayoutControlPROFESSIONISTIGroupDATI", .titolo = "Dati consulente tecnico", .editori = editori},
+            {.nome = "dxLayoutControlPROFESSIONISTIGroupSEDE",
+                .titolo = "Sede dello studio",
+                .editori = sede("Sede studio in:")},
+            {.nome = "dxLayoutControlPROFESSIONISTIGroupASSICURAZIONE",
+                .titolo = "Assicurazione professionale",
+                .editori = {{.campo = "ASSICURAZIONEPRESSO", .etichetta = "Compagnia:"},
+                    {.campo = "ASSICURAZIONENUMERO", .etichetta = "Numero polizza:"},
+                    {.campo = "ASSICURAZIONEMASSIMALE", .etichetta = "Massimale:", .tipo = T::Numero},
+                    {.campo = "ASSICURAZIONEDATA", .etichetta = "Data polizza:", .tipo = T::Data}}},
+            {.nome = "dxLayoutControlPROFESSIONISTIGroupDOCUMENTO",
+                .titolo = "Documento identificativo",
+                .editori = documento("cxDBButtonEditTIPODOC", DocumentoProfessionista)}}};
 }
 
 } // namespace

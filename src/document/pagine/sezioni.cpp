@@ -1,6 +1,8 @@
 #include "document/alberopratica.h"
+#include "document/editoripagine.h"
 #include "document/pagine/pagine.h"
 #include "document/paginepratica.h"
+#include "document/tpraticaform.h"
 #include "store/elementipratica.h"
 
 namespace {
@@ -33,7 +35,23 @@ struct Sezione {
     QList<DefinizioneGruppo> dopo = {};
     // The row's print switches.
     bool stampa = true;
+    // Buttons under the row's editors.
+    QList<DefinizionePulsante> pulsanti = {};
 };
+
+// The "riferito a" text of the current row, in the text editor.
+template <DocTable tabella> void RiferitoA(TPraticaForm &f)
+{
+    ModificaRiferitoA(f.dataSource(SorgenteTabella(tabella)), tabella);
+}
+
+DefinizionePulsante riferitoA(const char *cNome, GestorePagina esegui)
+{
+    return {.nome = QString::fromLatin1(cNome),
+        .testo = "Riferito a ...",
+        .suggerimento = "Beni o quote a cui si riferisce la riga",
+        .esegui = esegui};
+}
 
 const QList<E> notaio {{.campo = "NOTAIONOME", .etichetta = "Notaio:", .voce = "NOTAIO"},
     {.campo = "NOTAIOCOMUNE", .etichetta = "Sede notaio:"},
@@ -182,7 +200,11 @@ QList<Sezione> sezioni()
                         .etichetta = "Testo dell'attestazione:",
                         .tipo = T::Memo,
                         .colonne = 2},
-                    {.campo = "NORMEPRGPUC", .etichetta = "Norme di piano:", .tipo = T::Memo, .colonne = 2},
+                    {.campo = "NORMEPRGPUC",
+                        .etichetta = "Norme di piano:",
+                        .tipo = T::Memo,
+                        .colonne = 2,
+                        .testoLungo = "cxDBBlobEditNORMEPRGPUC"},
                     {.campo = "NOTEURBANISTICA",
                         .etichetta = "Annotazioni urbanistiche:",
                         .tipo = T::Memo,
@@ -332,7 +354,8 @@ QList<Sezione> sezioni()
                     .editori = {{.campo = "TRASCRITTOPRESSO", .etichetta = "Trascritto a:"},
                         {.campo = "TRASCRITTODATA", .etichetta = "Data trascrizione:", .tipo = T::Data},
                         {.campo = "TRASCRITTONUM", .etichetta = "Numero trascrizione:"}}}},
-            .articolo = Elementi::dxLayoutGroupART_STATOPOSSESSO},
+            .articolo = Elementi::dxLayoutGroupART_STATOPOSSESSO,
+            .pulsanti = {riferitoA("cxButtonSTATO_RIFERITOA", RiferitoA<DocTable::STATOPOSSESSO>)}},
         {.pagina = Elementi::cxTabSheetFORMALITA,
             .nodo = NodoFormalita,
             .tabella = DocTable::FORMALITA,
@@ -377,7 +400,8 @@ QList<Sezione> sezioni()
                     .titolo = "Dati del pubblico ufficiale",
                     .editori = notaio}},
             .articolo = Elementi::dxLayoutGroupART_FORMALITA,
-            .gruppoAllegati = Elementi::dxLayoutGroupFILE_FORMALITA},
+            .gruppoAllegati = Elementi::dxLayoutGroupFILE_FORMALITA,
+            .pulsanti = {riferitoA("cxButtonFORMALITA_RIFERITOA", RiferitoA<DocTable::FORMALITA>)}},
         {.pagina = Elementi::cxTabSheetGIUDIZI,
             .nodo = NodoGiudizi,
             .tabella = DocTable::GIUDIZICONFORMITA,
@@ -404,7 +428,8 @@ QList<Sezione> sezioni()
                 .tabella = DocTable::ONERIREGOLARIZZAZIONE,
                 .griglia = Elementi::cxGridONERIREGOLARIZZAZIONE,
                 .colonneGriglia = {{"DESCRIZIONE", "Onere di regolarizzazione", 420}, {"COSTO", "Costo"}},
-                .altezzaGriglia = 90}}},
+                .altezzaGriglia = 90}},
+            .pulsanti = {riferitoA("cxButtonGIUDIZI_RIFERITOA", RiferitoA<DocTable::GIUDIZICONFORMITA>)}},
         {.pagina = Elementi::cxTabSheetSPESE,
             .nodo = NodoSpese,
             .tabella = DocTable::SPESE,
@@ -443,7 +468,8 @@ DefinizionePagina pagina(const Sezione &s)
     // The detail of the current row: the editors of the row, its groups and its print switches.
     QList<DefinizioneGruppo> dettaglio {{.nome = prefisso + QStringLiteral("GroupRIGA"),
         .titolo = "Dettaglio",
-        .editori = s.stampa ? s.dettaglio + stampa : s.dettaglio}};
+        .editori = s.stampa ? s.dettaglio + stampa : s.dettaglio,
+        .pulsanti = s.pulsanti}};
     dettaglio += s.gruppi;
     gruppi.append({.nome = NomeGruppoDettaglio(s.tabella), .gruppi = dettaglio, .riquadro = false});
     for (DefinizioneGruppo g : s.gruppiImmobile) {
