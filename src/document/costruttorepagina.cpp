@@ -251,6 +251,8 @@ void CostruttorePagina::aggiungiEditori(QWidget *box, const QList<DefinizioneEdi
                 // The label with, under it, the button of the text editor dialog.
                 auto *colonna = new QVBoxLayout;
                 colonna->setContentsMargins(0, 0, 0, 0);
+                if (!etichetta->wordWrap())
+                    etichetta->setMinimumWidth(qMax(etichetta->minimumWidth(), etichetta->sizeHint().width()));
                 colonna->addWidget(etichetta);
                 auto *avanzata = new QToolButton(voce);
                 avanzata->setObjectName(d.testoLungo);

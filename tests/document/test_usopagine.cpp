@@ -1077,3 +1077,25 @@ TEST_F(UsoPagine, TheMethodsThatExcludeEachOtherAreUntickedAtOnce)
     lista->item(4)->setCheckState(Qt::Checked);
     EXPECT_EQ(d().ClientDataSetDATI.fieldByName("METODOLOGIA").asInteger(), 4 | 8 | 16);
 }
+
+// The commercial surface under the grid follows the rows as they are typed, on the page itself.
+TEST_F(UsoPagine, TheCommercialSurfaceFollowsTheRowsOnTheSurfacesPage)
+{
+    digitaSuperfici();
+    if (d().ClientDataSetSUPERFICI.state() != DataSetState::Browse)
+        d().ClientDataSetSUPERFICI.post();
+    QApplication::processEvents();
+    QLineEdit *totale = nullptr;
+    for (auto *e : finestra->pagina(QStringLiteral("cxTabSheetSUPERFICI"))->findChildren<QLineEdit *>())
+        if (FieldBinding::of(e) && FieldBinding::of(e)->fieldName() == QLatin1String("SUPCOMM"))
+            totale = e;
+    ASSERT_NE(totale, nullptr);
+    EXPECT_EQ(totale->text(), QStringLiteral("83,00"));
+    EXPECT_DOUBLE_EQ(d().ClientDataSetIMMOBILI.fieldByName("SUPCOMM").asFloat(), 83);
+    // Deleting the 10 m² at 30 % takes 3 m² off at once.
+    ClientDataSet &superfici = d().ClientDataSetSUPERFICI;
+    superfici.last();
+    superfici.remove();
+    QApplication::processEvents();
+    EXPECT_EQ(totale->text(), QStringLiteral("80,00"));
+}

@@ -22,7 +22,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -407,6 +409,43 @@ QWidget *grigliaSuperfici(TPraticaForm &f, CostruttorePagina &c)
     return contenuto;
 }
 
+// The property's commercial surface (and the valuation that follows it) is recomputed once a surface row is
+// posted or deleted, after the post; what the recomputation itself posts does not start it again.
+void CollegaSuperficieCommerciale(TPraticaForm &f, QWidget &pagina)
+{
+    struct Stato {
+        bool lInAttesa = false;
+        bool lInCorso = false;
+    };
+    auto stato = std::make_shared<Stato>();
+    const auto ricalcola = [&f, stato] {
+        stato->lInAttesa = false;
+        DocumentoPratica &d = f.documento();
+        ClientDataSet &righe = d.ClientDataSetSUPERFICI;
+        ClientDataSet &immobili = d.ClientDataSetIMMOBILI;
+        if (!righe.isActive() || righe.state() != DataSetState::Browse || !immobili.isActive() || immobili.isEmpty())
+            return;
+        stato->lInCorso = true;
+        const Bookmark posizione = righe.bookmark();
+        runReporting([&] {
+            f.serviziValutazione().RicalcolaImmobili(
+                int(immobili.fieldByName(QStringLiteral("IDUNICO")).asInteger()), false);
+        });
+        if (righe.bookmarkValid(posizione))
+            righe.gotoBookmark(posizione);
+        stato->lInCorso = false;
+    };
+    const auto richiedi = [&pagina, stato, ricalcola] {
+        if (stato->lInCorso || stato->lInAttesa)
+            return;
+        stato->lInAttesa = true;
+        QTimer::singleShot(0, &pagina, ricalcola);
+    };
+    DataSource *superfici = f.dataSource(SorgenteTabella(DocTable::SUPERFICI));
+    QObject::connect(superfici, &DataSource::stateChanged, &pagina, richiedi);
+    QObject::connect(superfici, &DataSource::rowRemoved, &pagina, richiedi);
+}
+
 DefinizionePagina superfici()
 {
     return {.nome = Elementi::cxTabSheetSUPERFICI,
@@ -431,7 +470,8 @@ DefinizionePagina superfici()
                     {.campo = "USASUPREALI",
                         .etichetta = "Usa le superfici reali",
                         .tipo = T::Spunta,
-                        .elemento = "dxLayoutControlSUPERFICIItemUSASUPREALI"}}}}};
+                        .elemento = "dxLayoutControlSUPERFICIItemUSASUPREALI"}}}},
+        .collega = CollegaSuperficieCommerciale};
 }
 
 } // namespace

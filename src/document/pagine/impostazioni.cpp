@@ -33,7 +33,10 @@ QWidget *listaMetodologia(TPraticaForm &f, CostruttorePagina &)
             voce->setFlags(stato.abilitato() ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsUserCheckable);
         });
     }
-    lista->setMaximumHeight(lista->sizeHintForRow(0) * voci.size() + 8);
+    // Every method in sight, without a scroll bar.
+    const int nRiga = qMax(lista->sizeHintForRow(0), lista->fontMetrics().height() + 4);
+    lista->setFixedHeight(nRiga * int(voci.size()) + 2 * lista->frameWidth() + 4);
+    lista->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DataSource *dati = f.dataSource(SorgenteTabella(DocTable::DATI));
     // Direct comparison, market comparison and the free valuation exclude each other: a tick clears the other
     // two before the bit set is written.
