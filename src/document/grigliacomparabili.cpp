@@ -334,7 +334,9 @@ GrigliaComparabili::GrigliaComparabili(DataSource *sorgente, QWidget *parent)
 void GrigliaComparabili::premiPulsante(const QModelIndex &index)
 {
     const RigaGrigliaMCA *r = m_modello->riga(index.row());
-    if (!r || index.column() == m_modello->colonnaSubject() || index.column() < 0)
+    // The subject has only the surface button, which leads to its own surfaces.
+    if (!r || index.column() < 0
+        || (index.column() == m_modello->colonnaSubject() && r->cNome != QLatin1String("SUPERFICIE")))
         return;
     m_modello->sorgente()->setCurrentRow(index.column());
     emit pulsantePremuto(r->cNome);

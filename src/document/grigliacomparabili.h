@@ -58,7 +58,8 @@ public:
     void premiPulsante(const QModelIndex &index);
 
 signals:
-    // "PREZZO" (the aligned price) or "ALLEGATI" (the comparable's attachments).
+    // "PREZZO" (the aligned price), "ALLEGATI" (the comparable's attachments) or "SUPERFICIE" (the commercial
+    // surface; on the subject too).
     void pulsantePremuto(const QString &cCampo);
 
 private:

@@ -23,6 +23,7 @@
 #include "valuation/finestravalutazione.h"
 #include "valuation/mca_modello.h"
 #include "valuation/saggiocapitalizzazione.h"
+#include "valuation/tcalcolasuperficiform.h"
 #include "valuation/twizardsaggioform.h"
 
 #include <QAbstractItemModelTester>
@@ -32,6 +33,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -1098,4 +1100,68 @@ TEST_F(UsoPagine, TheCommercialSurfaceFollowsTheRowsOnTheSurfacesPage)
     superfici.remove();
     QApplication::processEvents();
     EXPECT_EQ(totale->text(), QStringLiteral("80,00"));
+}
+
+// The surface button of the comparables grid: the calculator for a comparable, the surfaces page for the subject.
+TEST_F(UsoPagine, TheComparablesSurfaceButtonOpensTheCalculatorOrTheSubjectsSurfaces)
+{
+    ClientDataSet &dati = d().ClientDataSetDATI;
+    dati.edit();
+    dati.fieldByName("METODOLOGIA").setAsInteger(2);
+    dati.post();
+    finestra->HideNodesByTipologia();
+    finestra->focalizzaNodo(nodoDiTipo(NodoMCA));
+    QApplication::processEvents();
+    auto *griglia = finestra->findChild<GrigliaComparabili *>(QStringLiteral("cxDBVerticalGridMCA"));
+    ASSERT_TRUE(griglia);
+    ModelloGrigliaComparabili *m = griglia->modello();
+    ASSERT_GT(m->columnCount(), 1);
+    int superficie = -1;
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (!m->riga(r)->lCategoria && m->riga(r)->cNome == QLatin1String("SUPERFICIE"))
+            superficie = r;
+    ASSERT_GE(superficie, 0);
+    // A comparable's surface: two rows of the calculator, 80 m² at 100 % and 20 m² at 50 %.
+    QString aperto;
+    {
+        ScopedModalHandler calcolatore([&](QDialog &dialogo) {
+            aperto = QString::fromLatin1(dialogo.metaObject()->className());
+            auto *form = qobject_cast<TCalcolaSuperficiForm *>(&dialogo);
+            ASSERT_NE(form, nullptr);
+            form->cFormulaSuperficie = QStringLiteral("Abitazione\t80\t100\r\nBalcone\t20\t50");
+            form->nSuperficie = 90;
+            form->nSuperficiePrincipale = 80;
+            form->lResult = true;
+            dialogo.accept();
+        });
+        griglia->premiPulsante(m->index(superficie, 0));
+    }
+    EXPECT_EQ(aperto, QStringLiteral("TCalcolaSuperficiForm"));
+    ClientDataSet &mca = d().ClientDataSetMCA;
+    EXPECT_EQ(mca.fieldByName("SUBJECT").asInteger(), 0);
+    EXPECT_DOUBLE_EQ(mca.fieldByName("SUPERFICIE").asFloat(), 90);
+    EXPECT_TRUE(mca.fieldByName("FORMULASUPERFICIE").asString().startsWith(QStringLiteral("Abitazione")));
+    // The subject's: its own surfaces page.
+    griglia->premiPulsante(m->index(superficie, m->colonnaSubject()));
+    QApplication::processEvents();
+    EXPECT_EQ(finestra->albero().tipo(finestra->nodoFocalizzato()), NodoSuperfici);
+    EXPECT_EQ(finestra->paginaAttiva(), QStringLiteral("cxTabSheetSUPERFICI"));
+}
+
+// The headers of the surfaces grid: the criteria picker on the description, the formula editor on the surfaces.
+TEST_F(UsoPagine, TheSurfacesHeadersOpenTheCriteriaAndTheFormulaEditor)
+{
+    digitaSuperfici();
+    auto *griglia = editore<QTableView>("cxGridSUPERFICI");
+    ASSERT_NE(griglia, nullptr);
+    for (const auto &[colonna, dialogo] :
+        {std::pair {0, "TTabellaCriteriSuperficiForm"}, std::pair {2, "TFormulaForm"}, std::pair {4, "TFormulaForm"}}) {
+        QString aperto;
+        ScopedModalHandler guida([&](QDialog &d) {
+            aperto = QString::fromLatin1(d.metaObject()->className());
+            d.reject();
+        });
+        emit griglia->horizontalHeader()->sectionClicked(colonna);
+        EXPECT_EQ(aperto, QString::fromLatin1(dialogo)) << colonna;
+    }
 }

@@ -11,15 +11,18 @@
 #include "document/registroelementi.h"
 #include "document/servizivalutazionefinestra.h"
 #include "document/tpraticaform.h"
+#include "document/valutazionefinestra.h"
 #include "platform/dbui/datasource.h"
 #include "platform/ui/valtorapplication.h"
 #include "store/elementipratica.h"
 #include "valuation/finestravalutazione.h"
+#include "valuation/legamivalutazione.h"
 #include "valuation/quotediritti.h"
 #include "valuation/superficicoefficienti.h"
 #include "valuation/valorecatastale.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
 #include <QTimer>
@@ -398,6 +401,22 @@ QWidget *grigliaSuperfici(TPraticaForm &f, CostruttorePagina &c)
         aggiornaPiede();
         aggiornaSuggerimento();
     };
+    // The headers open the criteria picker (description) and the formula editor (gross and real surfaces) on
+    // the current row.
+    QObject::connect(griglia->horizontalHeader(), &QHeaderView::sectionClicked, griglia, [&f](int colonna) {
+        runReporting([&f, colonna] {
+            ClientDataSet &righe = f.documento().ClientDataSetSUPERFICI;
+            LegamiValutazione *legami = f.valutazione().legami();
+            if (!legami || !righe.isActive() || righe.isEmpty())
+                return;
+            if (colonna == 0)
+                MostraCriteriSuperfici(AmbienteArchiviPratica(f), &f, false, QString());
+            else if (colonna == 2)
+                legami->Superfici().ModificaFormulaSuperficie(QStringLiteral("SUPLORDA"));
+            else if (colonna == 4)
+                legami->Superfici().ModificaFormulaSuperficie(QStringLiteral("SUPREALE"));
+        });
+    });
     QAbstractItemModel *modello = griglia->model();
     QObject::connect(modello, &QAbstractItemModel::dataChanged, piede, aggiorna);
     QObject::connect(modello, &QAbstractItemModel::rowsInserted, piede, aggiorna);

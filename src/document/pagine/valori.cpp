@@ -1,7 +1,10 @@
+#include "common/configurazione.h"
 #include "common/dataset_routines.h"
+#include "common/file_cartelle.h"
 #include "document/alberopratica.h"
 #include "document/finestraprincipale.h"
 #include "document/fogliostimalibera.h"
+#include "document/formarchivi.h"
 #include "document/grigliacomparabili.h"
 #include "document/pagine/pagine.h"
 #include "document/registroelementi.h"
@@ -11,11 +14,13 @@
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
 #include "platform/ui/valtorapplication.h"
+#include "store/archivisistema.h"
 #include "store/elementipratica.h"
 #include "valuation/comparabilialtrapratica.h"
 #include "valuation/finestravalutazione.h"
 #include "valuation/legamivalutazione.h"
 #include "valuation/listeimmobile.h"
+#include "valuation/tcalcolasuperficiform.h"
 #include "valuation/testimca.h"
 #include "valuation/timpostamcaform.h"
 #include "valuation/ttabellavaloricaratteristicheform.h"
@@ -37,6 +42,55 @@ using T = TipoEditore;
 using Ruolo = DefinizioneEtichetta::Ruolo;
 
 const QString v = Elementi::dxLayoutControlVALORIESTIME;
+
+// The surface button of the comparables grid. On a comparable: its commercial surface in the calculator, with
+// its main surface and the surfaces of the property's secondary groups. On the subject: the property's
+// surfaces page.
+void SuperficieComparabile(TPraticaForm &f)
+{
+    DocumentoPratica &d = f.documento();
+    ClientDataSet &mca = d.ClientDataSetMCA;
+    ClientDataSet &immobili = d.ClientDataSetIMMOBILI;
+    if (mca.fieldByName(QStringLiteral("SUBJECT")).asInteger() != 0) {
+        // The market comparison node stands under the values node of its property.
+        QModelIndex immobile = f.nodoFocalizzato().parent();
+        while (immobile.isValid() && f.albero().tipo(immobile) != NodoFabbricato
+            && f.albero().tipo(immobile) != NodoTerreno)
+            immobile = immobile.parent();
+        for (int r = 0; immobile.isValid() && r < f.albero().rowCount(immobile); ++r) {
+            const QModelIndex figlio = f.albero().index(r, 0, immobile);
+            if (f.albero().tipo(figlio) == NodoSuperfici) {
+                f.focalizzaNodo(figlio);
+                return;
+            }
+        }
+        return;
+    }
+    PostSeInModifica(mca);
+    QString cFormula = mca.fieldByName(QStringLiteral("FORMULASUPERFICIE")).asString();
+    double nSuperficie = 0;
+    double nPrincipale = 0;
+    TCalcolaSuperficiForm::Servizi servizi;
+    servizi.MostraCriteri = [&f](ClientDataSet &superfici, bool lMultipla) {
+        MostraCriteriSuperficiDataset(AmbienteArchiviPratica(f), superfici, lMultipla, QString());
+    };
+    servizi.cCartellaSchemi = FileInCartella(f.principale().configurazione().cSystemPath, cCartellaSchemiSuperfici);
+    if (!CalcolaSuperficieCommerciale(cFormula, nSuperficie, nPrincipale,
+            immobili.fieldByName(QStringLiteral("IDUNICO")).asLargeInt(), d.ClientDataSetSUPERFICI, std::move(servizi)))
+        return;
+    mca.edit();
+    mca.fieldByName(QStringLiteral("FORMULASUPERFICIE")).setAsString(cFormula);
+    mca.fieldByName(QStringLiteral("SUPERFICIE")).setAsFloat(nSuperficie);
+    mca.fieldByName(QStringLiteral("SUPERFICIEPRINCIPALE")).setAsFloat(nPrincipale > 0 ? nPrincipale : nSuperficie);
+    for (const char *gruppo : {"SEC1", "SEC2", "SEC3", "SEC4", "SEC5", "EXT"}) {
+        const QString cGruppo = immobili.fieldByName(QStringLiteral("GRUPPOSUP") + QLatin1String(gruppo)).asString();
+        if (!cGruppo.isEmpty())
+            mca.fieldByName(QStringLiteral("SUP") + QLatin1String(gruppo))
+                .setAsFloat(f.valutazione().GetSuperficiSecondarie(
+                    cGruppo, int(mca.fieldByName(QStringLiteral("IDUNICO")).asInteger())));
+    }
+    PostSeInModifica(mca);
+}
 
 // The coefficients grid, the comparables or the free-valuation workbook, by method, with the formula text.
 QWidget *grigliaValori(TPraticaForm &f, CostruttorePagina &c)
@@ -76,6 +130,10 @@ QWidget *grigliaValori(TPraticaForm &f, CostruttorePagina &c)
             ClientDataSet &mca = f.documento().ClientDataSetMCA;
             if (!mca.isActive() || mca.isEmpty())
                 return;
+            if (cCampo == QLatin1String("SUPERFICIE")) {
+                SuperficieComparabile(f);
+                return;
+            }
             if (cCampo == QLatin1String("PREZZO")) {
                 CalcolaPrezzoAllineatoComparabile(mca, &f);
                 return;
