@@ -2,12 +2,14 @@
 
 #include "common/configurazione.h"
 #include "common/file_cartelle.h"
+#include "common/letturecampi.h"
 #include "composition/indiceallegati.h"
 #include "composition/stampaperizia.h"
 #include "composition/testibase.h"
 #include "document/finestraprincipale.h"
 #include "document/formarchivi.h"
 #include "document/parentesistampa.h"
+#include "document/servizivalutazionefinestra.h"
 #include "document/tpraticaform.h"
 #include "document/tselezioneperiziaform.h"
 #include "platform/dataset/clientdataset.h"
@@ -22,6 +24,7 @@
 #include "sheets/stampaschedavalutazione.h"
 #include "store/documentopratica.h"
 #include "store/elementipratica.h"
+#include "store/metodologia.h"
 #include "store/operazionipratica.h"
 
 #include <QAbstractItemView>
@@ -41,6 +44,29 @@ QList<int> ImmobiliInOrdine(DocumentoPratica &documento)
     for (immobili.first(); !immobili.eof(); immobili.next())
         ids << int(id.asInteger());
     return ids;
+}
+
+// The market comparison of every property (or of the one given) recomputed on its current surfaces and
+// comparables, so that the sheets and the dossier, which read the saved tables, print what the grid shows.
+// The window's restrictions follow the focused node again afterwards.
+void RicalcolaConfrontiMCA(TPraticaForm &f, int nIdImmobile)
+{
+    DocumentoPratica &d = f.documento();
+    if (!UsaMetodo(InteroOZero(d.ClientDataSetDATI, "METODOLOGIA"), MetodoMCA) || !d.ClientDataSetMCA.isActive())
+        return;
+    ClientDataSet &immobili = d.ClientDataSetIMMOBILI;
+    for (int nId : ImmobiliInOrdine(d)) {
+        if (nIdImmobile > 0 && nId != nIdImmobile)
+            continue;
+        if (!immobili.locate(QStringLiteral("IDUNICO"), {nId}))
+            continue;
+        for (ClientDataSet *t : {&d.ClientDataSetSUPERFICI, &d.ClientDataSetMCA})
+            if (t->isActive())
+                t->setRange({nId}, {nId});
+        if (!d.ClientDataSetMCA.isEmpty())
+            f.serviziValutazione().ClientDataSetMCAOnChange(nullptr);
+    }
+    f.RiattivaNodoFocalizzato();
 }
 
 bool vero(const ClientDataSet &ds, const char *campo)
@@ -150,6 +176,7 @@ void RegistraComandiStampa(TPraticaForm &f)
                 AggiornaVociRiferite(documento, true);
                 f.SalvaTutto();
                 f.serviziValutazione().RicalcolaImmobili(0, false);
+                RicalcolaConfrontiMCA(f, 0);
                 f.SalvaTutto();
                 parentesi.AttivaPrivacy(vero(documento.ClientDataSetIMPOSTAZIONISTAMPA, "STAMPADATICONPRIVACY"));
                 QStringList ordinati;
@@ -202,6 +229,7 @@ void RegistraComandiStampa(TPraticaForm &f)
         f.ImpostaGestore(nAzione, [&f, nTipo](AzionePratica &azione) {
             f.EseguiInParentesiStampa(azione, [&f, &azione, nTipo](ParentesiStampa &) {
                 f.serviziValutazione().RicalcolaImmobili(std::max(azione.Tag, 0), false);
+                RicalcolaConfrontiMCA(f, std::max(azione.Tag, 0));
                 f.SalvaTutto();
                 EseguiStampaSchedaValutazione(f.documento(), f.principale().configurazione(), nTipo, azione.Tag,
                     nullptr, QString(), false, false, azione.GroupIndex, false);
@@ -268,6 +296,7 @@ void RegistraComandiStampa(TPraticaForm &f)
         f.EseguiInParentesiStampa(azione, [&f, &azione](ParentesiStampa &) {
             f.SalvaTutto();
             f.serviziValutazione().RicalcolaImmobili(0, false);
+            RicalcolaConfrontiMCA(f, std::max(azione.Tag, 0));
             f.SalvaTutto();
             EseguiStampaFascicoloComparabiliMCA(
                 f.documento(), f.principale().configurazione(), azione.Tag, azione.GroupIndex);

@@ -39,6 +39,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
@@ -1164,4 +1165,49 @@ TEST_F(UsoPagine, TheSurfacesHeadersOpenTheCriteriaAndTheFormulaEditor)
         emit griglia->horizontalHeader()->sectionClicked(colonna);
         EXPECT_EQ(aperto, QString::fromLatin1(dialogo)) << colonna;
     }
+}
+
+// The market comparison is recomputed before the valuation sheet reads it: a surface changed after the last
+// comparison prints its new differential.
+TEST_F(UsoPagine, AValuationSheetPrintsTheComparisonOfTheCurrentSurfaces)
+{
+    ClientDataSet &dati = d().ClientDataSetDATI;
+    dati.edit();
+    dati.fieldByName("METODOLOGIA").setAsInteger(2);
+    dati.post();
+    finestra->HideNodesByTipologia();
+    digitaSuperfici();
+    finestra->focalizzaNodo(nodoDiTipo(NodoMCA));
+    ClientDataSet &mca = d().ClientDataSetMCA;
+    {
+        const EventiComparabiliStaccati staccati(finestra->valutazione());
+        int k = 0;
+        for (mca.first(); !mca.eof(); mca.next()) {
+            if (mca.fieldByName("SUBJECT").asInteger() != 0)
+                continue;
+            mca.edit();
+            mca.fieldByName("DESCRIZIONE").setAsString(QStringLiteral("C%1").arg(++k));
+            mca.fieldByName("PREZZO").setAsFloat(100000.0 * k);
+            mca.fieldByName("SUPERFICIE").setAsFloat(50);
+            mca.post();
+        }
+    }
+    finestra->serviziValutazione().ClientDataSetMCAOnChange(nullptr);
+    // 37 m² more on the surfaces page: 120 m² against the comparables' 50.
+    finestra->focalizzaNodo(nodoDiTipo(NodoSuperfici));
+    ClientDataSet &superfici = d().ClientDataSetSUPERFICI;
+    superfici.first();
+    superfici.edit();
+    superfici.fieldByName("SUPLORDA").setAsFloat(117);
+    superfici.post();
+    QApplication::processEvents();
+    RecordingShellOpener apertura;
+    ASSERT_TRUE(finestra->Trafficator(12, QString(), -1, 0));
+    ASSERT_EQ(apertura.opened.size(), 1);
+    const QString testo = pdfPageTexts(apertura.opened[0]).join(u'\n');
+    static const QRegularExpression spazi(QStringLiteral("\\s+"));
+    const QString righe = QString(testo).replace(spazi, QStringLiteral(" "));
+    EXPECT_TRUE(righe.contains(QStringLiteral("Superficie commerciale m² 50,00 50,00 50,00 120,00")))
+        << qPrintable(testo);
+    EXPECT_TRUE(righe.contains(QStringLiteral("Differenziale 70,00 70,00 70,00"))) << qPrintable(testo);
 }
