@@ -28,11 +28,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -54,6 +56,32 @@ public:
 
 private:
     QStringList m_titoli;
+};
+
+// A drop-down list that reads its items when it opens, keeping the text it shows.
+class ElencoAlMomento : public QComboBox {
+public:
+    ElencoAlMomento(std::function<QStringList()> voci, QWidget *parent)
+        : QComboBox(parent)
+        , m_voci(std::move(voci))
+    {
+    }
+
+    void showPopup() override
+    {
+        const QString testo = currentText();
+        {
+            const QSignalBlocker blocco(this);
+            clear();
+            addItems(m_voci());
+            setCurrentIndex(findText(testo));
+            setEditText(testo);
+        }
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<QStringList()> m_voci;
 };
 
 } // namespace
@@ -142,7 +170,11 @@ QWidget *CostruttorePagina::editore(const DefinizioneEditore &d, QWidget *parent
     }
     case TipoEditore::Elenco:
     case TipoEditore::ElencoLibero: {
-        auto *e = new QComboBox(parent);
+        QComboBox *e = nullptr;
+        if (d.vociAlMomento && m_finestra)
+            e = new ElencoAlMomento([f = m_finestra, voci = d.vociAlMomento] { return voci(*f); }, parent);
+        else
+            e = new QComboBox(parent);
         e->setEditable(d.tipo == TipoEditore::ElencoLibero);
         e->addItems(d.voci);
         new ComboBoxBinding(e, m_sorgente, d.campo);

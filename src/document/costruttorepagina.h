@@ -62,6 +62,8 @@ struct DefinizioneEditore {
     QString alias = {};
     // Long texts: the name of the text editor dialog's entry that the item's "Modifica avanzata" button opens.
     QString testoLungo = {};
+    // Drop-down lists whose items depend on the current row: read each time the list opens.
+    QStringList (*vociAlMomento)(TPraticaForm &) = nullptr;
 };
 
 // One column of a grid.

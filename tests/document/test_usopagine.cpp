@@ -25,6 +25,7 @@
 #include "valuation/saggiocapitalizzazione.h"
 #include "valuation/tcalcolasuperficiform.h"
 #include "valuation/twizardsaggioform.h"
+#include "valuation/valoreomi.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -1210,4 +1211,28 @@ TEST_F(UsoPagine, AValuationSheetPrintsTheComparisonOfTheCurrentSurfaces)
     EXPECT_TRUE(righe.contains(QStringLiteral("Superficie commerciale m² 50,00 50,00 50,00 120,00")))
         << qPrintable(testo);
     EXPECT_TRUE(righe.contains(QStringLiteral("Differenziale 70,00 70,00 70,00"))) << qPrintable(testo);
+}
+
+// The OMI typology is picked from the typologies of the parcel's category, read when the list opens.
+TEST_F(UsoPagine, TheOmiTypologyListFollowsTheParcelsCategory)
+{
+    finestra->focalizzaNodo(nodoDiTipo(NodoFabbricato));
+    ContestoNuovaRiga c;
+    c.cPagina = QStringLiteral("cxTabSheetIMMOBILI");
+    c.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
+    ASSERT_TRUE(AppendiRigaPagina(d(), c));
+    digita(editore<QWidget>("cxDBDATICATASTALICATEGORIA"), QStringLiteral("C/6"));
+    auto *tipologia = editore<QComboBox>("cxDBComboBoxOMITIPOLOGIA");
+    ASSERT_NE(tipologia, nullptr);
+    EXPECT_EQ(tipologia->count(), 0);
+    tipologia->showPopup();
+    tipologia->hidePopup();
+    QStringList attese;
+    for (const char *codice : {"07", "08", "09", "15"})
+        attese << DescrizioneTipologiaOMI(QString::fromLatin1(codice));
+    QStringList voci;
+    for (int i = 0; i < tipologia->count(); ++i)
+        voci << tipologia->itemText(i);
+    EXPECT_EQ(voci, attese);
+    EXPECT_TRUE(tipologia->currentText().isEmpty());
 }

@@ -20,6 +20,7 @@
 #include "valuation/quotediritti.h"
 #include "valuation/superficicoefficienti.h"
 #include "valuation/valorecatastale.h"
+#include "valuation/valoreomi.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -35,6 +36,16 @@ using T = TipoEditore;
 using E = DefinizioneEditore;
 
 const QString avvisoEtaMancante = QStringLiteral("dxLayoutLabelETAMANCANTE");
+
+// The OMI typologies of the current parcel's category quoted in the property's zone.
+QStringList TipologieOMI(TPraticaForm &f)
+{
+    DocumentoPratica &d = f.documento();
+    ServiziTipologiaOMI servizi;
+    servizi.descrizione = DescrizioneTipologiaOMI;
+    servizi.fattore = FattoreTipologiaOMI;
+    return ElencoTipologieOMI(d.ClientDataSetDATICATASTALI, d.ClientDataSetVALORI, servizi);
+}
 
 // The OMI dependent items follow the register and the category of the current parcel again.
 void RiapplicaCatasto(TPraticaForm &f)
@@ -317,7 +328,11 @@ DefinizionePagina immobile()
             {.nome = Elementi::dxLayoutControlIMMOBILIGroupOMI,
                 .titolo = "Dati per calcolo valore OMI",
                 .tabella = DocTable::DATICATASTALI,
-                .editori = {{.campo = "OMITIPOLOGIA", .etichetta = "Tipologia OMI:"},
+                .editori = {{.campo = "OMITIPOLOGIA",
+                                .etichetta = "Tipologia OMI:",
+                                .tipo = T::ElencoLibero,
+                                .nomeEditore = "cxDBComboBoxOMITIPOLOGIA",
+                                .vociAlMomento = TipologieOMI},
                     {.campo = "OMISTATO",
                         .etichetta = "Stato OMI:",
                         .tipo = T::ElencoLibero,
