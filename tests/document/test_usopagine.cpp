@@ -24,6 +24,7 @@
 #include "valuation/mca_modello.h"
 #include "valuation/saggiocapitalizzazione.h"
 #include "valuation/tcalcolasuperficiform.h"
+#include "valuation/tcostapproachform.h"
 #include "valuation/twizardsaggioform.h"
 #include "valuation/valoreomi.h"
 
@@ -1235,4 +1236,38 @@ TEST_F(UsoPagine, TheOmiTypologyListFollowsTheParcelsCategory)
         voci << tipologia->itemText(i);
     EXPECT_EQ(voci, attese);
     EXPECT_TRUE(tipologia->currentText().isEmpty());
+}
+
+// The technical fees typed in their component list, from the button on the values page, reach the cost value.
+TEST_F(UsoPagine, TheCostComponentsTypedInTheirListReachTheCostValue)
+{
+    ClientDataSet &dati = d().ClientDataSetDATI;
+    dati.edit();
+    dati.fieldByName("METODOLOGIA").setAsInteger(8);
+    dati.post();
+    finestra->HideNodesByTipologia();
+    finestra->focalizzaNodo(nodoDiTipo(NodoCostApproach));
+    auto *spese = editore<QLineEdit>("cxDBButtonEditCA_SPESETECNICHE");
+    ASSERT_NE(spese, nullptr);
+    ScopedModalHandler lista([](QDialog &dialogo) {
+        auto *form = qobject_cast<TCostApproachForm *>(&dialogo);
+        ASSERT_NE(form, nullptr);
+        ClientDataSet &righe = form->Lista.ClientDataSetCOSTAPPROACH;
+        for (const auto &[descrizione, importo] : {std::pair {"Progetto", 1500.0}, std::pair {"Collaudo", 750.0}}) {
+            form->MenuItemAPPENDIClick();
+            righe.edit();
+            righe.fieldByName("DESCRIZIONE").setAsString(QString::fromLatin1(descrizione));
+            righe.fieldByName("PARZIALE").setAsFloat(importo);
+            righe.post();
+        }
+        form->cxButtonOK->click();
+    });
+    spese->actions().at(0)->trigger();
+    ASSERT_EQ(lista.handled(), 1);
+    ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
+    EXPECT_DOUBLE_EQ(immobili.fieldByName("CA_SPESETECNICHE").asFloat(), 2250);
+    // The new property's area is 20 % of the cost: 2.250 + 450.
+    EXPECT_DOUBLE_EQ(immobili.fieldByName("VALOREAREATOT").asFloat(), 450);
+    EXPECT_DOUBLE_EQ(immobili.fieldByName("VALORESTIMATOCOS").asFloat(), 2700);
+    EXPECT_EQ(spese->text(), QStringLiteral("€ 2.250,00"));
 }
