@@ -40,6 +40,12 @@ void ScriviCellaScheda(
     CellFormat formato;
     formato.wrap = a.lAcapo;
     formato.builtInFormat = a.nFormato;
+    // Amounts in euro with the Italian separators, whatever the locale of the program that opens the workbook
+    // (the built-in currency format shows the reader's own currency).
+    if (a.nFormato == 7) {
+        formato.builtInFormat = 0;
+        formato.numberFormat = QStringLiteral("[$-410]\"€ \"#,##0.00;[$-410]-\"€ \"#,##0.00");
+    }
     formato.verticalCenter = true;
     formato.bold = a.lGrassetto;
     formato.fontSize = 8;

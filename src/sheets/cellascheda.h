@@ -8,7 +8,7 @@
 // How a cell of the valuation workbook is written.
 struct AttributiCellaScheda {
     bool lAcapo = false; // word wrap
-    int nFormato = 0; // built-in number format: 0 General, 4 "#,##0.00", 7 currency, 10 "0.00%"
+    int nFormato = 0; // built-in number format: 0 General, 4 "#,##0.00", 7 euro (written explicitly), 10 "0.00%"
     int nUnione = -1; // merged with that many cells on its right; -1 not merged
     int nBordoUnione = 0; // border style of every cell of the merged range
     int nBordoDestro = 0, nBordoSinistro = 0, nBordoInferiore = 0, nBordoSuperiore = 0; // 0 none set, 6 thin, 14 none

@@ -543,6 +543,33 @@ TEST(CellaScheda, FormulasKeepTheirComputedResultsAndLibreOfficeAgrees)
     EXPECT_EQ(righe[3].split(u',').value(1).toDouble(), 49.75) << righe[3].toStdString();
 }
 
+// Amounts are written in euro with the Italian separators, as an outside spreadsheet program shows them.
+TEST(CellaScheda, AmountsShowInEuroInLibreOffice)
+{
+    ScopedFormatSettings formato {u',', u'.'};
+    Workbook workbook;
+    workbook.addSheet(QStringLiteral("Prova"));
+    AttributiCellaScheda importo;
+    importo.nFormato = 7;
+    ScriviCellaScheda(workbook, 0, QStringLiteral("194.561,13"), 0, 0, importo);
+    ScriviCellaScheda(workbook, 0, QStringLiteral("=A1*-1"), 1, 0, importo);
+    EXPECT_EQ(workbook.displayText(0, 0, 0), QStringLiteral("€ 194.561,13"));
+    TempFolder cartella;
+    const QString cFile = cartella.filePath(QStringLiteral("importi.xlsx"));
+    workbook.saveXlsx(cFile);
+    if (!OfficeConversion::available())
+        GTEST_SKIP() << "LibreOffice non è installato: il formato non può essere letto.";
+    // The HTML export writes the cells as LibreOffice shows them.
+    const QString cHtml = cartella.filePath(QStringLiteral("importi.html"));
+    OfficeConversion::convert(cFile, cHtml);
+    QFile f(cHtml);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString testo = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(testo.contains(QStringLiteral("€ 194.561,13"))) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(QStringLiteral("-€ 194.561,13"))) << testo.toStdString();
+    EXPECT_FALSE(testo.contains(QStringLiteral("194,561.13"))) << testo.toStdString();
+}
+
 TEST_F(SchedeValutazione, TheCompositionHoldsTheSummaryAndTheHeadingsAndIsSavedByTheSystemOption)
 {
     prova.scriviTipoWP(QStringLiteral("1"));
