@@ -47,6 +47,7 @@ enum Variabile {
     QUESITOCTU,
     DATAGIURAMENTO,
     NOME_GIUDICEESECUTIVO,
+    NUMPROCEDURA,
 };
 
 QDate data(const ClientDataSet &ds, const char *nome)
@@ -105,6 +106,8 @@ const QStringList &VariabiliOrdinarie()
         QStringLiteral("$QUESITOCTU$"),
         QStringLiteral("$DATAGIURAMENTO$"),
         QStringLiteral("$NOME-GIUDICEESECUTIVO$"),
+        // The court template names the procedure in its text too, as the front page does.
+        QStringLiteral("$NUMPROCEDURA$"),
     };
     return nomi;
 }
@@ -163,6 +166,13 @@ QString SostituzioneVariabili::SostituisciVariabiliLotto(qint64 nIDLotto, const 
                 testo.replace(nome, lRTF ? RTFDaTestoMarcato(valore) : valore);
             }
         }
+    }
+    // The marker of a lot paragraph is not printed ("\~" of RTF is a non-breaking space, not the marker).
+    for (qsizetype i = testo.indexOf(u'~'); i >= 0; i = testo.indexOf(u'~', i)) {
+        if (lRTF && i > 0 && testo.at(i - 1) == u'\\')
+            ++i;
+        else
+            testo.remove(i, 1);
     }
     testo = ConvertiEscapeRTF(testo);
     return testo.isEmpty() ? testo : SostituisciVariabili(testo, lRTF);
@@ -355,6 +365,9 @@ QString SostituzioneVariabili::valore(int nVariabile, const QString &cTesto, boo
     }
     case NOME_GIUDICEESECUTIVO:
         v = TestoGiudiceEsecutivo(t, lRTF);
+        break;
+    case NUMPROCEDURA:
+        v = TestoOVuoto(t.ClientDataSetDATI, "NUMEROANNOPROCEDURA");
         break;
     }
     // The value's own text cannot act as RTF: only the routines' codes stay codes.

@@ -406,6 +406,8 @@ void senzaSegnaposti(const QString &risultato)
         EXPECT_FALSE(risultato.contains(nome)) << nome.toStdString();
     for (const QString &nome : VariabiliLotto())
         EXPECT_FALSE(risultato.contains(nome)) << nome.toStdString();
+    // Nor the marker of a lot paragraph.
+    EXPECT_FALSE(TestoDaRTF(risultato).contains(u'~')) << risultato.toStdString();
 }
 
 TEST(TestiCompleti, CourtAndOrdinaryReportsLeaveNoPlaceholder)
