@@ -69,6 +69,23 @@ void pulsantiSalvaChiudi(QWidget *editor, QBoxLayout *layout, QPushButton *&salv
 
 } // namespace
 
+EditorParagrafo CreaEditorParagrafo(DataSource *sorgente, const QString &cSystemPath, QWidget *parent)
+{
+    auto *pannello = new QWidget(parent);
+    auto *lp = new QVBoxLayout(pannello);
+    lp->setContentsMargins(0, 0, 0, 0);
+    auto *editor = new EditorRichText(pannello);
+    editor->setTag(1);
+    FormatBar *barra = barraConVariabili(editor, QStringLiteral("01"), cSystemPath, pannello);
+    // The extended editor has its own button on the page.
+    if (QToolButton *esteso = barra->pulsante(QStringLiteral("cxButtonEDITOR")))
+        esteso->hide();
+    lp->addWidget(barra);
+    lp->addWidget(editor, 1);
+    new RichTextBinding(editor, sorgente, QStringLiteral("TESTO"));
+    return {pannello, editor, barra->pulsante(QStringLiteral("cxButtonVARIABILI"))};
+}
+
 TEditorForm::TEditorForm(DataSource *sorgente, const QString &cSystemPath, QWidget *parent)
     : QDialog(parent)
     , m_sorgente(sorgente)

@@ -46,6 +46,16 @@ private:
 };
 void MostraEditorEsteso(DataSource *sorgente, const QString &cSystemPath, QWidget *parent = nullptr);
 
+// The paragraph text of the report tree edited in place: the format bar with its "Variabili" menu (the report
+// placeholders) over the rich-text editor cxDBRichEditTESTO bound to TESTO, with live spelling.
+class EditorRichText;
+struct EditorParagrafo {
+    QWidget *pannello;
+    EditorRichText *editor;
+    QWidget *variabili; // the button of the placeholders menu
+};
+EditorParagrafo CreaEditorParagrafo(DataSource *sorgente, const QString &cSystemPath, QWidget *parent = nullptr);
+
 // "Modifica relazione": a report template of the folder PERIZIE, its tree of chapters and paragraphs with their
 // titles and texts; saved over its file or under a new template name.
 class TModificaPeriziaForm : public QDialog {

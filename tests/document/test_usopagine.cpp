@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -47,6 +48,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -379,8 +382,7 @@ TEST_F(UsoPagine, AReportTextIsEditedInTheParagraphEditorAndSaved)
     });
     editore<QPushButton>("cxButtonEDITOR")->click();
     ModalRunner::setHandler({});
-    EXPECT_TRUE(
-        editore<QPlainTextEdit>("cxDBRichEditTESTO")->toPlainText().contains(QStringLiteral("perito estimatore")));
+    EXPECT_TRUE(editore<QTextEdit>("cxDBRichEditTESTO")->toPlainText().contains(QStringLiteral("perito estimatore")));
     finestra->SalvaTutto();
     ClientDataSet salvata;
     salvata.loadFromFile(QDir(d().cArchivioPath).filePath(QString::fromLatin1(layoutOf(DocTable::PERIZIA).fileName)));
@@ -1270,4 +1272,37 @@ TEST_F(UsoPagine, TheCostComponentsTypedInTheirListReachTheCostValue)
     EXPECT_DOUBLE_EQ(immobili.fieldByName("VALOREAREATOT").asFloat(), 450);
     EXPECT_DOUBLE_EQ(immobili.fieldByName("VALORESTIMATOCOS").asFloat(), 2700);
     EXPECT_EQ(spese->text(), QStringLiteral("€ 2.250,00"));
+}
+
+// The paragraph is written in place on the report page, with a placeholder from the "Variabili" menu.
+TEST_F(UsoPagine, AParagraphIsTypedInPlaceWithAPlaceholderFromTheVariablesMenu)
+{
+    finestra->dxNavBar1LinkClick(QStringLiteral("dxNavBarItemPERIZIA"));
+    ClientDataSet &perizia = d().ClientDataSetPERIZIA;
+    perizia.first();
+    perizia.next();
+    auto *testo = editore<QTextEdit>("cxDBRichEditTESTO");
+    ASSERT_NE(testo, nullptr);
+    EXPECT_FALSE(testo->isReadOnly());
+    // What the node holds is shown.
+    EXPECT_EQ(testo->toPlainText().trimmed(), TestoDaRTF(perizia.fieldByName("TESTO").asString()).trimmed());
+    testo->setFocus();
+    testo->selectAll();
+    QTest::keyClicks(testo, QStringLiteral("Il valore di "));
+    auto *variabili = editore<QToolButton>("cxButtonVARIABILI");
+    ASSERT_NE(variabili, nullptr);
+    ASSERT_NE(variabili->menu(), nullptr);
+    QAction *voce = nullptr;
+    for (QAction *a : variabili->menu()->actions())
+        if (a->text() == QLatin1String("$IMPORTOSTIMATOTALE$"))
+            voce = a;
+    ASSERT_NE(voce, nullptr);
+    voce->trigger();
+    // Leaving the editor writes the field.
+    editore<QTableView>("cxDBTreeListDOCUMENTO")->setFocus();
+    QApplication::processEvents();
+    if (perizia.state() != DataSetState::Browse)
+        perizia.post();
+    EXPECT_EQ(TestoDaRTF(perizia.fieldByName("TESTO").asString()).trimmed(),
+        QStringLiteral("Il valore di $IMPORTOSTIMATOTALE$"));
 }

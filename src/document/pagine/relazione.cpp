@@ -1,4 +1,6 @@
 #include "common/configurazione.h"
+#include "common/dataset_routines.h"
+#include "common/editorrichtext.h"
 #include "common/testirtf.h"
 #include "composition/editoriperizia.h"
 #include "document/alberopratica.h"
@@ -8,6 +10,7 @@
 #include "document/registroelementi.h"
 #include "document/tpraticaform.h"
 #include "platform/dbui/datasource.h"
+#include "platform/ui/valtorapplication.h"
 #include "store/elementipratica.h"
 
 #include <QGroupBox>
@@ -21,26 +24,29 @@ using T = TipoEditore;
 
 const QString testoParagrafo = QStringLiteral("cxDBRichEditTESTO");
 
-// The rich text of a paragraph is edited in the extended editor; here it is shown as plain text.
-QWidget *TestoParagrafo(TPraticaForm &f, CostruttorePagina &)
-{
-    auto *testo = new QPlainTextEdit;
-    testo->setObjectName(testoParagrafo);
-    testo->setReadOnly(true);
-    testo->setPlaceholderText(QStringLiteral("Il testo del paragrafo si modifica con l'editor esteso."));
-    f.elementi().dichiara(testoParagrafo, QString(), testo);
-    return testo;
-}
-
-// The paragraph's text is edited in the paragraph editor, on the report tree's current node.
+// The paragraph's text in the paragraph editor, on the report tree's current node.
 void ApriEditorEsteso(TPraticaForm &f)
 {
     DataSource *perizia = f.dataSource(SorgenteTabella(DocTable::PERIZIA));
     if (!perizia || !perizia->dataSet() || !perizia->dataSet()->isActive() || perizia->dataSet()->isEmpty())
         return;
+    PostSeInModifica(*perizia->dataSet());
     MostraEditorEsteso(perizia, f.principale().configurazione().cSystemPath, &f);
-    auto *testo = qobject_cast<QPlainTextEdit *>(f.elementi()[testoParagrafo].widget());
-    testo->setPlainText(TestoDaRTF(perizia->dataSet()->fieldByName(QStringLiteral("TESTO")).asString()));
+}
+
+// The paragraph's rich text edited in place, with the format bar and the placeholders menu; its context menu
+// and the page's button open the extended editor.
+QWidget *TestoParagrafo(TPraticaForm &f, CostruttorePagina &)
+{
+    const EditorParagrafo e = CreaEditorParagrafo(
+        f.dataSource(SorgenteTabella(DocTable::PERIZIA)), f.principale().configurazione().cSystemPath);
+    e.editor->setObjectName(testoParagrafo);
+    f.elementi().dichiara(testoParagrafo, QString(), e.editor);
+    if (e.variabili)
+        f.elementi().dichiara(QStringLiteral("cxButtonVARIABILI"), QString(), e.variabili);
+    QObject::connect(e.editor, &EditorRichText::editoreEstesoRichiesto, e.editor,
+        [&f] { runReporting([&f] { ApriEditorEsteso(f); }); });
+    return e.pannello;
 }
 
 DefinizionePagina perizia()
@@ -55,8 +61,7 @@ DefinizionePagina perizia()
                        .estensione = 1},
             {.fabbrica = TestoParagrafo, .riquadro = false, .estensione = 1},
             // The placeholders are inserted from the paragraph editor's own menu.
-            {.pulsanti = {{.nome = "cxButtonEDITOR", .testo = "Visualizza editor esteso", .esegui = ApriEditorEsteso},
-                 {.nome = "cxButtonVARIABILI", .testo = "Variabili", .abilitato = false}},
+            {.pulsanti = {{.nome = "cxButtonEDITOR", .testo = "Visualizza editor esteso", .esegui = ApriEditorEsteso}},
                 .riquadro = false}}};
 }
 
