@@ -190,10 +190,12 @@ void ComandoAppendi(TPraticaForm &f, bool lInserisci)
         return;
     }
     if (f.paginaAttiva() == Elementi::cxTabSheetPERIZIA) {
+        ClientDataSet &perizia = d.ClientDataSetPERIZIA;
         if (lInserisci)
-            InserisciNodoPerizia(d.ClientDataSetPERIZIA);
-        else
-            AppendiNodoPerizia(d.ClientDataSetPERIZIA, false);
+            InserisciNodoPerizia(perizia);
+        else // on a paragraph, a paragraph of its chapter
+            AppendiNodoPerizia(
+                perizia, !perizia.isEmpty() && perizia.fieldByName(QStringLiteral("TIPONODO")).asInteger() == 1);
         return;
     }
     ContestoNuovaRiga c;

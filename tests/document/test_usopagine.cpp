@@ -6,6 +6,7 @@
 #include "composition/tabellecomposizione.h"
 #include "composition/testilotto.h"
 #include "document/alberopratica.h"
+#include "document/comandirighe.h"
 #include "document/grigliacomparabili.h"
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
@@ -1305,4 +1306,22 @@ TEST_F(UsoPagine, AParagraphIsTypedInPlaceWithAPlaceholderFromTheVariablesMenu)
         perizia.post();
     EXPECT_EQ(TestoDaRTF(perizia.fieldByName("TESTO").asString()).trimmed(),
         QStringLiteral("Il valore di $IMPORTOSTIMATOTALE$"));
+}
+
+// "Appendi" on the report page: a chapter after a chapter, a paragraph of the same chapter after a paragraph.
+TEST_F(UsoPagine, AppendOnAParagraphAddsAParagraphToItsChapter)
+{
+    finestra->dxNavBar1LinkClick(QStringLiteral("dxNavBarItemPERIZIA"));
+    ClientDataSet &perizia = d().ClientDataSetPERIZIA;
+    ASSERT_TRUE(perizia.locate(QStringLiteral("DESCRIZIONE"), {QStringLiteral("PREMESSA")}));
+    ComandoAppendi(*finestra, false);
+    EXPECT_EQ(perizia.fieldByName("TIPONODO").asInteger(), 0);
+    EXPECT_EQ(perizia.fieldByName("DESCRIZIONE").asString(), QStringLiteral("NUOVO CAPITOLO"));
+    const qint64 nCapitolo = perizia.fieldByName("IDUNICO").asLargeInt();
+    AppendiNodoPerizia(perizia, true);
+    ASSERT_EQ(perizia.fieldByName("PADRE").asLargeInt(), nCapitolo);
+    ComandoAppendi(*finestra, false);
+    EXPECT_EQ(perizia.fieldByName("TIPONODO").asInteger(), 1);
+    EXPECT_EQ(perizia.fieldByName("PADRE").asLargeInt(), nCapitolo);
+    EXPECT_EQ(perizia.fieldByName("DESCRIZIONE").asString(), QStringLiteral("Nuovo paragrafo"));
 }
