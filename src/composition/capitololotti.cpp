@@ -110,8 +110,10 @@ void StampaCapitoloLotti(Report &report, int &nParagrafo, const std::vector<Para
             const QString cTitolo = QStringLiteral("%1.%2 ").arg(nCapitolo).arg(nParagrafo) + p.cTitolo;
             if (i == 0 && lPiuLotti)
                 contesto.aIndice.push_back({lotto.cDescrizione.toUpper(), 2, report.currentPage(), 0, true});
-            contesto.aIndice.push_back(
-                {(lPiuLotti ? QStringLiteral("    ") : QString()) + cTitolo, 2, report.currentPage(), 0, false});
+            // The page the title is printed on (the valuation sheets start where they are).
+            contesto.aIndice.push_back({(lPiuLotti ? QStringLiteral("    ") : QString()) + cTitolo, 2,
+                p.lSchedeValutazione ? report.currentPage() : PaginaTitoloSezione(report, contesto.lAllBorders), 0,
+                false});
             if (p.lSchedeValutazione) {
                 if (contesto.stampaSchedeLotto)
                     contesto.stampaSchedeLotto(report, cTitolo, lotto.nIdLotto);

@@ -185,7 +185,8 @@ void CorpoRelazione::stampaCapitolo(Report &report, const VocePerizia &voce)
 
 void CorpoRelazione::stampaParagrafo(Report &report, const VocePerizia &voce)
 {
-    aIndice.push_back({voce.cTitoloNumerato, 2, report.currentPage(), 0, false});
+    // The page the title is printed on, once the section decided whether it starts a new page.
+    aIndice.push_back({voce.cTitoloNumerato, 2, PaginaTitoloSezione(report, m_impostazioni.lAllBorders), 0, false});
     QTextDocument testo;
     TestoNodoNormalizzato(m_variabili.SostituisciVariabili(voce.cTesto, true), m_impostazioni.cFontName, testo);
     StampaSezioneTestoRTF(report, voce.cTitoloNumerato, m_impostazioni.lAllBorders, testo, m_impostazioni.cFontName);

@@ -77,7 +77,7 @@ void stampaSezione(Report &report, const QString &cTitolo, bool lBordo, const QS
     const ReportFont fontPrecedente = report.font();
     const double nDimensioneTesto = lRTF ? 20 : 10;
     if (!cTitolo.isEmpty()) {
-        if (report.linesLeft() < (lBordo ? 5 : 3))
+        if (TitoloSezioneSuNuovaPagina(report, lBordo))
             report.newPage();
         StampaTitoloSezione(report, cTitolo, lBordo, cFontName);
     } else {
@@ -196,6 +196,16 @@ void StampaSezioneTestoRTF(Report &report, const QString &cTitolo, bool lBordo, 
     else
         documento.setPlainText(cRTF);
     StampaSezioneTestoRTF(report, cTitolo, lBordo, documento, cFontName);
+}
+
+bool TitoloSezioneSuNuovaPagina(const Report &report, bool lBordo)
+{
+    return report.linesLeft() < (lBordo ? 5 : 3);
+}
+
+int PaginaTitoloSezione(const Report &report, bool lBordo)
+{
+    return report.currentPage() + (TitoloSezioneSuNuovaPagina(report, lBordo) ? 1 : 0);
 }
 
 void StampaSezioneTestoRTF(

@@ -27,6 +27,10 @@ void StampaSezioneTestoRTF(
     Report &report, const QString &cTitolo, bool lBordo, const QTextDocument &testo, const QString &cFontName);
 // The title band of a section.
 void StampaTitoloSezione(Report &report, const QString &cTitolo, bool lBordo, const QString &cFontName);
+// A titled section starts on a new page when fewer lines than its title needs are left; the page its title is
+// printed on (what the index names).
+bool TitoloSezioneSuNuovaPagina(const Report &report, bool lBordo);
+int PaginaTitoloSezione(const Report &report, bool lBordo);
 // The closing band of a boxed section; nothing when not boxed.
 void ChiudiSezione(Report &report, bool lBordo, const QString &cFontName);
 // A picture from the bitmap, else from the graphic field, fitted into the box (x, y, width, height) and

@@ -262,3 +262,43 @@ TEST_F(Corpo, WithoutPageNumbersTheFooterKeepsTheStudioAndItsLine)
 }
 
 } // namespace
+
+namespace {
+
+// Many paragraphs of growing length, so that titles fall at every height of the page: each index line names the
+// page its title is printed on, also where the section moves its title to a new page.
+class IndiceCorpo : public Corpo, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(IndiceCorpo, EveryIndexLineNamesThePageItsTitleIsOn)
+{
+    std::vector<std::string> titoli, testi;
+    for (int i = 1; i <= 60; ++i) {
+        titoli.push_back("Paragrafo " + std::to_string(i));
+        std::string testo;
+        for (int r = 0; r < i % 7 + 1; ++r)
+            testo += "Testo del paragrafo con una riga che occupa quasi tutta la larghezza della pagina. ";
+        testi.push_back(testo);
+    }
+    std::vector<NodoPerizia> nodi;
+    for (int i = 0; i < 60; ++i)
+        nodi.push_back({2, 10 + i, 1, titoli[size_t(i)].c_str(), testi[size_t(i)].c_str(), true});
+    AggiungiNodi(perizia, nodi);
+    stampa({.lAllBorders = GetParam()});
+    int controllate = 0;
+    for (const ItemIndice &voce : m_corpo->aIndice) {
+        if (voce.Tipo != 2 || !voce.Titolo.contains(QStringLiteral("Paragrafo")))
+            continue;
+        int pagina = 0;
+        for (const ReportItem &i : report.items())
+            if (i.kind == ReportItem::Text && i.text.trimmed() == voce.Titolo)
+                pagina = i.page;
+        ASSERT_GT(pagina, 0) << voce.Titolo.toStdString();
+        EXPECT_EQ(voce.Pagina, pagina) << voce.Titolo.toStdString();
+        ++controllate;
+    }
+    EXPECT_EQ(controllate, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bordi, IndiceCorpo, ::testing::Bool());
+
+} // namespace
