@@ -2,16 +2,21 @@
 
 #include "common/configurazione.h"
 #include "common/messaggi.h"
+#include "document/editoripagine.h"
+#include "document/elencoallegati.h"
 #include "document/finestraprincipale.h"
 #include "document/menuoperazioni.h"
 #include "document/modelloalbero.h"
+#include "document/pagine/pagine.h"
 #include "document/tpraticaform.h"
 #include "imports/importazioni.h"
 #include "platform/registry/registry.h"
 #include "platform/spreadsheet/workbookeditor.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/valtorapplication.h"
 #include "store/documentopratica.h"
 #include "store/elementipratica.h"
+#include "store/righepratica.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -21,18 +26,71 @@
 
 namespace {
 
-void mostraMenu(TPraticaForm &f, QAbstractItemView *vista, const QPoint &punto)
+// The table whose rows the active page lists.
+ClientDataSet *tabellaPagina(TPraticaForm &f)
 {
-    QMenu menu(&f);
+    for (const DefinizionePagina &p : PagineDocumento())
+        if (p.nome == f.paginaAttiva())
+            return &f.documento().tabella(p.tabella);
+    return nullptr;
+}
+
+// The items the menu runs itself: appending a chapter or a paragraph of the report, the print switches of the
+// current row, the resampling of the photographs. False for the other items.
+bool aggiungiVoceDelMenu(TPraticaForm &f, QMenu &menu, const VoceMenuOperazioni &voce)
+{
+    DocumentoPratica &d = f.documento();
+    if (voce.cNome == QLatin1String("MenuItemAPPENDIPERIZIA")) {
+        QMenu *sottomenu = menu.addMenu(voce.cCaption);
+        sottomenu->setObjectName(voce.cNome);
+        for (int i = 0; i < voce.aSottovoci.size(); ++i) {
+            QAction *a = sottomenu->addAction(voce.aSottovoci.at(i));
+            QObject::connect(a, &QAction::triggered, &f, [&d, lParagrafo = i == 1] {
+                runReporting([&] { AppendiNodoPerizia(d.ClientDataSetPERIZIA, lParagrafo); });
+            });
+        }
+        return true;
+    }
+    for (const auto &[nome, campo] : {std::pair {"MenuItemSTAMPASCHEDAIMMOBILE", "STAMPASCHEDAIMMOBILE"},
+             std::pair {"MenuItemSTAMPAALLEGATI", "STAMPAALLEGATI"}}) {
+        if (voce.cNome != QLatin1String(nome))
+            continue;
+        QAction *a = menu.addAction(voce.cCaption);
+        a->setObjectName(voce.cNome);
+        a->setCheckable(true);
+        a->setChecked(voce.lSpuntata);
+        QObject::connect(a, &QAction::triggered, &f, [&f, cCampo = QString::fromLatin1(campo)] {
+            runReporting([&] {
+                if (ClientDataSet *t = tabellaPagina(f); t && InvertiFlagStampa(*t, cCampo))
+                    t->post();
+            });
+        });
+        return true;
+    }
+    if (voce.cNome == QLatin1String("MenuItemADATTAMENTOFOTO")) {
+        QAction *a = menu.addAction(voce.cCaption);
+        a->setObjectName(voce.cNome);
+        QObject::connect(a, &QAction::triggered, &f, [&d] { runReporting([&d] { AdattaFotografieImmobile(d); }); });
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void CostruisciMenuOperazioni(TPraticaForm &f, QMenu &menu)
+{
     menu.setObjectName(QStringLiteral("PopupMenuOPERAZIONI"));
     bool separatore = false;
     for (const VoceMenuOperazioni &voce : PopupMenuOPERAZIONIPopup(f)) {
         if (!voce.lVisibile)
             continue;
         AzionePratica *azione = voce.nAzione > 0 ? f.azione(voce.nAzione) : nullptr;
-        // Items of the menu's own handlers that are not built yet are left out.
-        if (!azione)
+        if (!azione) {
+            if (voce.nAzione == 0 && aggiungiVoceDelMenu(f, menu, voce))
+                separatore = true;
             continue;
+        }
         if (separatore && (voce.nAzione == 10 || voce.nAzione == 22)) {
             menu.addSeparator();
             separatore = false;
@@ -46,6 +104,14 @@ void mostraMenu(TPraticaForm &f, QAbstractItemView *vista, const QPoint &punto)
         // Run from the menu, a command keeps the parameters it last received.
         QObject::connect(elemento, &QAction::triggered, azione, &QAction::trigger);
     }
+}
+
+namespace {
+
+void mostraMenu(TPraticaForm &f, QAbstractItemView *vista, const QPoint &punto)
+{
+    QMenu menu(&f);
+    CostruisciMenuOperazioni(f, menu);
     if (!menu.isEmpty())
         menu.exec(vista->viewport()->mapToGlobal(punto));
 }

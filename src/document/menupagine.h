@@ -1,8 +1,11 @@
 #pragma once
 
+class QMenu;
 class TPraticaForm;
 
 // The context menu of the pages' grids and attachment lists, built each time from the window's state, and the
 // survey imports of an open document (commands 13 and 38).
 void InstallaMenuPagine(TPraticaForm &finestra);
+// The items of the context menu for the window's state now, each bound to what it runs.
+void CostruisciMenuOperazioni(TPraticaForm &finestra, QMenu &menu);
 void RegistraComandiImportazione(TPraticaForm &finestra);

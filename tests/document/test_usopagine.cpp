@@ -8,6 +8,7 @@
 #include "document/alberopratica.h"
 #include "document/comandirighe.h"
 #include "document/grigliacomparabili.h"
+#include "document/menupagine.h"
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
 #include "finestraprincipalefinta.h"
@@ -1324,4 +1325,50 @@ TEST_F(UsoPagine, AppendOnAParagraphAddsAParagraphToItsChapter)
     EXPECT_EQ(perizia.fieldByName("TIPONODO").asInteger(), 1);
     EXPECT_EQ(perizia.fieldByName("PADRE").asLargeInt(), nCapitolo);
     EXPECT_EQ(perizia.fieldByName("DESCRIZIONE").asString(), QStringLiteral("Nuovo paragrafo"));
+}
+
+// The context menu's own items are built and run: a paragraph appended to the report's chapter, the print switch
+// of a section row.
+TEST_F(UsoPagine, TheContextMenusOwnItemsAreBuiltAndRun)
+{
+    finestra->dxNavBar1LinkClick(QStringLiteral("dxNavBarItemPERIZIA"));
+    ClientDataSet &perizia = d().ClientDataSetPERIZIA;
+    ASSERT_TRUE(perizia.locate(QStringLiteral("DESCRIZIONE"), {QStringLiteral("PREMESSA")}));
+    const qint64 nCapitolo = perizia.fieldByName("IDUNICO").asLargeInt();
+    editore<QTableView>("cxDBTreeListDOCUMENTO")->setFocus();
+    QApplication::processEvents();
+    {
+        QMenu menu;
+        CostruisciMenuOperazioni(*finestra, menu);
+        auto *appendi = menu.findChild<QMenu *>(QStringLiteral("MenuItemAPPENDIPERIZIA"));
+        ASSERT_NE(appendi, nullptr);
+        ASSERT_EQ(appendi->actions().size(), 2);
+        EXPECT_EQ(appendi->actions().at(1)->text(), QStringLiteral("Appendi paragrafo"));
+        appendi->actions().at(1)->trigger();
+    }
+    EXPECT_EQ(perizia.fieldByName("TIPONODO").asInteger(), 1);
+    EXPECT_EQ(perizia.fieldByName("PADRE").asLargeInt(), nCapitolo);
+
+    // An inspection row printed in the property sheet, then not.
+    const QString pagina = QStringLiteral("cxTabSheetSOPRALLUOGHI");
+    finestra->focalizzaNodo(nodoDiTipo(NodoSopralluoghi));
+    ContestoNuovaRiga c;
+    c.cPagina = pagina;
+    c.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
+    ASSERT_TRUE(AppendiRigaPagina(d(), c));
+    ClientDataSet &sopralluoghi = d().ClientDataSetSOPRALLUOGHI;
+    const bool lPrima = sopralluoghi.fieldByName("STAMPASCHEDAIMMOBILE").asBoolean();
+    editore<QTableView>("cxGridSOPRALLUOGHI")->setFocus();
+    QApplication::processEvents();
+    QMenu menu;
+    CostruisciMenuOperazioni(*finestra, menu);
+    QAction *stampa = nullptr;
+    for (QAction *a : menu.actions())
+        if (a->objectName() == QLatin1String("MenuItemSTAMPASCHEDAIMMOBILE"))
+            stampa = a;
+    ASSERT_NE(stampa, nullptr);
+    EXPECT_EQ(stampa->isChecked(), lPrima);
+    stampa->trigger();
+    EXPECT_EQ(sopralluoghi.fieldByName("STAMPASCHEDAIMMOBILE").asBoolean(), !lPrima);
+    EXPECT_EQ(sopralluoghi.state(), DataSetState::Browse);
 }
