@@ -7,7 +7,9 @@
 #include "composition/testilotto.h"
 #include "document/alberopratica.h"
 #include "document/comandirighe.h"
+#include "document/elencoallegati.h"
 #include "document/grigliacomparabili.h"
+#include "document/menuimmagine.h"
 #include "document/menupagine.h"
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
@@ -16,6 +18,7 @@
 #include "platform/dbui/fieldbinding.h"
 #include "platform/pdf/testopdf.h"
 #include "platform/ui/modalrunner.h"
+#include "store/allegatipratica.h"
 #include "store/creatabelle.h"
 #include "store/operazionipratica.h"
 #include "store/righepratica.h"
@@ -1371,4 +1374,33 @@ TEST_F(UsoPagine, TheContextMenusOwnItemsAreBuiltAndRun)
     stampa->trigger();
     EXPECT_EQ(sopralluoghi.fieldByName("STAMPASCHEDAIMMOBILE").asBoolean(), !lPrima);
     EXPECT_EQ(sopralluoghi.state(), DataSetState::Browse);
+}
+
+// A photograph loaded with "Inserisci immagine" of the photograph's own menu shows in its row, kept in the
+// working folder.
+TEST_F(UsoPagine, APhotographIsLoadedThroughThePhotoPagesOwnMenu)
+{
+    finestra->focalizzaNodo(nodoDiTipo(NodoFotografie));
+    ContestoNuovaRiga c;
+    c.cPagina = QStringLiteral("cxTabSheetDOCFOTO");
+    c.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
+    ASSERT_TRUE(AppendiRigaPagina(d(), c));
+    QApplication::processEvents();
+    auto *foto = editore<VistaFoto>("cxImageDOCFOTO");
+    ASSERT_NE(foto, nullptr);
+    EXPECT_TRUE(foto->immagine().isNull());
+    QImage immagine(320, 240, QImage::Format_RGB32);
+    immagine.fill(Qt::darkGreen);
+    const QString cFile = temp.filePath(QStringLiteral("facciata.jpg"));
+    ASSERT_TRUE(immagine.save(cFile));
+    prompter.answerText(cFile);
+    prompter.answerMessage(ModalResult::No);
+    auto *menu = foto->findChild<MenuImmagine *>();
+    ASSERT_NE(menu, nullptr);
+    menu->azioneInserisci()->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(foto->immagine().isNull());
+    EXPECT_EQ(foto->immagine().size(), QSize(320, 240));
+    const qint64 nId = d().ClientDataSetDOCFOTO.fieldByName("IDUNICO").asLargeInt();
+    EXPECT_TRUE(QFileInfo::exists(QDir(d().cArchivioPath).filePath(NomeFotografia(nId))));
 }

@@ -1,9 +1,16 @@
 #include "document/alberopratica.h"
+#include "document/comandirighe.h"
 #include "document/editoripagine.h"
+#include "document/elencoallegati.h"
+#include "document/menuimmagine.h"
 #include "document/pagine/pagine.h"
 #include "document/paginepratica.h"
+#include "document/registroelementi.h"
 #include "document/tpraticaform.h"
+#include "platform/ui/valtorapplication.h"
 #include "store/elementipratica.h"
+
+#include <QAction>
 
 namespace {
 
@@ -38,6 +45,29 @@ struct Sezione {
     // Buttons under the row's editors.
     QList<DefinizionePulsante> pulsanti = {};
 };
+
+// The photograph of the current row: dropped, or loaded with "Inserisci immagine" of its menu (the window's
+// Append command on the focused photograph).
+QWidget *FotoDocumentazione(TPraticaForm &f, CostruttorePagina &c)
+{
+    auto *foto = new VistaFoto(f.documento());
+    foto->setObjectName(Elementi::cxImageDOCFOTO);
+    foto->setMinimumHeight(180);
+    foto->setFocusPolicy(Qt::StrongFocus);
+    foto->setSorgente(f.dataSource(SorgenteTabella(DocTable::DOCFOTO)));
+    c.elementi().dichiara(Elementi::cxImageDOCFOTO, QString(), foto);
+    auto *menu = new MenuImmagine(foto);
+    menu->PopupMenuIMMAGINEPopup(Elementi::cxTabSheetDOCFOTO);
+    QObject::connect(menu->azioneInserisci(), &QAction::triggered, foto, [&f, foto] {
+        foto->setFocus();
+        runReporting([&f] { ComandoAppendi(f, false); });
+    });
+    menu->azioneElimina()->setVisible(false);
+    foto->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(foto, &QWidget::customContextMenuRequested, foto,
+        [foto, menu](const QPoint &punto) { menu->exec(foto->mapToGlobal(punto)); });
+    return foto;
+}
 
 // The "riferito a" text of the current row, in the text editor.
 template <DocTable tabella> void RiferitoA(TPraticaForm &f)
@@ -295,9 +325,7 @@ QList<Sezione> sezioni()
             .dettaglio = {{.campo = "DATA", .etichetta = "Data:", .tipo = T::Data},
                 {.campo = "PAGINAINTERA", .etichetta = "Stampa a pagina intera", .tipo = T::Spunta},
                 {.campo = "NOTE", .etichetta = "Didascalia:", .tipo = T::Memo, .colonne = 2}},
-            .dopoGriglia = {{.etichette
-                = {{.nome = Elementi::cxImageDOCFOTO, .testo = "Nessuna fotografia", .ruolo = Ruolo::Immagine}},
-                .riquadro = false}},
+            .dopoGriglia = {{.fabbrica = FotoDocumentazione, .riquadro = false}},
             .stampa = false},
         {.pagina = Elementi::cxTabSheetSTATOPOSSESSO,
             .nodo = NodoStatoPossesso,
