@@ -519,3 +519,31 @@ TEST(ValoriRTF, AValueCannotActAsRtf)
 }
 
 } // namespace
+
+namespace {
+
+// The shipped ordinary template read as it is printed for a document of two lots: the amount of each lot on a
+// line of its own in the conclusions, and the clients' list not breaking a sentence.
+TEST(TestiCompleti, TheShippedTemplateReadsWellWithTwoLots)
+{
+    Composizione k;
+    ClientDataSet perizia;
+    perizia.loadFromFile(QDir(CartellaSistema()).filePath(QStringLiteral("PERIZIE/RELAZIONE STANDARD.XML")));
+    const auto testo = [&](const char *titolo) {
+        for (perizia.first(); !perizia.eof(); perizia.next())
+            if (perizia.fieldByName(QStringLiteral("DESCRIZIONE")).asString() == QLatin1String(titolo))
+                return TestoDaRTF(
+                    k.sostituzione.SostituisciVariabili(perizia.fieldByName(QStringLiteral("TESTO")).asString(), true));
+        return QString();
+    };
+    const QString conclusioni = testo("CONCLUSIONI");
+    ASSERT_FALSE(conclusioni.isEmpty());
+    EXPECT_TRUE(conclusioni.contains(QStringLiteral("- per il Lotto 1 €"))) << conclusioni.toStdString();
+    EXPECT_FALSE(conclusioni.contains(QStringLiteral("€ -"))) << conclusioni.toStdString();
+    const QString premessa = testo("PREMESSA");
+    ASSERT_FALSE(premessa.isEmpty());
+    for (const QString &riga : premessa.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts))
+        EXPECT_FALSE(riga.trimmed().startsWith(u',')) << premessa.toStdString();
+}
+
+} // namespace

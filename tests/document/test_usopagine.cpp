@@ -1290,7 +1290,7 @@ TEST_F(UsoPagine, AParagraphIsTypedInPlaceWithAPlaceholderFromTheVariablesMenu)
     ASSERT_NE(testo, nullptr);
     EXPECT_FALSE(testo->isReadOnly());
     // What the node holds is shown.
-    EXPECT_EQ(testo->toPlainText().trimmed(), TestoDaRTF(perizia.fieldByName("TESTO").asString()).trimmed());
+    EXPECT_EQ(testo->toPlainText().simplified(), TestoDaRTF(perizia.fieldByName("TESTO").asString()).simplified());
     testo->setFocus();
     testo->selectAll();
     QTest::keyClicks(testo, QStringLiteral("Il valore di "));

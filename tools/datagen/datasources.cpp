@@ -186,14 +186,22 @@ CsvTable CsvTable::load(const QString &path)
     return parse(readFile(path), path);
 }
 
-QByteArray rtfFromParagraphs(const QStringList &paragraphs)
+QByteArray rtfFromParagraphs(const QStringList &paragraphs, const QList<bool> &centred)
 {
     QStringEncoder cp1252("windows-1252");
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Calibri;}}\r\n"
                      "\\viewkind4\\uc1\\pard\\sa120\\qj\\f0\\fs22 ";
     for (int p = 0; p < paragraphs.size(); ++p) {
-        if (p > 0)
+        const bool lCentrato = centred.value(p);
+        if (p > 0) {
             rtf += "\\par\r\n";
+            // A centred paragraph starts with its text right after the alignment ("\\pard\\qc\\'80 " for an amount
+            // in euro, as the composition looks for it); the next one is justified again.
+            if (lCentrato)
+                rtf += "\\pard\\qc";
+            else if (centred.value(p - 1))
+                rtf += "\\pard\\sa120\\qj ";
+        }
         const QString &text = paragraphs.at(p);
         for (qsizetype i = 0; i < text.size(); ++i) {
             const QChar c = text.at(i);
@@ -222,12 +230,14 @@ QByteArray rtfFromParagraphs(const QStringList &paragraphs)
 
 namespace {
 
-QStringList paragraphsOf(const QDomElement &node)
+// The paragraphs of a node, and which of them are centred (allinea="centro").
+QStringList paragraphsOf(const QDomElement &node, QList<bool> &centred)
 {
     QStringList paragraphs;
     for (QDomElement p = node.firstChildElement(QStringLiteral("p")); !p.isNull();
          p = p.nextSiblingElement(QStringLiteral("p"))) {
         paragraphs << p.text().simplified();
+        centred << (p.attribute(QStringLiteral("allinea")) == QLatin1String("centro"));
     }
     return paragraphs;
 }
@@ -254,7 +264,9 @@ void addNodes(const QDomElement &parentElement, int parentIndex, QList<ReportNod
         node.printed = e.attribute(QStringLiteral("stampa"), QStringLiteral("si")) != QLatin1String("no");
         if (e.hasAttribute(QStringLiteral("codarticolo")))
             node.articleCode = e.attribute(QStringLiteral("codarticolo")).toInt();
-        node.rtf = rtfFromParagraphs(paragraphsOf(e));
+        QList<bool> centred;
+        const QStringList paragraphs = paragraphsOf(e, centred);
+        node.rtf = rtfFromParagraphs(paragraphs, centred);
         nodes << node;
         addNodes(e, int(nodes.size()) - 1, nodes, path);
     }

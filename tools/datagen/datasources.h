@@ -68,4 +68,5 @@ struct ReportNode {
 QList<ReportNode> loadReportTree(const QString &path);
 
 // Simple RTF text of paragraphs: characters outside ASCII as code-page 1252 escapes, others as \u.
-QByteArray rtfFromParagraphs(const QStringList &paragraphs);
+// Justified paragraphs, the ones flagged in centred centred.
+QByteArray rtfFromParagraphs(const QStringList &paragraphs, const QList<bool> &centred = {});
