@@ -6,11 +6,16 @@
 #include "document/tpraticaform.h"
 #include "finestraprincipalefinta.h"
 #include "platform/dbui/fieldbinding.h"
+#include "store/creatabelle.h"
+#include "store/routfile.h"
 #include "testsupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QToolButton>
 #include <QWidget>
@@ -406,6 +411,42 @@ TEST_F(PaginePratica, ANameNoPageDeclaredIsAnError)
     // A second widget under a taken name would leave the first out of the rules' reach.
     QWidget altro;
     EXPECT_THROW(finestra.elementi().dichiara(QStringLiteral("cxButtonSTABILE"), QString(), &altro), std::logic_error);
+}
+
+} // namespace
+
+namespace {
+
+// Every page drawn offscreen on a document with a parcel; VALTOR_SHOTS names a folder to keep their pictures in,
+// whole (the scrolled body), to look at them.
+TEST_F(PaginePratica, AspettoDellePagine)
+{
+    const QString cartella = qEnvironmentVariable("VALTOR_SHOTS");
+    principale.caricaTabelleRicerca();
+    TPraticaForm f(principale);
+    f.documento().cArchivioPath = CreaCartellaLavoro(temp.path());
+    f.documento().cNomeFilePraticaQV = QStringLiteral("/documenti/Prova.RI3");
+    CreaTabelleDocumento(f.documento().cArchivioPath, 1, principale.config);
+    f.InizializzaDocumento();
+    ClientDataSet &catasto = f.documento().ClientDataSetDATICATASTALI;
+    catasto.append();
+    catasto.fieldByName("IDIMMOBILE")
+        .setAsInteger(f.documento().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger());
+    catasto.fieldByName("CATASTO").setAsString(QStringLiteral("CF"));
+    catasto.post();
+    f.resize(1200, 900);
+    f.show();
+    for (const DefinizionePagina &p : PagineDocumento()) {
+        f.mostraPagina(p.nome);
+        QApplication::processEvents();
+        auto *area = f.pagina(p.nome)->findChild<QScrollArea *>();
+        ASSERT_NE(area, nullptr) << qPrintable(p.nome);
+        const QPixmap immagine = area->widget()->grab();
+        EXPECT_FALSE(immagine.isNull()) << qPrintable(p.nome);
+        EXPECT_GT(immagine.height(), 100) << qPrintable(p.nome);
+        if (!cartella.isEmpty())
+            immagine.save(cartella + u'/' + p.nome + QStringLiteral(".png"));
+    }
 }
 
 } // namespace
