@@ -35,6 +35,8 @@ constexpr EditoreTestoLungo editori[] = {
     {"cxDBBlobEditFORMALITARIFERITOA", 1, T::FORMALITA, "RIFERITOA", "Riferimento della formalità"},
     {"cxDBBlobEditGIUDIZI_RIFERITOA", 1, T::GIUDIZICONFORMITA, "RIFERITOA", "Riferimento del giudizio"},
     {"cxDBBlobEditLOTTOGIUDIZIO", 1, T::LOTTI, "GIUDIZIODIVISIBILITA", "Giudizio di divisibilità della quota"},
+    // Titled by the subject's nature when it opens (TitoloLegali).
+    {"cxDBBlobEditLEGALI", 1, T::SOGGETTI, "LEGALI", "Legali rappresentanti"},
 };
 
 void postaSeInModifica(ClientDataSet &ds)
@@ -54,6 +56,14 @@ void modifica(ClientDataSet &ds)
 std::span<const EditoreTestoLungo> EditoriTestoLungo()
 {
     return editori;
+}
+
+QString NomeTestoLungo(DocTable tabella, const char *cCampo)
+{
+    for (const EditoreTestoLungo &e : editori)
+        if (e.tabella == tabella && qstrcmp(e.campo, cCampo) == 0)
+            return QString::fromLatin1(e.controllo);
+    return {};
 }
 
 const EditoreTestoLungo *EditoreTestoLungoDi(const QString &cControllo)
@@ -416,13 +426,11 @@ QColor ColoreSolaLettura()
 
 bool EseguiEditoreTestoLungo(DocumentoPratica &documento, const QString &cControllo)
 {
-    // The subjects' representatives take the title of the subject's nature.
-    if (cControllo == QLatin1String("cxDBBlobEditLEGALI") || cControllo == QLatin1String("cxDBBlobEditQUALITA")) {
-        ClientDataSet &soggetti = documento.ClientDataSetSOGGETTI;
-        return ModificaTestoLungo(soggetti, QStringLiteral("LEGALI"), TitoloLegali(soggetti));
-    }
     const EditoreTestoLungo *e = EditoreTestoLungoDi(cControllo);
     if (!e)
         return false;
-    return ModificaTestoLungo(documento.tabella(e->tabella), QLatin1String(e->campo), QString::fromUtf8(e->titolo));
+    ClientDataSet &tabella = documento.tabella(e->tabella);
+    // The subjects' representatives take the title of the subject's nature.
+    const QString cTitolo = e->tabella == T::SOGGETTI ? TitoloLegali(tabella) : QString::fromUtf8(e->titolo);
+    return ModificaTestoLungo(tabella, QLatin1String(e->campo), cTitolo);
 }

@@ -23,13 +23,15 @@ struct EditoreTestoLungo {
     const char *campo;
     const char *titolo;
 };
-// The editors whose table, field and title are fixed (the subjects' LEGALI, the notes buttons and the
-// easements groups choose theirs: TitoloLegali, CampoNoteRicerche, EditoreNoteSezione).
+// The editors whose table and field are fixed, with their titles (the subjects' LEGALI takes TitoloLegali when
+// it opens; the notes buttons and the easements groups choose theirs: CampoNoteRicerche, EditoreNoteSezione).
 std::span<const EditoreTestoLungo> EditoriTestoLungo();
 const EditoreTestoLungo *EditoreTestoLungoDi(const QString &cControllo);
+// The blob editor of a table's field, empty when it has none.
+QString NomeTestoLungo(DocTable tabella, const char *cCampo);
 
-// The editor of a blob editor named in EditoriTestoLungo (or the subjects' LEGALI, titled by TitoloLegali), on
-// the document's table; false for other names or when nothing changed.
+// The editor of a blob editor named in EditoriTestoLungo, on the document's table (the subjects' LEGALI titled
+// by TitoloLegali); false for other names or when nothing changed.
 bool EseguiEditoreTestoLungo(DocumentoPratica &documento, const QString &cControllo);
 // The text-editor family: the field's text in the text editor dialog; a different result is written and
 // posted. True when the field changed.

@@ -1,4 +1,5 @@
 #include "common/tdettagliodocform.h"
+#include "document/editoripagine.h"
 #include "document/pagine/pagine.h"
 #include "document/registroelementi.h"
 #include "document/tpraticaform.h"
@@ -150,7 +151,7 @@ DefinizionePagina soggetti()
                    .tipo = T::Memo,
                    .colonne = 2,
                    .nomeEditore = "cxDBMemoLEGALI",
-                   .testoLungo = "cxDBBlobEditLEGALI"};
+                   .testoLungo = NomeTestoLungo(DocTable::SOGGETTI, "LEGALI")};
     QList<E> societa = sede("Sede legale:");
     societa << E {.campo = "NAZIONESEDELEG", .etichetta = "Nazione:"}
             << E {.campo = "TRIBUNALE", .etichetta = "Tribunale di iscrizione:"}

@@ -4,6 +4,7 @@
 #include "common/testirtf.h"
 #include "composition/editoriperizia.h"
 #include "document/alberopratica.h"
+#include "document/editoripagine.h"
 #include "document/finestraprincipale.h"
 #include "document/pagine/pagine.h"
 #include "document/registrodocumenti.h"
@@ -155,7 +156,7 @@ DefinizionePagina lotto()
                        .etichetta = "Giudizio di divisibilità della quota:",
                        .tipo = T::Memo,
                        .colonne = 2,
-                       .testoLungo = "cxDBBlobEditLOTTOGIUDIZIO"},
+                       .testoLungo = NomeTestoLungo(DocTable::LOTTI, "GIUDIZIODIVISIBILITA")},
                    {.campo = "RIDUZIONEVALORE",
                        .etichetta = "Riduzione per immediatezza della vendita:",
                        .tipo = T::Numero},

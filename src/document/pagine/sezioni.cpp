@@ -234,7 +234,7 @@ QList<Sezione> sezioni()
                         .etichetta = "Norme di piano:",
                         .tipo = T::Memo,
                         .colonne = 2,
-                        .testoLungo = "cxDBBlobEditNORMEPRGPUC"},
+                        .testoLungo = NomeTestoLungo(DocTable::IMMOBILI, "NORMEPRGPUC")},
                     {.campo = "NOTEURBANISTICA",
                         .etichetta = "Annotazioni urbanistiche:",
                         .tipo = T::Memo,
