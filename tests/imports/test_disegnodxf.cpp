@@ -87,7 +87,12 @@ TEST(DisegnoDxf, AbsurdCountsAreRefusedBeforeTheLibraryAllocates)
             // Read as the library reads them: a code that wraps to 90 in an int, a name cut at a NUL, a count
             // that wraps to a huge one.
             QByteArray("LWPOLYLINE\n4294967386\n921523029\n"), QByteArray("LWPOLYLINE\0x\n90\n921523029\n", 26),
-            QByteArray("LWPOLYLINE\n90\n5216490325\n")}) {
+            QByteArray("LWPOLYLINE\n90\n5216490325\n"),
+            // Lines the library pairs otherwise than a plain reading does (a name cut at a NUL read as a code):
+            // a huge count is refused wherever it stands.
+            QByteArray("0ITIES\n0\nLWPOLYLINE\0x\n90\n9\nLWPOLYLINE\0x\n90\n921523029\n", 53),
+            // A line longer than the library reads.
+            QByteArray("LWPOLYLINE\n1\n") + QByteArray(1500, 'x') + "\n90\n2\n"}) {
         try {
             LeggiDisegnoDxf(inizio + conteggio + fine, QStringLiteral("ostile.dxf"));
             ADD_FAILURE() << conteggio.toStdString();

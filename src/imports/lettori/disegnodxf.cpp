@@ -47,6 +47,20 @@ void controllaConteggi(const QByteArray &dati, const QString &cNome, qint64 nMas
         if (const qsizetype z = r.indexOf('\0'); z >= 0)
             r.truncate(z);
     }
+    // The library reads a line into 1024 characters: a longer one would be read apart from how it is taken here.
+    // A count the library would multiply past an int (its arrays of 4 or 3 values a vertex) is refused wherever
+    // it stands, whatever pairs the lines make.
+    static const QList<int> codiciConteggio {90, 72, 73, 74, 76};
+    for (qsizetype i = 0; i < righe.size(); ++i) {
+        QByteArray riga = righe[i];
+        if (riga.endsWith('\r'))
+            riga.chop(1);
+        if (riga.size() >= 1024)
+            errore(cNome, QStringLiteral("il file è danneggiato"));
+        if (i + 1 < righe.size() && codiciConteggio.contains(interoComeLibreria(riga))
+            && interoComeLibreria(righe[i + 1]) >= (1 << 29))
+            errore(cNome, QStringLiteral("contiene troppi elementi"));
+    }
     QByteArray entita;
     for (qsizetype i = 0; i + 1 < righe.size(); i += 2) {
         const int codice = interoComeLibreria(righe[i]);
