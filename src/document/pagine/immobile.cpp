@@ -28,6 +28,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -101,17 +102,39 @@ void ApriEtaUsufruttuario(TPraticaForm &f)
     AggiornaAvvisoEtaMancante(f);
 }
 
-// The property's cadastral total follows the parcels' values once a row is posted or deleted.
+// Runs ricalcola once the table's rows settle after a post or a delete: the notifications of one event are
+// taken once, after it, with the table browsing; what ricalcola itself posts does not start it again.
+void DopoRegistrazione(DataSource *sorgente, QObject &contesto, std::function<void()> ricalcola)
+{
+    struct Stato {
+        bool lInAttesa = false;
+        bool lInCorso = false;
+    };
+    auto stato = std::make_shared<Stato>();
+    const auto esegui = [sorgente, stato, ricalcola = std::move(ricalcola)] {
+        stato->lInAttesa = false;
+        const ClientDataSet *righe = sorgente->dataSet();
+        if (!righe || !righe->isActive() || righe->state() != DataSetState::Browse)
+            return;
+        stato->lInCorso = true;
+        runReporting(ricalcola);
+        stato->lInCorso = false;
+    };
+    const auto richiedi = [&contesto, stato, esegui] {
+        if (stato->lInCorso || stato->lInAttesa)
+            return;
+        stato->lInAttesa = true;
+        QTimer::singleShot(0, &contesto, esegui);
+    };
+    QObject::connect(sorgente, &DataSource::stateChanged, &contesto, richiedi);
+    QObject::connect(sorgente, &DataSource::rowRemoved, &contesto, richiedi);
+}
+
+// The property's cadastral total follows the parcels' values.
 void CollegaTotaleCatastale(TPraticaForm &f, QWidget &pagina)
 {
-    DataSource *catasto = f.dataSource(SorgenteTabella(DocTable::DATICATASTALI));
-    const auto ricalcola = [&f] {
-        const ClientDataSet &righe = f.documento().ClientDataSetDATICATASTALI;
-        if (righe.isActive() && righe.state() == DataSetState::Browse)
-            runReporting([&f] { f.serviziValutazione().CalcolaValoreCatastaleTotale(); });
-    };
-    QObject::connect(catasto, &DataSource::stateChanged, &pagina, ricalcola, Qt::QueuedConnection);
-    QObject::connect(catasto, &DataSource::rowRemoved, &pagina, ricalcola, Qt::QueuedConnection);
+    DopoRegistrazione(f.dataSource(SorgenteTabella(DocTable::DATICATASTALI)), pagina,
+        [&f] { f.serviziValutazione().CalcolaValoreCatastaleTotale(); });
 }
 
 // The shares of the property (copied into every parcel) or of one parcel, edited in their dialog.
@@ -443,41 +466,22 @@ QWidget *grigliaSuperfici(TPraticaForm &f, CostruttorePagina &c)
     return contenuto;
 }
 
-// The property's commercial surface (and the valuation that follows it) is recomputed once a surface row is
-// posted or deleted, after the post; what the recomputation itself posts does not start it again.
+// The property's commercial surface, and the valuation that follows it, after each post or delete of a surface
+// row; the grid keeps its row.
 void CollegaSuperficieCommerciale(TPraticaForm &f, QWidget &pagina)
 {
-    struct Stato {
-        bool lInAttesa = false;
-        bool lInCorso = false;
-    };
-    auto stato = std::make_shared<Stato>();
-    const auto ricalcola = [&f, stato] {
-        stato->lInAttesa = false;
+    DopoRegistrazione(f.dataSource(SorgenteTabella(DocTable::SUPERFICI)), pagina, [&f] {
         DocumentoPratica &d = f.documento();
         ClientDataSet &righe = d.ClientDataSetSUPERFICI;
         ClientDataSet &immobili = d.ClientDataSetIMMOBILI;
-        if (!righe.isActive() || righe.state() != DataSetState::Browse || !immobili.isActive() || immobili.isEmpty())
+        if (!immobili.isActive() || immobili.isEmpty())
             return;
-        stato->lInCorso = true;
         const Bookmark posizione = righe.bookmark();
-        runReporting([&] {
-            f.serviziValutazione().RicalcolaImmobili(
-                int(immobili.fieldByName(QStringLiteral("IDUNICO")).asInteger()), false);
-        });
+        f.serviziValutazione().RicalcolaImmobili(
+            int(immobili.fieldByName(QStringLiteral("IDUNICO")).asInteger()), false);
         if (righe.bookmarkValid(posizione))
             righe.gotoBookmark(posizione);
-        stato->lInCorso = false;
-    };
-    const auto richiedi = [&pagina, stato, ricalcola] {
-        if (stato->lInCorso || stato->lInAttesa)
-            return;
-        stato->lInAttesa = true;
-        QTimer::singleShot(0, &pagina, ricalcola);
-    };
-    DataSource *superfici = f.dataSource(SorgenteTabella(DocTable::SUPERFICI));
-    QObject::connect(superfici, &DataSource::stateChanged, &pagina, richiedi);
-    QObject::connect(superfici, &DataSource::rowRemoved, &pagina, richiedi);
+    });
 }
 
 DefinizionePagina superfici()
