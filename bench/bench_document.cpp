@@ -12,7 +12,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 #include <zip.h>
 
@@ -145,6 +147,12 @@ void BM_FloorPack(benchmark::State &state)
         }
         if (zip_close(z) != 0)
             state.SkipWithError("zip_close");
+        // The same flush to disk as the save's before it takes the document's name.
+        const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0)
+            state.SkipWithError("fsync");
+        if (fd >= 0)
+            ::close(fd);
     }
     QFile::remove(target);
 }

@@ -1,5 +1,5 @@
 // Loading and saving a table as wide as the market-comparison table (216 fields) with 10,000 rows in each
-// packet form, a bare pugixml parse of the same XML for comparison, and the memory the table takes in the
+// packet form, a bare pugixml parse and write of the same XML for comparison, and the memory the table takes in the
 // engine and in SQLite in memory. Texts hold accented letters and markup characters, so the XML forms carry
 // character and entity references and the UTF-8 paths are measured.
 #include "platform/dataset/clientdataset.h"
@@ -116,6 +116,26 @@ void BM_BareParse_Pugixml(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
+// The writer's floor: pugixml writing a document of the same packet, already built (its values are texts
+// already, so this is the serialisation alone, escapes and UTF-8 as ours).
+void BM_BareWrite_Pugixml(benchmark::State &state)
+{
+    const QByteArray &bytes = packet(PacketFormat::XmlUtf8);
+    pugi::xml_document doc;
+    if (!doc.load_buffer(bytes.constData(), size_t(bytes.size())))
+        state.SkipWithError("parse failed");
+    struct Sink : pugi::xml_writer {
+        std::string out;
+        void write(const void *data, size_t size) override { out.append(static_cast<const char *>(data), size); }
+    };
+    for (auto _ : state) {
+        Sink sink;
+        doc.save(sink, "", pugi::format_raw, pugi::encoding_utf8);
+        benchmark::DoNotOptimize(sink.out.size());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
 size_t heapInUse()
 {
     return mallinfo2().uordblks;
@@ -200,6 +220,7 @@ BENCHMARK_CAPTURE(BM_Load, Binary, PacketFormat::Binary)->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(BM_Load, Xml, PacketFormat::Xml)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Load, XmlUtf8, PacketFormat::XmlUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareParse_Pugixml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareWrite_Pugixml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memory_Engine)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Memory_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
 

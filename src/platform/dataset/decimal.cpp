@@ -123,11 +123,26 @@ bool parseSimple(const char *p, const char *end, int scale, qint64 &scaled)
     }
     if (p != end)
         return false;
-    const qint64 v4 = whole * 10000 + fraction * powerOfTen(4 - fractionDigits);
+    static constexpr qint64 tens[] = {10000, 1000, 100, 10, 1};
+    const qint64 v4 = whole * 10000 + fraction * tens[fractionDigits];
+    // Divisions by constants: this runs for every fixed decimal of a table that loads.
+    auto rounded = [v4]<qint64 div>() { return v4 / div + ((v4 % div) * 2 >= div ? 1 : 0); };
     qint64 result = v4;
-    if (scale < 4) {
-        const qint64 div = powerOfTen(4 - scale);
-        result = v4 / div + ((v4 % div) * 2 >= div ? 1 : 0);
+    switch (scale) {
+    case 0:
+        result = rounded.operator()<10000>();
+        break;
+    case 1:
+        result = rounded.operator()<1000>();
+        break;
+    case 2:
+        result = rounded.operator()<100>();
+        break;
+    case 3:
+        result = rounded.operator()<10>();
+        break;
+    default:
+        break;
     }
     scaled = negative ? -result : result;
     return true;

@@ -328,26 +328,89 @@ struct CharClasses {
 };
 constexpr CharClasses charClasses;
 
-// Skips the bytes of an attribute value that need no attention, sixteen at a time.
-inline const char *skipPlainValue(const char *p, const char *end)
+#ifdef __SSE2__
+// The bytes of v equal to any of the given characters, as a bit mask.
+template <char... C> inline int matchAny(__m128i v)
+{
+    __m128i hit = _mm_setzero_si128();
+    ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(C)))), ...);
+    return _mm_movemask_epi8(hit);
+}
+#endif
+
+// The first byte of an attribute value that needs attention (a quote, "&", "<", tab, line feed or carriage
+// return), or end; sixteen bytes at a time.
+inline const char *findValueSpecial(const char *p, const char *end)
 {
 #ifdef __SSE2__
-    const __m128i quote = _mm_set1_epi8('"'), apostrophe = _mm_set1_epi8('\''), amp = _mm_set1_epi8('&'),
-                  lt = _mm_set1_epi8('<'), below = _mm_set1_epi8(0x0E);
-    while (end - p >= 16) {
+    for (; end - p >= 16; p += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        // Tab, line feed and carriage return are the bytes 9..13 that matter; every byte below 14 stops.
-        const __m128i low = _mm_cmplt_epi8(v, below);
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, apostrophe)),
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
-                _mm_and_si128(low, _mm_cmpgt_epi8(v, _mm_set1_epi8(-1)))));
-        const int mask = _mm_movemask_epi8(hit);
-        if (mask)
+        if (const int mask = matchAny<'"', '\'', '&', '<', '\t', '\n', '\r'>(v))
             return p + __builtin_ctz(unsigned(mask));
-        p += 16;
     }
 #endif
+    while (p < end && !charClasses.valueSpecial[static_cast<unsigned char>(*p)])
+        ++p;
     return p;
+}
+
+// The end of a name (the first byte that is not a name character), or end; sixteen bytes at a time.
+inline const char *findNameEnd(const char *p, const char *end)
+{
+#ifdef __SSE2__
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (const int mask = matchAny<'=', ' ', '>', '/', '<', '"', '\'', '\t', '\n', '\r', '\0'>(v))
+            return p + __builtin_ctz(unsigned(mask));
+    }
+#endif
+    while (p < end && charClasses.name[static_cast<unsigned char>(*p)])
+        ++p;
+    return p;
+}
+
+// The usual attribute, name="value" with a plain value, read in one step from the 32 bytes at p without a
+// branch per byte; false (and p unchanged) for any other, which the general loop reads.
+inline bool shortAttribute(const char *&p, const char *end, Attribute &a)
+{
+#ifdef __SSE2__
+    if (end - p < 32)
+        return false;
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+    auto both = [&]<char... C>()
+    {
+        return quint32(matchAny<C...>(lo)) | quint32(matchAny<C...>(hi)) << 16;
+    };
+    const quint32 equals = both.operator()<'='>();
+    const quint32 quotes = both.operator()<'"'>();
+    const quint32 markup = both.operator()<'<', '&', '\t', '\n', '\r'>(); // ends a plain value
+    const quint32 stops = equals | quotes | markup | both.operator()<' ', '>', '/', '\'', '\0'>();
+    if (!stops)
+        return false;
+    const int nameEnd = __builtin_ctz(stops);
+    if (nameEnd == 0 || !(equals >> nameEnd & 1) || nameEnd + 2 >= 32 || !(quotes >> (nameEnd + 1) & 1))
+        return false;
+    const int valueStart = nameEnd + 2;
+    const quint32 closing = quotes >> valueStart;
+    if (!closing)
+        return false;
+    const int valueEnd = valueStart + __builtin_ctz(closing);
+    if ((markup >> valueStart) & ((1u << (valueEnd - valueStart)) - 1u))
+        return false;
+    a.name = p;
+    a.nameSize = size_t(nameEnd);
+    a.value = p + valueStart;
+    a.valueSize = size_t(valueEnd - valueStart);
+    a.plain = true;
+    p += valueEnd + 1;
+    return true;
+#else
+    (void)p;
+    (void)end;
+    (void)a;
+    return false;
+#endif
 }
 
 inline bool isNameChar(char c)
@@ -466,60 +529,73 @@ private:
         tag.name = start;
         tag.nameSize = size_t(m_p - start);
     }
+    // On local pointers: the loops over names and values keep them in registers.
     void readAttributes(Tag &tag)
     {
         tag.attributes.clear();
         tag.selfClosing = false;
+        const char *p = m_p;
+        const char *const end = m_end;
+        auto failAt = [&](auto &&report) {
+            m_p = p;
+            report();
+        };
         for (;;) {
-            skipSpace();
-            if (m_p >= m_end)
-                truncated();
-            if (*m_p == '>') {
-                ++m_p;
+            while (p < end && isSpace(*p))
+                ++p;
+            if (p >= end)
+                failAt([&] { truncated(); });
+            if (*p == '>') {
+                m_p = p + 1;
                 return;
             }
-            if (*m_p == '/') {
-                ++m_p;
+            if (*p == '/') {
+                m_p = p + 1;
                 expect('>');
                 tag.selfClosing = true;
                 return;
             }
             Attribute a;
-            a.name = m_p;
-            while (m_p < m_end && isNameChar(*m_p))
-                ++m_p;
-            a.nameSize = size_t(m_p - a.name);
-            if (a.nameSize == 0)
-                bad(QStringLiteral("attributo non valido"));
-            skipSpace();
-            expect('=');
-            skipSpace();
-            if (m_p >= m_end)
-                truncated();
-            const char quote = *m_p;
+            if (shortAttribute(p, end, a)) {
+                tag.attributes.push_back(a);
+                continue;
+            }
+            a.name = p;
+            p = findNameEnd(p, end);
+            a.nameSize = size_t(p - a.name);
+            if (a.nameSize == 0 || p >= end)
+                failAt([&] { p >= end ? truncated() : bad(QStringLiteral("attributo non valido")); });
+            while (p < end && isSpace(*p))
+                ++p;
+            if (p >= end || *p != '=')
+                failAt([&] { p >= end ? truncated() : bad(QStringLiteral("atteso \"=\"")); });
+            ++p;
+            while (p < end && isSpace(*p))
+                ++p;
+            if (p >= end)
+                failAt([&] { truncated(); });
+            const char quote = *p;
             if (quote != '"' && quote != '\'')
-                bad(QStringLiteral("valore di attributo senza virgolette"));
-            ++m_p;
-            a.value = m_p;
+                failAt([&] { bad(QStringLiteral("valore di attributo senza virgolette")); });
+            ++p;
+            a.value = p;
             a.plain = true;
-            const char *close = m_p;
+            const char *close = p;
             for (;;) {
-                close = skipPlainValue(close, m_end);
-                while (close < m_end && !charClasses.valueSpecial[static_cast<unsigned char>(*close)])
-                    ++close;
-                if (close >= m_end)
-                    truncated();
+                close = findValueSpecial(close, end);
+                if (close >= end)
+                    failAt([&] { truncated(); });
                 const char c = *close;
                 if (c == quote)
                     break;
                 if (c == '<')
-                    bad(QStringLiteral("\"<\" dentro un valore"));
+                    failAt([&] { bad(QStringLiteral("\"<\" dentro un valore")); });
                 if (c != '"' && c != '\'')
                     a.plain = false;
                 ++close;
             }
-            a.valueSize = size_t(close - m_p);
-            m_p = close + 1;
+            a.valueSize = size_t(close - p);
+            p = close + 1;
             tag.attributes.push_back(a);
         }
     }
@@ -635,6 +711,19 @@ Value trimmed(Value v)
 
 bool parseInt(Value v, qint64 &out)
 {
+    // Up to eighteen plain digits, as the writer writes them, cannot overflow.
+    if (v.size && v.size <= 18) {
+        const char *p = v.data;
+        const bool negative = *p == '-';
+        size_t i = negative ? 1 : 0;
+        qint64 n = 0;
+        for (; i < v.size && unsigned(p[i] - '0') <= 9; ++i)
+            n = n * 10 + (p[i] - '0');
+        if (i == v.size && v.size > (negative ? 1u : 0u)) {
+            out = negative ? -n : n;
+            return true;
+        }
+    }
     v = trimmed(v);
     if (v.size && v.data[0] == '+') {
         ++v.data;
@@ -669,6 +758,24 @@ struct Base64Table {
 };
 constexpr Base64Table base64Table;
 
+// The value of a digit already shifted to its place in a group of four; a byte that is no digit sets a bit
+// above the 24 of the group.
+struct Base64Shifted {
+    static constexpr quint32 invalid = 1u << 24;
+    quint32 value[4][256];
+    constexpr Base64Shifted()
+        : value()
+    {
+        for (int place = 0; place < 4; ++place) {
+            for (int c = 0; c < 256; ++c) {
+                const int v = base64Table.value[c];
+                value[place][c] = v < 0 ? invalid : quint32(v) << (18 - 6 * place);
+            }
+        }
+    }
+};
+constexpr Base64Shifted base64Shifted;
+
 // Strict base64 (length a multiple of four, padding only at the end) into a buffer of the right size.
 bool decodeBase64(const char *p, qsizetype n, QByteArray &out)
 {
@@ -682,17 +789,16 @@ bool decodeBase64(const char *p, qsizetype n, QByteArray &out)
     out.resize(n / 4 * 3 - padding);
     unsigned char *o = reinterpret_cast<unsigned char *>(out.data());
     const qsizetype full = padding ? n - 4 : n;
+    const auto *in = reinterpret_cast<const unsigned char *>(p);
     for (qsizetype i = 0; i < full; i += 4) {
-        const int a = base64Table.value[static_cast<unsigned char>(p[i])];
-        const int b = base64Table.value[static_cast<unsigned char>(p[i + 1])];
-        const int c = base64Table.value[static_cast<unsigned char>(p[i + 2])];
-        const int d = base64Table.value[static_cast<unsigned char>(p[i + 3])];
-        if ((a | b | c | d) < 0)
+        const quint32 v = base64Shifted.value[0][in[i]] | base64Shifted.value[1][in[i + 1]]
+            | base64Shifted.value[2][in[i + 2]] | base64Shifted.value[3][in[i + 3]];
+        if (v & base64Shifted.invalid)
             return false;
-        const unsigned v = unsigned(a) << 18 | unsigned(b) << 12 | unsigned(c) << 6 | unsigned(d);
-        *o++ = static_cast<unsigned char>(v >> 16);
-        *o++ = static_cast<unsigned char>(v >> 8);
-        *o++ = static_cast<unsigned char>(v);
+        o[0] = static_cast<unsigned char>(v >> 16);
+        o[1] = static_cast<unsigned char>(v >> 8);
+        o[2] = static_cast<unsigned char>(v);
+        o += 3;
     }
     if (padding) {
         const int a = base64Table.value[static_cast<unsigned char>(p[n - 4])];
@@ -728,40 +834,39 @@ bool startsWithKnownSignature(const QByteArray &b)
         || b.startsWith("PK\x03\x04") || b.startsWith("GIF8") || b.startsWith("{\\rtf");
 }
 
+bool allHex(const char *p, qsizetype n)
+{
+    return std::all_of(p, p + n, [](char c) { return hexDigit(c) >= 0; });
+}
+
 // Blob values: base64, as the original engine and we write them, or hexadecimal digits. A text made only
 // of hexadecimal digits can be both: it is read as base64 unless, for a blob, the hexadecimal reading gives
-// a known file signature (a picture, a PDF) and base64 does not. Memos are always base64 then.
-bool decodeBlob(const Value &v, QByteArray &out, bool text)
+// a known file signature (a picture, a PDF) and base64 does not. Memos are always base64 then. White space
+// inside the value is ignored.
+bool decodeBlob(const Value &v, QByteArray &out, QByteArray &compacted, bool text)
 {
-    QByteArray compact;
-    if (std::none_of(v.data, v.data + v.size, isSpace)) {
-        compact = QByteArray::fromRawData(v.data, qsizetype(v.size));
-    } else {
-        compact.reserve(qsizetype(v.size));
-        for (size_t i = 0; i < v.size; ++i) {
-            if (!isSpace(v.data[i]))
-                compact.append(v.data[i]);
+    const char *p = v.data;
+    qsizetype n = qsizetype(v.size);
+    bool base64 = decodeBase64(p, n, out);
+    if (!base64 && std::any_of(p, p + n, isSpace)) {
+        compacted.clear();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (!isSpace(p[i]))
+                compacted.append(p[i]);
         }
+        p = compacted.constData();
+        n = compacted.size();
+        base64 = decodeBase64(p, n, out);
     }
-    QByteArray fromBase64;
-    const bool base64 = decodeBase64(compact.constData(), compact.size(), fromBase64);
+    if (base64 && (text || n == 0 || !allHex(p, n)))
+        return true;
     QByteArray fromHex;
-    const bool hex = std::all_of(compact.cbegin(), compact.cend(), [](char c) { return hexDigit(c) >= 0; })
-        && decodeHex(compact, fromHex);
-    if (base64 && hex && !compact.isEmpty()) {
-        const bool preferHex = !text && startsWithKnownSignature(fromHex) && !startsWithKnownSignature(fromBase64);
-        out = preferHex ? fromHex : fromBase64;
-        return true;
-    }
-    if (base64) {
-        out = std::move(fromBase64);
-        return true;
-    }
-    if (hex) {
+    const QByteArray digits = QByteArray::fromRawData(p, n);
+    if (!allHex(p, n) || !decodeHex(digits, fromHex))
+        return base64;
+    if (!base64 || (startsWithKnownSignature(fromHex) && !startsWithKnownSignature(out)))
         out = std::move(fromHex);
-        return true;
-    }
-    return false;
+    return true;
 }
 
 bool isValidUtf8(const char *p, size_t n)
@@ -790,15 +895,21 @@ bool isValidUtf8(const char *p, size_t n)
     return true;
 }
 
-QString memoText(const QByteArray &bytes, bool wide)
+// Short names compared inline, eight bytes at a time.
+inline bool sameBytes(const char *a, const char *b, size_t n)
 {
-    if (wide) {
-        // Copied as they are: QString::fromUtf16 would drop a leading U+FEFF of the text.
-        return QStringView(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2).toString();
+    for (; n >= 8; a += 8, b += 8, n -= 8) {
+        quint64 x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y)
+            return false;
     }
-    if (isValidUtf8(bytes.constData(), size_t(bytes.size())))
-        return fromUtf8Whole(bytes.constData(), bytes.size());
-    return fromCp1252(bytes.constData(), bytes.size());
+    for (; n; ++a, ++b, --n) {
+        if (*a != *b)
+            return false;
+    }
+    return true;
 }
 
 struct FieldSlot {
@@ -814,21 +925,35 @@ struct FieldSlot {
     fail(QStringLiteral("il valore \"%1\" non è adatto al campo %2").arg(shown, f.def.name));
 }
 
-Cell readCell(const FieldSlot &f, const Value &raw)
+// Buffers reused from value to value.
+struct ValueBuffers {
+    std::string entities;
+    QByteArray bytes;
+    QByteArray compacted;
+};
+
+// Reads the value of field i into the row being built.
+void readInto(TableData &table, int i, const FieldSlot &f, const Attribute &a, ValueBuffers &buffers)
 {
+    RowBuilder &b = table.builder;
+    const Value raw = decodeValue(a, buffers.entities);
     switch (f.def.type) {
     case ftInteger:
     case ftAutoInc: {
         qint64 v = 0;
         if (!parseInt(raw, v) || v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
             badValue(f, raw);
-        return v;
+        b.setInteger(i, v);
+        if (f.def.type == ftAutoInc)
+            table.raiseAutoInc(v);
+        return;
     }
     case ftBCD: {
         qint64 v = 0;
         if (!Decimal::fromText(raw.data, qsizetype(raw.size), bcdScale(f.def.size), v))
             badValue(f, raw);
-        return v;
+        b.setInteger(i, v);
+        return;
     }
     case ftFloat: {
         Value t = trimmed(raw);
@@ -840,15 +965,22 @@ Cell readCell(const FieldSlot &f, const Value &raw)
         const auto r = std::from_chars(t.data, t.data + t.size, d);
         if (!t.size || r.ec != std::errc() || r.ptr != t.data + t.size || !std::isfinite(d))
             badValue(f, raw);
-        return d;
+        b.setFloat(i, d);
+        return;
     }
     case ftBoolean: {
         const Value t = trimmed(raw);
-        if (equalsIgnoringCase(t, "TRUE") || equalsIgnoringCase(t, "1"))
-            return qint64(1);
-        if (equalsIgnoringCase(t, "FALSE") || equalsIgnoringCase(t, "0"))
-            return qint64(0);
-        badValue(f, raw);
+        if (t.size == 4 && memcmp(t.data, "TRUE", 4) == 0)
+            b.setInteger(i, 1);
+        else if (t.size == 5 && memcmp(t.data, "FALSE", 5) == 0)
+            b.setInteger(i, 0);
+        else if (equalsIgnoringCase(t, "TRUE") || equalsIgnoringCase(t, "1"))
+            b.setInteger(i, 1);
+        else if (equalsIgnoringCase(t, "FALSE") || equalsIgnoringCase(t, "0"))
+            b.setInteger(i, 0);
+        else
+            badValue(f, raw);
+        return;
     }
     case ftDate: {
         const Value t = trimmed(raw);
@@ -879,28 +1011,33 @@ Cell readCell(const FieldSlot &f, const Value &raw)
         const QDate date(y, m, d);
         if (!ok || !date.isValid())
             badValue(f, raw);
-        return qint64(date.toJulianDay());
+        b.setInteger(i, date.toJulianDay());
+        return;
     }
     case ftString:
     case ftWideString: {
-        QString s = valueText(raw);
-        if (f.def.size > 0 && s.size() > f.def.size)
-            s.truncate(f.def.size);
-        return s;
+        b.setTextUtf8(i, raw.data, qsizetype(raw.size), f.def.size > 0 ? f.def.size : 0);
+        return;
     }
     case ftMemo:
     case ftWideMemo: {
-        QByteArray bytes;
         const bool wide = f.def.type == ftWideMemo;
-        if (decodeBlob(raw, bytes, true) && (!wide || bytes.size() % 2 == 0))
-            return memoText(bytes, wide);
-        return valueText(raw); // a memo written as plain text
+        QByteArray &bytes = buffers.bytes;
+        if (!decodeBlob(raw, bytes, buffers.compacted, true) || (wide && bytes.size() % 2 != 0))
+            b.setTextUtf8(i, raw.data, qsizetype(raw.size), 0); // a memo written as plain text
+        else if (wide)
+            b.setText(i, QStringView(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2));
+        else if (isValidUtf8(bytes.constData(), size_t(bytes.size())))
+            b.setTextUtf8(i, bytes.constData(), bytes.size(), 0);
+        else
+            b.setText(i, fromCp1252(bytes.constData(), bytes.size()));
+        return;
     }
     default: {
-        QByteArray bytes;
-        if (!decodeBlob(raw, bytes, false))
+        if (!decodeBlob(raw, buffers.bytes, buffers.compacted, false))
             badValue(f, raw);
-        return bytes;
+        b.setBytes(i, buffers.bytes);
+        return;
     }
     }
 }
@@ -1033,8 +1170,19 @@ std::shared_ptr<TableData> readXml(const QByteArray &input)
     bool rootClosed = false;
     bool inRowData = false;
     bool inFields = false;
-    std::vector<Cell> previousRow;
-    bool hasPrevious = false;
+    // A row is built when the next one shows that no change-log row modifies it.
+    struct PendingRow {
+        Tag tag;
+        std::vector<int> index; // field of each attribute, -1 for none
+        bool ordered = true; // each field once, in increasing order
+    };
+    PendingRow pending;
+    bool hasPending = false;
+    std::vector<PendingRow> changes;
+    std::vector<const Attribute *> chosen;
+    ValueBuffers buffers;
+    std::string namePool;
+    std::vector<quint32> nameOffsets;
 
     auto makeTable = [&]() {
         if (table)
@@ -1042,19 +1190,83 @@ std::shared_ptr<TableData> readXml(const QByteArray &input)
         if (fields.empty())
             fail(QStringLiteral("la tabella non ha campi"));
         QList<FieldDef> defs;
-        for (const FieldSlot &f : fields)
+        for (const FieldSlot &f : fields) {
             defs.append(f.def);
+            nameOffsets.push_back(quint32(namePool.size()));
+            namePool.append(f.name.constData(), size_t(f.name.size()));
+        }
+        nameOffsets.push_back(quint32(namePool.size()));
         table = std::make_shared<TableData>(defs);
     };
-    auto flushPrevious = [&]() {
-        if (hasPrevious) {
-            for (int i = 0; i < table->defs.size(); ++i) {
-                if (table->defs[i].type == ftAutoInc && !isNullCell(previousRow[i]))
-                    table->raiseAutoInc(std::get<qint64>(previousRow[i]));
+    // The names of the fields side by side, for the comparison with each attribute of a row.
+    auto isFieldName = [&](size_t field, const Attribute &a) {
+        return nameOffsets[field + 1] - nameOffsets[field] == a.nameSize
+            && sameBytes(namePool.data() + nameOffsets[field], a.name, a.nameSize);
+    };
+    // Resolves the attributes of a row to fields and returns its RowState.
+    auto resolve = [&](PendingRow &r) {
+        const std::vector<Attribute> &attributes = r.tag.attributes;
+        r.index.resize(attributes.size());
+        r.ordered = true;
+        int rowState = 0;
+        size_t expected = 0;
+        int last = -1;
+        for (size_t k = 0; k < attributes.size(); ++k) {
+            const Attribute &a = attributes[k];
+            int index = -1;
+            if (expected < fields.size() && isFieldName(expected, a)) {
+                index = int(expected);
+            } else {
+                index = byName.value(QByteArray::fromRawData(a.name, qsizetype(a.nameSize)), -1);
+                if (index < 0)
+                    index = byName.value(QByteArray(a.name, qsizetype(a.nameSize)).toUpper(), -1);
             }
-            table->addRow(std::move(previousRow));
-            hasPrevious = false;
+            r.index[k] = index;
+            if (index < 0) {
+                if (std::string_view(a.name, a.nameSize) == "RowState") {
+                    qint64 s = 0;
+                    if (parseInt(decodeValue(a, scratch), s))
+                        rowState = int(s);
+                }
+                continue; // attributes of no field are ignored
+            }
+            if (index <= last)
+                r.ordered = false;
+            last = index;
+            expected = size_t(index) + 1;
         }
+        return rowState;
+    };
+    auto flushPending = [&]() {
+        if (!hasPending)
+            return;
+        RowBuilder &b = table->builder;
+        b.start(int(fields.size()));
+        if (changes.empty() && pending.ordered) {
+            for (size_t k = 0; k < pending.index.size(); ++k) {
+                if (const int i = pending.index[k]; i >= 0)
+                    readInto(*table, i, fields[size_t(i)], pending.tag.attributes[k], buffers);
+            }
+        } else {
+            // The last value of each field wins: a repeated attribute, then each modification in turn.
+            chosen.assign(fields.size(), nullptr);
+            auto take = [&](const PendingRow &r) {
+                for (size_t k = 0; k < r.index.size(); ++k) {
+                    if (r.index[k] >= 0)
+                        chosen[size_t(r.index[k])] = &r.tag.attributes[k];
+                }
+            };
+            take(pending);
+            for (const PendingRow &c : changes)
+                take(c);
+            for (size_t i = 0; i < fields.size(); ++i) {
+                if (chosen[i])
+                    readInto(*table, int(i), fields[i], *chosen[i], buffers);
+            }
+            changes.clear();
+        }
+        table->addRow(b.finish());
+        hasPending = false;
     };
 
     for (;;) {
@@ -1084,50 +1296,25 @@ std::shared_ptr<TableData> readXml(const QByteArray &input)
                 rootClosed = true;
         } else if (inRowData && tag.is("ROW") && stack.size() == 2) {
             makeTable();
-            std::vector<Cell> row;
-            row.reserve(fields.size());
-            int rowState = 0;
-            size_t expected = 0;
-            for (const Attribute &a : tag.attributes) {
-                int index = -1;
-                if (expected < fields.size() && size_t(fields[expected].name.size()) == a.nameSize
-                    && memcmp(fields[expected].name.constData(), a.name, a.nameSize) == 0) {
-                    index = int(expected);
-                } else {
-                    index = byName.value(QByteArray::fromRawData(a.name, qsizetype(a.nameSize)), -1);
-                    if (index < 0)
-                        index = byName.value(QByteArray(a.name, qsizetype(a.nameSize)).toUpper(), -1);
-                }
-                if (index < 0) {
-                    if (std::string_view(a.name, a.nameSize) == "RowState") {
-                        qint64 s = 0;
-                        if (parseInt(decodeValue(a, scratch), s))
-                            rowState = int(s);
-                    }
-                    continue; // attributes of no field are ignored
-                }
-                expected = size_t(index) + 1;
-                if (size_t(index) >= row.size()) {
-                    row.resize(size_t(index)); // fields without an attribute are null
-                    row.push_back(readCell(fields[size_t(index)], decodeValue(a, scratch)));
-                } else {
-                    row[size_t(index)] = readCell(fields[size_t(index)], decodeValue(a, scratch));
-                }
-            }
-            row.resize(fields.size());
+            if (!tag.selfClosing)
+                stack.emplace_back(tag.name, tag.nameSize);
+            PendingRow row;
+            std::swap(row.tag, tag);
+            const int rowState = resolve(row);
             // Change-log rows: a deleted row is dropped, a modification updates the row before it.
-            if (rowState & 2)
-                continue;
-            if ((rowState & 8) && hasPrevious) {
-                for (size_t i = 0; i < row.size(); ++i) {
-                    if (!isNullCell(row[i]))
-                        previousRow[i] = std::move(row[i]);
-                }
-                continue;
+            if (rowState & 2) {
+                std::swap(row.tag, tag);
+            } else if ((rowState & 8) && hasPending) {
+                changes.push_back(std::move(row));
+            } else {
+                flushPending();
+                std::swap(pending.tag, row.tag);
+                std::swap(pending.index, row.index);
+                pending.ordered = row.ordered;
+                std::swap(row.tag, tag); // the buffers of the row just built serve the next tag
+                hasPending = true;
             }
-            flushPrevious();
-            previousRow = std::move(row);
-            hasPrevious = true;
+            continue;
         } else if (inFields && tag.is("FIELD")) {
             FieldSlot slot = readFieldDef(tag, scratch);
             const QByteArray upper = slot.def.name.toUpper().toUtf8();
@@ -1167,7 +1354,7 @@ std::shared_ptr<TableData> readXml(const QByteArray &input)
     if (!rootClosed)
         fail(QStringLiteral("il testo finisce prima della fine della tabella"));
     makeTable();
-    flushPrevious();
+    flushPending();
     table->raiseAutoInc(autoIncParam - 1);
     return table;
 }

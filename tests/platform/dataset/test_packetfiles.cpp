@@ -100,6 +100,59 @@ TEST(PacketFiles, HandWrittenPacketInThePublicLayoutLoads)
     EXPECT_EQ(ds.autoIncValue(), 21);
 }
 
+// Rows of the change log and attributes written by hand: each case lists the ROW elements and the rows
+// expected as "ORDINE:NOME" (a null NOME as "-").
+TEST(PacketFiles, ChangeLogRowsAndIrregularAttributesGiveTheRowsTheyDescribe)
+{
+    const struct {
+        const char *rows;
+        QStringList expected;
+    } cases[] = {
+        {"<ROW ORDINE=\"1\" NOME=\"a\"></ROW><ROW RowState=\"2\" ORDINE=\"2\"></ROW><ROW ORDINE=\"3\"/>",
+            {"1:a", "3:-"}},
+        {"<ROW ORDINE=\"1\" NOME=\"a\"/><ROW RowState=\"8\" NOME=\"b\"/><ROW RowState=\"8\" ORDINE=\"7\"/>"
+         "<ROW ORDINE=\"2\"/>",
+            {"7:b", "2:-"}},
+        {"<ROW NOME=\"primo\" ORDINE=\"1\" NOME=\"secondo\"/>", {"1:secondo"}},
+        {"<ROW ORDINE = \"4\"\tNOME=\'x &lt; y\'/>", {"4:x < y"}},
+        {"<ROW ORDINE=\"5\" NOME=\"un testo ben più lungo di trentadue byte, con &amp; in fondo\"/>",
+            {"5:un testo ben più lungo di trentadue byte, con & in fondo"}},
+    };
+    for (const auto &c : cases) {
+        const QByteArray packet = QByteArray("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                                             "<FIELD attrname=\"ORDINE\" fieldtype=\"i4\"/>"
+                                             "<FIELD attrname=\"NOME\" fieldtype=\"string\" WIDTH=\"80\"/>"
+                                             "</FIELDS><PARAMS/></METADATA><ROWDATA>")
+            + c.rows + "</ROWDATA></DATAPACKET>";
+        ClientDataSet ds;
+        ds.loadFromBytes(packet);
+        QStringList got;
+        for (ds.first(); !ds.eof(); ds.next()) {
+            const Field &nome = ds.fieldByName(QStringLiteral("NOME"));
+            got << QStringLiteral("%1:%2")
+                       .arg(ds.fieldByName(QStringLiteral("ORDINE")).asInteger())
+                       .arg(nome.isNull() ? QStringLiteral("-") : nome.asString());
+        }
+        EXPECT_EQ(got, c.expected) << c.rows;
+    }
+}
+
+// The last row is built after the end of the rows: its bad value is still refused.
+TEST(PacketFiles, BadValueInTheLastRowIsRefused)
+{
+    const QByteArray packet
+        = "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"ORDINE\" fieldtype=\"i4\"/>"
+          "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW ORDINE=\"1\"/><ROW ORDINE=\"uno\"/>"
+          "</ROWDATA></DATAPACKET>";
+    ClientDataSet ds;
+    try {
+        ds.loadFromBytes(packet);
+        FAIL() << "loaded";
+    } catch (const DataSetError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("\"uno\""))) << e.message().toStdString();
+    }
+}
+
 TEST(PacketFiles, EightBitPacketWithoutDeclarationIsReadAsWindows1252)
 {
     const QByteArray packet = "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
