@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The value of a cell or of a formula: a number, a text, a truth value, an error code ("#DIV/0!") or nothing.
 struct CellValue {
@@ -27,6 +28,7 @@ class Formula {
 public:
     struct Reference {
         int sheet = -1; // -1: the formula's own sheet
+        int lastSheet = -1; // a range of sheets ("Dati:Calcolo!B2") ends at this one; -1: one sheet
         int firstRow = 0;
         int firstColumn = 0;
         int lastRow = 0;
@@ -40,6 +42,8 @@ public:
         virtual CellValue value(int sheet, int row, int column) = 0;
         virtual int rowCount(int sheet) const = 0;
         virtual int columnCount(int sheet) const = 0;
+        // The position of a sheet named in a text (INDIRECT); -1 when there is none.
+        virtual int sheetNamed(const QString &name) const = 0;
     };
     using SheetResolver = std::function<int(const QString &name)>; // -1 when there is no such sheet
 
@@ -51,12 +55,18 @@ public:
 
     bool isValid() const;
     CellValue evaluate(int sheet, Cells &cells) const;
+    // As an array formula over rows x columns cells: each cell's value, row by row.
+    std::vector<CellValue> evaluateArray(int sheet, Cells &cells, int rows, int columns) const;
+    // A function the evaluator does not compute stands in it: the cell keeps the value saved with it.
+    bool usesUnknownFunction() const { return m_unknownFunction; }
 
     struct Node;
 
 private:
+    friend struct FormulaRootAccess;
     std::unique_ptr<Node> m_root;
     QString m_parseError;
+    bool m_unknownFunction = false;
 };
 
 // What the user types, in the Italian form ("SOMMA(A1;A2)*1,5"), into the file's form ("SUM(A1,A2)*1.5").

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <xlsxwriter.h>
 
 namespace {
@@ -253,7 +254,8 @@ CellValue valueOf(const SpreadsheetCell &c)
     if (c.value.isNull())
         return {};
     const QString text = c.value.toString();
-    return text.isEmpty() ? CellValue {} : CellValue::fromText(text);
+    // A formula whose result is "" holds an empty text, which is not an empty cell.
+    return text.isEmpty() && c.formula.isEmpty() ? CellValue {} : CellValue::fromText(text);
 }
 
 bool isPercentFormat(const CellFormat &f)
@@ -348,6 +350,7 @@ void Workbook::setInput(int sheet, int row, int column, const QString &typed)
     SpreadsheetCell &c = cell(sheet, row, column);
     c.error.clear();
     c.formula.clear();
+    c.arrayRange.clear();
     const QString text = typed.trimmed();
     if (text.startsWith(u'=') && text.size() > 1) {
         c.formula = formulaFromLocal(text.mid(1).trimmed());
@@ -365,20 +368,24 @@ void Workbook::setNumber(int sheet, int row, int column, double number)
     SpreadsheetCell &c = cell(sheet, row, column);
     c.error.clear();
     c.formula.clear();
+    c.arrayRange.clear();
     c.value = number;
+}
+
+int Workbook::sheetNamed(const QString &name) const
+{
+    for (int i = 0; i < sheetCount(); ++i) {
+        if (m_sheets[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
 }
 
 const Formula &Workbook::parsed(const QString &formula) const
 {
     auto it = m_formulas.find(formula);
     if (it == m_formulas.end()) {
-        auto made = std::make_shared<Formula>(formula, [this](const QString &name) {
-            for (int i = 0; i < sheetCount(); ++i) {
-                if (m_sheets[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0)
-                    return i;
-            }
-            return -1;
-        });
+        auto made = std::make_shared<Formula>(formula, [this](const QString &name) { return sheetNamed(name); });
         it = m_formulas.insert(formula, std::move(made));
     }
     return **it;
@@ -398,6 +405,9 @@ public:
     }
     Computer compute;
     std::map<std::tuple<int, int, int>, int> state; // 1 computing, 2 done
+    std::function<int(const QString &)> sheets;
+    // The cells an array formula fills, with the cell holding it.
+    std::map<std::tuple<int, int, int>, std::tuple<int, int, int>> arrayAnchor;
 
     CellValue value(int sheet, int row, int column) override
     {
@@ -407,16 +417,21 @@ public:
         const auto it = cells.find({row, column});
         if (it == cells.end())
             return {};
-        if (!it->second.formula.isEmpty()) {
-            const auto key = std::make_tuple(sheet, row, column);
-            const int s = state[key];
-            if (s == 1)
-                return CellValue::error(QStringLiteral("#VALUE!"));
-            if (s == 0)
-                compute(sheet, row, column);
+        auto key = std::make_tuple(sheet, row, column);
+        if (it->second.formula.isEmpty()) {
+            const auto anchor = arrayAnchor.find(key);
+            if (anchor == arrayAnchor.end())
+                return valueOf(it->second);
+            key = anchor->second;
         }
+        const int s = state[key];
+        if (s == 1)
+            return CellValue::error(QStringLiteral("#VALUE!"));
+        if (s == 0)
+            compute(std::get<0>(key), std::get<1>(key), std::get<2>(key));
         return valueOf(it->second);
     }
+    int sheetNamed(const QString &name) const override { return sheets ? sheets(name) : -1; }
     int rowCount(int sheet) const override
     {
         return sheet >= 0 && sheet < int(m_rows.size()) ? m_rows[size_t(sheet)] : 0;
@@ -444,6 +459,7 @@ public:
     {
     }
     CellValue value(int sheet, int row, int column) override { return m_workbook.value(sheet, row, column); }
+    int sheetNamed(const QString &name) const override { return m_workbook.sheetNamed(name); }
     int rowCount(int sheet) const override { return m_workbook.rowCount(sheet); }
     int columnCount(int sheet) const override { return m_workbook.columnCount(sheet); }
 
@@ -463,6 +479,51 @@ bool Workbook::evaluate(int sheet, const QString &formula, CellValue &result) co
     return true;
 }
 
+namespace {
+
+void storeResult(SpreadsheetCell &c, const CellValue &v)
+{
+    c.error.clear();
+    switch (v.kind) {
+    case CellValue::Kind::Number:
+        c.value = v.number;
+        break;
+    case CellValue::Kind::Boolean:
+        c.value = v.number != 0;
+        break;
+    case CellValue::Kind::Text:
+        c.value = v.text;
+        break;
+    case CellValue::Kind::Error:
+        c.value = QVariant();
+        c.error = v.text;
+        break;
+    case CellValue::Kind::Empty:
+        c.value = 0.0;
+        break;
+    }
+}
+
+// The range an array formula fills: its own cell when the range is not written right.
+bool arrayRangeOf(const SpreadsheetCell &c, int row, int column, CellRange &range)
+{
+    range = {row, column, row, column};
+    if (c.arrayRange.isEmpty())
+        return false;
+    const QStringList corners = c.arrayRange.split(u':');
+    int r1 = 0;
+    int c1 = 0;
+    int r2 = 0;
+    int c2 = 0;
+    if (!parseCellAddress(corners.first(), r1, c1) || !parseCellAddress(corners.last(), r2, c2) || r1 != row
+        || c1 != column || r2 < r1 || c2 < c1 || qint64(r2 - r1 + 1) * (c2 - c1 + 1) > 1000000)
+        return true;
+    range = {r1, c1, r2, c2};
+    return true;
+}
+
+} // namespace
+
 void Workbook::recalculate()
 {
     std::vector<int> rows;
@@ -472,38 +533,65 @@ void Workbook::recalculate()
         columns.push_back(columnCount(i));
     }
     RecalculationCells cells(m_sheets, std::move(rows), std::move(columns));
+    cells.sheets = [this](const QString &name) { return sheetNamed(name); };
+    for (int sheet = 0; sheet < sheetCount(); ++sheet) {
+        for (const auto &[position, c] : m_sheets[size_t(sheet)].cells) {
+            CellRange range;
+            if (c.formula.isEmpty() || !arrayRangeOf(c, position.first, position.second, range))
+                continue;
+            for (int row = range.firstRow; row <= range.lastRow; ++row) {
+                for (int column = range.firstColumn; column <= range.lastColumn; ++column) {
+                    if (row != position.first || column != position.second)
+                        cells.arrayAnchor[{sheet, row, column}] = {sheet, position.first, position.second};
+                }
+            }
+        }
+    }
     int depth = 0;
     cells.compute = [&](int sheet, int row, int column) {
         const auto key = std::make_tuple(sheet, row, column);
         SpreadsheetCell &c = m_sheets[size_t(sheet)].cells[{row, column}];
         cells.state[key] = 1;
+        const Formula &formula = parsed(c.formula);
+        // A function this program does not compute keeps the result the file was saved with, whatever
+        // surrounds it.
+        if (formula.usesUnknownFunction()) {
+            const auto &original = m_sheets[size_t(sheet)].original;
+            const auto saved = original.find({row, column});
+            if (saved != original.end() && saved->second.formula == c.formula
+                && (!saved->second.value.isNull() || !saved->second.error.isEmpty())) {
+                c.value = saved->second.value;
+                c.error = saved->second.error;
+                cells.state[key] = 2;
+                return;
+            }
+        }
+        CellRange range;
+        const bool array = arrayRangeOf(c, row, column, range);
+        const int height = range.lastRow - range.firstRow + 1;
+        const int width = range.lastColumn - range.firstColumn + 1;
         // A chain of formulas deeper than this is cut, not allowed to exhaust the stack.
-        CellValue v
-            = ++depth > 3000 ? CellValue::error(QStringLiteral("#NUM!")) : parsed(c.formula).evaluate(sheet, cells);
+        std::vector<CellValue> values;
+        if (++depth > 3000)
+            values.assign(size_t(height) * size_t(width), CellValue::error(QStringLiteral("#NUM!")));
+        else if (array)
+            values = formula.evaluateArray(sheet, cells, height, width);
+        else
+            values = {formula.evaluate(sheet, cells)};
         --depth;
-        // A function this program does not know keeps the result the file was saved with.
+        // A name this program does not know (a defined name) keeps the result the file was saved with.
+        const CellValue &v = values.front();
         if (v.isError() && v.text == u"#NAME?" && c.error.isEmpty() && !c.value.isNull()) {
             cells.state[key] = 2;
             return;
         }
-        c.error.clear();
-        switch (v.kind) {
-        case CellValue::Kind::Number:
-            c.value = v.number;
-            break;
-        case CellValue::Kind::Boolean:
-            c.value = v.number != 0;
-            break;
-        case CellValue::Kind::Text:
-            c.value = v.text;
-            break;
-        case CellValue::Kind::Error:
-            c.value = QVariant();
-            c.error = v.text;
-            break;
-        case CellValue::Kind::Empty:
-            c.value = 0.0;
-            break;
+        storeResult(c, v);
+        for (int r = 0; array && r < height; ++r) {
+            for (int k = 0; k < width; ++k) {
+                if (r || k)
+                    storeResult(m_sheets[size_t(sheet)].cells[{range.firstRow + r, range.firstColumn + k}],
+                        values[size_t(r) * size_t(width) + size_t(k)]);
+            }
         }
         cells.state[key] = 2;
     };
@@ -566,12 +654,31 @@ void Workbook::writeNew(const QString &path) const
                 check(worksheet_merge_range(worksheet, lxw_row_t(r.firstRow), lxw_col_t(r.firstColumn),
                           lxw_row_t(r.lastRow), lxw_col_t(r.lastColumn), "", nullptr),
                     path);
+            // The cells array formulas fill are written with them.
+            std::set<std::pair<int, int>> filled;
+            for (const auto &[position, c] : sheet.cells) {
+                CellRange range;
+                if (!c.formula.isEmpty() && arrayRangeOf(c, position.first, position.second, range)) {
+                    for (int r = range.firstRow; r <= range.lastRow; ++r)
+                        for (int k = range.firstColumn; k <= range.lastColumn; ++k)
+                            if (r != position.first || k != position.second)
+                                filled.insert({r, k});
+                }
+            }
             for (const auto &[position, c] : sheet.cells) {
                 const auto row = lxw_row_t(position.first);
                 const auto column = lxw_col_t(position.second);
                 lxw_format *format = formats.format(c.format);
                 const QByteArray formula = (QStringLiteral("=") + c.formula).toUtf8();
-                if (!c.formula.isEmpty() && c.value.typeId() == QMetaType::QString)
+                CellRange range;
+                if (filled.count(position))
+                    continue;
+                if (!c.formula.isEmpty() && arrayRangeOf(c, position.first, position.second, range))
+                    check(worksheet_write_array_formula_num(worksheet, row, column, lxw_row_t(range.lastRow),
+                              lxw_col_t(range.lastColumn), ("{" + formula + "}").constData(), format,
+                              c.value.typeId() == QMetaType::Double ? c.value.toDouble() : 0.0),
+                        path);
+                else if (!c.formula.isEmpty() && c.value.typeId() == QMetaType::QString)
                     check(worksheet_write_formula_str(worksheet, row, column, formula.constData(), format,
                               c.value.toString().toUtf8().constData()),
                         path);

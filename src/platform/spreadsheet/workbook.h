@@ -74,6 +74,8 @@ struct SpreadsheetCell {
     CellFormat format;
     QString formula; // in the file's own form ("ROUND(B2*C2,2)"), without "="; empty for a value
     QString error; // the error code a formula gave ("#DIV/0!"); empty otherwise
+    // For an array formula, the range it fills ("B9", "C2:C4"), its first cell holding the formula.
+    QString arrayRange;
 };
 
 struct CellRange {
@@ -101,6 +103,7 @@ public:
     int addSheet(const QString &name);
     int sheetCount() const { return int(m_sheets.size()); }
     QString sheetName(int sheet) const;
+    int sheetNamed(const QString &name) const; // without regard to case; -1 when there is none
     void setSheetName(int sheet, const QString &name);
     // Column width in pixels; columns without one keep the default.
     void setColumnWidth(int sheet, int column, double pixels);

@@ -409,6 +409,7 @@ private:
         bool hasValue = false;
         QString inlineText;
         bool hasInline = false;
+        QString arrayRange;
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isEndElement() && xml.name() == u"c")
@@ -422,6 +423,8 @@ private:
                 const auto fa = xml.attributes();
                 const QString si = fa.value(QStringLiteral("si")).toString();
                 const bool isShared = fa.value(QStringLiteral("t")) == u"shared";
+                if (fa.value(QStringLiteral("t")) == u"array")
+                    arrayRange = fa.value(QStringLiteral("ref")).toString().toUpper();
                 formula = xml.readElementText().trimmed();
                 if (formula.startsWith(u'='))
                     formula = formula.mid(1);
@@ -441,6 +444,8 @@ private:
         if (style < m_formats.size())
             c.format = m_formats[style];
         c.formula = formula;
+        if (!formula.isEmpty())
+            c.arrayRange = arrayRange.isEmpty() ? QString() : arrayRange;
         if (type == u"s") {
             const qsizetype index = value.toLongLong();
             if (hasValue && index >= 0 && index < m_strings.size())
