@@ -4,6 +4,7 @@
 #include "platform/dataset/clientdataset.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -229,6 +230,206 @@ TEST(DisegnoDxf, ADrawingWrittenByAnOutsideProgramIsReadAndDrawn)
     const QImage immagine = vista.istantanea();
     EXPECT_EQ(immagine.size(), QSize(1000, 750));
     EXPECT_TRUE(scuro(immagine.pixel(500, 375))); // the middle line
+}
+
+// Drawings of one entity kind or one fault each, written by an outside program, which also gives the extent a
+// drawing program shows (its bounding boxes, over what is visible); some hold an entity that must not be drawn,
+// inside the visible ones, with the region it would ink.
+const char *const disegniDiProva = R"(import sys, os, ezdxf, ezdxf.bbox
+out = sys.argv[1]
+def case(name, build, patch=None):
+    doc = ezdxf.new('R2010')
+    msp = doc.modelspace()
+    visible, hidden = build(doc, msp)
+    path = os.path.join(out, name + '.dxf')
+    doc.saveas(path)
+    if patch:
+        with open(path) as f:
+            text = f.read()
+        with open(path, 'w') as f:
+            f.write(patch(text))
+    lo, hi = ezdxf.bbox.extents(visible)
+    line = [name, lo[0], lo[1], hi[0], hi[1]]
+    if hidden:
+        line += list(hidden)
+    print(' '.join(str(v) for v in line))
+def square(msp):
+    return msp.add_lwpolyline([(0, 0), (100, 0), (100, 100), (0, 100)], close=True)
+case('ocs_polilinea', lambda d, m: ([m.add_lwpolyline([(10, 0), (30, 0), (30, 20)],
+    dxfattribs={'extrusion': (0, 0.6, 0.8), 'elevation': 5}), m.add_line((0, 0), (5, 5))], None))
+case('ocs_specchio', lambda d, m: ([m.add_lwpolyline([(10, 0), (60, 0), (60, 40)], dxfattribs={'extrusion': (0, 0, -1)})], None))
+case('ocs_cerchio_di_taglio', lambda d, m: ([m.add_circle((0, 0), 10, dxfattribs={'extrusion': (0, -1, 0)}),
+    m.add_line((-10, 0), (-10, 30))], None))
+case('ocs_arco', lambda d, m: ([m.add_arc((20, 10), 15, 0, 90, dxfattribs={'extrusion': (0, 0, -1)})], None))
+case('ellisse', lambda d, m: ([m.add_ellipse((0, 0), (50, 20), 0.5)], None))
+case('arco_ellittico', lambda d, m: ([m.add_ellipse((0, 0), (50, 0), 0.4, start_param=0, end_param=1.5708)], None))
+case('spline', lambda d, m: ([m.add_open_spline([(0, 0), (30, 60), (60, -40), (100, 10)], degree=3)], None))
+case('spline_razionale', lambda d, m: ([m.add_rational_spline([(0, 0), (50, 80), (100, 0)], [1, 3, 1], degree=2)], None))
+case('polilinea_con_archi', lambda d, m: ([m.add_lwpolyline([(0, 0, 0, 0, 1), (100, 0, 0, 0, 0), (100, 30)], format='xyseb')], None))
+def hatch_polyline(d, m):
+    h = m.add_hatch(color=1)
+    h.paths.add_polyline_path([(0, 0, 0), (40, 0, 1), (40, 40, 0), (0, 40, 0)], is_closed=True)
+    return [h], None
+case('tratteggio_pieno', hatch_polyline)
+def hatch_edges(d, m):
+    h = m.add_hatch(color=3)
+    h.set_pattern_fill('ANSI31', scale=0.5)
+    p = h.paths.add_edge_path()
+    p.add_line((0, 0), (60, 0))
+    p.add_arc((60, 20), 20, -90, 90)
+    p.add_line((60, 40), (0, 40))
+    p.add_ellipse((0, 20), (0, 20), 0.5, 0, 180)
+    return [h], None
+case('tratteggio_bordi', hatch_edges)
+def dimension(d, m):
+    l = m.add_line((0, 0), (100, 0))
+    dim = m.add_linear_dim(base=(0, 20), p1=(0, 0), p2=(100, 0))
+    dim.render()
+    return [l, dim.dimension], None
+case('quota', dimension)
+def attribs(d, m):
+    b = d.blocks.new('ETICHETTA')
+    b.add_line((0, 0), (10, 0))
+    b.add_attdef('NOME', (0, 5), dxfattribs={'height': 4})
+    ref = m.add_blockref('ETICHETTA', (0, 0))
+    ref.add_auto_attribs({'NOME': 'CAMERA'})
+    return [m.add_line((0, 0), (60, 30))], None
+case('attributi', attribs)
+case('solido', lambda d, m: ([m.add_solid([(0, 0), (100, 0), (0, 50), (100, 50)])], None))
+case('faccia_3d', lambda d, m: ([m.add_3dface([(0, 0, 0), (80, 0, 10), (80, 40, 10), (0, 40, 0)])], None))
+case('guida', lambda d, m: ([m.add_leader([(0, 0), (50, 30), (80, 30)])], None))
+case('punti', lambda d, m: ([m.add_point((0, 0)), m.add_point((100, 50))], None))
+def invisible(d, m):
+    s = square(m)
+    m.add_circle((50, 50), 20)
+    return [s], (32, 32, 68, 68)
+# The writer leaves out the visibility: it is written into the circle.
+case('invisibile', invisible, lambda t: t.replace('AcDbEntity\n  8\n0\n100\nAcDbCircle',
+    'AcDbEntity\n 60\n1\n  8\n0\n100\nAcDbCircle'))
+def layer_off(d, m):
+    d.layers.add('SPENTO').off()
+    d.layers.add('GELO').freeze()
+    m.add_circle((50, 50), 20, dxfattribs={'layer': 'SPENTO'})
+    m.add_line((30, 60), (70, 60), dxfattribs={'layer': 'GELO'})
+    return [square(m)], (32, 32, 68, 68)
+case('livelli_spenti', layer_off)
+def paper(d, m):
+    layout = d.layouts.new('Tavola')
+    layout.add_circle((50, 50), 20)
+    return [square(m)], (32, 32, 68, 68)
+case('spazio_carta', paper)
+)";
+
+struct DisegnoDiProva {
+    QString nome;
+    QRectF estensione; // drawing units
+    QRectF vietata; // drawing units; empty when there is none
+};
+
+// The region of the picture that holds ink (anything not white).
+QRect regioneInchiostrata(const QImage &immagine)
+{
+    QRect r;
+    for (int y = 0; y < immagine.height(); ++y)
+        for (int x = 0; x < immagine.width(); ++x)
+            if (qGray(immagine.pixel(x, y)) < 250)
+                r = r.united(QRect(x, y, 1, 1));
+    return r;
+}
+
+TEST(DisegnoDxf, EachEntityKindIsInkedWhereADrawingProgramShowsItAndHiddenOnesAreNot)
+{
+    if (!pythonModulePresent(QStringLiteral("ezdxf")))
+        GTEST_SKIP() << "python3-ezdxf non è installato.";
+    TempFolder cartella;
+    QString uscita;
+    ASSERT_TRUE(runPython(QString::fromUtf8(disegniDiProva), {cartella.path()}, uscita)) << uscita.toStdString();
+    std::vector<DisegnoDiProva> casi;
+    for (const QString &riga : uscita.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList v = riga.split(u' ');
+        ASSERT_GE(v.size(), 5) << riga.toStdString();
+        DisegnoDiProva c {
+            v[0], QRectF(QPointF(v[1].toDouble(), v[2].toDouble()), QPointF(v[3].toDouble(), v[4].toDouble())), {}};
+        if (v.size() >= 9)
+            c.vietata = QRectF(QPointF(v[5].toDouble(), v[6].toDouble()), QPointF(v[7].toDouble(), v[8].toDouble()));
+        casi.push_back(c);
+    }
+    ASSERT_EQ(casi.size(), 20u) << uscita.toStdString();
+    for (const DisegnoDiProva &c : casi) {
+        SCOPED_TRACE(c.nome.toStdString());
+        const DisegnoDxf d = LeggiDisegnoDxf(cartella.filePath(c.nome + QStringLiteral(".dxf")));
+        if (c.nome == u"attributi") {
+            EXPECT_TRUE(std::any_of(d.entita.begin(), d.entita.end(),
+                [](const EntitaDxf &e) { return e.tipo == EntitaDxf::Testo && e.testo == u"CAMERA"; }));
+        }
+        if (c.nome == u"quota") {
+            EXPECT_TRUE(std::any_of(d.entita.begin(), d.entita.end(),
+                [](const EntitaDxf &e) { return e.tipo == EntitaDxf::Inserimento && e.blocco.starts_with("*D"); }));
+        }
+        // The extent read is the drawing program's, within 1 % of the drawing's size.
+        const double tolleranza = 0.01 * std::max(c.estensione.width(), c.estensione.height());
+        EXPECT_NEAR(d.estensione.left(), c.estensione.left(), tolleranza);
+        EXPECT_NEAR(d.estensione.right(), c.estensione.right(), tolleranza);
+        EXPECT_NEAR(d.estensione.top(), c.estensione.top(), tolleranza);
+        EXPECT_NEAR(d.estensione.bottom(), c.estensione.bottom(), tolleranza);
+        VistaDisegno vista;
+        vista.resize(800, 400);
+        vista.setDisegno(d);
+        const QImage immagine = vista.istantanea();
+        if (const QString cartellaFoto = qEnvironmentVariable("VALTOR_SHOTS"); !cartellaFoto.isEmpty())
+            immagine.save(QDir(cartellaFoto).filePath(QStringLiteral("dxf-%1.png").arg(c.nome)));
+        QTransform t = vista.trasformazione();
+        t *= QTransform::fromScale(1000.0 / 800, 1000.0 / 800);
+        // The ink falls where the entity is, within 1 % of the picture (and the pen's width).
+        const QRectF attesa = t.mapRect(c.estensione);
+        const QRect inchiostro = regioneInchiostrata(immagine);
+        ASSERT_FALSE(inchiostro.isEmpty());
+        const double margine = 0.01 * 1000 + 2;
+        EXPECT_NEAR(inchiostro.left(), attesa.left(), margine);
+        EXPECT_NEAR(inchiostro.right(), attesa.right(), margine);
+        EXPECT_NEAR(inchiostro.top(), attesa.top(), margine);
+        EXPECT_NEAR(inchiostro.bottom(), attesa.bottom(), margine);
+        if (!c.vietata.isEmpty()) {
+            const QRect vietata = t.mapRect(c.vietata).toAlignedRect().adjusted(3, 3, -3, -3);
+            int inchiostrati = 0;
+            for (int y = vietata.top(); y <= vietata.bottom(); ++y)
+                for (int x = vietata.left(); x <= vietata.right(); ++x)
+                    inchiostrati += qGray(immagine.pixel(x, y)) < 250;
+            EXPECT_EQ(inchiostrati, 0);
+        }
+    }
+}
+
+// A text of its own plane stands where a drawing program puts it; a mirrored block insertion as well.
+TEST(DisegnoDxf, ATextOfItsOwnPlaneIsPlacedInTheDrawing)
+{
+    const QByteArray dxf = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n-100.0\n21\n50.0\n"
+                           "0\nTEXT\n8\n0\n10\n20.0\n20\n20.0\n40\n5.0\n1\nNORD\n210\n0.0\n220\n0.0\n230\n-1.0\n"
+                           "0\nENDSEC\n0\nEOF\n";
+    const DisegnoDxf d = LeggiDisegnoDxf(dxf, QStringLiteral("testo.dxf"));
+    ASSERT_EQ(d.entita.size(), 2u);
+    EXPECT_EQ(d.entita[1].tipo, EntitaDxf::Testo);
+    EXPECT_NEAR(d.entita[1].centro.x(), -20, 1e-9);
+    EXPECT_NEAR(d.entita[1].centro.y(), 20, 1e-9);
+}
+
+// A drawing cut short anywhere is refused with the reason and the file's name, never drawn half.
+TEST(DisegnoDxf, ADrawingCutShortIsRefused)
+{
+    QFile f(pianta());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray intero = f.readAll();
+    for (double quanto : {0.1, 0.35, 0.5, 0.8, 0.97}) {
+        const QByteArray tagliato = intero.left(qsizetype(double(intero.size()) * quanto));
+        try {
+            LeggiDisegnoDxf(tagliato, QStringLiteral("tagliato.dxf"));
+            ADD_FAILURE() << quanto;
+        } catch (const ValtorError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Il disegno \"tagliato.dxf\"")))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("incompleto"))) << e.message().toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -7,11 +7,13 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QPainter>
+#include <QPainterPath>
 #include <cctype>
 #include <cmath>
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 #include <limits>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -81,24 +83,266 @@ void controllaConteggi(const QByteArray &dati, const QString &cNome, qint64 nMas
     }
 }
 
-// Collects the entities of the model space and of each block.
+// What the reading library does not pass of each entity, in the order the entities stand: its kind, whether
+// it is invisible (60 = 1, or an invisible attribute), and the block of a dimension.
+struct EntitaGrezza {
+    QByteArray tipo;
+    bool invisibile = false;
+    QByteArray blocco;
+};
+
+// The code and value pairs of the file; it must end with EOF: a drawing cut short is refused.
+std::vector<EntitaGrezza> scandisci(const QByteArray &dati, const QString &cNome)
+{
+    QList<QByteArray> righe = dati.split('\n');
+    while (!righe.isEmpty() && righe.last().trimmed().isEmpty())
+        righe.removeLast();
+    std::vector<EntitaGrezza> entita;
+    bool fine = false;
+    QByteArray sezione;
+    bool inSezione = false;
+    int sezioni = 0;
+    for (qsizetype i = 0; i + 1 < righe.size(); i += 2) {
+        const int codice = interoComeLibreria(righe[i]);
+        const QByteArray valore = righe[i + 1].trimmed();
+        if (codice == 0) {
+            if (valore == "EOF") {
+                fine = i + 2 >= righe.size();
+                break;
+            }
+            if (valore == "SECTION") {
+                ++sezioni;
+                inSezione = true;
+                sezione.clear();
+                continue;
+            }
+            if (valore == "ENDSEC") {
+                inSezione = false;
+                sezione.clear();
+                continue;
+            }
+            if (sezione == "ENTITIES" || sezione == "BLOCKS")
+                entita.push_back({valore, false, {}});
+            continue;
+        }
+        if (inSezione && codice == 2 && sezione.isEmpty()) {
+            sezione = valore;
+            continue;
+        }
+        if (entita.empty() || (sezione != "ENTITIES" && sezione != "BLOCKS"))
+            continue;
+        EntitaGrezza &e = entita.back();
+        if (codice == 60 && interoComeLibreria(valore) == 1)
+            e.invisibile = true;
+        if (codice == 70 && e.tipo == "ATTRIB" && (interoComeLibreria(valore) & 1))
+            e.invisibile = true;
+        if (codice == 2 && e.tipo == "DIMENSION")
+            e.blocco = valore;
+    }
+    if (!fine && !sezioni)
+        errore(cNome, QStringLiteral("il file non è un disegno DXF"));
+    if (!fine)
+        errore(cNome, QStringLiteral("il file è incompleto (manca la sua fine, forse è stato troncato)"));
+    return entita;
+}
+
+// The arbitrary-axis algorithm: the plane of an entity whose extrusion is not the drawing's z, seen from above.
+QTransform pianoEntita(const double *n, double elevazione)
+{
+    double nx = n[0], ny = n[1], nz = n[2];
+    const double lunghezza = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (!std::isfinite(lunghezza) || lunghezza < 1e-12 || (std::abs(nx) < 1e-12 && std::abs(ny) < 1e-12 && nz > 0))
+        return QTransform(1, 0, 0, 1, 0, 0);
+    nx /= lunghezza;
+    ny /= lunghezza;
+    nz /= lunghezza;
+    double ax, ay, az;
+    if (std::abs(nx) < 1.0 / 64 && std::abs(ny) < 1.0 / 64) {
+        // Wy x N
+        ax = nz;
+        ay = 0;
+        az = -nx;
+    } else {
+        // Wz x N
+        ax = -ny;
+        ay = nx;
+        az = 0;
+    }
+    const double la = std::sqrt(ax * ax + ay * ay + az * az);
+    ax /= la;
+    ay /= la;
+    az /= la;
+    // N x Ax
+    const double bx = ny * az - nz * ay;
+    const double by = nz * ax - nx * az;
+    return QTransform(ax, ay, bx, by, elevazione * nx, elevazione * ny);
+}
+
+bool finito(const QPointF &p);
+
+// The end of an arc from a1 going round by less than a turn (counter-clockwise, or clockwise when ccw is false)
+// to the direction of a2, in radians; a full turn when they meet.
+double fineArco(double a1, double a2, bool ccw)
+{
+    double ampiezza = std::fmod(a2 - a1, 2 * M_PI);
+    if (ccw && ampiezza <= 0)
+        ampiezza += 2 * M_PI;
+    if (!ccw && ampiezza >= 0)
+        ampiezza -= 2 * M_PI;
+    return a1 + ampiezza;
+}
+
+// Points along an arc, counter-clockwise from a1 to a2 (radians), enough for a smooth picture.
+void puntiArco(
+    QPolygonF &p, const QTransform &t, QPointF c, double rx, double ry, double rotazione, double a1, double a2)
+{
+    const double ampiezza = a2 - a1;
+    if (!std::isfinite(ampiezza) || !std::isfinite(rx) || !std::isfinite(ry) || !finito(c))
+        return;
+    const int passi = std::clamp(int(std::ceil(std::min(std::abs(ampiezza), 4 * M_PI) / (2 * M_PI) * 128)), 2, 4096);
+    const double cr = std::cos(rotazione), sr = std::sin(rotazione);
+    for (int k = 0; k <= passi; ++k) {
+        const double a = a1 + ampiezza * k / passi;
+        const double x = rx * std::cos(a), y = ry * std::sin(a);
+        p << t.map(QPointF(c.x() + x * cr - y * sr, c.y() + x * sr + y * cr));
+    }
+}
+
+// The vertices of a polyline with its bulges (the tangent of a quarter of each arc's angle) as points.
+QPolygonF conArchi(const std::vector<QPointF> &punti, const std::vector<double> &bulge, bool chiusa)
+{
+    QPolygonF p;
+    const size_t n = punti.size();
+    for (size_t i = 0; i < n; ++i) {
+        const QPointF a = punti[i];
+        const bool ultimo = i + 1 == n;
+        if (ultimo && !chiusa) {
+            p << a;
+            break;
+        }
+        const QPointF b = punti[ultimo ? 0 : i + 1];
+        const double f = i < bulge.size() ? bulge[i] : 0;
+        if (f == 0 || !std::isfinite(f) || a == b) {
+            p << a;
+            continue;
+        }
+        const double theta = 4 * std::atan(f);
+        const double corda = std::hypot(b.x() - a.x(), b.y() - a.y());
+        const double r = corda / (2 * std::sin(std::abs(theta) / 2));
+        if (!std::isfinite(r) || !std::isfinite(corda) || corda == 0) {
+            p << a;
+            continue;
+        }
+        const QPointF m = (a + b) / 2;
+        // The centre on the perpendicular of the chord, on the side the bulge's sign gives.
+        const double d = std::sqrt(std::max(0.0, r * r - corda * corda / 4)) * (std::abs(theta) > M_PI ? -1 : 1);
+        const QPointF u((b.x() - a.x()) / corda, (b.y() - a.y()) / corda);
+        const QPointF normale = f > 0 ? QPointF(-u.y(), u.x()) : QPointF(u.y(), -u.x());
+        const QPointF c = m + normale * d;
+        const double a1 = std::atan2(a.y() - c.y(), a.x() - c.x());
+        QPolygonF arco;
+        puntiArco(arco, QTransform(), c, r, r, 0, a1, a1 + theta);
+        arco.removeLast();
+        p << arco;
+    }
+    if (chiusa && !p.isEmpty())
+        p << p.first();
+    return p;
+}
+
+// A B-spline (rational when weights are given) of the given degree through de Boor's algorithm.
+QPolygonF puntiSpline(
+    int grado, const std::vector<double> &nodi, const std::vector<QPointF> &controlli, const std::vector<double> &pesi)
+{
+    QPolygonF p;
+    const int n = int(controlli.size());
+    if (n < 2 || grado < 1)
+        return QPolygonF(QList<QPointF>(controlli.begin(), controlli.end()));
+    // Degrees above what drawing programs write are drawn by their control points.
+    if (grado > 25)
+        return QPolygonF(QList<QPointF>(controlli.begin(), controlli.end()));
+    grado = std::min(grado, n - 1);
+    std::vector<double> u = nodi;
+    if (int(u.size()) != n + grado + 1) {
+        // Knots missing or wrong: a clamped uniform vector.
+        u.clear();
+        for (int i = 0; i < n + grado + 1; ++i)
+            u.push_back(std::clamp(i - grado, 0, n - grado));
+    }
+    const double inizio = u[size_t(grado)], fine = u[size_t(n)];
+    if (!(fine > inizio))
+        return QPolygonF(QList<QPointF>(controlli.begin(), controlli.end()));
+    const int passi = std::clamp(32 * (n - grado), 16, 8192);
+    int s = grado; // the knot span, which only moves on as the parameter grows
+    for (int k = 0; k <= passi; ++k) {
+        const double t = inizio + (fine - inizio) * k / passi;
+        while (s < n - 1 && t >= u[size_t(s + 1)])
+            ++s;
+        std::vector<double> x(size_t(grado) + 1), y(size_t(grado) + 1), w(size_t(grado) + 1);
+        for (int j = 0; j <= grado; ++j) {
+            const size_t i = size_t(s - grado + j);
+            const double peso = i < pesi.size() && pesi[i] > 0 ? pesi[i] : 1;
+            x[size_t(j)] = controlli[i].x() * peso;
+            y[size_t(j)] = controlli[i].y() * peso;
+            w[size_t(j)] = peso;
+        }
+        for (int r = 1; r <= grado; ++r) {
+            for (int j = grado; j >= r; --j) {
+                const size_t i = size_t(s - grado + j);
+                const double den = u[i + size_t(grado) - size_t(r) + 1] - u[i];
+                const double alfa = den > 0 ? (t - u[i]) / den : 0;
+                x[size_t(j)] = (1 - alfa) * x[size_t(j) - 1] + alfa * x[size_t(j)];
+                y[size_t(j)] = (1 - alfa) * y[size_t(j) - 1] + alfa * y[size_t(j)];
+                w[size_t(j)] = (1 - alfa) * w[size_t(j) - 1] + alfa * w[size_t(j)];
+            }
+        }
+        const double ww = w[size_t(grado)] != 0 ? w[size_t(grado)] : 1;
+        p << QPointF(x[size_t(grado)] / ww, y[size_t(grado)] / ww);
+    }
+    return p;
+}
+
+// Collects the entities of the model space and of each block: what is drawn, as a drawing program shows it
+// from above (no invisible entity, none of a layer off or frozen, none of the paper space).
 class Lettore : public DL_CreationAdapter {
 public:
-    Lettore(DisegnoDxf &d, int maxEntita)
+    Lettore(DisegnoDxf &d, int maxEntita, std::vector<EntitaGrezza> grezze)
         : m_disegno(d)
         , m_maxEntita(maxEntita)
+        , m_grezze(std::move(grezze))
     {
     }
 
+    void addLayer(const DL_LayerData &l) override
+    {
+        if ((l.flags & 1) || l.off || attributes.getColor() < 0)
+            m_livelliNascosti.insert(l.name);
+    }
     void addBlock(const DL_BlockData &b) override
     {
+        finisci();
         m_blocco = b.name;
         m_disegno.basiBlocchi[b.name] = QPointF(b.bpx, b.bpy);
         m_disegno.blocchi[b.name];
     }
-    void endBlock() override { m_blocco.reset(); }
+    void endBlock() override
+    {
+        finisci();
+        m_blocco.reset();
+    }
+    void addPoint(const DL_PointData &p) override
+    {
+        if (!visibile({"POINT"}))
+            return;
+        EntitaDxf e = nuova(EntitaDxf::Punto);
+        e.centro = QPointF(p.x, p.y);
+        z(p.z);
+        aggiungi(std::move(e));
+    }
     void addLine(const DL_LineData &l) override
     {
+        if (!visibile({"LINE"}))
+            return;
         EntitaDxf e = nuova(EntitaDxf::Linea);
         e.punti = {QPointF(l.x1, l.y1), QPointF(l.x2, l.y2)};
         z(l.z1);
@@ -107,23 +351,45 @@ public:
     }
     void addPolyline(const DL_PolylineData &p) override
     {
+        chiudiPolilinea();
+        if (!visibile({"POLYLINE", "LWPOLYLINE"})) {
+            m_polilineaNascosta = true;
+            return;
+        }
         EntitaDxf e = nuova(EntitaDxf::Polilinea);
         e.chiusa = p.flags & 1;
+        m_pianoPolilinea = piano();
         aggiungi(std::move(e));
         m_polilinea = true;
+        m_bulge.clear();
     }
     void addVertex(const DL_VertexData &v) override
     {
+        if (m_polilineaNascosta)
+            return;
         std::vector<EntitaDxf> &c = contenitore();
         if (!m_polilinea || c.empty() || c.back().tipo != EntitaDxf::Polilinea)
             return;
         conta();
-        c.back().punti.emplace_back(v.x, v.y);
+        c.back().punti.push_back(m_pianoPolilinea.map(QPointF(v.x, v.y)));
+        m_bulge.push_back(v.bulge);
+        m_vertici.emplace_back(v.x, v.y);
         z(v.z);
     }
-    void endSequence() override { m_polilinea = false; }
+    void endSequence() override { chiudiPolilinea(); }
     void addCircle(const DL_CircleData &c) override
     {
+        if (!visibile({"CIRCLE"}))
+            return;
+        const QTransform t = piano();
+        if (!t.isIdentity()) {
+            EntitaDxf e = nuova(EntitaDxf::Contorno);
+            QPolygonF p;
+            puntiArco(p, t, QPointF(c.cx, c.cy), std::abs(c.radius), std::abs(c.radius), 0, 0, 2 * M_PI);
+            e.contorni.push_back(p);
+            aggiungi(std::move(e));
+            return;
+        }
         EntitaDxf e = nuova(EntitaDxf::Cerchio);
         e.centro = QPointF(c.cx, c.cy);
         e.raggio = std::abs(c.radius);
@@ -132,6 +398,19 @@ public:
     }
     void addArc(const DL_ArcData &a) override
     {
+        if (!visibile({"ARC"}))
+            return;
+        const QTransform t = piano();
+        if (!t.isIdentity()) {
+            EntitaDxf e = nuova(EntitaDxf::Contorno);
+            QPolygonF p;
+            const double a1 = a.angle1 * M_PI / 180;
+            puntiArco(p, t, QPointF(a.cx, a.cy), std::abs(a.radius), std::abs(a.radius), 0, a1,
+                fineArco(a1, a.angle2 * M_PI / 180, true));
+            e.contorni.push_back(p);
+            aggiungi(std::move(e));
+            return;
+        }
         EntitaDxf e = nuova(EntitaDxf::Arco);
         e.centro = QPointF(a.cx, a.cy);
         e.raggio = std::abs(a.radius);
@@ -140,17 +419,73 @@ public:
         z(a.cz);
         aggiungi(std::move(e));
     }
+    void addEllipse(const DL_EllipseData &el) override
+    {
+        if (!visibile({"ELLIPSE"}))
+            return;
+        // In the drawing's coordinates: the minor axis is the extrusion times the major one, scaled.
+        const double *n = getExtrusion()->getDirection();
+        const double mx = el.mx, my = el.my, mz = el.mz;
+        const double minx = el.ratio * (n[1] * mz - n[2] * my);
+        const double miny = el.ratio * (n[2] * mx - n[0] * mz);
+        const double a2 = fineArco(el.angle1, el.angle2, true);
+        const QTransform assi(mx, my, minx, miny, el.cx, el.cy);
+        EntitaDxf e = nuova(EntitaDxf::Contorno);
+        QPolygonF p;
+        puntiArco(p, assi, QPointF(), 1, 1, 0, el.angle1, a2);
+        e.contorni.push_back(p);
+        z(el.cz);
+        aggiungi(std::move(e));
+    }
+    void addSpline(const DL_SplineData &sp) override
+    {
+        chiudiSpline();
+        if (!visibile({"SPLINE"}))
+            return;
+        m_spline = true;
+        m_grado = int(sp.degree);
+        m_nodi.clear();
+        m_controlli.clear();
+        m_pesi.clear();
+        m_adattamento.clear();
+        m_colore = attributes.getColor();
+    }
+    void addControlPoint(const DL_ControlPointData &c) override
+    {
+        if (m_spline) {
+            m_controlli.emplace_back(c.x, c.y);
+            m_pesi.push_back(c.w);
+        }
+    }
+    void addKnot(const DL_KnotData &k) override
+    {
+        if (m_spline)
+            m_nodi.push_back(k.k);
+    }
+    void addFitPoint(const DL_FitPointData &f) override
+    {
+        if (m_spline)
+            m_adattamento.emplace_back(f.x, f.y);
+    }
+    void addTrace(const DL_TraceData &t) override { quattroLati(t, {"TRACE"}, true); }
+    void addSolid(const DL_SolidData &s) override { quattroLati(s, {"SOLID"}, true); }
+    void add3dFace(const DL_3dFaceData &f) override { quattroLati(f, {"3DFACE"}, false); }
     void addText(const DL_TextData &t) override
     {
-        EntitaDxf e = nuova(EntitaDxf::Testo);
-        e.centro = QPointF(t.ipx, t.ipy);
-        e.testo = QString::fromStdString(t.text);
-        e.altezza = t.height;
-        e.rotazione = t.angle;
-        aggiungi(std::move(e));
+        if (!visibile({"TEXT"}))
+            return;
+        testo(t, t.angle, true);
+    }
+    void addAttribute(const DL_AttributeData &a) override
+    {
+        if (!visibile({"ATTRIB"}))
+            return;
+        testo(a, a.angle, true);
     }
     void addMText(const DL_MTextData &t) override
     {
+        if (!visibile({"MTEXT"}))
+            return;
         EntitaDxf e = nuova(EntitaDxf::Testo);
         e.centro = QPointF(t.ipx, t.ipy);
         // The paragraph codes of a multi-line text, reduced to its words.
@@ -163,19 +498,223 @@ public:
     }
     void addInsert(const DL_InsertData &i) override
     {
+        if (!visibile({"INSERT"}))
+            return;
         EntitaDxf e = nuova(EntitaDxf::Inserimento);
         e.blocco = i.name;
         e.centro = QPointF(i.ipx, i.ipy);
         e.scalaX = i.sx == 0 ? 1 : i.sx;
         e.scalaY = i.sy == 0 ? 1 : i.sy;
         e.rotazione = i.angle;
+        e.piano = piano();
         aggiungi(std::move(e));
+    }
+    // A dimension is drawn by its block, in the drawing's coordinates.
+    void dimensione()
+    {
+        const EntitaGrezza *g = prossima({"DIMENSION"});
+        if (!g || g->invisibile || !livelloVisibile() || attributes.isInPaperSpace() || g->blocco.isEmpty())
+            return;
+        EntitaDxf e = nuova(EntitaDxf::Inserimento);
+        e.blocco = g->blocco.toStdString();
+        e.piano = piano();
+        aggiungi(std::move(e));
+    }
+    void addDimAlign(const DL_DimensionData &, const DL_DimAlignedData &) override { dimensione(); }
+    void addDimLinear(const DL_DimensionData &, const DL_DimLinearData &) override { dimensione(); }
+    void addDimRadial(const DL_DimensionData &, const DL_DimRadialData &) override { dimensione(); }
+    void addDimDiametric(const DL_DimensionData &, const DL_DimDiametricData &) override { dimensione(); }
+    void addDimAngular(const DL_DimensionData &, const DL_DimAngular2LData &) override { dimensione(); }
+    void addDimAngular3P(const DL_DimensionData &, const DL_DimAngular3PData &) override { dimensione(); }
+    void addDimOrdinate(const DL_DimensionData &, const DL_DimOrdinateData &) override { dimensione(); }
+    void addLeader(const DL_LeaderData &) override
+    {
+        if (!visibile({"LEADER"}))
+            return;
+        EntitaDxf e = nuova(EntitaDxf::Contorno);
+        e.contorni.emplace_back();
+        aggiungi(std::move(e));
+        m_guida = true;
+    }
+    void addLeaderVertex(const DL_LeaderVertexData &v) override
+    {
+        std::vector<EntitaDxf> &c = contenitore();
+        if (!m_guida || c.empty() || c.back().tipo != EntitaDxf::Contorno || c.back().contorni.empty())
+            return;
+        conta();
+        c.back().contorni.back() << QPointF(v.x, v.y);
+    }
+    void addHatch(const DL_HatchData &h) override
+    {
+        chiudiTratteggio();
+        if (!visibile({"HATCH"}))
+            return;
+        m_tratteggio = true;
+        m_tratteggioPieno = h.solid;
+        m_pianoTratteggio = piano();
+        m_colore = attributes.getColor();
+        m_anelli.clear();
+    }
+    void addHatchLoop(const DL_HatchLoopData &) override
+    {
+        if (m_tratteggio)
+            m_anelli.emplace_back();
+    }
+    void addHatchEdge(const DL_HatchEdgeData &h) override
+    {
+        if (!m_tratteggio || m_anelli.empty())
+            return;
+        conta();
+        QPolygonF &anello = m_anelli.back();
+        if (!h.vertices.empty()) {
+            std::vector<QPointF> punti;
+            std::vector<double> bulge;
+            for (const std::vector<double> &v : h.vertices) {
+                if (v.size() < 2)
+                    continue;
+                punti.emplace_back(v[0], v[1]);
+                bulge.push_back(v.size() > 2 ? v[2] : 0);
+            }
+            anello << conArchi(punti, bulge, true);
+        } else if (h.type == 1) {
+            anello << QPointF(h.x1, h.y1) << QPointF(h.x2, h.y2);
+        } else if (h.type == 2 || h.type == 3) {
+            // The library gives the angles in radians; clockwise edges measure them the other way.
+            const double a1 = h.ccw ? h.angle1 : -h.angle1;
+            const double a2 = fineArco(a1, h.ccw ? h.angle2 : -h.angle2, h.ccw);
+            if (h.type == 2) {
+                puntiArco(anello, QTransform(), QPointF(h.cx, h.cy), h.radius, h.radius, 0, a1, a2);
+            } else {
+                const QTransform assi(h.mx, h.my, -h.my * h.ratio, h.mx * h.ratio, h.cx, h.cy);
+                puntiArco(anello, assi, QPointF(), 1, 1, 0, a1, a2);
+            }
+        } else if (h.type == 4) {
+            std::vector<QPointF> controlli;
+            for (const std::vector<double> &c : h.controlPoints)
+                if (c.size() >= 2)
+                    controlli.emplace_back(c[0], c[1]);
+            anello << puntiSpline(int(h.degree), h.knots, controlli, h.weights);
+        }
+    }
+    // What is still being collected when the reading ends.
+    void finisci()
+    {
+        chiudiPolilinea();
+        chiudiSpline();
+        chiudiTratteggio();
     }
 
 private:
+    // The plane of the entity being read.
+    QTransform piano() { return pianoEntita(getExtrusion()->getDirection(), getExtrusion()->getElevation()); }
+
+    const EntitaGrezza *prossima(std::initializer_list<const char *> tipi)
+    {
+        for (size_t i = m_cursore; i < m_grezze.size(); ++i) {
+            for (const char *t : tipi) {
+                if (m_grezze[i].tipo == t) {
+                    m_cursore = i + 1;
+                    return &m_grezze[i];
+                }
+            }
+        }
+        return nullptr;
+    }
+    bool livelloVisibile() const { return !m_livelliNascosti.count(attributes.getLayer()); }
+    bool visibile(std::initializer_list<const char *> tipi)
+    {
+        m_guida = false;
+        chiudiSpline();
+        chiudiTratteggio();
+        const EntitaGrezza *g = prossima(tipi);
+        if (g && g->invisibile)
+            return false;
+        if (!livelloVisibile())
+            return false;
+        // Paper space: its entities and the blocks of its layouts.
+        if (attributes.isInPaperSpace()
+            || (m_blocco && QByteArray::fromStdString(*m_blocco).toLower().startsWith("*paper_space")))
+            return false;
+        return true;
+    }
+    void testo(const DL_TextData &t, double angolo, bool nelPiano)
+    {
+        EntitaDxf e = nuova(EntitaDxf::Testo);
+        const QTransform p = nelPiano ? piano() : QTransform();
+        e.centro = p.map(QPointF(t.ipx, t.ipy));
+        e.testo = QString::fromStdString(t.text);
+        e.altezza = t.height;
+        const QPointF asse = p.map(QPointF(1, 0)) - p.map(QPointF(0, 0));
+        e.rotazione = angolo + std::atan2(asse.y(), asse.x()) * 180 / M_PI;
+        aggiungi(std::move(e));
+    }
+    void quattroLati(const DL_TraceData &d, std::initializer_list<const char *> tipi, bool pieno)
+    {
+        if (!visibile(tipi))
+            return;
+        const QTransform t = pieno ? piano() : QTransform();
+        EntitaDxf e = nuova(EntitaDxf::Contorno);
+        QPolygonF p;
+        // A solid's third and fourth corners are crossed: 1, 2, 4, 3 go round it.
+        const int ordine[4] = {0, 1, pieno ? 3 : 2, pieno ? 2 : 3};
+        for (int k : ordine)
+            p << t.map(QPointF(d.x[k], d.y[k]));
+        p << p.first();
+        e.contorni.push_back(p);
+        e.riempito = pieno;
+        for (double zz : d.z)
+            z(zz);
+        aggiungi(std::move(e));
+    }
+    void chiudiPolilinea()
+    {
+        if (m_polilinea) {
+            std::vector<EntitaDxf> &c = contenitore();
+            if (!c.empty() && c.back().tipo == EntitaDxf::Polilinea
+                && std::any_of(m_bulge.begin(), m_bulge.end(), [](double b) { return b != 0; })) {
+                EntitaDxf &e = c.back();
+                QPolygonF archi = m_pianoPolilinea.map(conArchi(m_vertici, m_bulge, e.chiusa));
+                e.punti.assign(archi.begin(), archi.end());
+                e.chiusa = false;
+            }
+        }
+        m_polilinea = false;
+        m_polilineaNascosta = false;
+        m_bulge.clear();
+        m_vertici.clear();
+    }
+    void chiudiSpline()
+    {
+        if (!m_spline)
+            return;
+        m_spline = false;
+        QPolygonF p = m_controlli.size() >= 2 ? puntiSpline(m_grado, m_nodi, m_controlli, m_pesi)
+                                              : QPolygonF(QList<QPointF>(m_adattamento.begin(), m_adattamento.end()));
+        if (p.size() < 2)
+            return;
+        EntitaDxf e = nuova(EntitaDxf::Contorno);
+        e.colore = m_colore;
+        e.contorni.push_back(p);
+        aggiungi(std::move(e));
+    }
+    void chiudiTratteggio()
+    {
+        if (!m_tratteggio)
+            return;
+        m_tratteggio = false;
+        EntitaDxf e = nuova(EntitaDxf::Contorno);
+        e.colore = m_colore;
+        for (const QPolygonF &a : m_anelli)
+            if (a.size() >= 2)
+                e.contorni.push_back(m_pianoTratteggio.map(a));
+        if (e.contorni.empty())
+            return;
+        e.riempito = true;
+        e.tratteggio = !m_tratteggioPieno;
+        aggiungi(std::move(e));
+    }
     EntitaDxf nuova(EntitaDxf::Tipo tipo)
     {
-        m_polilinea = false;
         EntitaDxf e;
         e.tipo = tipo;
         e.colore = attributes.getColor();
@@ -190,6 +729,8 @@ private:
     void aggiungi(EntitaDxf e)
     {
         conta();
+        if (e.tipo != EntitaDxf::Polilinea)
+            chiudiPolilinea();
         contenitore().push_back(std::move(e));
     }
     void z(double valore)
@@ -203,9 +744,28 @@ private:
 
     DisegnoDxf &m_disegno;
     int m_maxEntita;
+    std::vector<EntitaGrezza> m_grezze;
+    size_t m_cursore = 0;
+    std::set<std::string> m_livelliNascosti;
     int m_conteggio = 0;
     std::optional<std::string> m_blocco;
     bool m_polilinea = false;
+    bool m_polilineaNascosta = false;
+    QTransform m_pianoPolilinea;
+    std::vector<double> m_bulge;
+    std::vector<QPointF> m_vertici;
+    bool m_guida = false; // a leader takes its vertices
+    bool m_spline = false;
+    int m_grado = 3;
+    std::vector<double> m_nodi;
+    std::vector<QPointF> m_controlli;
+    std::vector<double> m_pesi;
+    std::vector<QPointF> m_adattamento;
+    bool m_tratteggio = false;
+    bool m_tratteggioPieno = true;
+    QTransform m_pianoTratteggio;
+    std::vector<QPolygonF> m_anelli;
+    int m_colore = 256;
     double m_zMin = 0, m_zMax = 0;
 };
 
@@ -262,9 +822,22 @@ void estensione(const DisegnoDxf &d, const std::vector<EntitaDxf> &entita, const
         case EntitaDxf::Arco:
             estendi(r, t.mapRect(QRectF(e.centro.x() - e.raggio, e.centro.y() - e.raggio, 2 * e.raggio, 2 * e.raggio)));
             break;
-        case EntitaDxf::Testo:
-            estendi(
-                r, t.mapRect(QRectF(e.centro.x(), e.centro.y(), e.altezza * 0.6 * double(e.testo.size()), e.altezza)));
+        case EntitaDxf::Testo: {
+            QTransform ruotato;
+            ruotato.translate(e.centro.x(), e.centro.y());
+            ruotato.rotate(e.rotazione);
+            estendi(r, (ruotato * t).mapRect(QRectF(0, 0, e.altezza * 0.6 * double(e.testo.size()), e.altezza)));
+            break;
+        }
+        case EntitaDxf::Punto:
+            if (finito(e.centro))
+                estendi(r, QRectF(t.map(e.centro), QSizeF(0, 0)));
+            break;
+        case EntitaDxf::Contorno:
+            for (const QPolygonF &poligono : e.contorni)
+                for (const QPointF &p : poligono)
+                    if (finito(p))
+                        estendi(r, QRectF(t.map(p), QSizeF(0, 0)));
             break;
         case EntitaDxf::Inserimento: {
             const auto b = d.blocchi.find(e.blocco);
@@ -272,8 +845,8 @@ void estensione(const DisegnoDxf &d, const std::vector<EntitaDxf> &entita, const
                 break;
             const auto base = d.basiBlocchi.find(e.blocco);
             estensione(d, b->second,
-                trasformaInserimento(e, base == d.basiBlocchi.end() ? QPointF() : base->second) * t, livello + 1,
-                maxLivello, r, visite, maxVisite);
+                trasformaInserimento(e, base == d.basiBlocchi.end() ? QPointF() : base->second) * e.piano * t,
+                livello + 1, maxLivello, r, visite, maxVisite);
             break;
         }
         }
@@ -359,14 +932,34 @@ void disegna(QPainter &p, const DisegnoDxf &d, const std::vector<EntitaDxf> &ent
             p.restore();
             break;
         }
+        case EntitaDxf::Punto:
+            p.drawPoint(t.map(e.centro));
+            break;
+        case EntitaDxf::Contorno: {
+            QPainterPath percorso;
+            percorso.setFillRule(Qt::OddEvenFill);
+            for (const QPolygonF &poligono : e.contorni) {
+                QPolygonF mappato = t.map(poligono);
+                if (e.riempito)
+                    percorso.addPolygon(mappato);
+                else
+                    p.drawPolyline(mappato);
+            }
+            if (e.riempito) {
+                percorso.closeSubpath();
+                p.setBrush(QBrush(coloreAci(e.colore), e.tratteggio ? Qt::BDiagPattern : Qt::SolidPattern));
+                p.drawPath(percorso);
+            }
+            break;
+        }
         case EntitaDxf::Inserimento: {
             const auto b = d.blocchi.find(e.blocco);
             if (b == d.blocchi.end() || livello >= maxLivello)
                 break;
             const auto base = d.basiBlocchi.find(e.blocco);
             disegna(p, d, b->second,
-                trasformaInserimento(e, base == d.basiBlocchi.end() ? QPointF() : base->second) * t, livello + 1,
-                maxLivello);
+                trasformaInserimento(e, base == d.basiBlocchi.end() ? QPointF() : base->second) * e.piano * t,
+                livello + 1, maxLivello);
             break;
         }
         }
@@ -382,12 +975,13 @@ DisegnoDxf LeggiDisegnoDxf(const QByteArray &dati, const QString &cNome, const L
     // A million vertices is 32 MB of the library's arrays.
     controllaConteggi(dati, cNome, 1000000);
     DisegnoDxf d;
-    Lettore lettore(d, limiti.maxEntita);
+    Lettore lettore(d, limiti.maxEntita, scandisci(dati, cNome));
     std::istringstream flusso(dati.toStdString());
     DL_Dxf dxf;
     try {
         if (!dxf.in(flusso, &lettore))
             errore(cNome, QStringLiteral("il file non è un disegno DXF"));
+        lettore.finisci();
     } catch (const TroppeEntita &) {
         errore(cNome, QStringLiteral("contiene troppi elementi"));
     } catch (const ValtorError &) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 #include <QTransform>
@@ -10,10 +11,11 @@
 
 class QPainter;
 
-// A DXF drawing as this program draws it: lines, polylines, circles, arcs, texts and block insertions, in
-// drawing units with y upwards.
+// A DXF drawing as this program draws it, seen from above: lines, polylines, circles, arcs, texts, block
+// insertions, and the outlines of curves and areas (ellipses, splines, bulges, hatches, solids, faces, points),
+// in drawing units with y upwards. Entities of their own plane are already brought into the drawing's.
 struct EntitaDxf {
-    enum Tipo { Linea, Polilinea, Cerchio, Arco, Testo, Inserimento };
+    enum Tipo { Linea, Polilinea, Cerchio, Arco, Testo, Inserimento, Contorno, Punto };
     Tipo tipo = Linea;
     std::vector<QPointF> punti; // line: two; polyline: its vertices
     bool chiusa = false;
@@ -25,7 +27,12 @@ struct EntitaDxf {
     double rotazione = 0; // text and insert, degrees
     std::string blocco; // insert
     double scalaX = 1, scalaY = 1;
+    QTransform piano; // insert: from its own plane to the drawing's
     int colore = 7; // AutoCAD colour index; 7 and 256 (by layer) are drawn black
+    // Outline: its lines, each a run of points; filled for a solid or a hatch (a pattern hatch hatched).
+    std::vector<QPolygonF> contorni;
+    bool riempito = false;
+    bool tratteggio = false;
 };
 
 struct DisegnoDxf {
