@@ -337,14 +337,12 @@ QString TestoIdentificazioneBeniLotto(const TabelleComposizione &t, qint64 nIdLo
                 p += QStringLiteral(", ") + campo(c, "GRAFFATITESTO");
         }
         p += u'.';
-        p += AcapoTesto(lRTF, 1) + QStringLiteral("Quote di proprietà: ");
-        if (PrivacyStampaAttiva())
-            p += QString::fromLatin1(kDatiOscurati);
-        else if (FlagOFalso(im, "QUOTEUNIVOCHE"))
-            p += campo(im, "QUOTETESTO");
-        else
-            p += TestoSchedaQuote(t.cArchivioPath, nId);
-        p += u'.';
+        // The shares' line only when there are shares to say.
+        const QString quote = PrivacyStampaAttiva() ? QString::fromLatin1(kDatiOscurati)
+            : FlagOFalso(im, "QUOTEUNIVOCHE")       ? campo(im, "QUOTETESTO")
+                                                    : TestoSchedaQuote(t.cArchivioPath, nId);
+        if (!quote.trimmed().isEmpty())
+            p += AcapoTesto(lRTF, 1) + QStringLiteral("Quote di proprietà: ") + quote + u'.';
         for (const auto &[nome, etichetta] : {std::pair {"DESCRIZIONE", "Descrizione dell'immobile e confini: "},
                  std::pair {"STATOCONSERVAZIONE", "Stato di conservazione e manutenzione: "},
                  std::pair {"IMPIANTITECNOLOGICI", "Impianti tecnologici: "}, std::pair {"FINITURE", "Finiture: "}}) {

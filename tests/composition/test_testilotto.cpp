@@ -187,6 +187,9 @@ TEST_F(TestiLottoTest, OneLotPropertyHasNoHeadingAndSeveralAreNumbered)
                                       "graffata alla particella 347.")))
         << due.toStdString();
     EXPECT_TRUE(due.contains(QStringLiteral("\r\n\r\nImmobile 2\r\n")));
+    // A property without shares has no empty shares' line.
+    for (const QString &testo : {uno, due})
+        EXPECT_FALSE(testo.contains(QStringLiteral("Quote di proprietà: ."))) << testo.toStdString();
     // The share text, and the privacy switch.
     {
         PrivacyStampaGuard privacy(true);
