@@ -4,6 +4,7 @@
 #include "finestraprincipalefinta.h"
 #include "platform/core/valtorerror.h"
 #include "platform/dbui/fieldbinding.h"
+#include "platform/ui/modalrunner.h"
 #include "store/cartellelavoro.h"
 #include "store/creatabelle.h"
 #include "store/routfile.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -385,8 +387,23 @@ TEST_F(FinestraPratica, ACoefficientTypedOrDeletedInTheGridGivesTheEstimate)
     EXPECT_DOUBLE_EQ(immobili.fieldByName("COEFFGLOBALE").asFloat(), 0.9);
     EXPECT_DOUBLE_EQ(immobili.fieldByName("VALORESTIMATOTOT").asFloat(), 149400);
 
-    // The row deleted through the page's command: back to 1.
+    // A double click on a description opens the archive of coefficients, as the column's header does.
     finestra->mostraPagina(QStringLiteral("cxTabSheetVALORIESTIME"));
+    {
+        QString aperto;
+        ScopedModalHandler guida([&](QDialog &dialogo) {
+            aperto = QString::fromLatin1(dialogo.metaObject()->className());
+            dialogo.reject();
+        });
+        griglia->show();
+        QTest::mouseDClick(
+            griglia->viewport(), Qt::LeftButton, {}, griglia->visualRect(griglia->model()->index(0, 0)).center());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(aperto, QStringLiteral("TTabellaCoeffDiffForm"));
+        EXPECT_EQ(griglia->indexWidget(griglia->model()->index(0, 0)), nullptr);
+    }
+
+    // The row deleted through the page's command: back to 1.
     coefficienti.first();
     ScriptedPrompter conferma;
     conferma.answerMessage(ModalResult::Yes);

@@ -31,6 +31,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -92,6 +93,38 @@ void SuperficieComparabile(TPraticaForm &f)
     PostSeInModifica(mca);
 }
 
+// A double click on a coefficient's description picks it from the archive, as the column's header does; the
+// click is taken before the cell's editor can open on it.
+class DoppioClicCoefficienti : public QObject {
+public:
+    DoppioClicCoefficienti(TPraticaForm &f, QTableView *griglia)
+        : QObject(griglia)
+        , m_f(f)
+        , m_griglia(griglia)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override
+    {
+        if (evento->type() != QEvent::MouseButtonDblClick)
+            return QObject::eventFilter(oggetto, evento);
+        const auto *e = static_cast<QMouseEvent *>(evento);
+        const QModelIndex indice = m_griglia->indexAt(e->position().toPoint());
+        if (e->button() != Qt::LeftButton || (indice.isValid() && indice.column() != 0))
+            return QObject::eventFilter(oggetto, evento);
+        if (indice.isValid())
+            m_griglia->setCurrentIndex(indice);
+        TPraticaForm &f = m_f;
+        runReporting([&f] { f.valutazione().ApriArchivioCoefficienti(false); });
+        return true;
+    }
+
+private:
+    TPraticaForm &m_f;
+    QTableView *m_griglia;
+};
+
 // The coefficients grid, the comparables or the free-valuation workbook, by method, with the formula text.
 QWidget *grigliaValori(TPraticaForm &f, CostruttorePagina &c)
 {
@@ -119,6 +152,7 @@ QWidget *grigliaValori(TPraticaForm &f, CostruttorePagina &c)
         if (colonna == 0)
             runReporting([&f] { f.valutazione().ApriArchivioCoefficienti(false); });
     });
+    griglia->viewport()->installEventFilter(new DoppioClicCoefficienti(f, griglia));
     lg->addWidget(griglia);
     auto *comparabili = new GrigliaComparabili(f.dataSource(SorgenteTabella(DocTable::MCA)));
     comparabili->setObjectName(Elementi::cxDBVerticalGridMCA);
