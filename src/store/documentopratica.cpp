@@ -68,11 +68,6 @@ void DocumentoPratica::setGestoreTesto(TestoCampo testo, Field::GetTextHandler g
     m_testi[size_t(testo)] = std::move(gestore);
 }
 
-bool DocumentoPratica::presente(Proprietario proprietario) const
-{
-    return proprietario == Proprietario::Finestra ? m_finestra != nullptr : m_valutazione != nullptr;
-}
-
 QStringList DocumentoPratica::gestoriAssenti() const
 {
     QStringList assenti;
@@ -80,17 +75,9 @@ QStringList DocumentoPratica::gestoriAssenti() const
         if (!assenti.contains(nome))
             assenti << nome;
     };
-    for (const LegameCampo &l : legamiCampi()) {
-        if (!presente(l.proprietario))
+    if (!m_finestra) {
+        for (const LegameCampo &l : legamiCampi())
             aggiungi(QString::fromLatin1(l.gestore));
-    }
-    if (!m_valutazione) {
-        for (const char *nome :
-            {"TPraticaForm.ClientDataSetSUPERFICIGetText", "TPraticaForm.ClientDataSetSUPERFICISetText",
-                "TPraticaForm.SetEventiTabelle", "TPraticaForm.ClientDataSetSUPERFICIBeforeInsert",
-                "TPraticaForm.ClientDataSetSUPERFICIAfterInsert", "TPraticaForm.ClientDataSetCOEFFICIENTIBeforeInsert",
-                "TPraticaForm.ClientDataSetCOEFFICIENTIAfterInsert"})
-            aggiungi(QString::fromLatin1(nome));
     }
     if (!m_finestra)
         aggiungi(QStringLiteral("TPraticaForm.ClientDataSetAfterScroll"));
@@ -278,31 +265,16 @@ void DocumentoPratica::collegaTabella(DocTable tabella, ClientDataSet &dataSet)
     for (const LegameCampo &legame : legamiCampi()) {
         if (legame.tabella != tabella)
             continue;
-        const bool lPresente = presente(legame.proprietario);
         for (const QString &cCampo : QString::fromLatin1(legame.campi).split(';')) {
             Field &campo = dataSet.fieldByName(cCampo); // a missing field is the engine's error
-            if (!lPresente)
+            if (!m_finestra)
                 continue;
-            const auto id = campo.onChange().attach(
-                [chiama = legame.chiama, f = m_finestra, v = m_valutazione](Field &c) { chiama(f, v, c); });
+            const auto id
+                = campo.onChange().attach([chiama = legame.chiama, f = m_finestra](Field &c) { chiama(f, c); });
             scollega.push_back(sulCampo(dataSet, campo, [id](Field &c) { c.onChange().detach(id); }));
         }
     }
 
-    if (m_valutazione) {
-        GestoriValutazione *v = m_valutazione;
-        if (tabella == DocTable::SUPERFICI) {
-            scollega.push_back(
-                collega(dataSet.beforeInsert(), [v](ClientDataSet &d) { v->ClientDataSetSUPERFICIBeforeInsert(d); }));
-            scollega.push_back(
-                collega(dataSet.afterInsert(), [v](ClientDataSet &d) { v->ClientDataSetSUPERFICIAfterInsert(d); }));
-        } else if (tabella == DocTable::COEFFICIENTI) {
-            scollega.push_back(collega(
-                dataSet.beforeInsert(), [v](ClientDataSet &d) { v->ClientDataSetCOEFFICIENTIBeforeInsert(d); }));
-            scollega.push_back(
-                collega(dataSet.afterInsert(), [v](ClientDataSet &d) { v->ClientDataSetCOEFFICIENTIAfterInsert(d); }));
-        }
-    }
     collegaTesti(tabella, dataSet);
 }
 
@@ -317,20 +289,6 @@ void DocumentoPratica::collegaTesti(DocTable tabella, ClientDataSet &dataSet)
         campo.setOnGetText(m_testi[size_t(*testo)]);
         scollega.push_back(sulCampo(dataSet, campo, [](Field &c) { c.setOnGetText({}); }));
     }
-    // The surfaces typed as formulas: their texts replace the number text.
-    if (tabella == DocTable::SUPERFICI && m_valutazione) {
-        GestoriValutazione *v = m_valutazione;
-        for (const char *cCampo : {"SUPLORDA", "SUPREALE"}) {
-            Field &campo = dataSet.fieldByName(QLatin1String(cCampo));
-            campo.setOnGetText(
-                [v](const Field &f, bool lDisplay) { return v->ClientDataSetSUPERFICIGetText(f, lDisplay); });
-            campo.setOnSetText([v](Field &f, const QString &cTesto) { v->ClientDataSetSUPERFICISetText(f, cTesto); });
-            scollega.push_back(sulCampo(dataSet, campo, [](Field &c) {
-                c.setOnGetText({});
-                c.setOnSetText({});
-            }));
-        }
-    }
 }
 
 void DocumentoPratica::scollegaTabella(DocTable tabella)
@@ -344,7 +302,6 @@ void DocumentoPratica::scollegaTabella(DocTable tabella)
 void DocumentoPratica::passiDopoCaricamento(DocTable tabella, ClientDataSet &dataSet)
 {
     GestoriFinestra *f = m_finestra;
-    GestoriValutazione *v = m_valutazione;
     auto campo = [&dataSet](const char *cNome) -> Field & { return dataSet.fieldByName(QLatin1String(cNome)); };
     switch (tabella) {
     case DocTable::DATI:
@@ -359,13 +316,6 @@ void DocumentoPratica::passiDopoCaricamento(DocTable tabella, ClientDataSet &dat
         dataSet.first();
         if (f)
             f->FieldQUOTEUNIVOCHEChange(campo("QUOTEUNIVOCHE"));
-        if (v) {
-            v->FieldVALOREUNISINGOLAPARTICELLAChange(campo("VALOREUNISINGOLAPARTICELLA"));
-            v->FieldVALORESTIMATOREDChange(campo("VALORESTIMATORED"));
-            v->FieldVALORESTIMATOCOSChange(campo("VALORESTIMATOCOS"));
-            v->FieldVALOREMEDIOTOTChange(campo("VALOREMEDIOTOT"));
-            v->FieldVALORESTIMATOTOTChange(campo("VALORESTIMATOTOT"));
-        }
         if (f) {
             f->FieldATTESTAZIONEURBANISTICAChange(campo("ATTESTAZIONEURBANISTICA"));
             f->FieldATTESTAZIONEURBANISTICAChange(campo("ATTESTAZIONECATASTALE"));
@@ -381,10 +331,6 @@ void DocumentoPratica::passiDopoCaricamento(DocTable tabella, ClientDataSet &dat
         }
         break;
     case DocTable::MCA:
-        dataSet.first();
-        if (v)
-            v->SetEventiTabelle(dataSet, true);
-        break;
     case DocTable::DATICATASTALI:
     case DocTable::COEFFICIENTI:
     case DocTable::PROFESSIONISTA:

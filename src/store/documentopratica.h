@@ -12,7 +12,6 @@
 #include <vector>
 
 class GestoriFinestra;
-class GestoriValutazione;
 class RigheCostApproach;
 class TabelleLette;
 struct Configurazione;
@@ -44,9 +43,7 @@ public:
 
     // Handlers bound by the load; set them before ApriTutto. Without them their bindings are left out.
     void setGestoriFinestra(GestoriFinestra *finestra) { m_finestra = finestra; }
-    void setGestoriValutazione(GestoriValutazione *valutazione) { m_valutazione = valutazione; }
     GestoriFinestra *gestoriFinestra() const { return m_finestra; }
-    GestoriValutazione *gestoriValutazione() const { return m_valutazione; }
     // The display text of one kind bound to the fields the binding rules give it: the shared field texts
     // (TestoCampoNumero ...) unless replaced here; an empty handler leaves those fields their plain text.
     void setGestoreTesto(TestoCampo testo, Field::GetTextHandler gestore);
@@ -153,7 +150,6 @@ public:
     ClientDataSet ClientDataSetALLEGATI;
 
 private:
-    bool presente(Proprietario proprietario) const;
     // lette: the tables the upgrade steps read, taken instead of reading the file again.
     void caricaTabella(const TableLayout &layout, ClientDataSet &dataSet, TabelleLette *lette = nullptr);
     static void caricaFileTabella(
@@ -182,7 +178,6 @@ private:
     std::vector<std::pair<DocTable, ChangeStamp>> m_tabelleSalvate;
     std::map<QString, ImprontaFile> m_cartellaSalvata;
     GestoriFinestra *m_finestra = nullptr;
-    GestoriValutazione *m_valutazione = nullptr;
     std::array<Field::GetTextHandler, numeroTestiCampo> m_testi;
     // What undoes each table's bindings, by DocTable.
     std::vector<std::vector<std::function<void()>>> m_scollega;

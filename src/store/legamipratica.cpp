@@ -38,61 +38,27 @@ constexpr LegameTabella tabelle[] = {
     {T::SPESE, true, true, true},
 };
 
-#define FINESTRA(nome)                                                                                                 \
-    "TPraticaForm." #nome, Proprietario::Finestra,                                                                     \
-        [](GestoriFinestra *f, GestoriValutazione *, Field &campo) { f->nome(campo); }
-#define FINESTRA_SENZA_CLASSE(nome)                                                                                    \
-#nome, Proprietario::Finestra, [](GestoriFinestra * f, GestoriValutazione *, Field & campo) { f->nome(campo); }
-#define VALUTAZIONE(nome)                                                                                              \
-    "TPraticaForm." #nome, Proprietario::Valutazione,                                                                  \
-        [](GestoriFinestra *, GestoriValutazione *v, Field &campo) { v->nome(campo); }
+#define FINESTRA(nome) "TPraticaForm." #nome, [](GestoriFinestra *f, Field &campo) { f->nome(campo); }
+#define FINESTRA_SENZA_CLASSE(nome) #nome, [](GestoriFinestra * f, Field & campo) { f->nome(campo); }
 
 constexpr LegameCampo campi[] = {
     {T::DATI, "TIPOSTIMA", FINESTRA(FieldTIPOSTIMAChange)},
-    {T::DATI, "SAGGIOVARIAZIONESEMESTRALE", "TPraticaForm.ClientDataSetMCAOnChange", Proprietario::Valutazione,
-        [](GestoriFinestra *, GestoriValutazione *v, Field &campo) { v->ClientDataSetMCAOnChange(&campo); }},
     {T::DATI, "GIURATA", FINESTRA(FieldGIURATAChange)},
     {T::IMPOSTAZIONISTAMPA, "STAMPAIDALLEGATO", FINESTRA(FieldSTAMPAIDALLEGATOChange)},
-    {T::LOTTI,
-        "RIDUZIONEVALORE;CANCELLAZIONETRASCRIZIONI;ONERINOTARILI;PERCRIDUZIONEVALORE;PERCRIDUZIONEOCCUPAZIONE;"
-        "APPLICAOFFERTAMINIMA",
-        VALUTAZIONE(FieldRIDUZIONEVALOREChange)},
     {T::IMMOBILI, "QUOTEUNIVOCHE", FINESTRA(FieldQUOTEUNIVOCHEChange)},
-    {T::IMMOBILI, "COEFFGLOBALE;VALORESTIMATOUNI;VALOREMEDIOUNI", VALUTAZIONE(FieldVALOREUNIChange)},
-    {T::IMMOBILI,
-        "SUPCOMM;VALORESTIMATOUNICOEFF;VALOREMEDIOUNICOEFF;QUOTASTIMATADIVENDO;QUOTASTIMATADIVORE;COSTOCOSTRUZIONEUNI;"
-        "VALORESTIMATOROUNDED;ROUNDMETODO;IMPORTOADEGUAMENTI;IMPORTOMIGLIORAMENTI",
-        VALUTAZIONE(FieldVALOREUNICOEFFChange)},
     {T::IMMOBILI, "COMUNE;PROVINCIA;INDIRIZZO;NCIVICO;FRAZIONE;PIANO;INTERNO", FINESTRA(FieldCOMUNEChange)},
-    {T::IMMOBILI, "REDDITONETTOANNUALE;SAGGIOCAPITALIZZAZIONE", VALUTAZIONE(FieldREDDITONETTOANNUALEChange)},
-    {T::IMMOBILI,
-        "COSTOCOSTRUZIONETOT;CA_SPESETECNICHE;CA_ONERI;CA_PERCVALOREAREA;CA_TOTALESAL;CA_VALORECOMMFINALE;CA_UTILI;"
-        "CA_DEPREZZAMENTO;VALOREAREAUNI;SUPERFICIEAREA;CA_PERCUTILE4AREA",
-        VALUTAZIONE(FieldCOSTOCOSTRUZIONETOTChange)},
-    {T::IMMOBILI, "CA_TIPODEPREZZAMENTO", VALUTAZIONE(FieldCA_TIPODEPREZZAMENTOChange)},
-    {T::IMMOBILI, "VALOREAREATOT", VALUTAZIONE(FieldVALOREAREATOTChange)},
     {T::IMMOBILI, "USASUPREALI", FINESTRA(FieldUSASUPREALIChange)},
-    {T::IMMOBILI, "VALOREUNISINGOLAPARTICELLA", VALUTAZIONE(FieldVALOREUNISINGOLAPARTICELLAChange)},
-    {T::IMMOBILI, "VALORESTIMATORED", VALUTAZIONE(FieldVALORESTIMATOREDChange)},
-    {T::IMMOBILI, "VALORESTIMATOCOS", VALUTAZIONE(FieldVALORESTIMATOCOSChange)},
-    {T::IMMOBILI, "VALOREMEDIOTOT", VALUTAZIONE(FieldVALOREMEDIOTOTChange)},
-    {T::IMMOBILI, "VALORESTIMATOTOT", VALUTAZIONE(FieldVALORESTIMATOTOTChange)},
     {T::IMMOBILI, "ATTESTAZIONEURBANISTICA;ATTESTAZIONECATASTALE", FINESTRA(FieldATTESTAZIONEURBANISTICAChange)},
-    {T::IMMOBILI, "CA_TIPOVALOREAREA", VALUTAZIONE(FieldCA_TIPOVALOREAREAChange)},
-    {T::IMMOBILI, "CA_TIPOCALCOLO", VALUTAZIONE(FieldCA_TIPOCALCOLOOnChange)},
     {T::DATICATASTALI, "CATASTO;CATEGORIADIVERSAPEROMI", FINESTRA(FieldCATASTOChange)},
-    {T::DATICATASTALI, "CALVALORECATASTALE", VALUTAZIONE(FieldCALVALORECATASTALEChange)},
     {T::SOGGETTI, "NATURA", FINESTRA(FieldNATURAChange)},
     {T::ATTI, "TIPOLOGIA", FINESTRA(FieldTIPOLOGIAChange)},
     {T::CERTIFICAZIONI, "TIPOLOGIA", FINESTRA_SENZA_CLASSE(FieldTIPOLOGIACERTIFICAZIONIChange)},
-    {T::SUPERFICI, "SUPLORDA;COEFFICIENTE", VALUTAZIONE(ClientDataSetSUPERFICIOnChange)},
     {T::STATOPOSSESSO, "STATO;QUALITA", FINESTRA_SENZA_CLASSE(FieldSTATOChange)},
     {T::FORMALITA, "TIPO;FORMALITAPRESSO", FINESTRA_SENZA_CLASSE(FieldTIPOFORMALITAChange)},
 };
 
 #undef FINESTRA
 #undef FINESTRA_SENZA_CLASSE
-#undef VALUTAZIONE
 
 constexpr DocTable congelate[] = {T::IMMOBILI, T::SOGGETTI, T::PERIZIA, T::VINCOLI, T::IPOCATASTALE, T::URBANISTICA,
     T::DATICATASTALI, T::ATTI, T::CERTIFICAZIONI, T::ALTRO, T::SOPRALLUOGHI, T::SUPERFICI, T::COEFFICIENTI, T::DOCFOTO,

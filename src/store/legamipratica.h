@@ -10,13 +10,9 @@
 
 class Field;
 class GestoriFinestra;
-class GestoriValutazione;
 
 // The binding tables of an open document: which events of its tables the load binds, to which handler, and
 // how the freeze and the save walk the tables.
-
-// Who implements a handler.
-enum class Proprietario { Finestra, Valutazione };
 
 // Table events of a window table (AfterPost and AfterDelete go to the document's ClientDataSetAfterPost,
 // AfterScroll to the window's ClientDataSetAfterScroll).
@@ -29,13 +25,12 @@ struct LegameTabella {
 std::span<const LegameTabella> legamiTabelle();
 const LegameTabella &legameTabella(DocTable tabella);
 
-// A field event: OnChange of each named field, handled by the named handler of its owner.
-using ChiamataCampo = void (*)(GestoriFinestra *finestra, GestoriValutazione *valutazione, Field &campo);
+// A field event of the window: OnChange of each named field, handled by the named handler.
+using ChiamataCampo = void (*)(GestoriFinestra *finestra, Field &campo);
 struct LegameCampo {
     DocTable tabella;
     const char *campi; // separated by ";"
     const char *gestore;
-    Proprietario proprietario;
     ChiamataCampo chiama;
 };
 std::span<const LegameCampo> legamiCampi();

@@ -59,61 +59,6 @@ public:
     QStringList stimeSalvate;
 };
 
-// The valuation handlers, recording what ran.
-class ValutazioneRegistrata : public GestoriValutazione {
-public:
-    void ClientDataSetMCAOnChange(Field *c) override
-    {
-        chiamate << QStringLiteral("ClientDataSetMCAOnChange:") + (c ? c->name() : QString());
-    }
-    void SetEventiTabelle(ClientDataSet &, bool lAttiva) override
-    {
-        chiamate << QStringLiteral("SetEventiTabelle:%1").arg(lAttiva);
-    }
-    REGISTRA(FieldRIDUZIONEVALOREChange)
-    REGISTRA(FieldVALOREUNIChange)
-    REGISTRA(FieldVALOREUNICOEFFChange)
-    REGISTRA(FieldREDDITONETTOANNUALEChange)
-    REGISTRA(FieldCOSTOCOSTRUZIONETOTChange)
-    REGISTRA(FieldCA_TIPODEPREZZAMENTOChange)
-    REGISTRA(FieldVALOREAREATOTChange)
-    REGISTRA(FieldVALOREUNISINGOLAPARTICELLAChange)
-    REGISTRA(FieldVALORESTIMATOREDChange)
-    REGISTRA(FieldVALORESTIMATOCOSChange)
-    REGISTRA(FieldVALOREMEDIOTOTChange)
-    REGISTRA(FieldVALORESTIMATOTOTChange)
-    REGISTRA(FieldCA_TIPOVALOREAREAChange)
-    REGISTRA(FieldCA_TIPOCALCOLOOnChange)
-    REGISTRA(FieldCALVALORECATASTALEChange)
-    REGISTRA(ClientDataSetSUPERFICIOnChange)
-    QString ClientDataSetSUPERFICIGetText(const Field &c, bool lDisplay) override
-    {
-        return QStringLiteral("formula %1 %2").arg(c.name()).arg(lDisplay);
-    }
-    void ClientDataSetSUPERFICISetText(Field &c, const QString &cTesto) override
-    {
-        chiamate << QStringLiteral("ClientDataSetSUPERFICISetText:") + c.name() + "=" + cTesto;
-    }
-    void ClientDataSetSUPERFICIBeforeInsert(ClientDataSet &) override
-    {
-        chiamate << "ClientDataSetSUPERFICIBeforeInsert";
-    }
-    void ClientDataSetSUPERFICIAfterInsert(ClientDataSet &) override
-    {
-        chiamate << "ClientDataSetSUPERFICIAfterInsert";
-    }
-    void ClientDataSetCOEFFICIENTIBeforeInsert(ClientDataSet &) override
-    {
-        chiamate << "ClientDataSetCOEFFICIENTIBeforeInsert";
-    }
-    void ClientDataSetCOEFFICIENTIAfterInsert(ClientDataSet &) override
-    {
-        chiamate << "ClientDataSetCOEFFICIENTIAfterInsert";
-    }
-
-    QStringList chiamate;
-};
-
 #undef REGISTRA
 
 // Every row of a table in stored-id order, as text.
@@ -171,7 +116,6 @@ protected:
         auto documento = prova.crea();
         if (lConGestori) {
             documento->setGestoriFinestra(&finestra);
-            documento->setGestoriValutazione(&valutazione);
         }
         documento->ApriTutto();
         return documento;
@@ -180,7 +124,6 @@ protected:
     TempFolder t;
     DocumentoDiProva prova;
     FinestraRegistrata finestra;
-    ValutazioneRegistrata valutazione;
 };
 
 } // namespace
@@ -215,11 +158,6 @@ TEST_F(DocumentoPraticaTest, TheLoadRunsOnlyTheFirstStepsOfItsTables)
         QStringList({"FieldGIURATAChange:GIURATA", "FieldSTAMPAIDALLEGATOChange:STAMPAIDALLEGATO",
             "FieldQUOTEUNIVOCHEChange:QUOTEUNIVOCHE", "FieldATTESTAZIONEURBANISTICAChange:ATTESTAZIONEURBANISTICA",
             "FieldATTESTAZIONEURBANISTICAChange:ATTESTAZIONECATASTALE", "FieldGIURATAChange:GIURATA"}));
-    EXPECT_EQ(valutazione.chiamate,
-        QStringList({"FieldVALOREUNISINGOLAPARTICELLAChange:VALOREUNISINGOLAPARTICELLA",
-            "FieldVALORESTIMATOREDChange:VALORESTIMATORED", "FieldVALORESTIMATOCOSChange:VALORESTIMATOCOS",
-            "FieldVALOREMEDIOTOTChange:VALOREMEDIOTOT", "FieldVALORESTIMATOTOTChange:VALORESTIMATOTOT",
-            "SetEventiTabelle:1"}));
     // Detail groups follow the whole tables; the surfaces show the first property only.
     EXPECT_EQ(finestra.gruppi.size(), 15);
     for (auto it = finestra.gruppi.cbegin(); it != finestra.gruppi.cend(); ++it)
@@ -237,7 +175,6 @@ TEST_F(DocumentoPraticaTest, EveryFieldBindingRunsItsHandler)
         for (const QString &cCampo : QString::fromLatin1(legame.campi).split(';')) {
             SCOPED_TRACE((legame.gestore + (" " + cCampo)).toStdString());
             finestra.chiamate.clear();
-            valutazione.chiamate.clear();
             d.edit();
             Field &campo = d.fieldByName(cCampo);
             if (campo.dataType() == ftBoolean)
@@ -245,9 +182,7 @@ TEST_F(DocumentoPraticaTest, EveryFieldBindingRunsItsHandler)
             else
                 campo.setAsString("1");
             d.cancel();
-            const QStringList &chiamate
-                = legame.proprietario == Proprietario::Finestra ? finestra.chiamate : valutazione.chiamate;
-            EXPECT_EQ(chiamate, QStringList({senzaClasse(legame.gestore) + ":" + cCampo}));
+            EXPECT_EQ(finestra.chiamate, QStringList({senzaClasse(legame.gestore) + ":" + cCampo}));
         }
     }
 }
@@ -306,7 +241,6 @@ TEST_F(DocumentoPraticaTest, ASecondLoadChangesNothingButTheReportFilter)
     }
     const auto file = contenuti(prova.cartella);
     finestra.chiamate.clear();
-    valutazione.chiamate.clear();
 
     documento->ApriTutto();
 
@@ -321,7 +255,6 @@ TEST_F(DocumentoPraticaTest, ASecondLoadChangesNothingButTheReportFilter)
     EXPECT_TRUE(documento->ClientDataSetPERIZIA.filtered());
     EXPECT_EQ(documento->ClientDataSetPERIZIA.filter(), "TIPONODO>-1");
     EXPECT_EQ(finestra.chiamate, QStringList({"FieldGIURATAChange:GIURATA"}));
-    EXPECT_TRUE(valutazione.chiamate.isEmpty());
     EXPECT_EQ(contenuti(prova.cartella), file);
     // Bindings were not doubled.
     documento->ClientDataSetDATI.edit();
@@ -569,42 +502,29 @@ TEST(LegamiPratica, FieldBindingsAreThoseOfTheLoad)
 {
     QStringList righe;
     for (const LegameCampo &l : legamiCampi())
-        righe << QString("%1|%2|%3|%4")
-                     .arg(layoutOf(l.tabella).name, l.campi, l.gestore)
-                     .arg(l.proprietario == Proprietario::Finestra ? "finestra" : "valutazione");
-    EXPECT_EQ(righe.size(), 30);
-    EXPECT_EQ(righe.first(), "DATI|TIPOSTIMA|TPraticaForm.FieldTIPOSTIMAChange|finestra");
-    EXPECT_TRUE(righe.contains("DATI|SAGGIOVARIAZIONESEMESTRALE|TPraticaForm.ClientDataSetMCAOnChange|valutazione"));
-    EXPECT_TRUE(righe.contains("CERTIFICAZIONI|TIPOLOGIA|FieldTIPOLOGIACERTIFICAZIONIChange|finestra"));
-    EXPECT_TRUE(
-        righe.contains("SUPERFICI|SUPLORDA;COEFFICIENTE|TPraticaForm.ClientDataSetSUPERFICIOnChange|valutazione"));
-    EXPECT_EQ(righe.last(), "FORMALITA|TIPO;FORMALITAPRESSO|FieldTIPOFORMALITAChange|finestra");
+        righe << QString("%1|%2|%3").arg(layoutOf(l.tabella).name, l.campi, l.gestore);
+    EXPECT_EQ(righe.size(), 13);
+    EXPECT_EQ(righe.first(), "DATI|TIPOSTIMA|TPraticaForm.FieldTIPOSTIMAChange");
+    EXPECT_TRUE(righe.contains("CERTIFICAZIONI|TIPOLOGIA|FieldTIPOLOGIACERTIFICAZIONIChange"));
+    EXPECT_EQ(righe.last(), "FORMALITA|TIPO;FORMALITAPRESSO|FieldTIPOFORMALITAChange");
 }
 
-TEST(LegamiPratica, WithoutTheValuationMethodsTheirHandlersAreAbsent)
+// The valuation methods bind their own handlers (LegamiValutazione); the document binds only the window's.
+TEST(LegamiPratica, WithoutTheWindowItsHandlersAreAbsent)
 {
     TempFolder t;
     DocumentoDiProva prova(t.path());
-    FinestraRegistrata finestra;
     auto documento = prova.crea();
-    documento->setGestoriFinestra(&finestra);
     for (int i = 0; i < numeroTestiCampo; ++i)
         documento->setGestoreTesto(TestoCampo(i), [](const Field &, bool) { return QString(); });
-    EXPECT_EQ(documento->gestoriAssenti(),
-        QStringList({"TPraticaForm.ClientDataSetMCAOnChange", "TPraticaForm.FieldRIDUZIONEVALOREChange",
-            "TPraticaForm.FieldVALOREUNIChange", "TPraticaForm.FieldVALOREUNICOEFFChange",
-            "TPraticaForm.FieldREDDITONETTOANNUALEChange", "TPraticaForm.FieldCOSTOCOSTRUZIONETOTChange",
-            "TPraticaForm.FieldCA_TIPODEPREZZAMENTOChange", "TPraticaForm.FieldVALOREAREATOTChange",
-            "TPraticaForm.FieldVALOREUNISINGOLAPARTICELLAChange", "TPraticaForm.FieldVALORESTIMATOREDChange",
-            "TPraticaForm.FieldVALORESTIMATOCOSChange", "TPraticaForm.FieldVALOREMEDIOTOTChange",
-            "TPraticaForm.FieldVALORESTIMATOTOTChange", "TPraticaForm.FieldCA_TIPOVALOREAREAChange",
-            "TPraticaForm.FieldCA_TIPOCALCOLOOnChange", "TPraticaForm.FieldCALVALORECATASTALEChange",
-            "TPraticaForm.ClientDataSetSUPERFICIOnChange", "TPraticaForm.ClientDataSetSUPERFICIGetText",
-            "TPraticaForm.ClientDataSetSUPERFICISetText", "TPraticaForm.SetEventiTabelle",
-            "TPraticaForm.ClientDataSetSUPERFICIBeforeInsert", "TPraticaForm.ClientDataSetSUPERFICIAfterInsert",
-            "TPraticaForm.ClientDataSetCOEFFICIENTIBeforeInsert",
-            "TPraticaForm.ClientDataSetCOEFFICIENTIAfterInsert"}));
-    documento->ApriTutto(); // the load binds what is there and leaves the rest out
+    const QStringList assenti = documento->gestoriAssenti();
+    EXPECT_EQ(assenti.size(), 14) << assenti.join(u' ').toStdString();
+    EXPECT_EQ(assenti.first(), "TPraticaForm.FieldTIPOSTIMAChange");
+    EXPECT_EQ(assenti.last(), "TPraticaForm.ClientDataSetAfterScroll");
+    FinestraRegistrata finestra;
+    documento->setGestoriFinestra(&finestra);
+    EXPECT_TRUE(documento->gestoriAssenti().isEmpty());
+    documento->ApriTutto(); // the load binds what is there
     EXPECT_TRUE(documento->ClientDataSetIMMOBILI.isActive());
 }
 
@@ -660,7 +580,6 @@ INSTANTIATE_TEST_SUITE_P(LegamiPratica, TestiPratica,
 TEST_F(DocumentoPraticaTest, DisplayTextsAreBoundThroughTheirHooks)
 {
     auto documento = prova.crea();
-    documento->setGestoriValutazione(&valutazione);
     documento->setGestoreTesto(TestoCampo::Importo, [](const Field &f, bool) { return "€ " + f.asString(); });
     documento->setGestoreTesto(TestoCampo::Memo, [](const Field &f, bool) { return f.asString().remove("\r\n"); });
     documento->ApriTutto();
@@ -673,11 +592,6 @@ TEST_F(DocumentoPraticaTest, DisplayTextsAreBoundThroughTheirHooks)
     const Field &saggio = documento->ClientDataSetDATI.fieldByName("SAGGIOVARIAZIONESEMESTRALE");
     EXPECT_EQ(saggio.displayText(), TestoCampoPercentuale(saggio, true));
     EXPECT_FALSE(documento->ClientDataSetIMMOBILI.fieldByName("TIPO").hasGetText());
-    // The surfaces' formula texts replace the number text.
-    EXPECT_EQ(documento->ClientDataSetSUPERFICI.fieldByName("SUPLORDA").displayText(), "formula SUPLORDA 1");
-    documento->ClientDataSetSUPERFICI.edit();
-    documento->ClientDataSetSUPERFICI.fieldByName("SUPREALE").setText("2*3");
-    EXPECT_TRUE(valutazione.chiamate.contains("ClientDataSetSUPERFICISetText:SUPREALE=2*3"));
 }
 
 TEST_F(DocumentoPraticaTest, ATableClosedAndReloadedIsBoundOnce)
