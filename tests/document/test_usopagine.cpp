@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -1243,6 +1244,88 @@ TEST_F(UsoPagine, TheOmiTypologyListFollowsTheParcelsCategory)
         voci << tipologia->itemText(i);
     EXPECT_EQ(voci, attese);
     EXPECT_TRUE(tipologia->currentText().isEmpty());
+}
+
+// A dwelling typed on the property page with its floor, OMI typology and zone gets its OMI value, shown on the
+// values page.
+TEST_F(UsoPagine, ADwellingWithFloorTypologyAndZoneGetsItsOmiValueThroughThePage)
+{
+    // The semester's quotations, in a system folder that otherwise is the shipped one.
+    TempFolder sistema;
+    for (const QFileInfo &voce :
+        QDir(principale.config.cSystemPath).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        ASSERT_TRUE(QFile::link(voce.absoluteFilePath(), QDir(sistema.path()).filePath(voce.fileName())));
+    ASSERT_TRUE(QDir(sistema.path()).mkpath(QStringLiteral("OMI")));
+    ClientDataSet quotazioni;
+    CreaCacheValoriOMI(quotazioni);
+    quotazioni.append();
+    quotazioni.fieldByName("IDZONA").setAsString(QStringLiteral("RM00000001"));
+    quotazioni.fieldByName("IDTIPOLOGIA").setAsString(QStringLiteral("01"));
+    quotazioni.fieldByName("DESTINAZIONE").setAsString(QStringLiteral("1"));
+    quotazioni.fieldByName("STATO").setAsString(QStringLiteral("NORMALE"));
+    quotazioni.fieldByName("MIN").setAsFloat(2000);
+    quotazioni.fieldByName("MAX").setAsFloat(3000);
+    quotazioni.post();
+    quotazioni.saveToFile(QDir(sistema.path()).filePath(QStringLiteral("OMI/VALORI2018.01.CDS")));
+    principale.config.cSystemPath = sistema.path();
+
+    ClientDataSet &dati = d().ClientDataSetDATI;
+    dati.edit();
+    dati.fieldByName("METODOLOGIA").setAsInteger(1);
+    dati.fieldByName("CALCOLAVALORIOMI").setAsBoolean(true);
+    dati.post();
+    finestra->HideNodesByTipologia();
+    finestra->focalizzaNodo(nodoDiTipo(NodoFabbricato));
+    ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
+    immobili.edit();
+    immobili.fieldByName("OMISEMESTRE").setAsString(QStringLiteral("ZONE2018.01.CDS"));
+    immobili.fieldByName("OMICODICEZONA").setAsString(QStringLiteral("RM00000001"));
+    immobili.fieldByName("OMICODICEZONADESC").setAsString(QStringLiteral("B1 - CENTRALE"));
+    immobili.post();
+    // The values page reads the zone's quotations; without a parcel the total is nothing yet.
+    finestra->focalizzaNodo(nodoDiTipo(NodoConfrontoDiretto));
+    EXPECT_DOUBLE_EQ(immobili.fieldByName("VALOREOMITOT").asFloat(), 0);
+    finestra->focalizzaNodo(nodoDiTipo(NodoFabbricato));
+    ContestoNuovaRiga c;
+    c.cPagina = QStringLiteral("cxTabSheetIMMOBILI");
+    c.nIdImmobile = immobili.fieldByName("IDUNICO").asInteger();
+    ASSERT_TRUE(AppendiRigaPagina(d(), c));
+    auto *catastoEditore = editore<QComboBox>("cxDBDATICATASTALICATASTO");
+    ASSERT_NE(catastoEditore, nullptr);
+    catastoEditore->setCurrentIndex(catastoEditore->findText(QStringLiteral("CF")));
+    digita(editore<QWidget>("cxDBDATICATASTALICATEGORIA"), QStringLiteral("A/2"));
+    auto *tipologia = editore<QComboBox>("cxDBComboBoxOMITIPOLOGIA");
+    ASSERT_NE(tipologia, nullptr);
+    EXPECT_TRUE(tipologia->isVisible());
+    tipologia->showPopup();
+    tipologia->hidePopup();
+    const int abitazioni = tipologia->findText(DescrizioneTipologiaOMI(QStringLiteral("01")));
+    ASSERT_GE(abitazioni, 0) << tipologia->count() << " "
+                             << DescrizioneTipologiaOMI(QStringLiteral("01")).toStdString();
+    tipologia->setCurrentIndex(abitazioni);
+    // The list's popup took the activation with it.
+    QApplication::processEvents();
+    QApplication::setActiveWindow(finestra.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(finestra.get()));
+    digita(editore<QWidget>("cxDBComboBoxOMISTATO"), QStringLiteral("NORMALE"));
+    auto *piano = editore<QComboBox>("cxDBDATICATASTALIOMIPIANO");
+    ASSERT_NE(piano, nullptr);
+    // Chosen from the list, as a user chooses.
+    piano->setCurrentIndex(piano->findText(QStringLiteral("Attico")));
+    emit piano->activated(piano->currentIndex());
+    digita(editore<QWidget>("cxDBDATICATASTALIOMISUPMQ"), QStringLiteral("40"));
+    ClientDataSet &catasto = d().ClientDataSetDATICATASTALI;
+    if (catasto.state() != DataSetState::Browse)
+        catasto.post();
+    EXPECT_EQ(catasto.fieldByName("OMIPIANO").asString(), QStringLiteral("6"));
+    EXPECT_EQ(catasto.fieldByName("OMITIPOLOGIA").asString(), DescrizioneTipologiaOMI(QStringLiteral("01")));
+
+    finestra->focalizzaNodo(nodoDiTipo(NodoConfrontoDiretto));
+    EXPECT_NEAR(catasto.fieldByName("OMIVALORE").asFloat(), 120000, 0.006);
+    EXPECT_NEAR(immobili.fieldByName("VALOREOMITOT").asFloat(), 120000, 0.006);
+    auto *totale = editore<QLineEdit>("cxDBIMMOBILIVALOREOMITOT");
+    ASSERT_NE(totale, nullptr);
+    EXPECT_TRUE(totale->text().contains(QStringLiteral("120.000"))) << totale->text().toStdString();
 }
 
 // The technical fees typed in their component list, from the button on the values page, reach the cost value.
