@@ -1246,6 +1246,34 @@ TEST_F(UsoPagine, TheOmiTypologyListFollowsTheParcelsCategory)
     EXPECT_TRUE(tipologia->currentText().isEmpty());
 }
 
+// The calculation texts under the values are the focused property's, from what was just typed: the mean market
+// value's at once, the estimate's once the estimated unit value is there.
+TEST_F(UsoPagine, TheCalculationTextsAreTheFocusedPropertys)
+{
+    ClientDataSet &dati = d().ClientDataSetDATI;
+    dati.edit();
+    dati.fieldByName("METODOLOGIA").setAsInteger(1);
+    dati.post();
+    finestra->HideNodesByTipologia();
+    finestra->focalizzaNodo(nodoDiTipo(NodoConfrontoDiretto));
+    ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
+    immobili.edit();
+    immobili.fieldByName("SUPCOMM").setAsFloat(15);
+    immobili.post();
+    digita(editore<QWidget>("cxDBButtonEditVALORESTIMATOUNI"), QStringLiteral("1000"));
+    EXPECT_DOUBLE_EQ(immobili.fieldByName("VALOREMEDIOUNI").asFloat(), 1000);
+    const QString medio = finestra->elementi()[ElementiValutazione::TestoValoreMedio].caption();
+    EXPECT_TRUE(medio.contains(QStringLiteral("1.000,00")) && medio.contains(QStringLiteral("15,00")))
+        << medio.toStdString();
+    immobili.edit();
+    immobili.fieldByName("VALORESTIMATOUNI").setAsFloat(1200);
+    immobili.post();
+    const QString stimato = finestra->elementi()[ElementiValutazione::TestoValoreStimato].caption();
+    EXPECT_TRUE(stimato.contains(QStringLiteral("1.200,00")) && stimato.contains(QStringLiteral("15,00")))
+        << stimato.toStdString();
+    EXPECT_DOUBLE_EQ(immobili.fieldByName("VALORESTIMATOTOT").asFloat(), 18000);
+}
+
 // A dwelling typed on the property page with its floor, OMI typology and zone gets its OMI value, shown on the
 // values page.
 TEST_F(UsoPagine, ADwellingWithFloorTypologyAndZoneGetsItsOmiValueThroughThePage)
