@@ -329,7 +329,10 @@ QString SostituzioneVariabili::valore(int nVariabile, const QString &cTesto, boo
         v = TestoLuogoFirma(t);
         break;
     case TRIBUNALE:
+        // The print settings' court; without one, the court typed on the general data.
         v = TestoOVuoto(stampa, "TRIBUNALE");
+        if (v.trimmed().isEmpty())
+            v = TestoOVuoto(dati, "TRIBUNALE");
         break;
     case DATA_GIURAMENTO: {
         const QDate giuramento = data(stampa, "DATAGIURAMENTO");

@@ -5,6 +5,7 @@
 #include "composition/oscuradati.h"
 #include "composition/tabellecomposizione.h"
 #include "composition/testilotto.h"
+#include "composition/variabili.h"
 #include "document/alberopratica.h"
 #include "document/comandirighe.h"
 #include "document/elencoallegati.h"
@@ -1244,6 +1245,46 @@ TEST_F(UsoPagine, TheOmiTypologyListFollowsTheParcelsCategory)
         voci << tipologia->itemText(i);
     EXPECT_EQ(voci, attese);
     EXPECT_TRUE(tipologia->currentText().isEmpty());
+}
+
+// The oath date is typed on the general data as well: one field, the one the report prints, and the court typed
+// there is the court the report names when the print settings name none.
+TEST_F(UsoPagine, TheOathDateAndTheCourtTypedOnTheGeneralDataAreThoseThatArePrinted)
+{
+    ClientDataSet &dati = d().ClientDataSetDATI;
+    dati.edit();
+    dati.fieldByName("PRATICAESECUZIONEIMMOBILIARE").setAsBoolean(true);
+    dati.post();
+    finestra->SettaPratica();
+    finestra->mostraPagina(QStringLiteral("cxTabSheetDATI"));
+    auto *data = editore<QWidget>(QStringLiteral("cxDBDateEditDATIDATAGIURAMENTO"));
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->isVisible());
+    digita(data, QStringLiteral("15/03/2025"));
+    ClientDataSet &stampa = d().ClientDataSetIMPOSTAZIONISTAMPA;
+    EXPECT_EQ(stampa.fieldByName("DATAGIURAMENTO").asDate(), QDate(2025, 3, 15));
+    // The print settings page shows the same date.
+    finestra->mostraPagina(QStringLiteral("cxTabSheetIMPOSTAZIONISTAMPA"));
+    auto *stessa = editore<QLineEdit>(QStringLiteral("cxDBIMPOSTAZIONISTAMPADATAGIURAMENTO"));
+    ASSERT_NE(stessa, nullptr);
+    EXPECT_EQ(stessa->text(), QStringLiteral("15/03/2025"));
+
+    dati.edit();
+    dati.fieldByName("TRIBUNALE").setAsString(QStringLiteral("Bologna"));
+    dati.post();
+    finestra->SalvaTutto();
+    QStringList ordinati;
+    ElencoImmobiliOrdinati(d().cArchivioPath, ordinati);
+    const TabelleComposizione tabelle = TabelleDaDocumento(d(), ordinati);
+    ClientDataSet coniugazioni;
+    ApriConiugazioni(coniugazioni, principale.config.cSystemPath);
+    const SostituzioneVariabili variabili(tabelle, coniugazioni, false);
+    EXPECT_EQ(variabili.SostituisciVariabili(QStringLiteral("presso il Tribunale di $TRIBUNALE$"), false),
+        QStringLiteral("presso il Tribunale di Bologna"));
+    stampa.edit();
+    stampa.fieldByName("TRIBUNALE").setAsString(QStringLiteral("Modena"));
+    stampa.post();
+    EXPECT_EQ(variabili.SostituisciVariabili(QStringLiteral("$TRIBUNALE$"), false), QStringLiteral("Modena"));
 }
 
 // The calculation texts under the values are the focused property's, from what was just typed: the mean market
