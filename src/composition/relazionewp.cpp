@@ -6,6 +6,7 @@
 #include "common/numeri_date.h"
 #include "common/testi.h"
 #include "common/testirtf.h"
+#include "common/tprogressbarform.h"
 #include "composizionewp.h"
 #include "frasi.h"
 #include "frontespizio.h"
@@ -287,7 +288,13 @@ QString TStampaPeriziaForm::ComponiRelazioneWP()
     albero.cloneCursor(perizia);
     albero.setFiltered(false);
     const bool lGiurata = campoFlag(tabelle.ClientDataSetDATI, "GIURATA");
-    for (const qint64 nId : OrdineVisualizzazionePerizia(perizia)) {
+    const std::vector<qint64> ordine = OrdineVisualizzazionePerizia(perizia);
+    // One phase of the progress window for each node.
+    int nPasso = 1;
+    const int nPassi = int(ordine.size());
+    for (const qint64 nId : ordine) {
+        if (ProgressBarForm)
+            ProgressBarForm->AggiornacxLabelSTEP(nPasso, nPassi);
         if (nId == struttura.nIdVerbale) {
             if (!lGiurata || !albero.locate(QStringLiteral("IDUNICO"), {nId}) || !campoFlag(albero, "DASTAMPARE"))
                 continue;
@@ -353,6 +360,7 @@ QString TStampaPeriziaForm::ComponiRelazioneWP()
 
     const QString cEstensione = EstensioneDocumentoWP(m_configurazione.cSystemPath);
     if (cEstensione.isEmpty()) {
+        ChiudiProgressBar(); // never left open behind the error
         MessaggioInformazione(QStringLiteral("Errore durante la creazione documento"));
         return {};
     }

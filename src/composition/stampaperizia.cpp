@@ -5,6 +5,7 @@
 #include "common/messaggi.h"
 #include "common/numeri_date.h"
 #include "common/pdf_immagini.h"
+#include "common/tprogressbarform.h"
 #include "platform/core/clock.h"
 #include "platform/core/valtorerror.h"
 #include "platform/dataset/clientdataset.h"
@@ -22,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 
 namespace {
@@ -226,5 +228,13 @@ QString EseguiStampaPerizia(DocumentoPratica &documento, const Configurazione &c
     TStampaPeriziaForm form(documento, configurazione, aImmobiliOrdinati, std::move(servizi));
     form.cNomeFileAllegati = cNomeFileAllegati;
     form.cCapitoliOutlineAllegati = cCapitoliOutlineAllegati;
+    if (nFormatoStampa == 1)
+        return form.GeneraRelazione();
+    // The word-processor composition runs in the progress window, which goes also when it fails, before the
+    // error is shown.
+    ApriProgressBar();
+    if (ProgressBarForm)
+        ProgressBarForm->cxLabelWORK->setText(QStringLiteral("Composizione relazione di stima"));
+    const ScopeGuard chiudi([] { ChiudiProgressBar(); });
     return nFormatoStampa == 2 ? form.ComponiRelazioneWP() : form.GeneraRelazione();
 }

@@ -1,3 +1,4 @@
+#include "common/tprogressbarform.h"
 #include "composition/alberoperizia.h"
 #include "composition/corporelazione.h"
 #include "composition/oscuradati.h"
@@ -536,11 +537,25 @@ TEST_F(Relazione, TheWordProcessorFormComposesTheSwornRecordInItsPlace)
     EXPECT_FALSE(testo.contains(QStringLiteral("VERBALE DI GIURAMENTO")));
 }
 
+// What the progress window showed when each message was shown.
+class PrompterConProgresso : public ScriptedPrompter {
+public:
+    int showMessage(const MessageRequest &request) override
+    {
+        progressoAperto << (ProgressBarForm != nullptr && ProgressBarForm->isVisible());
+        return ScriptedPrompter::showMessage(request);
+    }
+    QList<bool> progressoAperto;
+};
+
 TEST_F(Relazione, AnUnknownWordProcessorFormIsReportedAndNothingIsSaved)
 {
-    ScriptedPrompter prompter;
+    PrompterConProgresso prompter;
     prova.scriviTipoWP(QStringLiteral("4"));
     EXPECT_EQ(EseguiStampaPerizia(*documento, prova.config, 2), QString());
+    // No progress window behind the message, none left after it.
+    EXPECT_EQ(prompter.progressoAperto, QList<bool> {false});
+    EXPECT_EQ(ProgressBarForm, nullptr);
     ASSERT_EQ(prompter.messageTexts().size(), 1);
     EXPECT_TRUE(prompter.messageTexts()[0].startsWith(QStringLiteral("Errore durante la creazione documento")));
     EXPECT_TRUE(opener.opened.isEmpty());
