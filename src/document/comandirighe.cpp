@@ -4,10 +4,12 @@
 #include "common/dataset_routines.h"
 #include "common/griglie.h"
 #include "common/messaggi.h"
+#include "common/pdf_immagini.h"
 #include "common/tstringlistselectionform.h"
 #include "document/elencoallegati.h"
 #include "document/finestraprincipale.h"
 #include "document/formarchivi.h"
+#include "document/menuimmagine.h"
 #include "document/modelloalbero.h"
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
@@ -141,6 +143,27 @@ void eliminaDaAlbero(TPraticaForm &f)
 
 } // namespace
 
+void CaricaImmagineCampo(ImmagineCampo &immagine)
+{
+    if (Field *campo = immagine.campo())
+        CaricaImmagineInCampo(QString(), campo);
+    immagine.aggiorna();
+}
+
+void EliminaImmagineCampo(ImmagineCampo &immagine)
+{
+    Field *campo = immagine.campo();
+    if (!campo || campo->isNull() || campo->asBytes().isEmpty()
+        || !ConfermaSiNo(immagine.domandaElimina(), MessageButton::No))
+        return;
+    ClientDataSet &tabella = campo->dataSet();
+    if (tabella.state() == DataSetState::Browse)
+        tabella.edit();
+    campo->clear();
+    tabella.post();
+    immagine.aggiorna();
+}
+
 void ComandoAppendi(TPraticaForm &f, bool lInserisci)
 {
     DocumentoPratica &d = f.documento();
@@ -162,6 +185,11 @@ void ComandoAppendi(TPraticaForm &f, bool lInserisci)
             return;
         NomeFileAllegato(*sezione, d.cArchivioPath, cFile, QString(), allegati->codice());
         allegati->AggiornaGrigliaAllegati();
+        return;
+    }
+    // The focused picture of a field (signature, front page) takes a picture file.
+    if (auto *immagine = qobject_cast<ImmagineCampo *>(focalizzato); immagine && !lInserisci) {
+        CaricaImmagineCampo(*immagine);
         return;
     }
     // The focused photograph takes a picture for its row.
@@ -217,6 +245,11 @@ void ComandoElimina(TPraticaForm &f)
     // The focused attachment list deletes its focused file.
     if (auto *allegati = qobject_cast<ElencoAllegati *>(QApplication::focusWidget())) {
         allegati->EliminaAllegatoSelezionato();
+        return;
+    }
+    // The focused picture of a field, after its question.
+    if (auto *immagine = qobject_cast<ImmagineCampo *>(QApplication::focusWidget())) {
+        EliminaImmagineCampo(*immagine);
         return;
     }
     if (f.cxTreeListIMMOBILI->hasFocus()) {

@@ -1,8 +1,12 @@
 #include "menuimmagine.h"
 
+#include "common/pdf_immagini.h"
 #include "common/tviewimgform.h"
+#include "platform/dataset/clientdataset.h"
 #include "platform/dbui/datasource.h"
 #include "store/elementipratica.h"
+
+#include <QPainter>
 
 MenuImmagine::MenuImmagine(QWidget *parent)
     : QMenu(parent)
@@ -41,4 +45,53 @@ bool VisualizzaImmagineFrontespizio(DataSource *impostazioniStampa)
         return false;
     VisualizzaImmagine(impostazioniStampa, QStringLiteral("IMMAGINEFSPZ"));
     return true;
+}
+
+ImmagineCampo::ImmagineCampo(DataSource *sorgente, const QString &cCampo, QWidget *parent)
+    : ImmagineProporzionale(parent)
+    , m_sorgente(sorgente)
+    , m_cCampo(cCampo)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(240, 120);
+    if (sorgente) {
+        connect(sorgente, &DataSource::currentChanged, this, [this] { aggiorna(); });
+        connect(sorgente, &DataSource::fieldChanged, this, [this] { aggiorna(); });
+    }
+    aggiorna();
+}
+
+Field *ImmagineCampo::campo() const
+{
+    ClientDataSet *d = m_sorgente ? m_sorgente->dataSet() : nullptr;
+    if (!d || !d->isActive() || d->isEmpty())
+        return nullptr;
+    return d->findField(m_cCampo);
+}
+
+QString ImmagineCampo::domandaElimina() const
+{
+    return m_cCampo == QLatin1String("FIRMA") ? QStringLiteral("Eliminare l'immagine associata alla firma?")
+                                              : QStringLiteral("Eliminare l'immagine associata al frontespizio?");
+}
+
+void ImmagineCampo::aggiorna()
+{
+    const Field *f = campo();
+    QImage immagine;
+    if (f && !f->isNull())
+        CampoImmagineInBitmap(*f, immagine);
+    setImage(immagine);
+}
+
+void ImmagineCampo::paintEvent(QPaintEvent *event)
+{
+    ImmagineProporzionale::paintEvent(event);
+    if (!image().isNull())
+        return;
+    // Without a picture, what to do to give it one.
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::PlaceholderText));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Nessuna immagine: tasto destro, \"Inserisci immagine\""));
 }

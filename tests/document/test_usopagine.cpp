@@ -1247,6 +1247,56 @@ TEST_F(UsoPagine, TheOmiTypologyListFollowsTheParcelsCategory)
     EXPECT_TRUE(tipologia->currentText().isEmpty());
 }
 
+// The consultant's signature and the front page's picture: loaded from their menus into their fields, shown,
+// viewed (the front page's) and deleted after the question.
+TEST_F(UsoPagine, TheSignatureAndTheFrontPagePictureAreLoadedShownAndDeleted)
+{
+    QImage png(120, 60, QImage::Format_RGB32);
+    png.fill(Qt::darkBlue);
+    const QString file = QDir(temp.path()).filePath(QStringLiteral("firma.png"));
+    ASSERT_TRUE(png.save(file));
+    const struct {
+        const char *pagina;
+        const char *immagine;
+        ClientDataSet *tabella;
+        const char *campo;
+        const char *domanda;
+    } casi[] = {{"cxTabSheetPROFESSIONISTA", "cxDBImageFIRMA", &d().ClientDataSetPROFESSIONISTA, "FIRMA",
+                    "Eliminare l'immagine associata alla firma?"},
+        {"cxTabSheetIMPOSTAZIONISTAMPA", "cxDBImageIMMAGINEFSPZ", &d().ClientDataSetIMPOSTAZIONISTAMPA, "IMMAGINEFSPZ",
+            "Eliminare l'immagine associata al frontespizio?"}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.immagine);
+        finestra->mostraPagina(QString::fromLatin1(c.pagina));
+        auto *immagine = editore<ImmagineCampo>(QString::fromLatin1(c.immagine));
+        ASSERT_NE(immagine, nullptr);
+        EXPECT_TRUE(immagine->isVisible());
+        auto *menu = immagine->findChild<MenuImmagine *>();
+        ASSERT_NE(menu, nullptr);
+        prompter.clear();
+        prompter.answerText(file);
+        menu->azioneInserisci()->trigger();
+        Field &campo = c.tabella->fieldByName(QString::fromLatin1(c.campo));
+        EXPECT_FALSE(campo.asBytes().isEmpty());
+        EXPECT_EQ(immagine->image().size(), QSize(120, 60));
+        if (QString::fromLatin1(c.campo) == u"IMMAGINEFSPZ") {
+            QString aperto;
+            ScopedModalHandler vista([&](QDialog &dialogo) {
+                aperto = QString::fromLatin1(dialogo.metaObject()->className());
+                dialogo.reject();
+            });
+            EXPECT_TRUE(menu->azioneVisualizza()->isVisible());
+            menu->azioneVisualizza()->trigger();
+            EXPECT_EQ(aperto, QStringLiteral("TViewImgForm"));
+        }
+        prompter.answerMessage(ModalResult::Yes);
+        menu->azioneElimina()->trigger();
+        EXPECT_EQ(prompter.messageTexts(), QStringList {QString::fromUtf8(c.domanda)});
+        EXPECT_TRUE(campo.isNull() || campo.asBytes().isEmpty());
+        EXPECT_TRUE(immagine->image().isNull());
+    }
+}
+
 // The oath date is typed on the general data as well: one field, the one the report prints, and the court typed
 // there is the court the report names when the print settings name none.
 TEST_F(UsoPagine, TheOathDateAndTheCourtTypedOnTheGeneralDataAreThoseThatArePrinted)

@@ -133,6 +133,13 @@ DefinizionePagina dati()
                     {.campo = "NOTE", .etichetta = "Note:", .tipo = T::Memo, .colonne = 2}}}}};
 }
 
+// The front page's picture, loaded and deleted from its menu or with the window's commands, and viewed.
+QWidget *ImmagineFrontespizio(TPraticaForm &f, CostruttorePagina &c)
+{
+    return ImmagineDellaPagina(
+        f, c, DocTable::IMPOSTAZIONISTAMPA, QStringLiteral("IMMAGINEFSPZ"), QStringLiteral("cxDBImageIMMAGINEFSPZ"));
+}
+
 DefinizionePagina stampa()
 {
     return {.nome = Elementi::cxTabSheetIMPOSTAZIONISTAMPA,
@@ -149,7 +156,10 @@ DefinizionePagina stampa()
                            {.campo = "FONTNAME",
                                .etichetta = "Carattere:",
                                .tipo = T::ElencoLibero,
-                               .voci = SenzaFontVerticali(QFontDatabase::families())}}},
+                               .voci = SenzaFontVerticali(QFontDatabase::families())}},
+                       .gruppi = {{.nome = "dxLayoutControlIMPOSTAZIONISTAMPAGroupIMMAGINEFSPZ",
+                           .titolo = "Immagine del frontespizio",
+                           .fabbrica = ImmagineFrontespizio}}},
             {.nome = "dxLayoutControlIMPOSTAZIONISTAMPAGroupOPZIONI",
                 .titolo = "Opzioni",
                 .editori

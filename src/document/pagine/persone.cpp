@@ -184,6 +184,13 @@ DefinizionePagina soggetti()
         .collega = AccettaTrascinamentoCompagno};
 }
 
+// The signature picture, loaded and deleted from its menu or with the window's commands.
+QWidget *FirmaConsulente(TPraticaForm &f, CostruttorePagina &c)
+{
+    return ImmagineDellaPagina(
+        f, c, DocTable::PROFESSIONISTA, QStringLiteral("FIRMA"), QStringLiteral("cxDBImageFIRMA"));
+}
+
 DefinizionePagina professionista()
 {
     QList<E> editori = anagrafica();
@@ -210,7 +217,8 @@ DefinizionePagina professionista()
                     {.campo = "ASSICURAZIONEDATA", .etichetta = "Data polizza:", .tipo = T::Data}}},
             {.nome = "dxLayoutControlPROFESSIONISTIGroupDOCUMENTO",
                 .titolo = "Documento identificativo",
-                .editori = documento("cxDBButtonEditTIPODOC", DocumentoProfessionista)}}};
+                .editori = documento("cxDBButtonEditTIPODOC", DocumentoProfessionista)},
+            {.nome = "dxLayoutControlPROFESSIONISTIGroupFIRMA", .titolo = "Firma", .fabbrica = FirmaConsulente}}};
 }
 
 } // namespace

@@ -69,6 +69,38 @@ QWidget *FotoDocumentazione(TPraticaForm &f, CostruttorePagina &c)
     return foto;
 }
 
+} // namespace
+
+QWidget *ImmagineDellaPagina(
+    TPraticaForm &f, CostruttorePagina &c, DocTable tabella, const QString &cCampo, const QString &cNome)
+{
+    auto *immagine = new ImmagineCampo(f.dataSource(SorgenteTabella(tabella)), cCampo);
+    immagine->setObjectName(cNome);
+    immagine->setMinimumHeight(140);
+    c.elementi().dichiara(cNome, QString(), immagine);
+    auto *menu = new MenuImmagine(immagine);
+    menu->PopupMenuIMMAGINEPopup(tabella == DocTable::PROFESSIONISTA ? Elementi::cxTabSheetPROFESSIONISTA
+                                                                     : Elementi::cxTabSheetIMPOSTAZIONISTAMPA);
+    // The Append and Delete commands on this picture, as when it has the focus.
+    QObject::connect(menu->azioneInserisci(), &QAction::triggered, immagine, [immagine] {
+        immagine->setFocus();
+        runReporting([immagine] { CaricaImmagineCampo(*immagine); });
+    });
+    QObject::connect(menu->azioneElimina(), &QAction::triggered, immagine, [immagine] {
+        immagine->setFocus();
+        runReporting([immagine] { EliminaImmagineCampo(*immagine); });
+    });
+    QObject::connect(menu->azioneVisualizza(), &QAction::triggered, immagine, [&f, tabella] {
+        runReporting([&f, tabella] { VisualizzaImmagineFrontespizio(f.dataSource(SorgenteTabella(tabella))); });
+    });
+    immagine->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(immagine, &QWidget::customContextMenuRequested, immagine,
+        [immagine, menu](const QPoint &punto) { menu->exec(immagine->mapToGlobal(punto)); });
+    return immagine;
+}
+
+namespace {
+
 // The "riferito a" text of the current row, in the text editor.
 template <DocTable tabella> void RiferitoA(TPraticaForm &f)
 {
