@@ -338,6 +338,10 @@ QTableView *CostruttorePagina::griglia(const QString &cNome, const QList<Colonna
         titoli << c.titolo;
     }
     modello->setFieldNames(campi);
+    for (int i = 0; i < colonne.size(); ++i) {
+        if (colonne.at(i).testo)
+            modello->setColumnText(i, colonne.at(i).testo);
+    }
     modello->setReadOnly(!lModificabile);
     auto *titolato = new TitoliGriglia(titoli, vista);
     titolato->setSourceModel(modello);

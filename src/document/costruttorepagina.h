@@ -15,6 +15,7 @@ class QPushButton;
 class QTableView;
 class QWidget;
 class RegistroElementi;
+class ClientDataSet;
 class TPraticaForm;
 
 // The kind of editor a field gets on a page.
@@ -73,6 +74,8 @@ struct ColonnaGriglia {
     int larghezza = 0;
     // The column's element name suffix when it differs from the field (two columns on one field).
     QString nome = {};
+    // A text composed from the row drawn in place of the field's (the dataset at that row, the field's text).
+    QString (*testo)(const ClientDataSet &, const QString &) = nullptr;
 };
 
 // A push button of a group: a click runs esegui; menu gives it a drop-down menu of its own instead.

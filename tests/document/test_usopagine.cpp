@@ -1247,6 +1247,68 @@ TEST_F(UsoPagine, TheOmiTypologyListFollowsTheParcelsCategory)
     EXPECT_TRUE(tipologia->currentText().isEmpty());
 }
 
+// The section grids show the texts composed from their rows: a deed's registration and transcription, its
+// type, an occupied possession's contract, the state's name, and an expense's amount.
+TEST_F(UsoPagine, TheSectionGridsShowTheTextsComposedFromTheirRows)
+{
+    using Valori = QList<std::pair<const char *, QVariant>>;
+    const struct {
+        int nodo;
+        const char *pagina;
+        const char *griglia;
+        ClientDataSet *tabella;
+        Valori valori;
+        const char *colonna;
+        const char *atteso;
+    } casi[] = {
+        {NodoAtti, "cxTabSheetATTI", "cxGridATTI", &d().ClientDataSetATTI,
+            {{"REGISTRATOPRESSO", QStringLiteral("Bologna")}, {"REGISTRATODATA", QDate(2020, 2, 1)},
+                {"REGISTRATONUM", QStringLiteral("12")}, {"REGISTRATOVOLUME", QStringLiteral("3")},
+                {"TRASCRITTOPRESSO", QStringLiteral("Imola")}, {"TIPOLOGIA", QStringLiteral("Altro")},
+                {"DESCRIZIONE", QStringLiteral("Permuta parziale")}},
+            "Dati registrazione", "Registrato a Bologna il 01/02/2020 al Num. 12 / Vol. 3"},
+        {NodoAtti, "cxTabSheetATTI", "cxGridATTI", &d().ClientDataSetATTI, {}, "Dati trascrizione",
+            "Trascritto a Imola"},
+        {NodoAtti, "cxTabSheetATTI", "cxGridATTI", &d().ClientDataSetATTI, {}, "Tipologia", "Permuta parziale"},
+        {NodoStatoPossesso, "cxTabSheetSTATOPOSSESSO", "cxGridSTATOPOSSESSO", &d().ClientDataSetSTATOPOSSESSO,
+            {{"STATO", 1}, {"REGISTRATOPRESSO", QStringLiteral("Bologna 2")}, {"REGISTRATODATA", QDate(2021, 5, 3)},
+                {"CODICEIDENTIFICATIVOCONTRATTO", QStringLiteral("TNR21T000123")}},
+            "Estremi contratto",
+            "Contratto registrato presso l'ufficio di Bologna 2 in data 03/05/2021 con codice identificativo n. "
+            "TNR21T000123"},
+        {NodoStatoPossesso, "cxTabSheetSTATOPOSSESSO", "cxGridSTATOPOSSESSO", &d().ClientDataSetSTATOPOSSESSO, {},
+            "Stato", "Occupato"},
+        {NodoSpese, "cxTabSheetSPESE", "cxGridSPESE", &d().ClientDataSetSPESE, {{"IMPORTOSPESA", 1500.0}},
+            "Importo spesa", "€ 1.500,00"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.colonna);
+        finestra->focalizzaNodo(nodoDiTipo(c.nodo));
+        if (!c.valori.isEmpty()) {
+            ContestoNuovaRiga r;
+            r.cPagina = QString::fromLatin1(c.pagina);
+            r.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
+            ASSERT_TRUE(AppendiRigaPagina(d(), r));
+            ClientDataSet &t = *c.tabella;
+            if (t.state() == DataSetState::Browse)
+                t.edit();
+            for (const auto &[campo, valore] : c.valori)
+                t.fieldByName(QString::fromLatin1(campo)).setValue(valore);
+            t.post();
+        }
+        auto *griglia = editore<QTableView>(QString::fromLatin1(c.griglia));
+        ASSERT_NE(griglia, nullptr);
+        QAbstractItemModel *m = griglia->model();
+        int colonna = -1;
+        for (int i = 0; i < m->columnCount(); ++i)
+            if (m->headerData(i, Qt::Horizontal).toString() == QString::fromUtf8(c.colonna))
+                colonna = i;
+        ASSERT_GE(colonna, 0);
+        ASSERT_GT(m->rowCount(), 0);
+        EXPECT_EQ(m->index(m->rowCount() - 1, colonna).data().toString(), QString::fromUtf8(c.atteso));
+    }
+}
+
 // The consultant's signature and the front page's picture: loaded from their menus into their fields, shown,
 // viewed (the front page's) and deleted after the question.
 TEST_F(UsoPagine, TheSignatureAndTheFrontPagePictureAreLoadedShownAndDeleted)

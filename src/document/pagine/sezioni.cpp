@@ -6,7 +6,9 @@
 #include "document/pagine/pagine.h"
 #include "document/paginepratica.h"
 #include "document/registroelementi.h"
+#include "document/testipagine.h"
 #include "document/tpraticaform.h"
+#include "platform/dataset/clientdataset.h"
 #include "platform/ui/valtorapplication.h"
 #include "store/elementipratica.h"
 
@@ -101,6 +103,36 @@ QWidget *ImmagineDellaPagina(
 
 namespace {
 
+// The amount of a regularisation cost or an expense as the grids show it.
+template <size_t N> struct NomeCampo {
+    constexpr NomeCampo(const char (&nome)[N]) { std::copy_n(nome, N, testo); }
+    char testo[N];
+};
+template <NomeCampo campo> QString ImportoDellaRiga(const ClientDataSet &riga, const QString &)
+{
+    return TestoImportoGriglia(riga.fieldByName(QLatin1String(campo.testo)));
+}
+
+// The possession states, by their number.
+const QStringList &StatiPossesso()
+{
+    static const QStringList stati {"Libero", "Occupato", "Altro"};
+    return stati;
+}
+
+// The possession state's name in place of its number.
+QString TestoStatoPossesso(const ClientDataSet &riga, const QString &cTesto)
+{
+    const QStringList &stati = StatiPossesso();
+    const Field &stato = riga.fieldByName(QStringLiteral("STATO"));
+    if (stato.isNull())
+        return cTesto;
+    const qint64 n = stato.asInteger();
+    if (n == 2 && !riga.fieldByName(QStringLiteral("STATOALTRO")).asString().trimmed().isEmpty())
+        return riga.fieldByName(QStringLiteral("STATOALTRO")).asString();
+    return n >= 0 && n < stati.size() ? stati.at(int(n)) : cTesto;
+}
+
 // The "riferito a" text of the current row, in the text editor.
 template <DocTable tabella> void RiferitoA(TPraticaForm &f)
 {
@@ -131,7 +163,7 @@ QList<Sezione> sezioni()
 {
     const QStringList tipiAtto {"Atto di compravendita", "Atto di donazione", "Atto di divisione", "Atto di permuta",
         "Dichiarazione di successione", "Riunione di usufrutto", "Altro"};
-    const QStringList stati {"Libero", "Occupato", "Altro"};
+    const QStringList &stati = StatiPossesso();
     const QStringList qualita {"Proprietario", "Comproprietario", "Conduttore", "Usufruttuario",
         "Coniuge con diritto di abitazione", "Comodato d'uso gratuito", "Promittente acquirente", "Senza alcun titolo",
         "Altro"};
@@ -149,8 +181,11 @@ QList<Sezione> sezioni()
             .titolo = "Atti di provenienza",
             .griglia = Elementi::cxGridATTI,
             .grigliaAllegati = Elementi::cxGridATTALLEGATI,
-            .colonne = {{"TIPOLOGIA", "Tipologia", 200}, {"NOTAIONOME", "Notaio", 160}, {"NOTAIODATA", "Data atto", 90},
-                {"NOTAIOREP", "Repertorio", 80}, {"DIRITTO", "Diritto", 120}, {"NOTE", "Note"}},
+            .colonne = {{"TIPOLOGIA", "Tipologia", 200, {}, TestoTipologiaAtto}, {"NOTAIONOME", "Notaio", 160},
+                {"NOTAIODATA", "Data atto", 90}, {"NOTAIOREP", "Repertorio", 80},
+                {"REGISTRATOPRESSO", "Dati registrazione", 220, {}, TestoDatiRegistrazioneAtto},
+                {"TRASCRITTOPRESSO", "Dati trascrizione", 180, {}, TestoDatiTrascrizioneAtto},
+                {"DIRITTO", "Diritto", 120}, {"NOTE", "Note"}},
             .dettaglio = {{.campo = "TIPOLOGIA",
                               .etichetta = "Tipologia:",
                               .tipo = T::ElencoLibero,
@@ -365,7 +400,9 @@ QList<Sezione> sezioni()
             .titolo = "Stato di possesso",
             .griglia = Elementi::cxGridSTATOPOSSESSO,
             .grigliaAllegati = Elementi::cxGridSTAALLEGATI,
-            .colonne = {{"NOMEOCCUPANTE", "Occupante", 220}, {"NOTE", "Note"}},
+            .colonne = {{"STATO", "Stato", 110, {}, TestoStatoPossesso}, {"NOMEOCCUPANTE", "Occupante", 200},
+                {"CODICEIDENTIFICATIVOCONTRATTO", "Estremi contratto", 300, {}, TestoEstremiContratto},
+                {"NOTE", "Note"}},
             .dettaglio = {{.campo = "STATO", .etichetta = "Stato:", .tipo = T::Indice, .voci = stati},
                 {.campo = "STATOALTRO",
                     .etichetta = "Altro stato:",
@@ -487,7 +524,8 @@ QList<Sezione> sezioni()
                 .titolo = "Costi di regolarizzazione",
                 .tabella = DocTable::ONERIREGOLARIZZAZIONE,
                 .griglia = Elementi::cxGridONERIREGOLARIZZAZIONE,
-                .colonneGriglia = {{"DESCRIZIONE", "Onere di regolarizzazione", 420}, {"COSTO", "Costo"}},
+                .colonneGriglia = {{"DESCRIZIONE", "Onere di regolarizzazione", 420},
+                    {"COSTO", "Costi e oneri", 0, {}, ImportoDellaRiga<"COSTO">}},
                 .altezzaGriglia = 90}},
             .pulsanti = {riferitoA("cxButtonGIUDIZI_RIFERITOA", RiferitoA<DocTable::GIUDIZICONFORMITA>)}},
         {.pagina = Elementi::cxTabSheetSPESE,
@@ -496,7 +534,8 @@ QList<Sezione> sezioni()
             .titolo = "Spese",
             .griglia = Elementi::cxGridSPESE,
             .grigliaAllegati = Elementi::cxGridSPEALLEGATI,
-            .colonne = {{"DESCRIZIONE", "Descrizione spesa", 380}, {"IMPORTOSPESA", "Importo spesa", 110},
+            .colonne = {{"DESCRIZIONE", "Descrizione spesa", 380},
+                {"IMPORTOSPESA", "Importo spesa", 110, {}, ImportoDellaRiga<"IMPORTOSPESA">},
                 {"SCADUTA", "Scaduta", 70}, {"VALOREINFORMAZIONE", "Valore"}},
             .dettaglio = {{.campo = "DESCRIZIONE", .etichetta = "Descrizione:", .tipo = T::Memo, .colonne = 2},
                 {.campo = "IMPORTOSPESA", .etichetta = "Importo spesa:", .tipo = T::Numero},

@@ -285,7 +285,22 @@ QVariant DataSetTableModel::data(const QModelIndex &index, int role) const
         return field->value();
     if (isBinary(field->dataType()))
         return binaryPlaceholder(*field);
-    return role == Qt::DisplayRole ? field->displayText() : field->editText();
+    if (role == Qt::DisplayRole) {
+        const auto composed = m_columnTexts.find(index.column());
+        return composed == m_columnTexts.end() ? field->displayText()
+                                               : composed->second(*m_source->dataSet(), field->displayText());
+    }
+    return field->editText();
+}
+
+void DataSetTableModel::setColumnText(int column, ColumnText text)
+{
+    if (text)
+        m_columnTexts[column] = std::move(text);
+    else
+        m_columnTexts.erase(column);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::DisplayRole});
 }
 
 bool DataSetTableModel::setData(const QModelIndex &index, const QVariant &value, int role)

@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
+#include <map>
 #include <vector>
 
 // A table model over a dataset's cursor: one row per row of the cursor's current index, range and filter,
@@ -34,6 +36,10 @@ public:
     Field *fieldAt(int column) const;
     int columnOf(const QString &fieldName) const;
 
+    // A column whose display text is composed from the row: given the dataset at the row drawn and the
+    // field's own display text, the text to show.
+    using ColumnText = std::function<QString(const ClientDataSet &row, const QString &text)>;
+    void setColumnText(int column, ColumnText text);
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }
 
@@ -83,4 +89,5 @@ private:
     int m_currentRow = -1;
     bool m_readOnly = false;
     Pending m_pending;
+    std::map<int, ColumnText> m_columnTexts;
 };
