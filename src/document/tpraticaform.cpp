@@ -4,6 +4,7 @@
 #include "common/configurazione.h"
 #include "common/dataset_routines.h"
 #include "common/messaggi.h"
+#include "common/tqeleditorform.h"
 #include "document/alberopratica.h"
 #include "document/comandiappunti.h"
 #include "document/comandiimmobili.h"
@@ -11,6 +12,7 @@
 #include "document/comandistampa.h"
 #include "document/editoripagine.h"
 #include "document/elencoallegati.h"
+#include "document/formarchivi.h"
 #include "document/finestraprincipale.h"
 #include "document/menupagine.h"
 #include "document/paginepratica.h"
@@ -121,6 +123,10 @@ TPraticaForm::TPraticaForm(FinestraPrincipale &principale, QWidget *parent)
     move(10, 10);
     m_documento.setGestoriFinestra(this);
     m_valutazione = std::make_unique<ValutazioneFinestra>(*this);
+    // "Preleva da archivio" of the court question's editor: a question of the archive. The environment holds
+    // the main window's configuration and lookups only, which outlive this window.
+    ImpostaPrelievoQuesitoCTU(
+        [ambiente = AmbienteArchiviPratica(*this)] { return ApriTabellaQuesitoCTU(ambiente, false, false); });
 
     TimerNASCONDI = new QTimer(this);
     TimerNASCONDI->setObjectName(QStringLiteral("TimerNASCONDI"));
@@ -397,6 +403,10 @@ ContestoLayout TPraticaForm::contestoLayout()
         d.ClientDataSetIMPOSTAZIONISTAMPA, d.ClientDataSetSTATOPOSSESSO, d.ClientDataSetFORMALITA, d.ClientDataSetATTI,
         d.ClientDataSetCERTIFICAZIONI, &d.ClientDataSetPERIZIA, altezzaSchermo(), d.lPraticaEsecuzioneImmobiliare,
         nodoFocalizzato(), {}};
+    // A court document without a question gets the archive's default one.
+    c.quesitoPredefinito = [ambiente = AmbienteArchiviPratica(*this)] {
+        return ApriTabellaQuesitoCTU(ambiente, false, true);
+    };
     return c;
 }
 

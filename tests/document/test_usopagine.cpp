@@ -1247,6 +1247,39 @@ TEST_F(UsoPagine, TheOmiTypologyListFollowsTheParcelsCategory)
     EXPECT_TRUE(tipologia->currentText().isEmpty());
 }
 
+// A court document gets the archive's default question, and the question's editor takes one from the archive.
+TEST_F(UsoPagine, ACourtDocumentGetsTheDefaultQuestionAndTheEditorTakesOneFromTheArchive)
+{
+    ClientDataSet &dati = d().ClientDataSetDATI;
+    dati.edit();
+    dati.fieldByName("PRATICAESECUZIONEIMMOBILIARE").setAsBoolean(true);
+    dati.fieldByName("QUESITOCTU").setAsString(QString());
+    dati.post();
+    finestra->SettaPratica();
+    EXPECT_TRUE(dati.fieldByName("QUESITOCTU").asString().startsWith(QStringLiteral("Il Giudice dell'Esecuzione")))
+        << dati.fieldByName("QUESITOCTU").asString().toStdString();
+    if (dati.state() != DataSetState::Browse)
+        dati.post();
+
+    finestra->mostraPagina(QStringLiteral("cxTabSheetDATI"));
+    auto *avanzata = editore<QToolButton>(QStringLiteral("cxDBBlobEditQUESITOCTU"));
+    ASSERT_NE(avanzata, nullptr);
+    QStringList aperti;
+    bool prelievoVisibile = false;
+    ScopedModalHandler guida([&](QDialog &dialogo) {
+        aperti << QString::fromLatin1(dialogo.metaObject()->className());
+        if (auto *preleva = dialogo.findChild<QPushButton *>(QStringLiteral("ButtonPreleva"))) {
+            prelievoVisibile = preleva->isVisibleTo(&dialogo);
+            if (prelievoVisibile && aperti.size() == 1)
+                preleva->click();
+        }
+        dialogo.reject();
+    });
+    avanzata->click();
+    EXPECT_TRUE(prelievoVisibile);
+    EXPECT_EQ(aperti, (QStringList {QStringLiteral("TQelEditorForm"), QStringLiteral("TTabellaQuesitoCTUForm")}));
+}
+
 // The section grids show the texts composed from their rows: a deed's registration and transcription, its
 // type, an occupied possession's contract, the state's name, and an expense's amount.
 TEST_F(UsoPagine, TheSectionGridsShowTheTextsComposedFromTheirRows)
