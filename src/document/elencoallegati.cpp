@@ -125,13 +125,18 @@ int DropVisure(const QStringList &aFile, DocumentoPratica &documento, FinestraDo
         if (!Importazioni().EseguiImportazioneVisura(cFile, finestra, false, nIdImmobile, false, false))
             continue;
         ++nImportate;
-        const QString cCopia = NomeFileUscita(
-            QDir(documento.cArchivioPath).filePath(QStringLiteral("VISURA")), QStringLiteral("PDF"), false, false);
-        if (cCopia.isEmpty() || cCopia == cOperazioneAnnullata)
-            continue;
-        CopiaInCartellaLavoro(cFile, documento.cArchivioPath, QFileInfo(cCopia).fileName());
+        CopiaVisuraInCartellaLavoro(cFile, documento);
     }
     return nImportate;
+}
+
+void CopiaVisuraInCartellaLavoro(const QString &cFile, DocumentoPratica &documento)
+{
+    const QString cCopia = NomeFileUscita(
+        QDir(documento.cArchivioPath).filePath(QStringLiteral("VISURA")), QStringLiteral("PDF"), false, false);
+    if (cCopia.isEmpty() || cCopia == cOperazioneAnnullata)
+        return;
+    CopiaInCartellaLavoro(cFile, documento.cArchivioPath, QFileInfo(cCopia).fileName());
 }
 
 bool AdattaFotografieImmobile(

@@ -39,6 +39,9 @@ int DropFotografie(
 // Surveys dropped on the parcels grid: every PDF runs the cadastral survey import for the current property and,
 // when it succeeds, is copied into the working folder under a free "VISURA" name. The number imported.
 int DropVisure(const QStringList &aFile, DocumentoPratica &documento, FinestraDocumento *finestra);
+// An imported survey PDF copied into the working folder under the first free name of "VISURA" + ".PDF",
+// neither replacing a file nor asking.
+void CopiaVisuraInCartellaLavoro(const QString &cFile, DocumentoPratica &documento);
 
 // "Adattamento automatico delle fotografie al formato di stampa": asks, then resamples every photograph of the
 // focused property not printed on a whole page. False when the user declined.

@@ -126,16 +126,30 @@ void importaVisura(TPraticaForm &f, bool lXml)
     if (cFile.isEmpty())
         return;
     const bool lDaAlbero = f.cxTreeListIMMOBILI->hasFocus();
-    const int nIdImmobile = d.ClientDataSetIMMOBILI.isEmpty()
-        ? -1
-        : d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asInteger();
+    // The focused property on the properties page, else the first property.
+    int nIdImmobile = -1;
+    ClientDataSet &immobili = d.ClientDataSetIMMOBILI;
+    if (immobili.isActive() && !immobili.isEmpty()) {
+        if (f.paginaAttiva() == Elementi::cxTabSheetIMMOBILI) {
+            nIdImmobile = int(immobili.fieldByName(QStringLiteral("IDUNICO")).asInteger());
+        } else {
+            ClientDataSet primo;
+            primo.cloneCursor(immobili);
+            primo.first();
+            nIdImmobile = int(primo.fieldByName(QStringLiteral("IDUNICO")).asInteger());
+        }
+    }
     bool lImportata = false;
     {
         CongelamentoGuard congelamento(d, false);
         lImportata = Importazioni().EseguiImportazioneVisura(cFile, &f, false, nIdImmobile, lDaAlbero, false);
     }
-    if (lImportata)
-        f.PopolaAlberoImmobili(nIdImmobile > 0 ? nIdImmobile : 0, false, 0, false);
+    if (!lImportata)
+        return;
+    // The survey PDF is kept with the document, as a dropped one is.
+    if (!lXml)
+        CopiaVisuraInCartellaLavoro(cFile, d);
+    f.PopolaAlberoImmobili(nIdImmobile > 0 ? nIdImmobile : 0, false, 0, false);
 }
 
 // The folder a sibling product registers under the maker's key, when it exists; else the Documents folder.

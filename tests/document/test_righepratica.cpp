@@ -603,6 +603,26 @@ TEST_F(RighePratica, TheSurveyCommandsImportIntoTheCurrentProperty)
     finestra->Trafficator(13, QString(), 0, 0);
     EXPECT_EQ(registro.chiamate, QStringList {QStringLiteral("visura.xml 0 %1 0 0").arg(primoImmobile())});
     EXPECT_FALSE(d().lCongelato());
+
+    // A survey PDF imported by the command is kept in the working folder under the first free name, as a dropped
+    // one is; a second one does not replace it.
+    const QString pdf = temp.filePath("visura catastale.pdf");
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4\n% visura\n");
+    f.close();
+    for (int i = 0; i < 2; ++i) {
+        prompter.answerText(pdf);
+        finestra->Trafficator(13, QString(), 0, 0);
+    }
+    QStringList copie = QDir(d().cArchivioPath).entryList({QStringLiteral("VISURA*.PDF")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(copie.size(), 2) << copie.join(u' ').toStdString();
+    for (const QString &copia : copie) {
+        QFile c(QDir(d().cArchivioPath).filePath(copia));
+        ASSERT_TRUE(c.open(QIODevice::ReadOnly));
+        EXPECT_EQ(c.readAll(), QByteArray("%PDF-1.4\n% visura\n"));
+    }
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messageTexts().join(u'|').toStdString();
 }
 
 } // namespace
