@@ -39,24 +39,6 @@ public:
     QStringList aperti;
 };
 
-// Sends a drag enter and a drop of the files onto the widget, as the file manager does.
-bool rilascia(QWidget *bersaglio, const QStringList &aFile)
-{
-    QMimeData dati;
-    QList<QUrl> url;
-    for (const QString &f : aFile)
-        url << QUrl::fromLocalFile(f);
-    dati.setUrls(url);
-    const QPointF punto(bersaglio->width() / 2.0, bersaglio->height() / 2.0);
-    QDragEnterEvent entra(punto.toPoint(), Qt::CopyAction, &dati, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(bersaglio, &entra);
-    if (!entra.isAccepted())
-        return false;
-    QDropEvent rilascio(punto, Qt::CopyAction, &dati, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(bersaglio, &rilascio);
-    return rilascio.isAccepted();
-}
-
 // A document object with its deeds, photo and property tables defined by hand, in a working folder.
 class Allegati : public ::testing::Test {
 protected:

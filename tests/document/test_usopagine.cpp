@@ -15,6 +15,7 @@
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
 #include "finestraprincipalefinta.h"
+#include "importazionifinte.h"
 #include "platform/core/officeconversion.h"
 #include "platform/dbui/fieldbinding.h"
 #include "platform/pdf/testopdf.h"
@@ -1245,6 +1246,28 @@ TEST_F(UsoPagine, TheOmiTypologyListFollowsTheParcelsCategory)
         voci << tipologia->itemText(i);
     EXPECT_EQ(voci, attese);
     EXPECT_TRUE(tipologia->currentText().isEmpty());
+}
+
+// A survey PDF dropped on the parcels grid of the properties page is imported into the property and kept with
+// the document.
+TEST_F(UsoPagine, ASurveyDroppedOnTheParcelsGridIsImportedAndKept)
+{
+    ImportazioniFinte registro;
+    ScopedImportazioni servizi(registro);
+    finestra->focalizzaNodo(nodoDiTipo(NodoFabbricato));
+    auto *particelle = editore<QTableView>(QStringLiteral("cxGridDATICATASTALI"));
+    ASSERT_NE(particelle, nullptr);
+    const QString pdf = QDir(temp.path()).filePath(QStringLiteral("visura.pdf"));
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4\n");
+    f.close();
+    ASSERT_TRUE(rilascia(particelle->viewport(), {pdf}));
+    EXPECT_EQ(registro.chiamate,
+        QStringList {
+            QStringLiteral("visura.pdf 0 %1 0 0").arg(d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger())});
+    EXPECT_TRUE(QFileInfo::exists(QDir(d().cArchivioPath).filePath(QStringLiteral("VISURA.PDF"))));
+    EXPECT_FALSE(d().lCongelato());
 }
 
 // A court document gets the archive's default question, and the question's editor takes one from the archive.

@@ -1,10 +1,14 @@
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QProcess>
+#include <QUrl>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -222,4 +226,21 @@ bool runPython(const QString &script, const QStringList &arguments, QString &out
         = python.waitForFinished(120000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
     output = QString::fromUtf8(ok ? python.readAllStandardOutput() : python.readAllStandardError());
     return ok;
+}
+
+bool rilascia(QWidget *bersaglio, const QStringList &aFile)
+{
+    QMimeData dati;
+    QList<QUrl> url;
+    for (const QString &f : aFile)
+        url << QUrl::fromLocalFile(f);
+    dati.setUrls(url);
+    const QPointF punto(bersaglio->width() / 2.0, bersaglio->height() / 2.0);
+    QDragEnterEvent entra(punto.toPoint(), Qt::CopyAction, &dati, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bersaglio, &entra);
+    if (!entra.isAccepted())
+        return false;
+    QDropEvent rilascio(punto, Qt::CopyAction, &dati, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bersaglio, &rilascio);
+    return rilascio.isAccepted();
 }

@@ -157,3 +157,7 @@ private:
     ModalRunner::Handler m_previous;
     int m_handled = 0;
 };
+
+// Sends a drag enter and a drop of the files onto the widget, as the file manager does; true when the drop
+// was taken.
+bool rilascia(QWidget *bersaglio, const QStringList &aFile);

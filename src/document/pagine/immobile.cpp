@@ -3,6 +3,7 @@
 #include "common/griglie.h"
 #include "document/alberopratica.h"
 #include "document/editoripagine.h"
+#include "document/elencoallegati.h"
 #include "document/finestraprincipale.h"
 #include "document/formarchivi.h"
 #include "document/layoutpratica.h"
@@ -14,6 +15,7 @@
 #include "document/valutazionefinestra.h"
 #include "platform/dbui/datasource.h"
 #include "platform/ui/valtorapplication.h"
+#include "store/documentopratica.h"
 #include "store/elementipratica.h"
 #include "valuation/finestravalutazione.h"
 #include "valuation/legamivalutazione.h"
@@ -131,10 +133,30 @@ void DopoRegistrazione(DataSource *sorgente, QObject &contesto, std::function<vo
 }
 
 // The property's cadastral total follows the parcels' values.
-void CollegaTotaleCatastale(TPraticaForm &f, QWidget &pagina)
+// The page's cadastral total follows the parcels; survey PDFs dropped on the parcels grid are imported into the
+// property and kept with the document.
+void CollegaPaginaImmobile(TPraticaForm &f, QWidget &pagina)
 {
     DopoRegistrazione(f.dataSource(SorgenteTabella(DocTable::DATICATASTALI)), pagina,
         [&f] { f.serviziValutazione().CalcolaValoreCatastaleTotale(); });
+    auto *particelle = pagina.findChild<QTableView *>(Elementi::cxGridDATICATASTALI);
+    if (!particelle)
+        return;
+    BersaglioFile::installa(particelle, [&f](const QStringList &aFile) {
+        runReporting([&f, &aFile] {
+            DocumentoPratica &d = f.documento();
+            const int nIdImmobile = d.ClientDataSetIMMOBILI.isActive() && !d.ClientDataSetIMMOBILI.isEmpty()
+                ? int(d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asInteger())
+                : 0;
+            int nImportate = 0;
+            {
+                CongelamentoGuard congelamento(d, false);
+                nImportate = DropVisure(aFile, d, &f);
+            }
+            if (nImportate > 0)
+                f.PopolaAlberoImmobili(nIdImmobile, false, 0, false);
+        });
+    });
 }
 
 // The shares of the property (copied into every parcel) or of one parcel, edited in their dialog.
@@ -373,7 +395,7 @@ DefinizionePagina immobile()
                     .etichetta = "Valore catastale totale:",
                     .tipo = T::Numero,
                     .nomeEditore = "cxDBTextEditVALORECATASTALETOT"}}}},
-        .collega = CollegaTotaleCatastale};
+        .collega = CollegaPaginaImmobile};
 }
 
 // The surfaces grid's footer sums and the hint beside it follow the rows and the focused cell.
