@@ -17,6 +17,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QtEndian>
 #include <algorithm>
@@ -348,7 +349,8 @@ bool CaricaImmagineInCampo(const QString &cFile, Field *campo)
 {
     QString cNome = cFile;
     if (cNome.isEmpty()) {
-        cNome = Prompter::current().pictureFileName(QStringLiteral("Apri immagine"), QString());
+        cNome = Prompter::current().pictureFileName(
+            QStringLiteral("Apri immagine"), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
         if (cNome.isEmpty())
             return false;
     }

@@ -9,6 +9,7 @@
 #include "platform/dbui/datasource.h"
 #include "platform/dbui/editorbindings.h"
 #include "platform/dbui/fieldbinding.h"
+#include "platform/ui/modalrunner.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -336,5 +337,5 @@ void TImpostazioniForm::closeEvent(QCloseEvent *event)
 void ApriImpostazioni(Configurazione &configurazione, TImpostazioniForm::Servizi servizi)
 {
     TImpostazioniForm form(configurazione, std::move(servizi));
-    form.exec();
+    ModalRunner::exec(form);
 }

@@ -281,7 +281,13 @@ void TMainForm::creaMenuTabelleSistema()
         };
         // The style of the program is one for all its windows.
         servizi.ApplicaSkin = [](bool lUseSkin) { ApplicaStileInterfaccia(lUseSkin); };
+        const QString cPrima = m_configurazione.cDataPath;
         ApriImpostazioni(m_configurazione, std::move(servizi));
+        // A new documents folder is where the open and save dialogs start from now on.
+        if (m_configurazione.cDataPath != cPrima) {
+            m_cInitialDirOpenDialog = m_configurazione.cDataPath;
+            m_cInitialDirSaveDialog = m_configurazione.cDataPath;
+        }
     });
     collega(btnInformazioni, [] { MostraAbout(); });
     collega(btnDatabaseBrowser, [this] {

@@ -5,6 +5,7 @@
 #include "platform/registry/registry.h"
 #include "platform/spreadsheet/workbookeditor.h"
 #include "shell/avvio.h"
+#include "shell/timpostazioniform.h"
 #include "shell/tmainform.h"
 #include "store/cartellelavoro.h"
 #include "store/creatabelle.h"
@@ -261,6 +262,26 @@ INSTANTIATE_TEST_SUITE_P(Origini, AperturaDocumento,
                 EXPECT_EQ(prompter.dialogCaptions(), QStringList {QStringLiteral("Apri documento")});
             }}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A documents folder changed in the settings is where the open and save dialogs start afterwards.
+TEST_F(ComandiDocumento, TheOpenDialogStartsInTheDocumentsFolderTheSettingsWrote)
+{
+    form->configurazione().lAmministratore = true;
+    const QString nuova = cartella(QStringLiteral("Perizie"));
+    ASSERT_TRUE(QDir().mkpath(nuova));
+    ScopedModalHandler impostazioni([&](QDialog &dialogo) {
+        auto *f = qobject_cast<TImpostazioniForm *>(&dialogo);
+        ASSERT_NE(f, nullptr);
+        f->cxButtonEditPERCORSOPRATICHE->setText(nuova);
+        f->cxButtonCHIUDIClick();
+    });
+    form->findChild<QAction *>(QStringLiteral("btnImpostazioni"))->trigger();
+    ASSERT_EQ(QDir::cleanPath(form->configurazione().cDataPath), QDir::cleanPath(nuova))
+        << prompter.messageTexts().join(u'|').toStdString();
+    form->btnApri->trigger();
+    ASSERT_FALSE(prompter.dialogFolders().isEmpty());
+    EXPECT_EQ(QDir::cleanPath(prompter.dialogFolders().last()), QDir::cleanPath(nuova));
+}
 
 TEST_F(ComandiDocumento, CancelledOpenDialogDoesNothing)
 {

@@ -143,8 +143,9 @@ std::optional<QString> ScriptedPrompter::inputText(const QString &title, const Q
     return text;
 }
 
-QString ScriptedPrompter::openFileName(const QString &caption, const QString &, const QString &)
+QString ScriptedPrompter::openFileName(const QString &caption, const QString &folder, const QString &)
 {
+    m_dialogFolders << folder;
     return nextText(caption);
 }
 
@@ -158,8 +159,9 @@ QStringList ScriptedPrompter::openFileNames(const QString &caption, const QStrin
     return answer;
 }
 
-QString ScriptedPrompter::saveFileName(const QString &caption, const QString &, const QString &)
+QString ScriptedPrompter::saveFileName(const QString &caption, const QString &fileName, const QString &)
 {
+    m_dialogFolders << fileName;
     return nextText(caption);
 }
 
@@ -168,8 +170,9 @@ QString ScriptedPrompter::existingFolder(const QString &caption, const QString &
     return nextText(caption);
 }
 
-QString ScriptedPrompter::pictureFileName(const QString &caption, const QString &)
+QString ScriptedPrompter::pictureFileName(const QString &caption, const QString &folder)
 {
+    m_dialogFolders << folder;
     return nextText(caption);
 }
 

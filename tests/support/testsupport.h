@@ -100,6 +100,8 @@ public:
     const QList<MessageRequest> &messages() const { return m_messages; }
     QStringList messageTexts() const;
     const QStringList &dialogCaptions() const { return m_dialogCaptions; }
+    // Where the file dialogs started: the folder given, or the file name of a save dialog.
+    const QStringList &dialogFolders() const { return m_dialogFolders; }
     int beeps() const { return m_beeps; }
     void clear();
 
@@ -122,6 +124,7 @@ private:
     std::deque<int> m_choiceAnswers;
     QList<MessageRequest> m_messages;
     QStringList m_dialogCaptions;
+    QStringList m_dialogFolders;
     int m_beeps = 0;
     Prompter *m_previous = nullptr;
 };
