@@ -17,10 +17,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
@@ -79,6 +81,29 @@ QCheckBox *spunta(ClientDataSet &t, int r)
     return c;
 }
 
+// A group of read-only fields in two columns of caption and value.
+QGroupBox *gruppoDettaglio(const QString &cTitolo, const QStringList &etichette, QList<QLineEdit *> &campi)
+{
+    auto *g = new QGroupBox(cTitolo);
+    auto *griglia = new QGridLayout(g);
+    griglia->setHorizontalSpacing(8);
+    griglia->setVerticalSpacing(3);
+    for (int i = 0; i < etichette.size(); ++i) {
+        auto *campo = new QLineEdit(g);
+        campo->setReadOnly(true);
+        campo->setFocusPolicy(Qt::NoFocus);
+        campi << campo;
+        griglia->addWidget(new QLabel(etichette.at(i), g), i / 2, (i % 2) * 2);
+        griglia->addWidget(campo, i / 2, (i % 2) * 2 + 1);
+    }
+    return g;
+}
+
+const QStringList campiDettaglioSoggetto {"COGNOME-RAGSOC", "NOME", "LDINAS", "PDINAS", "DDINAS", "SESSO", "CODFIS",
+    "LDIRES", "PDIRES", "CAPDIRES", "IDIRES", "NCIVICODIRES"};
+const QStringList campiDettaglioImmobile {"CATASTO", "UBICAZIONE", "ZONA", "SEZIONE", "FOGLIO", "MAPPALE", "SUB",
+    "CATEGORIA", "CLASSE", "CONSISTENZA", "RENDITA"};
+
 } // namespace
 
 TImportaRunoForm::TImportaRunoForm(FinestraDocumento &finestra, int nTipo, qint64 nId, QWidget *parent)
@@ -100,7 +125,13 @@ TImportaRunoForm::TImportaRunoForm(FinestraDocumento &finestra, int nTipo, qint6
         {QString(), QStringLiteral("Importa come"), QStringLiteral("Tipo soggetto"),
             QStringLiteral("Cognome (o ragione sociale)"), QStringLiteral("Nome"), QStringLiteral("Città"),
             QStringLiteral("Prov.")});
-    ls->addWidget(cxGridSOGGETTI);
+    ls->addWidget(cxGridSOGGETTI, 1);
+    ls->addWidget(gruppoDettaglio(QStringLiteral("Dettaglio anagrafica del soggetto selezionato"),
+        {QStringLiteral("Cognome:"), QStringLiteral("Nome:"), QStringLiteral("Luogo di nascita:"),
+            QStringLiteral("Provincia:"), QStringLiteral("Data di nascita:"), QStringLiteral("Sesso:"),
+            QStringLiteral("Codice fiscale:"), QStringLiteral("Luogo di residenza:"), QStringLiteral("Provincia:"),
+            QStringLiteral("C.A.P.:"), QStringLiteral("Indirizzo di residenza:"), QStringLiteral("Num. civico:")},
+        dettaglioSoggetto));
     cxPageControlRUNO->addWidget(soggetti);
 
     auto *immobili = new QGroupBox(QStringLiteral("Dati catastali"));
@@ -112,7 +143,13 @@ TImportaRunoForm::TImportaRunoForm(FinestraDocumento &finestra, int nTipo, qint6
         {QString(), QStringLiteral("Immobile"), QStringLiteral("Comune"), QStringLiteral("Prov."),
             QStringLiteral("Catasto"), QStringLiteral("Foglio"), QStringLiteral("Mappale"), QStringLiteral("Sub."),
             QStringLiteral("Categoria"), QStringLiteral("Rendita")});
-    li->addWidget(cxGridDATICATASTALI);
+    li->addWidget(cxGridDATICATASTALI, 1);
+    li->addWidget(gruppoDettaglio(QStringLiteral("Dettaglio del mappale/particella selezionata"),
+        {QStringLiteral("Catasto:"), QStringLiteral("Ubicazione:"), QStringLiteral("Zona censuaria:"),
+            QStringLiteral("Sezione:"), QStringLiteral("Foglio:"), QStringLiteral("Mappale:"),
+            QStringLiteral("Subalterno:"), QStringLiteral("Categoria:"), QStringLiteral("Classe:"),
+            QStringLiteral("Consistenza:"), QStringLiteral("Rendita")},
+        dettaglioImmobile));
     auto *nuovo = new QPushButton(QStringLiteral("Appendi nuovo immobile ..."), immobili);
     nuovo->setObjectName(QStringLiteral("cxButtonNUOVOIMMOBILE"));
     li->addWidget(nuovo, 0, Qt::AlignLeft);
@@ -130,6 +167,11 @@ TImportaRunoForm::TImportaRunoForm(FinestraDocumento &finestra, int nTipo, qint6
             menu.exec(g->viewport()->mapToGlobal(p));
         });
     }
+
+    connect(cxGridSOGGETTI, &QTableWidget::currentCellChanged, this,
+        [this] { mostraDettaglio(cxGridSOGGETTI, tabelle.SOGGETTI, dettaglioSoggetto, campiDettaglioSoggetto); });
+    connect(cxGridDATICATASTALI, &QTableWidget::currentCellChanged, this,
+        [this] { mostraDettaglio(cxGridDATICATASTALI, tabelle.IMMOBILI, dettaglioImmobile, campiDettaglioImmobile); });
 
     auto *pulsanti = new QHBoxLayout;
     cxButtonINDIETRO = new QPushButton(QStringLiteral("<< Indietro"), this);
@@ -256,6 +298,34 @@ void TImportaRunoForm::MostraTabelle()
         rigaImmobile(r);
     cxGridSOGGETTI->resizeColumnsToContents();
     cxGridDATICATASTALI->resizeColumnsToContents();
+    // The first rows selected, their details shown.
+    for (QTableWidget *g : {cxGridSOGGETTI, cxGridDATICATASTALI}) {
+        if (g->rowCount() > 0)
+            g->setCurrentCell(0, 2);
+    }
+}
+
+void TImportaRunoForm::mostraDettaglio(
+    QTableWidget *griglia, ClientDataSet &tabella, const QList<QLineEdit *> &campi, const QStringList &nomi)
+{
+    const int r = griglia->currentRow();
+    const bool lRiga = r >= 0 && tabella.isActive() && r < tabella.recordCount();
+    if (lRiga)
+        vaiA(tabella, r);
+    for (int i = 0; i < campi.size() && i < nomi.size(); ++i) {
+        const Field *f = lRiga ? tabella.findField(nomi.at(i)) : nullptr;
+        QString testo;
+        if (f && !f->isNull()) {
+            if (f->dataType() == ftDate)
+                testo = f->asDate().toString(QStringLiteral("dd/MM/yyyy"));
+            else if (f->dataType() == ftBCD)
+                testo = f->asFloat() == 0 ? QString()
+                                          : QLocale(QLocale::Italian, QLocale::Italy).toString(f->asFloat(), 'f', 2);
+            else
+                testo = f->asString();
+        }
+        campi.at(i)->setText(testo);
+    }
 }
 
 void TImportaRunoForm::rigaSoggetto(int r)

@@ -6,6 +6,7 @@
 
 class FinestraDocumento;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTableWidget;
@@ -43,6 +44,8 @@ public:
     QTableWidget *cxGridSOGGETTI = nullptr;
     QTableWidget *cxGridDATICATASTALI = nullptr;
     QLabel *lblImmobile = nullptr;
+    QList<QLineEdit *> dettaglioSoggetto;
+    QList<QLineEdit *> dettaglioImmobile;
     QPushButton *cxButtonOK = nullptr;
     QPushButton *cxButtonINDIETRO = nullptr;
 
@@ -51,6 +54,9 @@ private:
     void rigaSoggetto(int r);
     void rigaImmobile(int r);
     void vociImmobili();
+    // The read-only details of the row selected in a grid.
+    void mostraDettaglio(
+        QTableWidget *griglia, ClientDataSet &tabella, const QList<QLineEdit *> &campi, const QStringList &nomi);
 };
 
 // The entry of the import: nTipo 1 subjects, 2 parcels of nIdImmobile, 3 wizard, 4 wizard from the lot. True

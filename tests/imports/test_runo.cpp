@@ -6,7 +6,10 @@
 #include "platform/ui/modalrunner.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -388,9 +391,32 @@ TEST(ImportaRuno, TheWizardTurnsThePageThenWrites)
     const auto precedente = ModalRunner::setHandler([&](QDialog &dialogo) {
         auto &form = static_cast<TImportaRunoForm &>(dialogo);
         EXPECT_EQ(form.cxButtonOK->text(), QStringLiteral("Avanti >>"));
+        // The selected subject's and parcel's details, read-only, before anything is imported.
+        const auto dettagli = [&form](const char *titolo) {
+            QStringList testi;
+            for (QGroupBox *g : form.findChildren<QGroupBox *>())
+                if (g->title() == QString::fromUtf8(titolo))
+                    for (QLineEdit *e : g->findChildren<QLineEdit *>()) {
+                        EXPECT_TRUE(e->isReadOnly());
+                        testi << e->text();
+                    }
+            return testi;
+        };
+        const QStringList soggetto = dettagli("Dettaglio anagrafica del soggetto selezionato");
+        ASSERT_EQ(soggetto.size(), 12);
+        EXPECT_FALSE(soggetto.at(0).isEmpty());
+        EXPECT_EQ(soggetto.at(0), form.cxGridSOGGETTI->item(0, 3)->text());
         form.cxButtonOK->click();
         nPagine = form.cxPageControlRUNO->currentIndex();
         EXPECT_EQ(form.cxGridDATICATASTALI->rowCount(), 4);
+        if (const QString foto = qEnvironmentVariable("VALTOR_SHOTS"); !foto.isEmpty())
+            form.grab().save(QDir(foto).filePath(QStringLiteral("runo-immobili.png")));
+        const QStringList particella = dettagli("Dettaglio del mappale/particella selezionata");
+        ASSERT_EQ(particella.size(), 11);
+        EXPECT_EQ(particella.at(4), form.cxGridDATICATASTALI->item(0, 5)->text()); // the sheet
+        form.cxGridDATICATASTALI->setCurrentCell(1, 2);
+        EXPECT_EQ(dettagli("Dettaglio del mappale/particella selezionata").at(5),
+            form.cxGridDATICATASTALI->item(1, 6)->text()); // the parcel of the row selected
         form.cxButtonOK->click();
     });
     const bool lFatto = EseguiImportazioneRuno(d, cFile, 3, -1);
