@@ -10,17 +10,23 @@
 #include "document/pagine/pagine.h"
 #include "document/tpraticaform.h"
 #include "imports/importazioni.h"
+#include "platform/dbui/datasource.h"
 #include "platform/registry/registry.h"
 #include "platform/spreadsheet/workbookeditor.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/valtorapplication.h"
+#include "store/allegatipratica.h"
 #include "store/documentopratica.h"
 #include "store/elementipratica.h"
 #include "store/righepratica.h"
 
 #include <QAbstractItemView>
+#include <QActionGroup>
+#include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QTableView>
 #include <QTreeView>
 
@@ -65,6 +71,37 @@ bool aggiungiVoceDelMenu(TPraticaForm &f, QMenu &menu, const VoceMenuOperazioni 
                     t->post();
             });
         });
+        return true;
+    }
+    // Where the attachments book stamps the focused attachment's identifier: the file's marker, checked, and
+    // the file renamed with the marker chosen.
+    if (voce.cNome == QLatin1String("MenuItemALLINEAMENTOALLEGATO")) {
+        QPointer<ElencoAllegati> elenco = qobject_cast<ElencoAllegati *>(QApplication::focusWidget());
+        ClientDataSet *sezione = elenco && elenco->sorgente() ? elenco->sorgente()->dataSet() : nullptr;
+        const QString cFile = elenco ? elenco->fileCorrente() : QString();
+        if (!sezione || !sezione->isActive() || sezione->isEmpty() || cFile.isEmpty())
+            return false;
+        const QString cChiave = ChiaveAllegato(elenco->codice(), IdProprietarioAllegati(*sezione));
+        QMenu *sottomenu = menu.addMenu(voce.cCaption);
+        sottomenu->setObjectName(voce.cNome);
+        auto *gruppo = new QActionGroup(sottomenu);
+        const PosizioneIdentificativo attuale
+            = SegnaPosizioneIdentificativo(QFileInfo(cFile).completeBaseName(), cChiave);
+        const PosizioneIdentificativo posizioni[]
+            = {PosizioneIdentificativo::AltoSinistra, PosizioneIdentificativo::AltoDestra,
+                PosizioneIdentificativo::BassoDestra, PosizioneIdentificativo::BassoSinistra};
+        for (int i = 0; i < voce.aSottovoci.size() && i < int(std::size(posizioni)); ++i) {
+            QAction *a = sottomenu->addAction(voce.aSottovoci.at(i));
+            a->setCheckable(true);
+            a->setChecked(posizioni[i] == attuale);
+            gruppo->addAction(a);
+            QObject::connect(a, &QAction::triggered, &f, [elenco, cFile, cChiave, posizione = posizioni[i]] {
+                runReporting([&] {
+                    if (!ImpostaPosizioneIdentificativo(cFile, cChiave, posizione).isEmpty() && elenco)
+                        elenco->AggiornaGrigliaAllegati();
+                });
+            });
+        }
         return true;
     }
     if (voce.cNome == QLatin1String("MenuItemADATTAMENTOFOTO")) {

@@ -1696,6 +1696,50 @@ TEST_F(UsoPagine, TheContextMenusOwnItemsAreBuiltAndRun)
     EXPECT_EQ(sopralluoghi.state(), DataSetState::Browse);
 }
 
+// "Allineamento identificativo allegato" on the focused attachment: the file's stamp position checked, the one
+// chosen written into its name.
+TEST_F(UsoPagine, TheStampPositionOfAnAttachmentIsCheckedAndChanged)
+{
+    finestra->focalizzaNodo(nodoDiTipo(NodoAtti));
+    ContestoNuovaRiga c;
+    c.cPagina = QStringLiteral("cxTabSheetATTI");
+    c.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
+    ASSERT_TRUE(AppendiRigaPagina(d(), c));
+    const qint64 nId = d().ClientDataSetATTI.fieldByName("IDUNICO").asLargeInt();
+    const QString chiave = ChiaveAllegato(QStringLiteral("$ATT$"), nId);
+    QFile file(QDir(d().cArchivioPath).filePath(chiave + QStringLiteral("rogito.pdf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\n");
+    file.close();
+    auto *allegati = editore<ElencoAllegati>(QStringLiteral("cxGridATTALLEGATI"));
+    ASSERT_NE(allegati, nullptr);
+    allegati->AggiornaGrigliaAllegati();
+    ASSERT_EQ(allegati->rowCount(), 1);
+    allegati->setFocus();
+    QApplication::processEvents();
+    const auto sottomenu = [&](QMenu &menu) {
+        CostruisciMenuOperazioni(*finestra, menu);
+        return menu.findChild<QMenu *>(QStringLiteral("MenuItemALLINEAMENTOALLEGATO"));
+    };
+    {
+        QMenu menu;
+        QMenu *posizioni = sottomenu(menu);
+        ASSERT_NE(posizioni, nullptr);
+        ASSERT_EQ(posizioni->actions().size(), 4);
+        EXPECT_TRUE(posizioni->actions().at(2)->isChecked()); // bottom right without a marker
+        posizioni->actions().at(0)->trigger(); // top left
+    }
+    EXPECT_TRUE(QFileInfo::exists(QDir(d().cArchivioPath).filePath(chiave + QStringLiteral("[AS]-rogito.pdf"))));
+    EXPECT_FALSE(file.exists());
+    ASSERT_EQ(allegati->rowCount(), 1);
+    allegati->setFocus();
+    QApplication::processEvents();
+    QMenu menu;
+    QMenu *posizioni = sottomenu(menu);
+    ASSERT_NE(posizioni, nullptr);
+    EXPECT_TRUE(posizioni->actions().at(0)->isChecked());
+}
+
 // A photograph loaded with "Inserisci immagine" of the photograph's own menu shows in its row, kept in the
 // working folder.
 TEST_F(UsoPagine, APhotographIsLoadedThroughThePhotoPagesOwnMenu)
