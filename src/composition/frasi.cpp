@@ -7,12 +7,15 @@
 #include "frasicomuni.h"
 #include "oscuradati.h"
 #include "platform/core/clock.h"
+#include "platform/core/valtorerror.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/ui/hourglass.h"
+#include "store/archivisistema.h"
 #include "store/tablelayout.h"
 #include "tabellecomposizione.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <memory>
 
@@ -556,8 +559,30 @@ QString TestoDataStampa(const TabelleComposizione &t)
 
 QString TestoLuogoFirma(const TabelleComposizione &t)
 {
-    const QString studio = TestoOVuoto(t.ClientDataSetPROFESSIONISTA, "LSEDELEG");
-    return comune(studio.isEmpty() ? TestoOVuoto(t.ClientDataSetPROFESSIONISTA, "LDIRES") : studio);
+    QString luogo = TestoOVuoto(t.ClientDataSetPROFESSIONISTA, "LSEDELEG");
+    if (luogo.trimmed().isEmpty())
+        luogo = TestoOVuoto(t.ClientDataSetPROFESSIONISTA, "LDIRES");
+    // A consultant with neither town: the studio's town of the letterhead, so that no date stands alone.
+    if (luogo.trimmed().isEmpty())
+        luogo = SedeStudioIntestazione(t.cSystemPath);
+    return comune(luogo);
+}
+
+QString SedeStudioIntestazione(const QString &cSystemPath)
+{
+    if (cSystemPath.isEmpty())
+        return {};
+    const QString cFile = QDir(cSystemPath).filePath(fINTESTAZIONE);
+    if (!QFileInfo(cFile).isFile())
+        return {};
+    try {
+        ClientDataSet intestazione;
+        intestazione.loadFromFile(cFile);
+        intestazione.first();
+        return intestazione.isEmpty() ? QString() : TestoOVuoto(intestazione, "LSEDELEG");
+    } catch (const ValtorError &) {
+        return {}; // an unreadable letterhead names no town
+    }
 }
 
 void TotaliLotto(const TabelleComposizione &t, qint64 nIdLotto, double &nValore, double &nOneri)

@@ -33,6 +33,8 @@ QString TestoDataIncarico(const TabelleComposizione &t);
 // The print date, or today when the document has none.
 QString TestoDataStampa(const TabelleComposizione &t);
 QString TestoLuogoFirma(const TabelleComposizione &t);
+// The studio's town of the letterhead in the system folder; empty without one.
+QString SedeStudioIntestazione(const QString &cSystemPath);
 // The total estimated value: in words, per lot with the total, or as the bare amount.
 QString TestoImportoStimaTotale(const TabelleComposizione &t, bool lRTF, bool lInLettere, bool lPerLotto);
 // Judge and custodian, or promoter and debtor, in two groups.

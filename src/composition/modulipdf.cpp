@@ -3,6 +3,7 @@
 #include "common/configurazione.h"
 #include "common/file_cartelle.h"
 #include "common/testi.h"
+#include "composition/frasi.h"
 #include "platform/core/valtorerror.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/pdf/pdfdocument.h"
@@ -152,8 +153,11 @@ QStringList ValoriDelegaPlanimetrie(DocumentoPratica &d, qint64 nIdSoggetto, con
     }
     for (; nGruppi < 5; ++nGruppi)
         v << QString() << QString() << QString() << QString() << QString();
-    v << PulisciTitolo(testo(tecnico, "LSEDELEG")) + QStringLiteral(", ")
-            + dDataStampa.toString(QStringLiteral("dd/MM/yyyy"));
+    // The consultant's office town, else the studio's town of the letterhead.
+    const QString cSede = testo(tecnico, "LSEDELEG").trimmed().isEmpty()
+        ? SedeStudioIntestazione(d.ambiente().configurazione.cSystemPath)
+        : testo(tecnico, "LSEDELEG");
+    v << PulisciTitolo(cSede) + QStringLiteral(", ") + dDataStampa.toString(QStringLiteral("dd/MM/yyyy"));
     for (QString &s : v)
         s = MaiuscoloAccentato(s);
     return v;

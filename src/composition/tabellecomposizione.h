@@ -18,6 +18,8 @@ struct TabelleComposizione {
     QString cArchivioPath;
     // The IDUNICO of every property in print order, as the print commands list them before composing.
     QStringList aImmobiliOrdinati;
+    // The system folder, whose letterhead names the studio's town when the document's consultant has none.
+    QString cSystemPath = {};
 };
 
 // The tables of an open document, with the print order its print command listed.

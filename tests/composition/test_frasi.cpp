@@ -253,6 +253,22 @@ TEST(Date, InspectionsAssignmentPrintAndSignature)
     EXPECT_EQ(TestoDataIncarico(p.tabelle), QString());
     EXPECT_EQ(TestoLuogoFirma(p.tabelle), QStringLiteral("Castel Gandolfo"));
     Clock::setCurrent(nullptr);
+
+    // A consultant with neither town: the studio's town of the letterhead in the system folder.
+    p.PROFESSIONISTA.edit();
+    p.PROFESSIONISTA.fieldByName(QStringLiteral("LDIRES")).clear();
+    p.PROFESSIONISTA.post();
+    EXPECT_EQ(TestoLuogoFirma(p.tabelle), QString());
+    TempFolder sistema;
+    ClientDataSet intestazione;
+    intestazione.addField(QStringLiteral("LSEDELEG"), ftWideString, 40);
+    intestazione.createDataSet();
+    intestazione.append();
+    intestazione.fieldByName(QStringLiteral("LSEDELEG")).setAsString(QStringLiteral("BOLOGNA (BO)"));
+    intestazione.post();
+    intestazione.saveToFile(sistema.filePath(QStringLiteral("INTESTAZIONE.CDS")));
+    p.tabelle.cSystemPath = sistema.path();
+    EXPECT_EQ(TestoLuogoFirma(p.tabelle), QStringLiteral("Bologna"));
 }
 
 TEST(Totali, PerLotInWordsAndBare)
