@@ -12,8 +12,8 @@
 #include "document/comandistampa.h"
 #include "document/editoripagine.h"
 #include "document/elencoallegati.h"
-#include "document/formarchivi.h"
 #include "document/finestraprincipale.h"
+#include "document/formarchivi.h"
 #include "document/menupagine.h"
 #include "document/paginepratica.h"
 #include "document/registrodocumenti.h"
@@ -404,9 +404,8 @@ ContestoLayout TPraticaForm::contestoLayout()
         d.ClientDataSetCERTIFICAZIONI, &d.ClientDataSetPERIZIA, altezzaSchermo(), d.lPraticaEsecuzioneImmobiliare,
         nodoFocalizzato(), {}};
     // A court document without a question gets the archive's default one.
-    c.quesitoPredefinito = [ambiente = AmbienteArchiviPratica(*this)] {
-        return ApriTabellaQuesitoCTU(ambiente, false, true);
-    };
+    c.quesitoPredefinito
+        = [ambiente = AmbienteArchiviPratica(*this)] { return ApriTabellaQuesitoCTU(ambiente, false, true); };
     return c;
 }
 
