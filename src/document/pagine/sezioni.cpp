@@ -104,13 +104,14 @@ QWidget *ImmagineDellaPagina(
 namespace {
 
 // The amount of a regularisation cost or an expense as the grids show it.
-template <size_t N> struct NomeCampo {
-    constexpr NomeCampo(const char (&nome)[N]) { std::copy_n(nome, N, testo); }
-    char testo[N];
-};
-template <NomeCampo campo> QString ImportoDellaRiga(const ClientDataSet &riga, const QString &)
+QString ImportoCosto(const ClientDataSet &riga, const QString &)
 {
-    return TestoImportoGriglia(riga.fieldByName(QLatin1String(campo.testo)));
+    return TestoImportoGriglia(riga.fieldByName(QStringLiteral("COSTO")));
+}
+
+QString ImportoSpesa(const ClientDataSet &riga, const QString &)
+{
+    return TestoImportoGriglia(riga.fieldByName(QStringLiteral("IMPORTOSPESA")));
 }
 
 // The possession states, by their number.
@@ -524,8 +525,8 @@ QList<Sezione> sezioni()
                 .titolo = "Costi di regolarizzazione",
                 .tabella = DocTable::ONERIREGOLARIZZAZIONE,
                 .griglia = Elementi::cxGridONERIREGOLARIZZAZIONE,
-                .colonneGriglia = {{"DESCRIZIONE", "Onere di regolarizzazione", 420},
-                    {"COSTO", "Costi e oneri", 0, {}, ImportoDellaRiga<"COSTO">}},
+                .colonneGriglia
+                = {{"DESCRIZIONE", "Onere di regolarizzazione", 420}, {"COSTO", "Costi e oneri", 0, {}, ImportoCosto}},
                 .altezzaGriglia = 90}},
             .pulsanti = {riferitoA("cxButtonGIUDIZI_RIFERITOA", RiferitoA<DocTable::GIUDIZICONFORMITA>)}},
         {.pagina = Elementi::cxTabSheetSPESE,
@@ -534,8 +535,8 @@ QList<Sezione> sezioni()
             .titolo = "Spese",
             .griglia = Elementi::cxGridSPESE,
             .grigliaAllegati = Elementi::cxGridSPEALLEGATI,
-            .colonne = {{"DESCRIZIONE", "Descrizione spesa", 380},
-                {"IMPORTOSPESA", "Importo spesa", 110, {}, ImportoDellaRiga<"IMPORTOSPESA">},
+            .colonne
+            = {{"DESCRIZIONE", "Descrizione spesa", 380}, {"IMPORTOSPESA", "Importo spesa", 110, {}, ImportoSpesa},
                 {"SCADUTA", "Scaduta", 70}, {"VALOREINFORMAZIONE", "Valore"}},
             .dettaglio = {{.campo = "DESCRIZIONE", .etichetta = "Descrizione:", .tipo = T::Memo, .colonne = 2},
                 {.campo = "IMPORTOSPESA", .etichetta = "Importo spesa:", .tipo = T::Numero},

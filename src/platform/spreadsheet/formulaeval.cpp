@@ -9,14 +9,16 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <numeric>
-#include <set>
 
 using namespace FormulaCodes;
 using Node = Formula::Node;
 using Kind = CellValue::Kind;
+
+// The root of a parsed formula: the evaluator of INDIRECT reads the reference its text gives.
+struct FormulaRootAccess {
+    static const Node *root(const Formula &f) { return f.m_root.get(); }
+};
 
 namespace {
 
@@ -25,26 +27,52 @@ constexpr qint64 nCelleArrayMassime = 4'000'000;
 // Texts of functions are cut at the length a cell holds.
 constexpr qsizetype nTestoMassimo = 32767;
 
-const std::set<QString> &knownFunctions()
+// The functions the evaluator computes, each with the routine group that computes it and whether it reads its
+// arguments as ranges or arrays (the others, in an array formula, are computed once for each element).
+enum class Gruppo { Aggregate, Conditional, Lookup, Dates, Texts, Rounding, Other };
+struct Funzione {
+    Gruppo gruppo;
+    bool leggeIntervalli;
+};
+
+const QHash<QString, Funzione> &funzioni()
 {
-    static const std::set<QString> names {"SUM", "AVERAGE", "MIN", "MAX", "PRODUCT", "COUNT", "COUNTA", "ROUND",
-        "ROUNDUP", "ROUNDDOWN", "TRUNC", "INT", "ABS", "SQRT", "EXP", "LN", "LOG10", "SIGN", "LOG", "POWER", "MOD",
-        "PI", "TRUE", "FALSE", "IF", "IFERROR", "AND", "OR", "NOT", "ISERROR", "ISBLANK", "ISNUMBER", "SUMPRODUCT",
-        "SUMIF", "COUNTIF", "VLOOKUP", "CONCATENATE", "LEN", "UPPER", "LOWER", "TRIM", "LEFT", "RIGHT", "INDEX",
-        "MATCH", "HLOOKUP", "CHOOSE", "INDIRECT", "DATE", "YEAR", "MONTH", "DAY", "EDATE", "WEEKDAY", "DATEDIF",
-        "MEDIAN", "STDEV", "LARGE", "SMALL", "AVERAGEIF", "TEXT", "VALUE", "MID", "REPT", "SUBSTITUTE", "EXACT", "N",
-        "IFS", "XOR", "IFNA", "ISNA", "ISERR", "ISTEXT", "ERROR.TYPE", "CEILING", "FLOOR", "MROUND"};
-    return names;
+    static const QHash<QString, Funzione> tabella = [] {
+        QHash<QString, Funzione> t;
+        const auto gruppo = [&t](Gruppo g, std::initializer_list<const char *> nomi, bool lIntervalli) {
+            for (const char *nome : nomi)
+                t.insert(QString::fromLatin1(nome), {g, lIntervalli});
+        };
+        gruppo(Gruppo::Aggregate,
+            {"SUM", "AVERAGE", "MIN", "MAX", "PRODUCT", "COUNT", "COUNTA", "AND", "OR", "XOR", "MEDIAN", "STDEV",
+                "LARGE", "SMALL"},
+            true);
+        gruppo(Gruppo::Conditional, {"SUMPRODUCT", "SUMIF", "COUNTIF", "AVERAGEIF"}, true);
+        gruppo(Gruppo::Lookup, {"VLOOKUP", "HLOOKUP", "MATCH", "INDEX"}, true);
+        gruppo(Gruppo::Lookup, {"CHOOSE"}, false);
+        gruppo(Gruppo::Dates, {"DATE", "YEAR", "MONTH", "DAY", "EDATE", "WEEKDAY", "DATEDIF"}, false);
+        gruppo(Gruppo::Texts,
+            {"CONCATENATE", "TEXT", "VALUE", "N", "EXACT", "MID", "REPT", "SUBSTITUTE", "LEN", "UPPER", "LOWER", "TRIM",
+                "LEFT", "RIGHT"},
+            false);
+        gruppo(Gruppo::Rounding,
+            {"ROUND", "ROUNDUP", "ROUNDDOWN", "CEILING", "FLOOR", "MROUND", "TRUNC", "INT", "ABS", "SIGN", "SQRT",
+                "EXP", "LN", "LOG10"},
+            false);
+        gruppo(Gruppo::Other, {"INDIRECT", "ISBLANK"}, true);
+        gruppo(Gruppo::Other,
+            {"LOG", "POWER", "MOD", "PI", "TRUE", "FALSE", "IF", "IFS", "IFERROR", "IFNA", "NOT", "ISERROR", "ISNUMBER",
+                "ISNA", "ISERR", "ISTEXT", "ERROR.TYPE"},
+            false);
+        return t;
+    }();
+    return tabella;
 }
 
-// The functions that read their arguments as ranges or arrays; the others, in an array formula, are computed
-// once for each element of the arrays they are given.
 bool readsRanges(const QString &f)
 {
-    static const std::set<QString> names {"SUM", "AVERAGE", "MIN", "MAX", "PRODUCT", "COUNT", "COUNTA", "SUMPRODUCT",
-        "SUMIF", "COUNTIF", "AVERAGEIF", "VLOOKUP", "HLOOKUP", "INDEX", "MATCH", "MEDIAN", "STDEV", "LARGE", "SMALL",
-        "AND", "OR", "XOR", "INDIRECT", "ISBLANK"};
-    return names.count(f) > 0;
+    const auto it = funzioni().find(f);
+    return it != funzioni().end() && it->leggeIntervalli;
 }
 
 // Equal within the relative tolerance of spreadsheet programs (2^-48), so that 0.1+0.2 equals 0.3.
@@ -568,7 +596,7 @@ private:
             error = CellValue::error(errRef);
             return false;
         }
-        const Node *root = nodeOf(parsed);
+        const Node *root = FormulaRootAccess::root(parsed);
         if (!root || root->kind != Node::Ref || root->reference.lastSheet >= 0) {
             error = CellValue::error(errRef);
             return false;
@@ -578,7 +606,6 @@ private:
             r.sheet = m_sheet;
         return true;
     }
-    static const Node *nodeOf(const Formula &f);
 
     static bool truth(const CellValue &v, bool &ok)
     {
@@ -822,20 +849,6 @@ private:
     Formula::Cells &m_cells;
     bool m_array;
 };
-
-} // namespace
-
-// The root of a parsed formula: the evaluator of INDIRECT reads the reference its text gives.
-struct FormulaRootAccess {
-    static const Node *root(const Formula &f);
-};
-
-namespace {
-
-const Node *Evaluator::nodeOf(const Formula &f)
-{
-    return FormulaRootAccess::root(f);
-}
 
 CellValue Evaluator::aggregate(const Node &n, const QString &f)
 {
@@ -1428,40 +1441,21 @@ CellValue Evaluator::call(const Node &n)
     const QString &f = n.name;
     const size_t argc = n.args.size();
     CellValue error;
-    enum Group { Aggregate, Conditional, Lookup, Dates, Texts, Rounding, Other };
-    static const QHash<QString, Group> groups = [] {
-        QHash<QString, Group> g;
-        for (const char *name : {"SUM", "AVERAGE", "MIN", "MAX", "PRODUCT", "COUNT", "COUNTA", "AND", "OR", "XOR",
-                 "MEDIAN", "STDEV", "LARGE", "SMALL"})
-            g.insert(QString::fromLatin1(name), Aggregate);
-        for (const char *name : {"SUMPRODUCT", "SUMIF", "COUNTIF", "AVERAGEIF"})
-            g.insert(QString::fromLatin1(name), Conditional);
-        for (const char *name : {"VLOOKUP", "HLOOKUP", "MATCH", "INDEX", "CHOOSE"})
-            g.insert(QString::fromLatin1(name), Lookup);
-        for (const char *name : {"DATE", "YEAR", "MONTH", "DAY", "EDATE", "WEEKDAY", "DATEDIF"})
-            g.insert(QString::fromLatin1(name), Dates);
-        for (const char *name : {"CONCATENATE", "TEXT", "VALUE", "N", "EXACT", "MID", "REPT", "SUBSTITUTE", "LEN",
-                 "UPPER", "LOWER", "TRIM", "LEFT", "RIGHT"})
-            g.insert(QString::fromLatin1(name), Texts);
-        for (const char *name : {"ROUND", "ROUNDUP", "ROUNDDOWN", "CEILING", "FLOOR", "MROUND", "TRUNC", "INT", "ABS",
-                 "SIGN", "SQRT", "EXP", "LN", "LOG10"})
-            g.insert(QString::fromLatin1(name), Rounding);
-        return g;
-    }();
-    switch (groups.value(f, Other)) {
-    case Aggregate:
+    const auto funzione = funzioni().find(f);
+    switch (funzione == funzioni().end() ? Gruppo::Other : funzione->gruppo) {
+    case Gruppo::Aggregate:
         return aggregate(n, f);
-    case Conditional:
+    case Gruppo::Conditional:
         return conditional(n, f);
-    case Lookup:
+    case Gruppo::Lookup:
         return lookupCall(n, f);
-    case Dates:
+    case Gruppo::Dates:
         return dateCall(n, f);
-    case Texts:
+    case Gruppo::Texts:
         return textCall(n, f);
-    case Rounding:
+    case Gruppo::Rounding:
         return roundingCall(n, f);
-    case Other:
+    case Gruppo::Other:
         break;
     }
     if (f == u"INDIRECT") {
@@ -1563,11 +1557,6 @@ CellValue Evaluator::call(const Node &n)
 
 } // namespace
 
-const Node *FormulaRootAccess::root(const Formula &f)
-{
-    return f.m_root.get();
-}
-
 namespace FormulaEvaluation {
 
 std::vector<CellValue> evaluate(const Formula::Node &root, int sheet, Formula::Cells &cells, int rows, int columns)
@@ -1594,7 +1583,7 @@ std::vector<CellValue> evaluate(const Formula::Node &root, int sheet, Formula::C
 
 bool isKnownFunction(const QString &name)
 {
-    return knownFunctions().count(name) > 0;
+    return funzioni().contains(name);
 }
 
 QString toText(const CellValue &v)
