@@ -275,7 +275,7 @@ void InstallaMenuPagine(TPraticaForm &f)
 {
     for (const QString &nome : f.elementi().nomi()) {
         QAbstractItemView *vista = nullptr;
-        if (nome.startsWith(QLatin1String("cxGrid")))
+        if (nome.startsWith(QLatin1String("cxGrid")) || nome == QLatin1String("cxDBTreeListDOCUMENTO"))
             vista = qobject_cast<QAbstractItemView *>(f.elementi()[nome].widget());
         else if (auto *foglio = qobject_cast<WorkbookEditor *>(f.elementi()[nome].widget()))
             // The free-valuation sheet offers the page's commands too (its value cell among them).

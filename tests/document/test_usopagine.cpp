@@ -1,6 +1,7 @@
 #include "common/editorrichtext.h"
 #include "common/griglie.h"
 #include "common/testirtf.h"
+#include "composition/alberoperizia.h"
 #include "composition/editoriperizia.h"
 #include "composition/oscuradati.h"
 #include "composition/tabellecomposizione.h"
@@ -1624,7 +1625,7 @@ TEST_F(UsoPagine, AParagraphIsTypedInPlaceWithAPlaceholderFromTheVariablesMenu)
     ASSERT_NE(voce, nullptr);
     voce->trigger();
     // Leaving the editor writes the field.
-    editore<QTableView>("cxDBTreeListDOCUMENTO")->setFocus();
+    editore<QTreeView>("cxDBTreeListDOCUMENTO")->setFocus();
     QApplication::processEvents();
     if (perizia.state() != DataSetState::Browse)
         perizia.post();
@@ -1650,6 +1651,143 @@ TEST_F(UsoPagine, AppendOnAParagraphAddsAParagraphToItsChapter)
     EXPECT_EQ(perizia.fieldByName("DESCRIZIONE").asString(), QStringLiteral("Nuovo paragrafo"));
 }
 
+// The report page shows the report as a tree: every chapter with its paragraphs below it, each numbered as the
+// report prints it; choosing a node shows its text, and a node left out of print renumbers those after it.
+TEST_F(UsoPagine, TheReportTreeShowsChaptersWithTheirParagraphsNumberedAsPrinted)
+{
+    finestra->dxNavBar1LinkClick(QStringLiteral("dxNavBarItemPERIZIA"));
+    ClientDataSet &perizia = d().ClientDataSetPERIZIA;
+    auto *vista = editore<QTreeView>("cxDBTreeListDOCUMENTO");
+    ASSERT_NE(vista, nullptr);
+    QAbstractItemModelTester controllo(vista->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    auto *testo = editore<QTextEdit>("cxDBRichEditTESTO");
+    const auto numerati = [&] {
+        QHash<qint64, QString> titoli;
+        for (const VocePerizia &v : LeggiStrutturaPerizia(perizia, d().ClientDataSetLOTTI.recordCount()).aVoci)
+            titoli.insert(v.nId, v.cTitoloNumerato);
+        return titoli;
+    };
+    QHash<qint64, QString> attesi = numerati();
+    ASSERT_GT(attesi.size(), 5);
+    QAbstractItemModel *m = vista->model();
+    ASSERT_EQ(m->rowCount(), 1);
+    const QModelIndex radice = m->index(0, 0);
+    ASSERT_GT(m->rowCount(radice), 3);
+    int nParagrafi = 0;
+    for (int c = 0; c < m->rowCount(radice); ++c) {
+        const QModelIndex capitolo = m->index(c, 0, radice);
+        EXPECT_TRUE(m->rowCount(capitolo) == 0 || vista->isExpanded(capitolo));
+        for (int p = -1; p < m->rowCount(capitolo); ++p) {
+            const QModelIndex nodo = p < 0 ? capitolo : m->index(p, 0, capitolo);
+            vista->setCurrentIndex(nodo);
+            QApplication::processEvents();
+            EXPECT_EQ(perizia.fieldByName("TIPONODO").asInteger(), p < 0 ? 0 : 1);
+            const qint64 id = perizia.fieldByName("IDUNICO").asLargeInt();
+            if (attesi.contains(id))
+                EXPECT_EQ(nodo.data().toString(), attesi.value(id));
+            else // not printed, or printed once per lot: no number
+                EXPECT_EQ(nodo.data().toString(), perizia.fieldByName("DESCRIZIONE").asString());
+            EXPECT_EQ(
+                testo->toPlainText().simplified(), TestoDaRTF(perizia.fieldByName("TESTO").asString()).simplified());
+            nParagrafi += p >= 0;
+        }
+    }
+    EXPECT_GT(nParagrafi, 0);
+
+    // The first chapter's print switch, turned off with the keyboard: the chapters after it move up by one.
+    const QModelIndex primo = m->index(0, 1, radice);
+    vista->setFocus();
+    vista->setCurrentIndex(primo);
+    QTest::keyClick(vista, Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_FALSE(perizia.fieldByName("DASTAMPARE").asBoolean());
+    EXPECT_FALSE(m->index(0, 0, radice).data().toString().startsWith(QLatin1String("1. ")));
+    attesi = numerati();
+    const QModelIndex secondo = m->index(1, 0, radice);
+    vista->setCurrentIndex(secondo);
+    EXPECT_EQ(secondo.data().toString(), attesi.value(perizia.fieldByName("IDUNICO").asLargeInt()));
+    EXPECT_TRUE(secondo.data().toString().startsWith(QLatin1String("1. "))) << secondo.data().toString().toStdString();
+}
+
+// A paragraph added under a chapter from the report page, titled in the tree and written with a placeholder
+// from the "Variabili" menu: the composed report prints it in its place, numbered, with the value.
+TEST_F(UsoPagine, AParagraphWrittenOnTheReportPageIsPrintedNumberedWithItsValue)
+{
+    immobileValutato();
+    finestra->dxNavBar1LinkClick(QStringLiteral("dxNavBarItemPERIZIA"));
+    ClientDataSet &perizia = d().ClientDataSetPERIZIA;
+    auto *vista = editore<QTreeView>("cxDBTreeListDOCUMENTO");
+    ASSERT_NE(vista, nullptr);
+    QAbstractItemModel *m = vista->model();
+    const QModelIndex radice = m->index(0, 0);
+    const QModelIndex capitolo = m->index(0, 0, radice);
+    const QString cCapitolo = capitolo.data().toString();
+    const int nPrima = m->rowCount(capitolo);
+    QApplication::processEvents();
+    QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(capitolo).center());
+    QApplication::processEvents();
+    ASSERT_EQ(perizia.fieldByName("DESCRIZIONE").asString() + u' ', cCapitolo.section(u' ', 1) + u' ');
+    {
+        QMenu menu;
+        CostruisciMenuOperazioni(*finestra, menu);
+        auto *appendi = menu.findChild<QMenu *>(QStringLiteral("MenuItemAPPENDIPERIZIA"));
+        ASSERT_NE(appendi, nullptr);
+        appendi->actions().at(1)->trigger();
+    }
+    QApplication::processEvents();
+    // The new paragraph is the tree's focused node, the last of its chapter.
+    ASSERT_EQ(m->rowCount(m->index(0, 0, radice)), nPrima + 1);
+    const QModelIndex nuovo = vista->currentIndex().siblingAtColumn(0);
+    EXPECT_EQ(nuovo.parent().data().toString(), cCapitolo);
+    EXPECT_EQ(nuovo.row(), nPrima);
+    const QString cNumero = cCapitolo.section(u' ', 0, 0) + QString::number(nPrima + 1);
+    EXPECT_EQ(nuovo.data().toString(), cNumero + QStringLiteral(" Nuovo paragrafo"));
+
+    // Its title typed in place.
+    vista->setFocus();
+    vista->edit(nuovo);
+    QApplication::processEvents();
+    QWidget *titolo = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit *>(titolo));
+    qobject_cast<QLineEdit *>(titolo)->selectAll();
+    QTest::keyClicks(titolo, QStringLiteral("Nota sul valore"));
+    QTest::keyClick(titolo, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(perizia.fieldByName("DESCRIZIONE").asString(), QStringLiteral("Nota sul valore"));
+    EXPECT_EQ(vista->currentIndex().siblingAtColumn(0).data().toString(), cNumero + QStringLiteral(" Nota sul valore"));
+
+    // Its text, with the placeholder of the estimated total.
+    auto *testo = editore<QTextEdit>("cxDBRichEditTESTO");
+    testo->setFocus();
+    QTest::keyClicks(testo, QStringLiteral("Il valore complessivo stimato ammonta a "));
+    auto *variabili = editore<QToolButton>("cxButtonVARIABILI");
+    QAction *voce = nullptr;
+    for (QAction *a : variabili->menu()->actions())
+        if (a->text() == QLatin1String("$IMPORTOSTIMATOTALE$"))
+            voce = a;
+    ASSERT_NE(voce, nullptr);
+    voce->trigger();
+    QTest::keyClicks(testo, QStringLiteral(" euro."));
+    vista->setFocus();
+    QApplication::processEvents();
+
+    RecordingShellOpener apertura;
+    ASSERT_TRUE(finestra->Trafficator(18, QString(), 0, 0));
+    ASSERT_EQ(apertura.opened.size(), 1) << prompter.messageTexts().join(u'|').toStdString();
+    const QString stampato = pdfPageTexts(apertura.opened[0]).join(u'\n');
+    const qsizetype nTitolo = stampato.indexOf(cNumero + QStringLiteral(" Nota sul valore"));
+    ASSERT_GE(nTitolo, 0) << stampato.left(3000).toStdString();
+    // In the body, after the index line that names it.
+    const qsizetype nCorpo = stampato.indexOf(cNumero + QStringLiteral(" Nota sul valore"), nTitolo + 1);
+    ASSERT_GT(nCorpo, nTitolo);
+    const qsizetype nTesto = stampato.indexOf(QStringLiteral("Il valore complessivo stimato ammonta a"), nCorpo);
+    ASSERT_GT(nTesto, nCorpo);
+    const QString frase = stampato.mid(nTesto, 80).simplified();
+    EXPECT_TRUE(frase.contains(QStringLiteral("207.500,00"))) << frase.toStdString();
+    EXPECT_FALSE(frase.contains(u'$')) << frase.toStdString();
+    EXPECT_TRUE(prompter.messageTexts().isEmpty());
+}
+
 // The context menu's own items are built and run: a paragraph appended to the report's chapter, the print switch
 // of a section row.
 TEST_F(UsoPagine, TheContextMenusOwnItemsAreBuiltAndRun)
@@ -1658,7 +1796,7 @@ TEST_F(UsoPagine, TheContextMenusOwnItemsAreBuiltAndRun)
     ClientDataSet &perizia = d().ClientDataSetPERIZIA;
     ASSERT_TRUE(perizia.locate(QStringLiteral("DESCRIZIONE"), {QStringLiteral("PREMESSA")}));
     const qint64 nCapitolo = perizia.fieldByName("IDUNICO").asLargeInt();
-    editore<QTableView>("cxDBTreeListDOCUMENTO")->setFocus();
+    editore<QTreeView>("cxDBTreeListDOCUMENTO")->setFocus();
     QApplication::processEvents();
     {
         QMenu menu;

@@ -6,17 +6,21 @@
 #include "document/alberopratica.h"
 #include "document/editoripagine.h"
 #include "document/finestraprincipale.h"
+#include "document/modelloalberoperizia.h"
 #include "document/pagine/pagine.h"
 #include "document/registrodocumenti.h"
 #include "document/registroelementi.h"
 #include "document/tpraticaform.h"
+#include "platform/dbui/datasettablemodel.h"
 #include "platform/dbui/datasource.h"
 #include "platform/ui/valtorapplication.h"
 #include "store/elementipratica.h"
 
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QTreeView>
 #include <QTreeWidget>
 
 namespace {
@@ -50,16 +54,34 @@ QWidget *TestoParagrafo(TPraticaForm &f, CostruttorePagina &)
     return e.pannello;
 }
 
+// The report tree: chapters with their paragraphs, numbered as they are printed.
+QWidget *AlberoRelazione(TPraticaForm &f, CostruttorePagina &c)
+{
+    auto *vista = new QTreeView;
+    vista->setObjectName(QStringLiteral("cxDBTreeListDOCUMENTO"));
+    auto *righe = new DataSetTableModel(f.dataSource(SorgenteTabella(DocTable::PERIZIA)), vista);
+    righe->setFieldNames(ModelloAlberoPerizia::campi());
+    auto *modello = new ModelloAlberoPerizia(
+        righe, [&f] { return f.documento().ClientDataSetLOTTI.recordCount(); }, vista);
+    vista->setModel(modello);
+    vista->setUniformRowHeights(true);
+    vista->setAlternatingRowColors(true);
+    vista->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    vista->header()->setStretchLastSection(false);
+    vista->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    vista->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    vista->setMinimumHeight(220);
+    CollegaAlberoPerizia(vista, modello);
+    c.elementi().dichiara(vista->objectName(), QString(), vista);
+    return vista;
+}
+
 DefinizionePagina perizia()
 {
     return {.nome = Elementi::cxTabSheetPERIZIA,
         .titolo = "Testo della relazione",
         .tabella = DocTable::PERIZIA,
-        .gruppi = {{.griglia = "cxDBTreeListDOCUMENTO",
-                       .colonneGriglia = {{"DESCRIZIONE", "Capitoli e paragrafi", 420}, {"DASTAMPARE", "Da stampare"}},
-                       .altezzaGriglia = 220,
-                       .riquadro = false,
-                       .estensione = 1},
+        .gruppi = {{.fabbrica = AlberoRelazione, .riquadro = false, .estensione = 1},
             {.fabbrica = TestoParagrafo, .riquadro = false, .estensione = 1},
             // The placeholders are inserted from the paragraph editor's own menu.
             {.pulsanti = {{.nome = "cxButtonEDITOR", .testo = "Visualizza editor esteso", .esegui = ApriEditorEsteso}},
