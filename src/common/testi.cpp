@@ -131,3 +131,17 @@ QString TogliACapoFinali(const QString &cTesto)
         risultato.chop(2);
     return risultato;
 }
+
+QString TraParentesi(const QString &cTesto)
+{
+    return cTesto.trimmed().isEmpty() ? QString() : QStringLiteral(" (") + cTesto + u')';
+}
+
+QString UnisciNonVuoti(const QStringList &aParti, const QString &cSeparatore)
+{
+    QStringList piene;
+    for (const QString &p : aParti)
+        if (!p.trimmed().isEmpty())
+            piene << p;
+    return piene.join(cSeparatore);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Plain-text routines for Italian names, titles and composed sentences.
 
@@ -21,3 +22,7 @@ QString SostituisciSeValorizzato(
 QString TestoParticelleGraffate(const QString &cRighe);
 // The text without its trailing CR LF pairs.
 QString TogliACapoFinali(const QString &cTesto);
+// " (" + the text + ")", or nothing when the text is blank: "Frascati (RM)", never "Frascati ()".
+QString TraParentesi(const QString &cTesto);
+// The parts that are not blank, joined with the separator.
+QString UnisciNonVuoti(const QStringList &aParti, const QString &cSeparatore);

@@ -213,7 +213,7 @@ void CorpoRelazione::StampaDataEFirma(Report &report)
     report.setFontSize(11);
     report.setBold(false);
     report.setUnderline(false);
-    report.printTab(TestoLuogoFirma(m_tabelle) + QStringLiteral(", ") + TestoDataStampa(m_tabelle));
+    report.printTab(TestoLuogoEData(m_tabelle));
     for (int i = 0; i < 3; ++i)
         report.newLine();
     report.printTab(QString());

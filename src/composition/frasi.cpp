@@ -410,7 +410,7 @@ QString ElencoUbicazioniImmobili(
     ClientDataSet &im = t.ClientDataSetIMMOBILI;
     const auto ubicazione = [&](bool lSoloComuneQui) {
         const QString citta = MaiuscoleInizialiNome(PulisciTitolo(TestoOVuoto(im, "COMUNE")));
-        const QString provincia = QStringLiteral(" (") + TestoOVuoto(im, "PROVINCIA") + u')';
+        const QString provincia = TraParentesi(TestoOVuoto(im, "PROVINCIA"));
         if (lSoloComuneQui)
             return citta + provincia;
         if (!lIndirizzo)
@@ -472,26 +472,28 @@ QString ElencoImmobili(const TabelleComposizione &t, bool lRTF)
         }
         const QString n = QString::number(numero);
         testo += n + QStringLiteral(") Immobile sito in Comune di ") + comune(TestoOVuoto(im, "COMUNE"))
-            + QStringLiteral(" (") + TestoOVuoto(im, "PROVINCIA") + u')'
-            + frazione(MaiuscoleIniziali(TestoOVuoto(im, "FRAZIONE")))
-            + indirizzo(TestoOVuoto(im, "INDIRIZZO"), TestoOVuoto(im, "NCIVICO")) + dettaglioUnita(im)
-            + QStringLiteral(", censito al ");
+            + TraParentesi(TestoOVuoto(im, "PROVINCIA")) + frazione(MaiuscoleIniziali(TestoOVuoto(im, "FRAZIONE")))
+            + indirizzo(TestoOVuoto(im, "INDIRIZZO"), TestoOVuoto(im, "NCIVICO")) + dettaglioUnita(im);
 
         catastali->setRange({id.toLongLong()}, {id.toLongLong()});
+        // The cadastral rows, when the property has any.
+        QString catasto;
         QString foglioPrecedente;
         bool primo = true;
         for (catastali->first(); !catastali->eof(); catastali->next()) {
             const QString foglio = TestoOVuoto(*catastali, "FOGLIO");
             if (primo || foglio != foglioPrecedente)
-                testo += (primo ? QString() : QStringLiteral(", ")) + QStringLiteral("foglio ") + foglio;
+                catasto += (primo ? QString() : QStringLiteral(", ")) + QStringLiteral("foglio ") + foglio;
             primo = false;
             foglioPrecedente = foglio;
-            testo += QStringLiteral(", particella ") + TestoOVuoto(*catastali, "MAPPALE");
+            catasto += QStringLiteral(", particella ") + TestoOVuoto(*catastali, "MAPPALE");
             if (const QString sub = TestoOVuoto(*catastali, "SUB"); !sub.isEmpty())
-                testo += QStringLiteral(" sub. ") + sub;
+                catasto += QStringLiteral(" sub. ") + sub;
             if (const QString graffati = TestoOVuoto(*catastali, "GRAFFATITESTO"); !graffati.isEmpty())
-                testo += QStringLiteral(", ") + graffati;
+                catasto += QStringLiteral(", ") + graffati;
         }
+        if (!catasto.isEmpty())
+            testo += QStringLiteral(", censito al ") + catasto;
         const QString schede = QStringLiteral("Scheda immobile n. ") + n + QStringLiteral(" e ")
             + QStringLiteral("Scheda di valutazione n. ") + n;
         testo += lRTF ? QStringLiteral(" (vedasi ") + CodiceRTF(QStringLiteral("\\i ")) + schede
@@ -566,6 +568,19 @@ QString TestoLuogoFirma(const TabelleComposizione &t)
     if (luogo.trimmed().isEmpty())
         luogo = SedeStudioIntestazione(t.cSystemPath);
     return comune(luogo);
+}
+
+QStringList IndirizzoIntestazione(const ClientDataSet &intestazione)
+{
+    const auto c = [&](const char *nome) { return TestoOVuoto(intestazione, nome); };
+    return {UnisciNonVuoti({c("ISEDELEG"), c("NCIVICOSEDELEG")}, QStringLiteral(", ")),
+        UnisciNonVuoti(
+            {c("CAPSEDELEG"), PulisciTitolo(c("LSEDELEG")) + TraParentesi(c("PSEDELEG"))}, QStringLiteral(" - "))};
+}
+
+QString TestoLuogoEData(const TabelleComposizione &t)
+{
+    return UnisciNonVuoti({TestoLuogoFirma(t), TestoDataStampa(t)}, QStringLiteral(", "));
 }
 
 QString SedeStudioIntestazione(const QString &cSystemPath)

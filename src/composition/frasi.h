@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+class ClientDataSet;
 
 struct TabelleComposizione;
 
@@ -33,6 +36,11 @@ QString TestoDataIncarico(const TabelleComposizione &t);
 // The print date, or today when the document has none.
 QString TestoDataStampa(const TabelleComposizione &t);
 QString TestoLuogoFirma(const TabelleComposizione &t);
+// The two address lines of the letterhead (street and number; postal code, town and province), without the
+// separators of what it leaves empty.
+QStringList IndirizzoIntestazione(const ClientDataSet &intestazione);
+// "place, date" before a signature; the date alone when no place is known.
+QString TestoLuogoEData(const TabelleComposizione &t);
 // The studio's town of the letterhead in the system folder; empty without one.
 QString SedeStudioIntestazione(const QString &cSystemPath);
 // The total estimated value: in words, per lot with the total, or as the bare amount.

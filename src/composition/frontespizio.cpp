@@ -117,12 +117,8 @@ void StampaFrontespizio(Report &report, const DatiFrontespizio &dati, const QStr
     stampaRiga(report, TestoOVuoto(intestazione, "RAGIONESOCIALE"));
     report.setFontSize(9);
     report.setBold(false);
-    stampaRiga(report,
-        TestoOVuoto(intestazione, "ISEDELEG") + QStringLiteral(", ") + TestoOVuoto(intestazione, "NCIVICOSEDELEG"));
-    stampaRiga(report,
-        TestoOVuoto(intestazione, "CAPSEDELEG") + QStringLiteral(" - ")
-            + PulisciTitolo(TestoOVuoto(intestazione, "LSEDELEG")) + QStringLiteral(" (")
-            + TestoOVuoto(intestazione, "PSEDELEG") + QStringLiteral(")"));
+    for (const QString &riga : IndirizzoIntestazione(intestazione))
+        stampaRiga(report, riga);
     auto seNonVuoto = [&](const char *nome, const QString &cPrima, bool lMinuscolo) {
         const QString v = TestoOVuoto(intestazione, nome);
         if (!v.isEmpty())
@@ -240,7 +236,7 @@ void StampaFrontespizio(Report &report, const DatiFrontespizio &dati, const QStr
         report.clearTabs();
         report.addTab({15, W / 2, TabJustify::Left, margineTab, NoBorder, 0});
         report.addTab({ReportTab::next, W / 2 - 20, TabJustify::Center, margineTab, BorderTop, 0});
-        stampaRiga(report, TestoLuogoFirma(t) + QStringLiteral(", ") + TestoDataStampa(t));
+        stampaRiga(report, TestoLuogoEData(t));
         report.printTab(QString());
         report.printTab(TestoProfessionista(t, false, false, true));
         report.newLine();

@@ -157,7 +157,8 @@ QStringList ValoriDelegaPlanimetrie(DocumentoPratica &d, qint64 nIdSoggetto, con
     const QString cSede = testo(tecnico, "LSEDELEG").trimmed().isEmpty()
         ? SedeStudioIntestazione(d.ambiente().configurazione.cSystemPath)
         : testo(tecnico, "LSEDELEG");
-    v << PulisciTitolo(cSede) + QStringLiteral(", ") + dDataStampa.toString(QStringLiteral("dd/MM/yyyy"));
+    v << UnisciNonVuoti(
+        {PulisciTitolo(cSede), dDataStampa.toString(QStringLiteral("dd/MM/yyyy"))}, QStringLiteral(", "));
     for (QString &s : v)
         s = MaiuscoloAccentato(s);
     return v;

@@ -117,9 +117,7 @@ void ComposizioneWP::ComponiFrontespizioWP()
     control.setFontBold(false);
     const ClientDataSet &i = m_intestazione;
     const auto c = [&i](const char *nome) { return campoTesto(i, nome); };
-    QString cIntestazione = c("RAGIONESOCIALE") + kCrLf + c("ISEDELEG") + QStringLiteral(", ") + c("NCIVICOSEDELEG")
-        + kCrLf + c("CAPSEDELEG") + QStringLiteral(" - ") + PulisciTitolo(c("LSEDELEG")) + QStringLiteral(" (")
-        + c("PSEDELEG") + u')' + kCrLf;
+    QString cIntestazione = c("RAGIONESOCIALE") + kCrLf + IndirizzoIntestazione(i).join(kCrLf) + kCrLf;
     if (!c("PIVA").isEmpty())
         cIntestazione += QStringLiteral("Partita IVA: ") + c("PIVA") + kCrLf;
     if (!c("CODFIS").isEmpty())
@@ -180,7 +178,7 @@ void ComposizioneWP::ComponiFrontespizioWP()
     const int nFirma = nuovaTabella(2, 2);
     ImpostaAttributiCella(control, nFirma, 1, 6000, -1, 0);
     ImpostaAttributiCella(control, nFirma, 2, 3500, -1, 0);
-    cella(nFirma, 1, 1, 3, -1, TestoLuogoFirma(t) + QStringLiteral(", ") + TestoDataStampa(t), 10, false);
+    cella(nFirma, 1, 1, 3, -1, TestoLuogoEData(t), 10, false);
     cella(nFirma, 2, 2, 2, 1, TestoProfessionista(t, false, false, true), 10, false);
     allaFine();
     InserisciRigheVuote(control, P, 1, 10);
@@ -218,7 +216,7 @@ void ComposizioneWP::ComponiDataEFirmaWP()
     const int n = nuovaTabella(4, 2);
     ImpostaAttributiCella(control, n, 1, 5100, -1, 0);
     ImpostaAttributiCella(control, n, 2, 5100, -1, 0);
-    cella(n, 1, 1, 0, -1, TestoLuogoFirma(t) + QStringLiteral(", ") + TestoDataStampa(t), 11, false);
+    cella(n, 1, 1, 0, -1, TestoLuogoEData(t), 11, false);
     cella(n, 1, 2, 2, 2, QStringLiteral("IL TECNICO"), 11, false);
     cella(n, 3, 2, 2, -1, QString(40, u'_'), 11, false);
     cella(n, 4, 2, 2, -1, TestoProfessionista(t, false, false, true), 11, false);

@@ -144,7 +144,7 @@ QString dettaglioImmobili(DocumentoPratica &d)
     int n = 0;
     for (immobili.first(); !immobili.eof(); immobili.next()) {
         QString v = QString::number(++n) + QStringLiteral(") Immobile sito in Comune di ")
-            + luogo(testo(immobili, "COMUNE")) + QStringLiteral(" (") + testo(immobili, "PROVINCIA") + u')';
+            + luogo(testo(immobili, "COMUNE")) + TraParentesi(testo(immobili, "PROVINCIA"));
         const QString frazione = testo(immobili, "FRAZIONE");
         if (!frazione.isEmpty()) {
             const bool lDetta = frazione.contains(QStringLiteral("frazione"), Qt::CaseInsensitive)
@@ -162,22 +162,25 @@ QString dettaglioImmobili(DocumentoPratica &d)
             if (!testo(immobili, campo).isEmpty())
                 v += QString::fromUtf8(prefisso) + testo(immobili, campo);
         }
-        v += QStringLiteral(", censito al ");
+        QString catasto;
         QString foglio;
         bool lPrimo = true;
         perRighe(d.ClientDataSetDATICATASTALI, immobili.fieldByName(QStringLiteral("IDUNICO")).asInteger(),
             [&](ClientDataSet &c) {
                 if (lPrimo || testo(c, "FOGLIO") != foglio) {
-                    v += (lPrimo ? QString() : QStringLiteral(", ")) + QStringLiteral("foglio ") + testo(c, "FOGLIO");
+                    catasto
+                        += (lPrimo ? QString() : QStringLiteral(", ")) + QStringLiteral("foglio ") + testo(c, "FOGLIO");
                     foglio = testo(c, "FOGLIO");
                 }
                 lPrimo = false;
-                v += QStringLiteral(", particella ") + testo(c, "MAPPALE");
+                catasto += QStringLiteral(", particella ") + testo(c, "MAPPALE");
                 if (!testo(c, "SUB").isEmpty())
-                    v += QStringLiteral(" sub. ") + testo(c, "SUB");
+                    catasto += QStringLiteral(" sub. ") + testo(c, "SUB");
                 if (!testo(c, "GRAFFATITESTO").isEmpty())
-                    v += QStringLiteral(", ") + testo(c, "GRAFFATITESTO");
+                    catasto += QStringLiteral(", ") + testo(c, "GRAFFATITESTO");
             });
+        if (!catasto.isEmpty())
+            v += QStringLiteral(", censito al ") + catasto;
         voci << v;
     }
     return voci.join(QStringLiteral("\r\n\r\n"));

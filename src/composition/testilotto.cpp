@@ -295,12 +295,16 @@ QString TestoSpesa(const ClientDataSet &r, bool)
 QString TestoIdentificazioneBeniLotto(const TabelleComposizione &t, qint64 nIdLotto, bool lRTF)
 {
     auto catasto = sezione(t, "DATICATASTALI.XML");
+    // A lot's only property has no heading "Immobile k": without its typology the sentence takes that word.
+    const bool lIntestati = immobiliDelLotto(t, nIdLotto).ids.size() > 1;
     return cornice(t, nIdLotto, lRTF, QStringLiteral("Nessuna"), [&](ClientDataSet &im, qint64 nId) {
         QString p;
         if (!campo(im, "TIPOLOGIAIMMOBILE").isEmpty())
             p += campo(im, "TIPOLOGIAIMMOBILE") + u' ';
+        else if (!lIntestati)
+            p += QStringLiteral("Immobile ");
         p += QStringLiteral("sito in Comune di ") + MaiuscoleIniziali(PulisciTitolo(campo(im, "COMUNE")))
-            + QStringLiteral(" (") + campo(im, "PROVINCIA") + u')';
+            + TraParentesi(campo(im, "PROVINCIA"));
         if (const QString frazione = MaiuscoleIniziali(campo(im, "FRAZIONE")); !frazione.isEmpty())
             p += frazione.contains(QLatin1String("frazione")) || frazione.contains(QLatin1String("fraz."))
                 ? QStringLiteral(", ") + frazione
@@ -315,27 +319,31 @@ QString TestoIdentificazioneBeniLotto(const TabelleComposizione &t, qint64 nIdLo
             if (!campo(im, nome).isEmpty())
                 p += QString::fromLatin1(prima) + campo(im, nome);
         }
-        p += QStringLiteral(", censito al ");
+        // The cadastral rows, when the property has any.
+        QString catastale;
         suImmobile(*catasto, nId);
         QString foglio;
         bool lPrima = true;
         for (; !catasto->eof(); catasto->next()) {
-            const ClientDataSet &c = *catasto;
-            if (lPrima || campo(c, "FOGLIO") != foglio) {
-                p += (lPrima ? QString() : QStringLiteral(", ")) + QStringLiteral("foglio ") + campo(c, "FOGLIO");
-                foglio = campo(c, "FOGLIO");
+            const ClientDataSet &r = *catasto;
+            if (lPrima || campo(r, "FOGLIO") != foglio) {
+                catastale
+                    += (lPrima ? QString() : QStringLiteral(", ")) + QStringLiteral("foglio ") + campo(r, "FOGLIO");
+                foglio = campo(r, "FOGLIO");
             }
             lPrima = false;
-            p += QStringLiteral(", particella ") + campo(c, "MAPPALE");
-            if (!campo(c, "SUB").isEmpty())
-                p += QStringLiteral(" sub. ") + campo(c, "SUB");
-            if (!campo(c, "CATEGORIA").isEmpty())
-                p += QStringLiteral(", cat. ") + campo(c, "CATEGORIA");
-            if (NumeroOZero(c, "RENDITA") > 0)
-                p += QStringLiteral(", rendita ") + TestoEuro(NumeroOZero(c, "RENDITA"), true);
-            if (!campo(c, "GRAFFATITESTO").isEmpty())
-                p += QStringLiteral(", ") + campo(c, "GRAFFATITESTO");
+            catastale += QStringLiteral(", particella ") + campo(r, "MAPPALE");
+            if (!campo(r, "SUB").isEmpty())
+                catastale += QStringLiteral(" sub. ") + campo(r, "SUB");
+            if (!campo(r, "CATEGORIA").isEmpty())
+                catastale += QStringLiteral(", cat. ") + campo(r, "CATEGORIA");
+            if (NumeroOZero(r, "RENDITA") > 0)
+                catastale += QStringLiteral(", rendita ") + TestoEuro(NumeroOZero(r, "RENDITA"), true);
+            if (!campo(r, "GRAFFATITESTO").isEmpty())
+                catastale += QStringLiteral(", ") + campo(r, "GRAFFATITESTO");
         }
+        if (!catastale.isEmpty())
+            p += QStringLiteral(", censito al ") + catastale;
         p += u'.';
         // The shares' line only when there are shares to say.
         const QString quote = PrivacyStampaAttiva() ? QString::fromLatin1(kDatiOscurati)

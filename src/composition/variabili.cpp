@@ -9,6 +9,7 @@
 #include "tabellecomposizione.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace {
 
@@ -49,6 +50,36 @@ enum Variabile {
     NOME_GIUDICEESECUTIVO,
     NUMPROCEDURA,
 };
+
+// The words that lead to a placeholder, left out with it when its value is empty, so that no sentence of the
+// shipped templates is printed with a hole ("eseguito in data ;"). %1 stands for the placeholder; "\\par" and
+// blanks may stand between a list's lead-in and its list paragraph; "à" is written as RTF writes it.
+struct Attacco {
+    Variabile variabile;
+    const char *cPrima;
+    const char *cAlPosto;
+};
+constexpr Attacco kAttacchi[] = {
+    {DATASOPRALLUOGO, R"(\s+in data\s+%1)", ""},
+    {DATAINCARICO, R"(\s+in data\s+%1)", ""},
+    {DATAGIURAMENTO, R"(\s+in data\s+%1)", ""},
+    {ELENCOCOMMITTENTI, R"(,\s*da:(?:\s|\\par\b)*%1)", "."},
+    {ELENCOPROPRIETARI, R"(I beni risultano di propriet(?:à|\\'e0) di:(?:\s|\\par\b)*%1(?:\\par\b)?)", ""},
+    {TRIBUNALE, R"(\s+presso il Tribunale di\s+%1)", ""},
+    {NUMPROCEDURA, R"(,\s*nella procedura esecutiva immobiliare n\.\s*%1)", ""},
+};
+
+// The text without the lead-in of each occurrence of the placeholder, for a value that is empty.
+QString SenzaAttacco(Variabile variabile, const QString &cNome, QString testo)
+{
+    for (const Attacco &a : kAttacchi) {
+        if (a.variabile != variabile)
+            continue;
+        const QRegularExpression prima(QString::fromUtf8(a.cPrima).arg(QRegularExpression::escape(cNome)));
+        testo.replace(prima, QString::fromUtf8(a.cAlPosto));
+    }
+    return testo;
+}
 
 QDate data(const ClientDataSet &ds, const char *nome)
 {
@@ -373,6 +404,8 @@ QString SostituzioneVariabili::valore(int nVariabile, const QString &cTesto, boo
         v = TestoOVuoto(t.ClientDataSetDATI, "NUMEROANNOPROCEDURA");
         break;
     }
+    if (v.trimmed().isEmpty())
+        testo = SenzaAttacco(Variabile(nVariabile), nome, testo);
     // The value's own text cannot act as RTF: only the routines' codes stay codes.
     return testo.replace(nome, lRTF ? RTFDaTestoMarcato(v) : v);
 }

@@ -204,7 +204,7 @@ void TCalcoloValoreOMIForm::stampaCalcolo(Report &report)
     report.restoreTabs(3);
     const std::pair<QString, QString> intestazioni[]
         = {{QStringLiteral("Semestre OMI:"), TestoSemestreOMI(TestoOVuoto(im, "OMISEMESTRE"))},
-            {QStringLiteral("Comune:"), comune(im) + QStringLiteral(" (") + TestoOVuoto(im, "PROVINCIA") + u')'},
+            {QStringLiteral("Comune:"), comune(im) + TraParentesi(TestoOVuoto(im, "PROVINCIA"))},
             {QStringLiteral("Zona:"), TestoOVuoto(im, "OMICODICEZONADESC")}};
     for (const auto &[etichetta, valore] : intestazioni) {
         report.setBold(true);
@@ -351,7 +351,7 @@ void TCalcoloValoreOMIForm::CompilaFoglio(Workbook &w)
     intestazione.fontSize = 10;
     const std::pair<QString, QString> righe[]
         = {{QStringLiteral("Semestre OMI:"), TestoSemestreOMI(TestoOVuoto(im, "OMISEMESTRE"))},
-            {QStringLiteral("Comune:"), comune(im) + QStringLiteral(" (") + TestoOVuoto(im, "PROVINCIA") + u')'},
+            {QStringLiteral("Comune:"), comune(im) + TraParentesi(TestoOVuoto(im, "PROVINCIA"))},
             {QStringLiteral("Zona:"), TestoOVuoto(im, "OMICODICEZONADESC")}};
     int riga = 0;
     for (const auto &[e, v] : righe) {

@@ -160,8 +160,7 @@ IntestazioneScheda CreaIntestazioneScheda(
     IntestazioneScheda h;
     h.n = n;
     h.cLotto = cLotto;
-    h.cComune = PulisciTitolo(TestoOVuoto(immobile, "COMUNE")) + QStringLiteral(" (")
-        + TestoOVuoto(immobile, "PROVINCIA") + u')';
+    h.cComune = PulisciTitolo(TestoOVuoto(immobile, "COMUNE")) + TraParentesi(TestoOVuoto(immobile, "PROVINCIA"));
     h.cFrazione = TestoOVuoto(immobile, "FRAZIONE");
     const QString cVia = TestoOVuoto(immobile, "INDIRIZZO");
     if (!cVia.isEmpty()) {

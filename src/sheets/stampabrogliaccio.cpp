@@ -220,7 +220,7 @@ void TStampaBrogliaccioImmobiliForm::EsportaBrogliaccio(Workbook &w)
                 lPrima = false;
                 ++nRiga;
                 QString t = QStringLiteral("COMUNE DI ") + PulisciTitolo(TestoOVuoto(im, "COMUNE"))
-                    + QStringLiteral(" (") + TestoOVuoto(im, "PROVINCIA") + u')';
+                    + TraParentesi(TestoOVuoto(im, "PROVINCIA"));
                 const QString frazione = TestoOVuoto(im, "FRAZIONE");
                 if (!frazione.isEmpty())
                     t += frazione.contains(QLatin1String("frazione"), Qt::CaseInsensitive)

@@ -275,8 +275,8 @@ void TStampaSchedaImmobileForm::RvSystem1Print(Report &report)
         if (!cLotto.isEmpty())
             riga(QStringLiteral("Lotto:"), cLotto);
         riga(QStringLiteral("Comune:"),
-            PulisciTitolo(TestoOVuoto(ClientDataSetIMMOBILI, "COMUNE")) + QStringLiteral(" (")
-                + TestoOVuoto(ClientDataSetIMMOBILI, "PROVINCIA") + u')');
+            PulisciTitolo(TestoOVuoto(ClientDataSetIMMOBILI, "COMUNE"))
+                + TraParentesi(TestoOVuoto(ClientDataSetIMMOBILI, "PROVINCIA")));
         if (!TestoOVuoto(ClientDataSetIMMOBILI, "FRAZIONE").isEmpty())
             riga(QStringLiteral("Frazione:"), TestoOVuoto(ClientDataSetIMMOBILI, "FRAZIONE"));
         if (!Indirizzo().isEmpty())
@@ -405,8 +405,8 @@ QString TStampaSchedaImmobileForm::ComponiScheda()
         if (!cLotto.isEmpty())
             righe.append({QStringLiteral("Lotto: "), cLotto});
         righe.append({QStringLiteral("Comune: "),
-            PulisciTitolo(TestoOVuoto(ClientDataSetIMMOBILI, "COMUNE")) + QStringLiteral(" (")
-                + TestoOVuoto(ClientDataSetIMMOBILI, "PROVINCIA") + u')'});
+            PulisciTitolo(TestoOVuoto(ClientDataSetIMMOBILI, "COMUNE"))
+                + TraParentesi(TestoOVuoto(ClientDataSetIMMOBILI, "PROVINCIA"))});
         righe.append({QStringLiteral("Frazione: "), TestoOVuoto(ClientDataSetIMMOBILI, "FRAZIONE")});
         righe.append({QStringLiteral("Indirizzo: "), Indirizzo()});
         if (m_lTutti && !s.cLettera.isEmpty())

@@ -434,7 +434,7 @@ void TStampaSchedaValutazioneForm::StampaSezioni(Report &report)
     if (firma.lStampa) {
         const TabelleComposizione t = TabelleFirma();
         if (!oReportChiamante)
-            firma.cLuogoData = TestoLuogoFirma(t) + QStringLiteral(", ") + TestoDataStampa(t);
+            firma.cLuogoData = TestoLuogoEData(t);
         firma.cProfessionista = TestoProfessionista(t, false, false, true);
     }
     report.setFontSize(10);
@@ -1086,8 +1086,7 @@ QString TStampaSchedaValutazioneForm::ComponiScheda()
     });
     if (ClientDataSetIMMOBILI.isActive()) {
         const TabelleComposizione t = TabelleFirma();
-        ComponiFirmaScheda(control, P,
-            lPerizia ? QString() : TestoLuogoFirma(t) + QStringLiteral(", ") + TestoDataStampa(t),
+        ComponiFirmaScheda(control, P, lPerizia ? QString() : TestoLuogoEData(t),
             TestoProfessionista(t, false, false, true), m_nTabella);
     }
 

@@ -14,7 +14,7 @@ QString TestoUbicazione(const ClientDataSet &immobili)
     if (comune.isEmpty())
         return QStringLiteral("Immobile");
     auto testo = [&](const char *campo) { return immobili.fieldByName(QString::fromLatin1(campo)).asString(); };
-    QString frase = comune + QStringLiteral(" (") + testo("PROVINCIA") + QStringLiteral(")");
+    QString frase = comune + TraParentesi(testo("PROVINCIA"));
     if (immobili.fieldByName(QStringLiteral("TIPO")).asInteger() == 2 && !testo("FRAZIONE").isEmpty())
         frase += QStringLiteral(", ") + testo("FRAZIONE");
     if (!testo("INDIRIZZO").isEmpty()) {

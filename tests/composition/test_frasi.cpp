@@ -195,7 +195,7 @@ TEST(ElencoImmobili, NumberedByLotWithCadastralRows)
                        "347 (vedasi Scheda immobile n. 1 e Scheda di valutazione n. 1);\r\n\r\n2) Immobile sito in "
                        "Comune di Roma (RM), Via Appia n. 14, scala B, censito al foglio 13, particella 100 (vedasi "
                        "Scheda immobile n. 2 e Scheda di valutazione n. 2);\r\n\r\n Lotto 2\r\n\r\n1) Immobile sito "
-                       "in Comune di Frascati (RM), frazione Vermicino, Via Tuscolana n. 3, censito al  (vedasi Scheda "
+                       "in Comune di Frascati (RM), frazione Vermicino, Via Tuscolana n. 3 (vedasi Scheda "
                        "immobile n. 1 e Scheda di valutazione n. 1)."));
     const QString rtf = RTFDaTestoMarcato(ElencoImmobili(p.tabelle, true));
     EXPECT_TRUE(rtf.startsWith(QStringLiteral(" \\ul Lotto 1 \\ul0\\par \\par 1) Immobile sito")));

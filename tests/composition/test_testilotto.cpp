@@ -176,9 +176,10 @@ protected:
 TEST_F(TestiLottoTest, OneLotPropertyHasNoHeadingAndSeveralAreNumbered)
 {
     const QString uno = TestoIdentificazioneBeniLotto(pratica.tabelle, 2, false);
-    EXPECT_FALSE(uno.contains(QStringLiteral("Immobile ")));
-    EXPECT_TRUE(
-        uno.startsWith(QStringLiteral("\r\nsito in Comune di Frascati (RM), frazione Vermicino, Via Tuscolana n. 3")))
+    // Without a typology the only property's sentence starts with the word the heading would give.
+    EXPECT_FALSE(uno.contains(QStringLiteral("Immobile 1")));
+    EXPECT_TRUE(uno.startsWith(
+        QStringLiteral("\r\nImmobile sito in Comune di Frascati (RM), frazione Vermicino, Via Tuscolana n. 3")))
         << uno.toStdString();
     const QString due = TestoIdentificazioneBeniLotto(pratica.tabelle, 1, false);
     EXPECT_TRUE(
@@ -281,7 +282,7 @@ TEST_F(TestiLottoTest, TheDocumentsLotTextsFillTheLotPlaceholders)
     const SostituzioneVariabili variabili(pratica.tabelle, coniugazioni, false, &testi);
     const QString t
         = variabili.SostituisciVariabiliLotto(2, QStringLiteral("Beni: ~$IDENTIFICAZIONE-BENI-LOTTO$"), false);
-    EXPECT_TRUE(t.startsWith(QStringLiteral("Beni: \r\nsito in Comune di Frascati"))) << t.toStdString();
+    EXPECT_TRUE(t.startsWith(QStringLiteral("Beni: \r\nImmobile sito in Comune di Frascati"))) << t.toStdString();
     scriviTabella(cartella(), DocTable::STATOPOSSESSO, {});
     EXPECT_TRUE(variabili.SostituisciVariabiliLotto(2, QStringLiteral("[~$VALUTAZIONE-LOTTO$]"), false)
                     .contains(QStringLiteral("VALORE DI VENDITA GIUDIZIARIA (FJV)")));

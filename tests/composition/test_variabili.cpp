@@ -264,6 +264,54 @@ TEST(SostituisciVariabili, OathWithoutDateGivesTheBlankForm)
                        "__________________ |"));
 }
 
+// A value that is missing takes the words that announce it along, in RTF as the templates store it; a value
+// given keeps them.
+TEST(SostituisciVariabili, AMissingValueTakesTheWordsThatAnnounceItAlong)
+{
+    const struct {
+        const char *rtf;
+        const char *pieno;
+        const char *vuoto;
+    } casi[] = {
+        {R"(eseguito in data $DATASOPRALLUOGO$; nel corso)", "eseguito in data 20 marzo 2025; nel corso",
+            "eseguito; nel corso"},
+        {R"(ricevuto in data $DATAINCARICO$ l'incarico)", "ricevuto in data 1° marzo 2025 l'incarico",
+            "ricevuto l'incarico"},
+        {R"(; in data $DATAGIURAMENTO$ ha accettato)", "; in data 12 marzo 2025 ha accettato", "; ha accettato"},
+        {R"(della stima, da:\par
+$ELENCOCOMMITTENTI$\par
+Segue)",
+            "della stima, da:", "della stima. Segue"},
+        {R"(beni:\par
+I beni risultano di propriet\'e0 di:\par
+$ELENCOPROPRIETARI$\par
+Segue)",
+            "I beni risultano di proprietà di:", "beni: Segue"},
+        {R"(Giudice presso il Tribunale di $TRIBUNALE$, nella procedura esecutiva immobiliare n. $NUMPROCEDURA$, il)",
+            "Giudice presso il Tribunale di ", "Giudice, il"},
+    };
+    Composizione k;
+    k.p.ScriviSopralluoghi({QDate(2025, 3, 20)});
+    const auto rtf
+        = [](const char *corpo) { return QStringLiteral("{\\rtf1\\ansi ") + QString::fromUtf8(corpo) + u'}'; };
+    for (const auto &c : casi) {
+        const QString pieno = TestoDaRTF(k.sostituzione.SostituisciVariabili(rtf(c.rtf), true)).simplified();
+        EXPECT_TRUE(pieno.contains(QString::fromUtf8(c.pieno))) << c.rtf << " -> " << pieno.toStdString();
+    }
+    k.p.ScriviSopralluoghi({});
+    k.scrivi(k.p.DATI, "DATAINCARICO", QVariant());
+    k.scrivi(k.p.DATI, "TRIBUNALE", QString());
+    k.scrivi(k.p.DATI, "NUMEROANNOPROCEDURA", QString());
+    k.scrivi(k.p.IMPOSTAZIONISTAMPA, "DATAGIURAMENTO", QVariant());
+    k.scrivi(k.p.IMPOSTAZIONISTAMPA, "TRIBUNALE", QString());
+    for (k.p.SOGGETTI.first(); !k.p.SOGGETTI.eof();)
+        k.p.SOGGETTI.remove();
+    for (const auto &c : casi) {
+        const QString vuoto = TestoDaRTF(k.sostituzione.SostituisciVariabili(rtf(c.rtf), true)).simplified();
+        EXPECT_EQ(vuoto, QString::fromUtf8(c.vuoto)) << c.rtf;
+    }
+}
+
 TEST(SostituisciVariabili, AFemaleProfessionalSignsAsLaSottoscritta)
 {
     Composizione k;

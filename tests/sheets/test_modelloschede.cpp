@@ -73,7 +73,7 @@ TEST(IntestazioneScheda, LinesFollowTheFieldsThatAreFilled)
         const auto t = immobile(
             {{"COMUNE", "Roma (RM)."}, {"PROVINCIA", ""}, {"NCIVICO", "3"}, {"TIPO", 1}, {"TIPOCALCOLOSUP", "5"}});
         const IntestazioneScheda h = CreaIntestazioneScheda(t->ds, nessuna.ds, 2, QString());
-        EXPECT_EQ(h.cComune, QStringLiteral("Roma ()"));
+        EXPECT_EQ(h.cComune, QStringLiteral("Roma")); // no empty brackets without the province
         EXPECT_TRUE(h.cIndirizzo.isEmpty()); // a house number alone is no address
         EXPECT_TRUE(h.cIndirizzoCompleto.isEmpty());
         EXPECT_EQ(h.cModalitaSuperficie, QStringLiteral("Allegato C del DPR 138/1998"));

@@ -35,17 +35,6 @@ namespace {
 
 using shelltest::AmbienteAvvio;
 
-void copiaCartella(const QString &da, const QString &a)
-{
-    QDirIterator it(da, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString destinazione = QDir(a).filePath(QDir(da).relativeFilePath(file));
-        QDir().mkpath(QFileInfo(destinazione).absolutePath());
-        QFile::copy(file, destinazione);
-    }
-}
-
 // A main window on folders of a temporary tree, with the shipped system tables, shown offscreen.
 class ComandiDocumento : public AmbienteAvvio {
 protected:

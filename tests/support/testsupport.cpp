@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -229,6 +230,17 @@ bool runPython(const QString &script, const QStringList &arguments, QString &out
         = python.waitForFinished(120000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
     output = QString::fromUtf8(ok ? python.readAllStandardOutput() : python.readAllStandardError());
     return ok;
+}
+
+void copiaCartella(const QString &da, const QString &a)
+{
+    QDirIterator it(da, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString destinazione = QDir(a).filePath(QDir(da).relativeFilePath(file));
+        QDir().mkpath(QFileInfo(destinazione).absolutePath());
+        QFile::copy(file, destinazione);
+    }
 }
 
 bool rilascia(QWidget *bersaglio, const QStringList &aFile)

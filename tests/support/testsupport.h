@@ -161,6 +161,9 @@ private:
     int m_handled = 0;
 };
 
+// Copies every file below the folder da into the folder a, keeping the subfolders.
+void copiaCartella(const QString &da, const QString &a);
+
 // Sends a drag enter and a drop of the files onto the widget, as the file manager does; true when the drop
 // was taken.
 bool rilascia(QWidget *bersaglio, const QStringList &aFile);
