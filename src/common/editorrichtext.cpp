@@ -2,6 +2,7 @@
 
 #include "platform/richtext/rtfreader.h"
 #include "platform/richtext/rtfwriter.h"
+#include "testirtf.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,6 +18,12 @@ EditorRichText::EditorRichText(QWidget *parent)
     setAcceptRichText(true);
 }
 
+void EditorRichText::setSemplice(bool semplice)
+{
+    m_semplice = semplice;
+    setAcceptRichText(!semplice);
+}
+
 void EditorRichText::incollaComeTesto()
 {
     const QMimeData *data = QApplication::clipboard()->mimeData();
@@ -26,12 +33,12 @@ void EditorRichText::incollaComeTesto()
 
 bool EditorRichText::canInsertFromMimeData(const QMimeData *source) const
 {
-    return m_tag == 0 ? QTextEdit::canInsertFromMimeData(source) : source->hasText();
+    return m_tag == 0 && !m_semplice ? QTextEdit::canInsertFromMimeData(source) : source->hasText();
 }
 
 void EditorRichText::insertFromMimeData(const QMimeData *source)
 {
-    if (m_tag == 0) {
+    if (m_tag == 0 && !m_semplice) {
         QTextEdit::insertFromMimeData(source);
         return;
     }
@@ -83,6 +90,10 @@ void EditorRichText::keyPressEvent(QKeyEvent *event)
 {
     // The menu's own shortcuts, also while it is closed.
     const QKeyCombination tasti = event->keyCombination();
+    if (m_semplice) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
     if (tasti == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_A)) {
         selectAll();
         return;
@@ -97,7 +108,7 @@ void EditorRichText::keyPressEvent(QKeyEvent *event)
 
 void EditorRichText::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu *menu = creaMenuContestuale();
+    QMenu *menu = m_semplice ? createStandardContextMenu(event->pos()) : creaMenuContestuale();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }
@@ -136,9 +147,28 @@ QTextEdit *RichTextBinding::textEdit() const
     return static_cast<QTextEdit *>(editor());
 }
 
+void RichTextBinding::setSoloTesto(bool soloTesto)
+{
+    if (soloTesto == m_soloTesto)
+        return;
+    commit();
+    m_soloTesto = soloTesto;
+    refresh();
+}
+
 void RichTextBinding::showValue(const Field *field)
 {
     QTextEdit *e = textEdit();
+    if (m_soloTesto) {
+        QString text = !field ? QString() : hasEditorFocus() ? field->editText() : field->displayText();
+        if (RtfReader::isRtf(text))
+            text = TestoDaRTF(text);
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(u'\r', u'\n');
+        e->setPlainText(text);
+        e->document()->setModified(false);
+        return;
+    }
     const QString text = field ? field->asString() : QString();
     if (RtfReader::isRtf(text)) {
         RtfReader::read(text, *e->document());
@@ -152,5 +182,11 @@ void RichTextBinding::showValue(const Field *field)
 
 void RichTextBinding::writeValue(Field &field)
 {
+    if (m_soloTesto) {
+        QString text = textEdit()->toPlainText();
+        text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+        field.setText(text);
+        return;
+    }
     field.setAsString(QString::fromLatin1(RtfWriter::write(*textEdit()->document())));
 }

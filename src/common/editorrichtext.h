@@ -17,6 +17,9 @@ public:
 
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
+    // Plain mode: a multi-line plain text editor with the system's own context menu, taking only text.
+    bool semplice() const { return m_semplice; }
+    void setSemplice(bool semplice);
 
     // Pastes the clipboard's plain text at the caret.
     void incollaComeTesto();
@@ -35,6 +38,7 @@ protected:
 
 private:
     int m_tag = 0;
+    bool m_semplice = false;
 };
 
 // Strike-out masks a text in print: a struck-out selection becomes plain, any other becomes struck out
@@ -42,15 +46,21 @@ private:
 void OscuraSelezione(QTextEdit &editor);
 
 // A rich-text memo field edited in a QTextEdit: RTF texts are read as RTF, other texts as plain text; what
-// is written back is RTF.
+// is written back is RTF. In plain mode the field is edited as a plain memo is: an RTF text is shown as its
+// plain text, and plain text with CR LF line ends is written back.
 class RichTextBinding : public FieldBinding {
     Q_OBJECT
 public:
     RichTextBinding(QTextEdit *editor, DataSource *source, const QString &fieldName);
-    Kind kind() const override { return Kind::RichText; }
+    Kind kind() const override { return m_soloTesto ? Kind::Memo : Kind::RichText; }
     QTextEdit *textEdit() const;
+    // Switches the mode; what the editor holds is written first, then the field shown again.
+    void setSoloTesto(bool soloTesto);
 
 protected:
     void showValue(const Field *field) override;
     void writeValue(Field &field) override;
+
+private:
+    bool m_soloTesto = false;
 };

@@ -1,9 +1,13 @@
 #include "document/costruttorepagina.h"
 
 #include "common/automatismicampi.h"
+#include "common/editorrichtext.h"
 #include "common/griglie.h"
+#include "common/testirtf.h"
+#include "common/tqeleditorform.h"
 #include "document/editoripagine.h"
 #include "document/elencoallegati.h"
+#include "document/layoutpratica.h"
 #include "document/legamipagina.h"
 #include "document/registroelementi.h"
 #include "document/scansionepagine.h"
@@ -11,6 +15,7 @@
 #include "platform/dbui/datasettablemodel.h"
 #include "platform/dbui/datelineedit.h"
 #include "platform/dbui/editorbindings.h"
+#include "platform/spell/spellhighlighter.h"
 #include "platform/ui/valtorapplication.h"
 #include "store/righepratica.h"
 
@@ -38,6 +43,24 @@
 #include <memory>
 
 namespace {
+
+// A court note edited as rich text (the pages' rich-text menu, live spelling) or, in the ordinary layout, as
+// plain text; what it holds is written before the switch.
+void ImpostaNotaRicca(EditorRichText &nota, bool lRicco)
+{
+    auto *legame = qobject_cast<RichTextBinding *>(FieldBinding::of(&nota));
+    if (!legame || nota.semplice() == !lRicco)
+        return;
+    nota.setSemplice(!lRicco);
+    legame->setSoloTesto(!lRicco);
+    auto *ortografia = nota.findChild<SpellHighlighter *>(QString(), Qt::FindDirectChildrenOnly);
+    if (lRicco && !ortografia) {
+        if (SpellHighlighter *h = AttivaControlloOrtografico(nota.document()))
+            h->setParent(&nota);
+    } else if (!lRicco && ortografia) {
+        delete ortografia;
+    }
+}
 
 // Column titles of a section grid over the dataset's field names.
 class TitoliGriglia : public QIdentityProxyModel {
@@ -148,6 +171,18 @@ QWidget *CostruttorePagina::editore(const DefinizioneEditore &d, QWidget *parent
         break;
     }
     case TipoEditore::Memo: {
+        if (m_finestra && NotaRiccaInEsecuzione(d.elemento)) {
+            // A note that the court layout turns into rich text; plain until then.
+            auto *e = new EditorRichText(parent);
+            e->setTag(1);
+            e->setSemplice(true);
+            e->setMinimumHeight(60);
+            e->setTabChangesFocus(true);
+            new RichTextBinding(e, m_sorgente, d.campo);
+            qobject_cast<RichTextBinding *>(FieldBinding::of(e))->setSoloTesto(true);
+            widget = e;
+            break;
+        }
         auto *e = new QPlainTextEdit(parent);
         e->setMinimumHeight(60);
         e->setTabChangesFocus(true);
@@ -314,6 +349,11 @@ void CostruttorePagina::aggiungiEditori(QWidget *box, const QList<DefinizioneEdi
         voce->setObjectName(nome);
         ElementoLayout &elemento = m_elementi.dichiara(nome, QString(), voce);
         elemento.setCaption(d.etichetta);
+        if (auto *nota = qobject_cast<EditorRichText *>(e); nota && nota->semplice())
+            elemento.setApplicaStato([nota = QPointer<EditorRichText>(nota)](const ElementoLayout &s) {
+                if (nota)
+                    ImpostaNotaRicca(*nota, s.testoRicco());
+            });
         if (etichetta)
             elemento.setApplicaCaption([etichetta](const QString &t) { etichetta->setText(t); });
         else if (auto *spunta = qobject_cast<QCheckBox *>(e))
@@ -341,6 +381,11 @@ QTableView *CostruttorePagina::griglia(const QString &cNome, const QList<Colonna
     for (int i = 0; i < colonne.size(); ++i) {
         if (colonne.at(i).testo)
             modello->setColumnText(i, colonne.at(i).testo);
+        else if (NotaRiccaInEsecuzione(cNome + QStringLiteral("DBTableView1") + colonne.at(i).campo))
+            // The court notes are rich text: the grid shows their words.
+            modello->setColumnText(i, [](const ClientDataSet &, const QString &t) {
+                return t.startsWith(QLatin1String("{\\rtf")) ? TestoDaRTF(t).simplified() : t;
+            });
     }
     modello->setReadOnly(!lModificabile);
     auto *titolato = new TitoliGriglia(titoli, vista);

@@ -126,6 +126,11 @@ QStringList ElementiLayoutPratica()
     return nomi;
 }
 
+bool NotaRiccaInEsecuzione(const QString &cElemento)
+{
+    return !cElemento.isEmpty() && noteEsecuzione.contains(cElemento);
+}
+
 bool SettaPratica(ContestoLayout &c)
 {
     const bool lEsecuzione = FlagRichiesto(c.DATI, "PRATICAESECUZIONEIMMOBILIARE");

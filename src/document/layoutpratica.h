@@ -53,3 +53,5 @@ void FieldATTESTAZIONEURBANISTICAChange(ContestoLayout &contesto, const QString 
 
 // Every element name the layout rules address, for the pages that must declare them.
 QStringList ElementiLayoutPratica();
+// True for the items of the notes that a court document edits as rich text.
+bool NotaRiccaInEsecuzione(const QString &cElemento);

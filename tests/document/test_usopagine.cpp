@@ -1,6 +1,7 @@
 #include "common/editorrichtext.h"
 #include "common/griglie.h"
 #include "common/testirtf.h"
+#include "common/tqeleditorform.h"
 #include "composition/alberoperizia.h"
 #include "composition/editoriperizia.h"
 #include "composition/oscuradati.h"
@@ -20,6 +21,7 @@
 #include "platform/core/officeconversion.h"
 #include "platform/dbui/fieldbinding.h"
 #include "platform/pdf/testopdf.h"
+#include "platform/spell/spellhighlighter.h"
 #include "platform/ui/modalrunner.h"
 #include "store/allegatipratica.h"
 #include "store/creatabelle.h"
@@ -1269,6 +1271,70 @@ TEST_F(UsoPagine, ASurveyDroppedOnTheParcelsGridIsImportedAndKept)
             QStringLiteral("visura.pdf 0 %1 0 0").arg(d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger())});
     EXPECT_TRUE(QFileInfo::exists(QDir(d().cArchivioPath).filePath(QStringLiteral("VISURA.PDF"))));
     EXPECT_FALSE(d().lCongelato());
+}
+
+// The inspection notes: plain text in an ordinary document; in a court document rich text with the pages'
+// rich-text menu and live spelling, struck-out words stored as such, and the grid showing the words.
+TEST_F(UsoPagine, CourtNotesAreRichTextWithTheirMenuAndSpelling)
+{
+    finestra->focalizzaNodo(nodoDiTipo(NodoSopralluoghi));
+    ContestoNuovaRiga c;
+    c.cPagina = QStringLiteral("cxTabSheetSOPRALLUOGHI");
+    c.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
+    ASSERT_TRUE(AppendiRigaPagina(d(), c));
+    finestra->focalizzaNodo(nodoDiTipo(NodoSopralluoghi));
+    QApplication::processEvents();
+    ClientDataSet &sopralluoghi = d().ClientDataSetSOPRALLUOGHI;
+    auto *voce = editore(QStringLiteral("cxDBMemoSOPRALLUOGHINOTE"));
+    ASSERT_NE(voce, nullptr);
+    auto *nota = voce->findChild<EditorRichText *>();
+    ASSERT_NE(nota, nullptr);
+    EXPECT_TRUE(nota->semplice());
+    digita(nota, QStringLiteral("Prima nota"));
+    if (sopralluoghi.state() != DataSetState::Browse)
+        sopralluoghi.post();
+    EXPECT_EQ(sopralluoghi.fieldByName("NOTE").asString(), QStringLiteral("Prima nota"));
+
+    ClientDataSet &dati = d().ClientDataSetDATI;
+    dati.edit();
+    dati.fieldByName("PRATICAESECUZIONEIMMOBILIARE").setAsBoolean(true);
+    dati.post();
+    finestra->SettaPratica();
+    if (dati.state() != DataSetState::Browse)
+        dati.post();
+    finestra->focalizzaNodo(nodoDiTipo(NodoSopralluoghi));
+    QApplication::processEvents();
+    ASSERT_EQ(voce->findChild<EditorRichText *>(), nota);
+    EXPECT_FALSE(nota->semplice());
+    EXPECT_EQ(nota->tag(), 1);
+    EXPECT_EQ(nota->toPlainText(), QStringLiteral("Prima nota"));
+    EXPECT_EQ(nota->findChild<SpellHighlighter *>() != nullptr, DizionarioEditor() != nullptr);
+    std::unique_ptr<QMenu> menu(nota->creaMenuContestuale());
+    EXPECT_EQ(menu->objectName(), QStringLiteral("PopupMenuRICHEDIT"));
+    QAction *oscura = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->text() == QLatin1String("Oscura selezione in fase di stampa"))
+            oscura = a;
+    ASSERT_NE(oscura, nullptr);
+
+    nota->setFocus();
+    QApplication::processEvents();
+    nota->selectAll();
+    QTest::keyClicks(nota, QStringLiteral("Dati riservati"));
+    nota->selectAll();
+    oscura->trigger();
+    editore(QStringLiteral("cxGridSOPRALLUOGHI"))->setFocus();
+    QApplication::processEvents();
+    if (sopralluoghi.state() != DataSetState::Browse)
+        sopralluoghi.post();
+    const QString rtf = sopralluoghi.fieldByName("NOTE").asString();
+    EXPECT_TRUE(rtf.startsWith(QStringLiteral("{\\rtf"))) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains(QStringLiteral("\\strike"))) << rtf.toStdString();
+    EXPECT_EQ(TestoDaRTF(rtf).trimmed(), QStringLiteral("Dati riservati"));
+    // The grid's column shows the words, not the codes.
+    auto *griglia = editore<QTableView>(QStringLiteral("cxGridSOPRALLUOGHI"));
+    const QModelIndex cella = griglia->model()->index(griglia->currentIndex().row(), 1);
+    EXPECT_EQ(cella.data().toString(), QStringLiteral("Dati riservati"));
 }
 
 // A court document gets the archive's default question, and the question's editor takes one from the archive.
