@@ -171,7 +171,9 @@ QWidget *CostruttorePagina::editore(const DefinizioneEditore &d, QWidget *parent
         break;
     }
     case TipoEditore::Memo: {
-        if (m_finestra && NotaRiccaInEsecuzione(d.elemento)) {
+        if (m_finestra
+            && (NotaRiccaInEsecuzione(d.elemento) || NotaRiccaInEsecuzione(d.nomeEditore)
+                || NotaRiccaInEsecuzione(d.alias))) {
             // A note that the court layout turns into rich text; plain until then.
             auto *e = new EditorRichText(parent);
             e->setTag(1);
@@ -349,11 +351,16 @@ void CostruttorePagina::aggiungiEditori(QWidget *box, const QList<DefinizioneEdi
         voce->setObjectName(nome);
         ElementoLayout &elemento = m_elementi.dichiara(nome, QString(), voce);
         elemento.setCaption(d.etichetta);
-        if (auto *nota = qobject_cast<EditorRichText *>(e); nota && nota->semplice())
-            elemento.setApplicaStato([nota = QPointer<EditorRichText>(nota)](const ElementoLayout &s) {
-                if (nota)
-                    ImpostaNotaRicca(*nota, s.testoRicco());
-            });
+        // The court layout turns a note rich through the element that names it.
+        if (auto *nota = qobject_cast<EditorRichText *>(e); nota && nota->semplice()) {
+            for (const QString &n : {nome, d.nomeEditore, d.alias}) {
+                if (NotaRiccaInEsecuzione(n))
+                    m_elementi[n].setApplicaStato([nota = QPointer<EditorRichText>(nota)](const ElementoLayout &s) {
+                        if (nota)
+                            ImpostaNotaRicca(*nota, s.testoRicco());
+                    });
+            }
+        }
         if (etichetta)
             elemento.setApplicaCaption([etichetta](const QString &t) { etichetta->setText(t); });
         else if (auto *spunta = qobject_cast<QCheckBox *>(e))

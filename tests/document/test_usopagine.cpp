@@ -1306,6 +1306,18 @@ TEST_F(UsoPagine, CourtNotesAreRichTextWithTheirMenuAndSpelling)
     QApplication::processEvents();
     ASSERT_EQ(voce->findChild<EditorRichText *>(), nota);
     EXPECT_FALSE(nota->semplice());
+    // Every court note of the pages, whether named by its item or by its editor.
+    for (const char *nome : {"cxDBMemoSOPRALLUOGHINOTE", "cxDBMemoSTATOPOSSESSONOTE", "cxDBMemoFORMALITADESCRIZIONE",
+             "cxDBMemoFORMALITANOTE", "cxDBMemoIMMOBILINOTEURBANISTICA", "cxDBMemoURBANISTICANOTE",
+             "cxDBMemoIMMOBILINOTEIPOCATASTALI", "cxDBMemoIPOCATASTALENOTE", "cxDBMemoGIUDIZINOTE", "cxDBMemoSPESENOTE",
+             "cxDBMemoATTINOTE2", "cxDBMemoCERTIFICAZIONINOTE", "cxDBMemoALTRONOTE"}) {
+        QWidget *w = finestra->elementi()[QString::fromLatin1(nome)].widget();
+        ASSERT_NE(w, nullptr) << nome;
+        auto *e
+            = qobject_cast<EditorRichText *>(w) ? qobject_cast<EditorRichText *>(w) : w->findChild<EditorRichText *>();
+        ASSERT_NE(e, nullptr) << nome;
+        EXPECT_FALSE(e->semplice()) << nome;
+    }
     EXPECT_EQ(nota->tag(), 1);
     EXPECT_EQ(nota->toPlainText(), QStringLiteral("Prima nota"));
     EXPECT_EQ(nota->findChild<SpellHighlighter *>() != nullptr, DizionarioEditor() != nullptr);
