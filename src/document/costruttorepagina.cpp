@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -43,6 +44,51 @@
 #include <memory>
 
 namespace {
+
+// The section tables whose grids jump from a mirror row to its original.
+bool grigliaDiSezione(DocTable tabella)
+{
+    using D = DocTable;
+    for (D t : {D::IPOCATASTALE, D::URBANISTICA, D::ATTI, D::CERTIFICAZIONI, D::ALTRO, D::SERVITU, D::SOPRALLUOGHI,
+             D::DOCFOTO, D::VINCOLI})
+        if (t == tabella)
+            return true;
+    return false;
+}
+
+// A double click on a section grid's row that mirrors another property's row offers to go to the original;
+// on the print switches and on the other rows the grid does what it always does.
+class DoppioClicSezione : public QObject {
+public:
+    DoppioClicSezione(TPraticaForm &f, QTableView *vista, DocTable tabella)
+        : QObject(vista)
+        , m_f(f)
+        , m_vista(vista)
+        , m_tabella(tabella)
+    {
+        vista->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *evento) override
+    {
+        if (evento->type() != QEvent::MouseButtonDblClick)
+            return false;
+        const QModelIndex cella = m_vista->indexAt(static_cast<QMouseEvent *>(evento)->position().toPoint());
+        const QString campo = cella.data(DataSetTableModel::FieldNameRole).toString();
+        if (!cella.isValid() || campo == QLatin1String("STAMPASCHEDAIMMOBILE")
+            || campo == QLatin1String("STAMPAALLEGATI"))
+            return false;
+        bool lPreso = false;
+        runReporting([&] { lPreso = SaltaAlRecordOriginario(m_f, m_tabella); });
+        return lPreso;
+    }
+
+private:
+    TPraticaForm &m_f;
+    QTableView *m_vista;
+    DocTable m_tabella;
+};
 
 // A court note edited as rich text (the pages' rich-text menu, live spelling) or, in the ordinary layout, as
 // plain text; what it holds is written before the switch.
@@ -496,6 +542,8 @@ QWidget *CostruttorePagina::gruppo(const DefinizioneGruppo &g, DocTable tabellaP
         if (g.altezzaGriglia > 0)
             vista->setMinimumHeight(g.altezzaGriglia);
         colonna->addWidget(vista, 1);
+        if (m_finestra && grigliaDiSezione(tabella))
+            new DoppioClicSezione(*m_finestra, vista, tabella);
     }
     if (g.fabbrica && m_finestra) {
         usaTabella(tabella);

@@ -7,6 +7,8 @@
 #include "common/testi.h"
 #include "common/tparticellegraffateform.h"
 #include "common/tqeleditorform.h"
+#include "document/modelloalbero.h"
+#include "document/tpraticaform.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/dbui/datasource.h"
 #include "platform/ui/scopeguard.h"
@@ -14,6 +16,8 @@
 #include "store/metodologia.h"
 #include "testipagine.h"
 #include "valuation/valoreomi.h"
+
+#include <QTreeView>
 
 namespace {
 
@@ -315,6 +319,27 @@ int TipoNodoSezione(DocTable tabella)
     default:
         return 0;
     }
+}
+
+bool SaltaAlRecordOriginario(TPraticaForm &f, DocTable tabella)
+{
+    ClientDataSet &t = f.documento().tabella(tabella);
+    const Field *vedi = t.isActive() ? t.findField(QStringLiteral("VEDIVOCE")) : nullptr;
+    if (!vedi || t.isEmpty() || vedi->isNull() || vedi->asInteger() <= 0)
+        return false;
+    const int nImmobile = ImmobileRecordOriginario(t);
+    const int nTipo = TipoNodoSezione(tabella);
+    if (nImmobile <= 0 || nTipo == 0)
+        return true;
+    ModelloAlberoImmobili &albero = f.albero();
+    for (const QModelIndex &nodo : albero.tuttiINodi()) {
+        if (albero.tipo(nodo) == nTipo && albero.id(nodo) == nImmobile && albero.visibile(nodo)) {
+            f.cxTreeListIMMOBILI->expand(nodo.parent());
+            f.focalizzaNodo(nodo);
+            break;
+        }
+    }
+    return true;
 }
 
 bool InvertiFlagStampa(ClientDataSet &tabella, const QString &cCampo)

@@ -11,6 +11,7 @@
 class ClientDataSet;
 class DataSource;
 class DocumentoPratica;
+class TPraticaForm;
 
 // The small editors and commands behind the buttons, drop-downs and grids of the document pages. Each works
 // on the window's tables; the pages call them from their handlers.
@@ -89,6 +90,10 @@ int EliminaRigheVuoteFinali(
 int ImmobileRecordOriginario(ClientDataSet &tabella);
 // The tree node kind of a section page's table, for the jump to the original row; 0 for the others.
 int TipoNodoSezione(DocTable tabella);
+// The double click of a section grid: on a mirror row, after the question of ImmobileRecordOriginario, the
+// tree goes to the section of the original row's property (its node opened). False when the row mirrors
+// nothing: the double click is the grid's own.
+bool SaltaAlRecordOriginario(TPraticaForm &f, DocTable tabella);
 // Toggles a print flag (STAMPASCHEDAIMMOBILE, STAMPAALLEGATI) of the current row, left in edit. False when
 // there is no current row.
 bool InvertiFlagStampa(ClientDataSet &tabella, const QString &cCampo);

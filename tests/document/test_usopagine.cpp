@@ -1273,6 +1273,60 @@ TEST_F(UsoPagine, ASurveyDroppedOnTheParcelsGridIsImportedAndKept)
     EXPECT_FALSE(d().lCongelato());
 }
 
+// A double click on an inspection that mirrors another property's row asks and goes to the original's
+// section; on a row of its own the grid's double click is left alone, with no question.
+TEST_F(UsoPagine, ADoubleClickOnAMirrorRowGoesToTheOriginal)
+{
+    ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
+    const int nPrimo = immobili.fieldByName("IDUNICO").asInteger();
+    ValoriDefaultImmobile(immobili, immobili.fieldByName("IDLOTTO").asInteger(), 1);
+    const int nSecondo = immobili.fieldByName("IDUNICO").asInteger();
+    ASSERT_NE(nPrimo, nSecondo);
+    ClientDataSet &sopralluoghi = d().ClientDataSetSOPRALLUOGHI;
+    const auto riga = [&](int nImmobile, int nVedi) {
+        sopralluoghi.cancelRange();
+        sopralluoghi.append();
+        sopralluoghi.fieldByName("IDIMMOBILE").setAsInteger(nImmobile);
+        sopralluoghi.fieldByName("DATA").setAsDate(QDate(2026, 3, 2));
+        if (nVedi > 0)
+            sopralluoghi.fieldByName("VEDIVOCE").setAsInteger(nVedi);
+        sopralluoghi.post();
+        return sopralluoghi.fieldByName("IDUNICO").asInteger();
+    };
+    const int nOriginale = riga(nPrimo, 0);
+    riga(nSecondo, nOriginale);
+    finestra->PopolaAlberoImmobili(0, false, 0, false);
+    const auto nodo = [&](int nImmobile) {
+        for (const QModelIndex &n : finestra->albero().tuttiINodi())
+            if (finestra->albero().tipo(n) == NodoSopralluoghi && finestra->albero().id(n) == nImmobile)
+                return n;
+        return QModelIndex();
+    };
+    const auto doppioClic = [&] {
+        auto *griglia = editore<QTableView>(QStringLiteral("cxGridSOPRALLUOGHI"));
+        QApplication::processEvents();
+        const QPoint punto = griglia->visualRect(griglia->model()->index(0, 0)).center();
+        QTest::mouseClick(griglia->viewport(), Qt::LeftButton, {}, punto);
+        QTest::mouseDClick(griglia->viewport(), Qt::LeftButton, {}, punto);
+        QApplication::processEvents();
+    };
+
+    finestra->focalizzaNodo(nodo(nSecondo));
+    QApplication::processEvents();
+    ASSERT_EQ(sopralluoghi.fieldByName("VEDIVOCE").asInteger(), nOriginale);
+    prompter.answerMessage(ModalResult::Yes);
+    doppioClic();
+    ASSERT_EQ(prompter.messageTexts(), QStringList {QStringLiteral("Posizionarsi sul record originario?")});
+    EXPECT_EQ(finestra->cxTreeListIMMOBILI->currentIndex().siblingAtColumn(0), nodo(nPrimo));
+    EXPECT_EQ(sopralluoghi.fieldByName("IDUNICO").asInteger(), nOriginale);
+
+    // The original row mirrors nothing: nothing is asked.
+    prompter.clear();
+    doppioClic();
+    EXPECT_TRUE(prompter.messageTexts().isEmpty()) << prompter.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(finestra->cxTreeListIMMOBILI->currentIndex().siblingAtColumn(0), nodo(nPrimo));
+}
+
 // The inspection notes: plain text in an ordinary document; in a court document rich text with the pages'
 // rich-text menu and live spelling, struck-out words stored as such, and the grid showing the words.
 TEST_F(UsoPagine, CourtNotesAreRichTextWithTheirMenuAndSpelling)
