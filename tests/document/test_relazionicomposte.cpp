@@ -134,6 +134,11 @@ protected:
         EXPECT_EQ(apertura.opened.size(), 1) << prompter.messageTexts().join(u'|').toStdString();
         if (apertura.opened.size() != 1)
             return {};
+        if (qEnvironmentVariableIsSet("VALTOR_SHOTS"))
+            QFile::copy(apertura.opened[0],
+                QDir(qEnvironmentVariable("VALTOR_SHOTS"))
+                    .filePath(QString::fromLatin1(GetParam().nome)
+                        + (GetParam().lDoc ? QStringLiteral(".doc") : QStringLiteral(".pdf"))));
         if (!GetParam().lDoc)
             return pdfPageTexts(apertura.opened[0]).join(u'\n');
         const QString cTesto = temp.filePath(QStringLiteral("relazione.txt"));
