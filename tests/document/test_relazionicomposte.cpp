@@ -86,29 +86,15 @@ protected:
 
     DocumentoPratica &d() { return finestra->documento(); }
 
-    void digita(const QString &nome, const QString &testo)
-    {
-        auto *e = finestra->findChild<QWidget *>(nome);
-        ASSERT_NE(e, nullptr) << nome.toStdString();
-        e->setFocus(Qt::TabFocusReason);
-        QApplication::processEvents();
-        QWidget *bersaglio = QApplication::focusWidget();
-        ASSERT_NE(bersaglio, nullptr);
-        if (auto *linea = qobject_cast<QLineEdit *>(bersaglio))
-            linea->selectAll();
-        QTest::keyClicks(bersaglio, testo);
-        QTest::keyClick(bersaglio, Qt::Key_Tab);
-        QApplication::processEvents();
-    }
-
     // What a user types first: the court and procedure of a court document, one property valued at
     // 2.500 €/m² on 83 m², and as many lots as asked, each a copy of the first.
     void datiMinimi()
     {
         finestra->mostraPagina(QStringLiteral("cxTabSheetDATI"));
         if (GetParam().lEsecuzione) {
-            digita(QStringLiteral("cxDBDATITRIBUNALE"), QStringLiteral("Bologna"));
-            digita(QStringLiteral("cxDBDATINUMEROANNOPROCEDURA"), QStringLiteral("123/2024"));
+            digita(finestra->findChild<QWidget *>(QStringLiteral("cxDBDATITRIBUNALE")), QStringLiteral("Bologna"));
+            digita(finestra->findChild<QWidget *>(QStringLiteral("cxDBDATINUMEROANNOPROCEDURA")),
+                QStringLiteral("123/2024"));
         }
         ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
         immobili.edit();

@@ -102,21 +102,6 @@ protected:
         return w;
     }
 
-    // Focus on the editor, its text replaced by what is typed, then Tab.
-    void digita(QWidget *e, const QString &testo)
-    {
-        ASSERT_NE(e, nullptr);
-        e->setFocus(Qt::TabFocusReason);
-        QApplication::processEvents();
-        QWidget *bersaglio = QApplication::focusWidget();
-        ASSERT_NE(bersaglio, nullptr);
-        if (auto *linea = qobject_cast<QLineEdit *>(bersaglio))
-            linea->selectAll();
-        QTest::keyClicks(bersaglio, testo);
-        QTest::keyClick(bersaglio, Qt::Key_Tab);
-        QApplication::processEvents();
-    }
-
     void nuovoSoggetto()
     {
         finestra->mostraPagina(QStringLiteral("cxTabSheetSOGGETTI"));

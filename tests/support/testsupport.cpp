@@ -7,10 +7,13 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
+#include <QTest>
 #include <QUrl>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 struct SimulatedFullDisk::Saved {
@@ -230,6 +233,20 @@ bool runPython(const QString &script, const QStringList &arguments, QString &out
         = python.waitForFinished(120000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
     output = QString::fromUtf8(ok ? python.readAllStandardOutput() : python.readAllStandardError());
     return ok;
+}
+
+void digita(QWidget *editore, const QString &testo)
+{
+    ASSERT_NE(editore, nullptr);
+    editore->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QWidget *bersaglio = QApplication::focusWidget();
+    ASSERT_NE(bersaglio, nullptr);
+    if (auto *linea = qobject_cast<QLineEdit *>(bersaglio))
+        linea->selectAll();
+    QTest::keyClicks(bersaglio, testo);
+    QTest::keyClick(bersaglio, Qt::Key_Tab);
+    QApplication::processEvents();
 }
 
 void copiaCartella(const QString &da, const QString &a)

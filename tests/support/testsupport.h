@@ -161,6 +161,10 @@ private:
     int m_handled = 0;
 };
 
+// Focus on the editor, its text replaced by what is typed (a line edit's all selected first), then Tab, as a
+// user fills a field.
+void digita(QWidget *editore, const QString &testo);
+
 // Copies every file below the folder da into the folder a, keeping the subfolders.
 void copiaCartella(const QString &da, const QString &a);
 
