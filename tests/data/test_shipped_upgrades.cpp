@@ -26,17 +26,6 @@ QMap<QString, std::pair<QByteArray, QDateTime>> snapshot(const QString &root)
     return files;
 }
 
-void copyFolder(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(path));
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        ASSERT_TRUE(QFile::copy(path, target)) << target.toStdString();
-    }
-}
-
 } // namespace
 
 TEST(ShippedSystemFolder, IsCurrentSoTheStartUpUpgradesWriteNothing)
@@ -45,7 +34,7 @@ TEST(ShippedSystemFolder, IsCurrentSoTheStartUpUpgradesWriteNothing)
     Configurazione config;
     config.cSystemPath = t.filePath(QStringLiteral("Sistema"));
     config.cTestiPath = t.filePath(QStringLiteral("Testi"));
-    copyFolder(QStringLiteral(VALTOR_SHIPPED_DIR "/Sistema"), config.cSystemPath);
+    copiaCartella(QStringLiteral(VALTOR_SHIPPED_DIR "/Sistema"), config.cSystemPath);
     QDir().mkpath(config.cTestiPath);
     const auto before = snapshot(t.path());
     ASSERT_GT(before.size(), 10);

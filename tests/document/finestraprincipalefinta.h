@@ -5,6 +5,7 @@
 #include "document/finestraprincipale.h"
 #include "document/tpraticaform.h"
 #include "platform/dataset/clientdataset.h"
+#include "store/documentopratica.h"
 
 #include <QStringList>
 #include <functional>
@@ -53,3 +54,23 @@ public:
     bool NascondiPannelloDopoApertura() const override { return lHideGroupBox; }
     void NascondiPannelloCopertura() override { ++pannelloNascosto; }
 };
+
+// The document's property in Frascati valued by direct comparison at 2.500 €/m² on one surface row of 83 m².
+inline void ImmobileValutatoDiProva(DocumentoPratica &d)
+{
+    d.ClientDataSetDATI.edit();
+    d.ClientDataSetDATI.fieldByName(QStringLiteral("METODOLOGIA")).setAsInteger(1);
+    d.ClientDataSetDATI.post();
+    ClientDataSet &immobili = d.ClientDataSetIMMOBILI;
+    immobili.edit();
+    immobili.fieldByName(QStringLiteral("COMUNE")).setAsString(QStringLiteral("Frascati"));
+    immobili.fieldByName(QStringLiteral("VALORESTIMATOUNI")).setAsFloat(2500);
+    immobili.post();
+    ClientDataSet &superfici = d.ClientDataSetSUPERFICI;
+    superfici.append();
+    superfici.fieldByName(QStringLiteral("IDIMMOBILE"))
+        .setAsInteger(immobili.fieldByName(QStringLiteral("IDUNICO")).asInteger());
+    superfici.fieldByName(QStringLiteral("SUPLORDA")).setAsFloat(83);
+    superfici.fieldByName(QStringLiteral("COEFFICIENTE")).setAsFloat(100);
+    superfici.post();
+}

@@ -96,17 +96,8 @@ protected:
             digita(finestra->findChild<QWidget *>(QStringLiteral("cxDBDATINUMEROANNOPROCEDURA")),
                 QStringLiteral("123/2024"));
         }
+        ImmobileValutatoDiProva(d());
         ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
-        immobili.edit();
-        immobili.fieldByName("COMUNE").setAsString(QStringLiteral("Frascati"));
-        immobili.fieldByName("VALORESTIMATOUNI").setAsFloat(2500);
-        immobili.post();
-        ClientDataSet &superfici = d().ClientDataSetSUPERFICI;
-        superfici.append();
-        superfici.fieldByName("IDIMMOBILE").setAsInteger(immobili.fieldByName("IDUNICO").asInteger());
-        superfici.fieldByName("SUPLORDA").setAsFloat(83);
-        superfici.fieldByName("COEFFICIENTE").setAsFloat(100);
-        superfici.post();
         const int nLotto = immobili.fieldByName("IDLOTTO").asInteger();
         for (int i = 1; i < GetParam().nLotti; ++i)
             DuplicaLotto(d(), nLotto, {immobili.fieldByName("IDUNICO").asInteger()});

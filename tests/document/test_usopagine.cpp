@@ -123,23 +123,7 @@ protected:
     }
 
     // A property of Frascati valued by direct comparison at 2.500 €/m² on 83 m² of surface rows.
-    void immobileValutato()
-    {
-        ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
-        d().ClientDataSetDATI.edit();
-        d().ClientDataSetDATI.fieldByName("METODOLOGIA").setAsInteger(1);
-        d().ClientDataSetDATI.post();
-        immobili.edit();
-        immobili.fieldByName("COMUNE").setAsString(QStringLiteral("Frascati"));
-        immobili.fieldByName("VALORESTIMATOUNI").setAsFloat(2500);
-        immobili.post();
-        ClientDataSet &superfici = d().ClientDataSetSUPERFICI;
-        superfici.append();
-        superfici.fieldByName("IDIMMOBILE").setAsInteger(immobili.fieldByName("IDUNICO").asInteger());
-        superfici.fieldByName("SUPLORDA").setAsFloat(83);
-        superfici.fieldByName("COEFFICIENTE").setAsFloat(100);
-        superfici.post();
-    }
+    void immobileValutato() { ImmobileValutatoDiProva(d()); }
 
     // On the surfaces page: 80 m² at 100 % and 10 m² at 30 %, typed into the grid.
     void digitaSuperfici()

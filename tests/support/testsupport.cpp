@@ -256,7 +256,7 @@ void copiaCartella(const QString &da, const QString &a)
         const QString file = it.next();
         const QString destinazione = QDir(a).filePath(QDir(da).relativeFilePath(file));
         QDir().mkpath(QFileInfo(destinazione).absolutePath());
-        QFile::copy(file, destinazione);
+        EXPECT_TRUE(QFile::copy(file, destinazione)) << destinazione.toStdString();
     }
 }
 
