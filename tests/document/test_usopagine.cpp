@@ -112,6 +112,15 @@ protected:
         QApplication::processEvents();
     }
 
+    // A new row of the page's table for the current property, as "Appendi" makes it.
+    bool nuovaRiga(const QString &cPagina)
+    {
+        ContestoNuovaRiga c;
+        c.cPagina = cPagina;
+        c.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
+        return AppendiRigaPagina(d(), c);
+    }
+
     QString campo(ClientDataSet &t, const char *nome) { return t.fieldByName(QString::fromLatin1(nome)).asString(); }
 
     QModelIndex nodoDiTipo(int nTipo)
@@ -466,10 +475,7 @@ TEST_F(UsoPagine, TheReportCommandComposesAndOpensTheReport)
 TEST_F(UsoPagine, TheCadastralValueFollowsTheIncomeTyped)
 {
     finestra->mostraPagina(QStringLiteral("cxTabSheetIMMOBILI"));
-    ContestoNuovaRiga c;
-    c.cPagina = QStringLiteral("cxTabSheetIMMOBILI");
-    c.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
-    ASSERT_TRUE(AppendiRigaPagina(d(), c));
+    ASSERT_TRUE(nuovaRiga(QStringLiteral("cxTabSheetIMMOBILI")));
     ClientDataSet &catasto = d().ClientDataSetDATICATASTALI;
     catasto.edit();
     catasto.fieldByName("CATASTO").setAsString(QStringLiteral("CF"));
@@ -538,10 +544,7 @@ TEST_F(UsoPagine, TheSharesOfThePropertyAreEditedInTheirDialog)
         soggetti.post();
     }
     finestra->mostraPagina(QStringLiteral("cxTabSheetIMMOBILI"));
-    ContestoNuovaRiga c;
-    c.cPagina = QStringLiteral("cxTabSheetIMMOBILI");
-    c.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
-    ASSERT_TRUE(AppendiRigaPagina(d(), c));
+    ASSERT_TRUE(nuovaRiga(QStringLiteral("cxTabSheetIMMOBILI")));
     auto *pulsante = editore<QPushButton>("cxButtonQUOTEIMMOBILE");
     ASSERT_NE(pulsante, nullptr);
     ScopedModalHandler quote([](QDialog &dialogo) {
@@ -576,11 +579,8 @@ void registraAvviso(QtMsgType tipo, const QMessageLogContext &, const QString &t
 TEST_F(UsoPagine, AGridCellIsEditedAtTheFirstClick)
 {
     finestra->mostraPagina(QStringLiteral("cxTabSheetATTI"));
-    ContestoNuovaRiga c;
-    c.cPagina = QStringLiteral("cxTabSheetATTI");
-    c.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
-    ASSERT_TRUE(AppendiRigaPagina(d(), c));
-    ASSERT_TRUE(AppendiRigaPagina(d(), c));
+    ASSERT_TRUE(nuovaRiga(QStringLiteral("cxTabSheetATTI")));
+    ASSERT_TRUE(nuovaRiga(QStringLiteral("cxTabSheetATTI")));
     auto *griglia = editore<QTableView>("cxGridATTI");
     ASSERT_NE(griglia, nullptr);
     QApplication::processEvents();
@@ -603,11 +603,8 @@ TEST_F(UsoPagine, AGridCellIsEditedAtTheFirstClick)
     for (const QModelIndex &n : finestra->albero().tuttiINodi())
         if (finestra->albero().tipo(n) == NodoSuperfici)
             finestra->focalizzaNodo(n);
-    ContestoNuovaRiga s;
-    s.cPagina = QStringLiteral("cxTabSheetSUPERFICI");
-    s.nIdImmobile = c.nIdImmobile;
-    ASSERT_TRUE(AppendiRigaPagina(d(), s));
-    ASSERT_TRUE(AppendiRigaPagina(d(), s));
+    ASSERT_TRUE(nuovaRiga(QStringLiteral("cxTabSheetSUPERFICI")));
+    ASSERT_TRUE(nuovaRiga(QStringLiteral("cxTabSheetSUPERFICI")));
     auto *superfici = editore<QTableView>("cxGridSUPERFICI");
     QApplication::processEvents();
     for (int riga : {0, 1}) {
@@ -964,10 +961,7 @@ TEST_F(UsoPagine, EveryValuationButtonOfThePropertyAndValuesPagesOpensItsDialog)
 TEST_F(UsoPagine, AShareAndAnAgeTypedOnThePageGiveTheCadastralValueAndTheTotal)
 {
     finestra->focalizzaNodo(nodoDiTipo(NodoFabbricato));
-    ContestoNuovaRiga c;
-    c.cPagina = QStringLiteral("cxTabSheetIMMOBILI");
-    c.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
-    ASSERT_TRUE(AppendiRigaPagina(d(), c));
+    ASSERT_TRUE(nuovaRiga(QStringLiteral("cxTabSheetIMMOBILI")));
     ClientDataSet &catasto = d().ClientDataSetDATICATASTALI;
     digita(editore<QWidget>("cxDBDATICATASTALICATEGORIA"), QStringLiteral("A/2"));
     digita(editore<QWidget>("cxDBTextEditRENDITA"), QStringLiteral("1000"));
@@ -1200,10 +1194,7 @@ TEST_F(UsoPagine, AValuationSheetPrintsTheComparisonOfTheCurrentSurfaces)
 TEST_F(UsoPagine, TheOmiTypologyListFollowsTheParcelsCategory)
 {
     finestra->focalizzaNodo(nodoDiTipo(NodoFabbricato));
-    ContestoNuovaRiga c;
-    c.cPagina = QStringLiteral("cxTabSheetIMMOBILI");
-    c.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
-    ASSERT_TRUE(AppendiRigaPagina(d(), c));
+    ASSERT_TRUE(nuovaRiga(QStringLiteral("cxTabSheetIMMOBILI")));
     digita(editore<QWidget>("cxDBDATICATASTALICATEGORIA"), QStringLiteral("C/6"));
     auto *tipologia = editore<QComboBox>("cxDBComboBoxOMITIPOLOGIA");
     ASSERT_NE(tipologia, nullptr);
@@ -1301,10 +1292,7 @@ TEST_F(UsoPagine, ADoubleClickOnAMirrorRowGoesToTheOriginal)
 TEST_F(UsoPagine, CourtNotesAreRichTextWithTheirMenuAndSpelling)
 {
     finestra->focalizzaNodo(nodoDiTipo(NodoSopralluoghi));
-    ContestoNuovaRiga c;
-    c.cPagina = QStringLiteral("cxTabSheetSOPRALLUOGHI");
-    c.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
-    ASSERT_TRUE(AppendiRigaPagina(d(), c));
+    ASSERT_TRUE(nuovaRiga(QStringLiteral("cxTabSheetSOPRALLUOGHI")));
     finestra->focalizzaNodo(nodoDiTipo(NodoSopralluoghi));
     QApplication::processEvents();
     ClientDataSet &sopralluoghi = d().ClientDataSetSOPRALLUOGHI;
@@ -1914,10 +1902,7 @@ TEST_F(UsoPagine, TheContextMenusOwnItemsAreBuiltAndRun)
     // An inspection row printed in the property sheet, then not.
     const QString pagina = QStringLiteral("cxTabSheetSOPRALLUOGHI");
     finestra->focalizzaNodo(nodoDiTipo(NodoSopralluoghi));
-    ContestoNuovaRiga c;
-    c.cPagina = pagina;
-    c.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
-    ASSERT_TRUE(AppendiRigaPagina(d(), c));
+    ASSERT_TRUE(nuovaRiga(pagina));
     ClientDataSet &sopralluoghi = d().ClientDataSetSOPRALLUOGHI;
     const bool lPrima = sopralluoghi.fieldByName("STAMPASCHEDAIMMOBILE").asBoolean();
     editore<QTableView>("cxGridSOPRALLUOGHI")->setFocus();
@@ -1940,10 +1925,7 @@ TEST_F(UsoPagine, TheContextMenusOwnItemsAreBuiltAndRun)
 TEST_F(UsoPagine, TheStampPositionOfAnAttachmentIsCheckedAndChanged)
 {
     finestra->focalizzaNodo(nodoDiTipo(NodoAtti));
-    ContestoNuovaRiga c;
-    c.cPagina = QStringLiteral("cxTabSheetATTI");
-    c.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
-    ASSERT_TRUE(AppendiRigaPagina(d(), c));
+    ASSERT_TRUE(nuovaRiga(QStringLiteral("cxTabSheetATTI")));
     const qint64 nId = d().ClientDataSetATTI.fieldByName("IDUNICO").asLargeInt();
     const QString chiave = ChiaveAllegato(QStringLiteral("$ATT$"), nId);
     QFile file(QDir(d().cArchivioPath).filePath(chiave + QStringLiteral("rogito.pdf")));
@@ -1984,10 +1966,7 @@ TEST_F(UsoPagine, TheStampPositionOfAnAttachmentIsCheckedAndChanged)
 TEST_F(UsoPagine, APhotographIsLoadedThroughThePhotoPagesOwnMenu)
 {
     finestra->focalizzaNodo(nodoDiTipo(NodoFotografie));
-    ContestoNuovaRiga c;
-    c.cPagina = QStringLiteral("cxTabSheetDOCFOTO");
-    c.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
-    ASSERT_TRUE(AppendiRigaPagina(d(), c));
+    ASSERT_TRUE(nuovaRiga(QStringLiteral("cxTabSheetDOCFOTO")));
     QApplication::processEvents();
     auto *foto = editore<VistaFoto>("cxImageDOCFOTO");
     ASSERT_NE(foto, nullptr);
