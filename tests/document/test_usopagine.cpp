@@ -121,6 +121,18 @@ protected:
         return AppendiRigaPagina(d(), c);
     }
 
+    // The item of the report page's "Variabili" menu that inserts the placeholder.
+    QAction *voceVariabili(const QString &cNome)
+    {
+        auto *variabili = editore<QToolButton>("cxButtonVARIABILI");
+        if (!variabili || !variabili->menu())
+            return nullptr;
+        for (QAction *a : variabili->menu()->actions())
+            if (a->text() == cNome)
+                return a;
+        return nullptr;
+    }
+
     QString campo(ClientDataSet &t, const char *nome) { return t.fieldByName(QString::fromLatin1(nome)).asString(); }
 
     QModelIndex nodoDiTipo(int nTipo)
@@ -1704,13 +1716,7 @@ TEST_F(UsoPagine, AParagraphIsTypedInPlaceWithAPlaceholderFromTheVariablesMenu)
     testo->setFocus();
     testo->selectAll();
     QTest::keyClicks(testo, QStringLiteral("Il valore di "));
-    auto *variabili = editore<QToolButton>("cxButtonVARIABILI");
-    ASSERT_NE(variabili, nullptr);
-    ASSERT_NE(variabili->menu(), nullptr);
-    QAction *voce = nullptr;
-    for (QAction *a : variabili->menu()->actions())
-        if (a->text() == QLatin1String("$IMPORTOSTIMATOTALE$"))
-            voce = a;
+    QAction *voce = voceVariabili(QStringLiteral("$IMPORTOSTIMATOTALE$"));
     ASSERT_NE(voce, nullptr);
     voce->trigger();
     // Leaving the editor writes the field.
@@ -1849,11 +1855,7 @@ TEST_F(UsoPagine, AParagraphWrittenOnTheReportPageIsPrintedNumberedWithItsValue)
     auto *testo = editore<QTextEdit>("cxDBRichEditTESTO");
     testo->setFocus();
     QTest::keyClicks(testo, QStringLiteral("Il valore complessivo stimato ammonta a "));
-    auto *variabili = editore<QToolButton>("cxButtonVARIABILI");
-    QAction *voce = nullptr;
-    for (QAction *a : variabili->menu()->actions())
-        if (a->text() == QLatin1String("$IMPORTOSTIMATOTALE$"))
-            voce = a;
+    QAction *voce = voceVariabili(QStringLiteral("$IMPORTOSTIMATOTALE$"));
     ASSERT_NE(voce, nullptr);
     voce->trigger();
     QTest::keyClicks(testo, QStringLiteral(" euro."));
