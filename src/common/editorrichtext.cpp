@@ -1,5 +1,6 @@
 #include "editorrichtext.h"
 
+#include "platform/dbui/editorbindings.h"
 #include "platform/richtext/rtfreader.h"
 #include "platform/richtext/rtfwriter.h"
 #include "testirtf.h"
@@ -163,9 +164,7 @@ void RichTextBinding::showValue(const Field *field)
         QString text = !field ? QString() : hasEditorFocus() ? field->editText() : field->displayText();
         if (RtfReader::isRtf(text))
             text = TestoDaRTF(text);
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        text.replace(u'\r', u'\n');
-        e->setPlainText(text);
+        e->setPlainText(fromStoredLines(text));
         e->document()->setModified(false);
         return;
     }
@@ -183,9 +182,7 @@ void RichTextBinding::showValue(const Field *field)
 void RichTextBinding::writeValue(Field &field)
 {
     if (m_soloTesto) {
-        QString text = textEdit()->toPlainText();
-        text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
-        field.setText(text);
+        field.setText(toStoredLines(textEdit()->toPlainText()));
         return;
     }
     field.setAsString(QString::fromLatin1(RtfWriter::write(*textEdit()->document())));

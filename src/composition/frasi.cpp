@@ -274,8 +274,7 @@ QString TestoSoggetto(const TabelleComposizione &t, bool lRTF, bool lStatoCivile
     frase = grassetto(OscuraDati(campo("COGNOME-RAGSOC"), false), lRTF);
     if (!campo("LSEDELEG").isEmpty()) {
         frase += QStringLiteral(", con sede legale in ") + comune(campo("LSEDELEG"));
-        if (!campo("PSEDELEG").isEmpty())
-            frase += QStringLiteral(" (") + campo("PSEDELEG") + u')';
+        frase += TraParentesi(campo("PSEDELEG"));
         frase += indirizzo(campo("ISEDELEG"), campo("NCIVICOSEDELEG"));
     }
     if (!campo("TRIBUNALE").isEmpty()) {
@@ -315,8 +314,7 @@ QString TestoProfessionista(const TabelleComposizione &t, bool lRTF, bool lBreve
         return frase;
     if (!campo("LSEDELEG").isEmpty()) {
         frase += QStringLiteral(", con studio in ") + comune(campo("LSEDELEG"));
-        if (!campo("PSEDELEG").isEmpty())
-            frase += QStringLiteral(" (") + campo("PSEDELEG") + u')';
+        frase += TraParentesi(campo("PSEDELEG"));
         frase += indirizzo(campo("ISEDELEG"), campo("NCIVICOSEDELEG"));
     }
     if (!campo("ALBO").isEmpty()) {

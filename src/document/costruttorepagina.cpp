@@ -226,8 +226,7 @@ QWidget *CostruttorePagina::editore(const DefinizioneEditore &d, QWidget *parent
             e->setSemplice(true);
             e->setMinimumHeight(60);
             e->setTabChangesFocus(true);
-            new RichTextBinding(e, m_sorgente, d.campo);
-            qobject_cast<RichTextBinding *>(FieldBinding::of(e))->setSoloTesto(true);
+            (new RichTextBinding(e, m_sorgente, d.campo))->setSoloTesto(true);
             widget = e;
             break;
         }

@@ -18,6 +18,7 @@
 #include "valuation/valoreomi.h"
 
 #include <QTreeView>
+#include <algorithm>
 
 namespace {
 
@@ -285,10 +286,23 @@ int EliminaRigheVuoteFinali(
     return eliminaUltimeVuote(righe, cCampoTesto, cCampoNumero);
 }
 
+namespace {
+
+// The row the current row mirrors (VEDIVOCE), 0 when it mirrors none.
+int VoceSpecchiata(const ClientDataSet &tabella)
+{
+    const Field *vedi = tabella.isActive() ? tabella.findField(QStringLiteral("VEDIVOCE")) : nullptr;
+    if (!vedi || tabella.isEmpty() || vedi->isNull())
+        return 0;
+    return std::max(0, int(vedi->asInteger()));
+}
+
+} // namespace
+
 int ImmobileRecordOriginario(ClientDataSet &tabella)
 {
-    const Field *vedi = tabella.findField(QStringLiteral("VEDIVOCE"));
-    if (!vedi || tabella.isEmpty() || vedi->isNull() || vedi->asInteger() <= 0)
+    const int nVedi = VoceSpecchiata(tabella);
+    if (nVedi == 0)
         return 0;
     if (!ConfermaSiNo(QStringLiteral("Posizionarsi sul record originario?"), MessageButton::No))
         return 0;
@@ -296,7 +310,7 @@ int ImmobileRecordOriginario(ClientDataSet &tabella)
     copia.cloneCursor(tabella);
     copia.cancelRange();
     copia.setFiltered(false);
-    if (!copia.locate(QStringLiteral("IDUNICO"), {vedi->asInteger()}))
+    if (!copia.locate(QStringLiteral("IDUNICO"), {nVedi}))
         return 0;
     return copia.fieldByName(QStringLiteral("IDIMMOBILE")).asInteger();
 }
@@ -324,8 +338,7 @@ int TipoNodoSezione(DocTable tabella)
 bool SaltaAlRecordOriginario(TPraticaForm &f, DocTable tabella)
 {
     ClientDataSet &t = f.documento().tabella(tabella);
-    const Field *vedi = t.isActive() ? t.findField(QStringLiteral("VEDIVOCE")) : nullptr;
-    if (!vedi || t.isEmpty() || vedi->isNull() || vedi->asInteger() <= 0)
+    if (VoceSpecchiata(t) == 0)
         return false;
     const int nImmobile = ImmobileRecordOriginario(t);
     const int nTipo = TipoNodoSezione(tabella);

@@ -8,10 +8,8 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QToolTip>
 #include <QPlainTextEdit>
-
-namespace {
+#include <QToolTip>
 
 QString fromStoredLines(QString text)
 {
@@ -26,8 +24,6 @@ QString toStoredLines(QString text)
     text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
     return text;
 }
-
-} // namespace
 
 // ---------------------------------------------------------------- line and number editors
 

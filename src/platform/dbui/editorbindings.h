@@ -46,6 +46,11 @@ public:
     Kind kind() const override { return Kind::NumberEdit; }
 };
 
+// The line breaks of a stored text as an editor has them (LF), and back as the documents store them (CR LF);
+// both stored forms are read.
+QString fromStoredLines(QString text);
+QString toStoredLines(QString text);
+
 // A multi-line text editor. Line breaks are stored as CR LF, the form of the documents' texts; both forms
 // are read.
 class MemoBinding : public FieldBinding {
