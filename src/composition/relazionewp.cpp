@@ -372,6 +372,7 @@ QString TStampaPeriziaForm::ComponiRelazioneWP()
     SalvaDocumentoTX(cFile, 0, nullptr, control, false, testata);
     if (!EsisteFileSicuro(cFile))
         return {};
+    m_documento.RegistraUscitaStampa(cFile);
     ApriFileAssociato(cFile, ProvenienzaFile::Programma);
     return cFile;
 }

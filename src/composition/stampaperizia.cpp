@@ -211,6 +211,7 @@ QString TStampaPeriziaForm::GeneraRelazione()
     pdf.setInformation(QStringLiteral("Producer"), QStringLiteral("Brontel"));
     pdf.setOpenWithOutlines();
     pdf.save(cFile);
+    m_documento.RegistraUscitaStampa(cFile);
     // The volume is part of the report now.
     if (!aPagineVolume.isEmpty())
         QFile::remove(cNomeFileAllegati);

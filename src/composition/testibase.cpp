@@ -410,6 +410,7 @@ QString ComponiTestoBaseRTF(const QString &cFileTestoBase, ContestoTestoBase &co
                                   + QFileInfo(cFileTestoBase).fileName().chopped(4).toUpper());
     const QString cUscita = NomeFileUscita(cBase, QStringLiteral("RTF"), true, false);
     FileReplacement::writeFile(cUscita, RtfWriter::write(risultato));
+    d.RegistraUscitaStampa(cUscita);
     if (lApri)
         ApriFileAssociato(cUscita, ProvenienzaFile::Documento);
     return cUscita;

@@ -277,6 +277,7 @@ void TStampaAllegatiForm::CreaFascicoloAllegati()
         QStringLiteral("PDF"), true, false);
     libro.setOpenWithOutlines();
     libro.save(cFile);
+    fPraticaForm.RegistraUscitaStampa(cFile);
     if (lOpen)
         ApriFileAssociato(cFile, ProvenienzaFile::Programma);
     else

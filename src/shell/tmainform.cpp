@@ -21,6 +21,7 @@
 #include "shell/compagnostudio.h"
 #include "store/cartellelavoro.h"
 #include "store/creatabelle.h"
+#include "store/filedocumento.h"
 #include "store/routfile.h"
 #include "testicomponenti.h"
 
@@ -170,6 +171,47 @@ QString DidascaliaDocumento(const QString &cFile)
 {
     const QString nome = QFileInfo(cFile).fileName();
     return nome.left(qMax(0, nome.size() - 4));
+}
+
+QString DidascaliaFinestra(const QString &cFile, bool lSolaLettura)
+{
+    return DidascaliaDocumento(cFile) + (lSolaLettura ? QStringLiteral(" (sola lettura)") : QString());
+}
+
+bool StessoFile(const QString &a, const QString &b)
+{
+    return QFileInfo(a) == QFileInfo(b);
+}
+
+QString NomeNativo(const QString &cFile)
+{
+    return QDir::toNativeSeparators(QFileInfo(cFile).absoluteFilePath());
+}
+
+// A document another one holds: true when the user opens it read-only.
+bool ApriInSolaLettura(const QString &cFile, const std::optional<TitolareDocumento> &titolare)
+{
+    MessageRequest richiesta = MessageRequest::make(MessageKind::Confirmation,
+        QStringLiteral("Il documento \"%1\" è già aperto %2.\r\n\r\nAprirlo in sola lettura? Le modifiche si potranno "
+                       "salvare solo con un altro nome.")
+            .arg(NomeNativo(cFile), titolare ? DescriviTitolare(*titolare) : QStringLiteral("da un altro utente")),
+        {MessageButton::Yes, MessageButton::Cancel}, MessageButton::Yes);
+    richiesta.captions = {QStringLiteral("Apri in sola &lettura"), QStringLiteral("&Annulla")};
+    return Prompter::current().showMessage(richiesta) == ModalResult::Yes;
+}
+
+// The document file changed on disk since this window read or wrote it: Yes replaces it, No saves under
+// another name, Cancel saves nothing.
+int ChiediSostituzione(const QString &cFile)
+{
+    MessageRequest richiesta = MessageRequest::make(MessageKind::Warning,
+        QStringLiteral("Il documento \"%1\" è stato modificato da un altro programma o utente dopo che questa finestra "
+                       "lo ha aperto o salvato.\r\n\r\nSostituendolo, le modifiche fatte altrove andranno perse.")
+            .arg(NomeNativo(cFile)),
+        {MessageButton::Yes, MessageButton::No, MessageButton::Cancel}, MessageButton::Cancel);
+    richiesta.captions
+        = {QStringLiteral("&Sostituisci"), QStringLiteral("Salva con &nome..."), QStringLiteral("&Annulla")};
+    return Prompter::current().showMessage(richiesta);
 }
 
 bool ContieneTabellaDati(const QString &cCartella)
@@ -508,13 +550,35 @@ void TMainForm::btnApriClick(QObject *sender)
         }
     }
 
+    // A document another window or program holds is offered read-only.
+    std::unique_ptr<BloccoDocumento> blocco;
+    bool lSolaLettura = false;
+    if (!lNuovo && QFileInfo(cFileName).isFile()) {
+        blocco = std::make_unique<BloccoDocumento>(cFileName);
+        const BloccoDocumento::Esito esito = blocco->prendi();
+        if (esito == BloccoDocumento::Esito::Occupato) {
+            if (!ApriInSolaLettura(cFileName, blocco->titolare()))
+                return;
+            lSolaLettura = true;
+        }
+        if (esito != BloccoDocumento::Esito::Preso)
+            blocco.reset();
+    }
+
     HourglassGuard clessidra;
     QString cCartella;
     bool lWizardAnnullato = false;
+    ImprontaFileDocumento impronta;
     try {
+        // Read alongside the unpacking: what a later save compares the file on disk with.
+        std::future<ImprontaFileDocumento> lettura;
+        if (!lNuovo)
+            lettura = ImprontaInParallelo(cFileName);
         // A new document never reads a file that happens to carry the proposed name.
         cCartella = lNuovo ? CreaCartellaLavoro(m_configurazione.cTempPath)
                            : ApriDocumento(cFileName, false, m_configurazione);
+        if (lettura.valid())
+            impronta = lettura.get();
         if (lNuovo) {
             CreaTabelleDocumento(cCartella, 1, m_configurazione);
             if (sender == btnNuovo && m_wizardPratica)
@@ -549,7 +613,10 @@ void TMainForm::btnApriClick(QObject *sender)
     d.cArchivioPath = cCartella;
     d.cNomeFilePraticaQV = cFileName;
     d.lMaiSalvato = lNuovo;
-    finestra->setWindowTitle(DidascaliaDocumento(cFileName));
+    d.lSolaLettura = lSolaLettura;
+    d.improntaFile = impronta;
+    d.blocco = std::move(blocco);
+    finestra->setWindowTitle(DidascaliaFinestra(cFileName, lSolaLettura));
     QMdiSubWindow *sotto = m_mdiArea->addSubWindow(finestra);
     sotto->setAttribute(Qt::WA_DeleteOnClose);
     connect(finestra, &TPraticaForm::nodoCambiato, this, &TMainForm::UpdateItems);
@@ -575,8 +642,9 @@ void TMainForm::btnApriClick(QObject *sender)
     try {
         finestra->InizializzaDocumento();
         finestra->SettaPratica();
-        // What the opening itself wrote is no change of the user's.
-        d.PrendiImpronta();
+        // What the opening itself wrote is no change of the user's; a new document is in no file yet.
+        d.SegnaNonModificata();
+        d.lPraticaModificata = lNuovo;
         sotto->showMaximized();
         m_mdiArea->setActiveSubWindow(sotto);
         bool lImportato = true;
@@ -615,7 +683,8 @@ void TMainForm::salva(TPraticaForm &finestra, bool lConNome)
         m_cInitialDirSaveDialog = m_cInitialDirOpenDialog;
     if (d.cNomeFilePraticaQV.isEmpty())
         return;
-    if (d.lMaiSalvato)
+    // A read-only document is saved under another name.
+    if (d.lMaiSalvato || d.lSolaLettura)
         lConNome = true;
 
     QString cDestinazione = d.cNomeFilePraticaQV;
@@ -629,16 +698,33 @@ void TMainForm::salva(TPraticaForm &finestra, bool lConNome)
             cDestinazione += cEstensioneDocumento;
     }
 
+    // Another writer's file is never replaced unasked: its lock refuses the name, its changes ask.
+    const bool lStessoFile = !d.lMaiSalvato && StessoFile(cDestinazione, d.cNomeFilePraticaQV);
+    std::unique_ptr<BloccoDocumento> nuovoBlocco;
+    if ((!lStessoFile || !d.blocco) && !bloccoDestinazione(finestra, cDestinazione, nuovoBlocco))
+        return;
+    if (lStessoFile && FileDocumentoCambiato(cDestinazione, d.improntaFile)) {
+        const int risposta = ChiediSostituzione(cDestinazione);
+        if (risposta == ModalResult::No)
+            salva(finestra, true);
+        if (risposta != ModalResult::Yes)
+            return;
+    }
+
     cFileInUso.clear();
     bool lScritto = false;
+    ImprontaFileDocumento scritto;
     std::exception_ptr errore;
     {
         HourglassGuard clessidra;
         finestra.setEnabled(false);
         try {
             finestra.SalvaTutto();
-            cFileInUso = SalvaDocumento(d.cArchivioPath, cDestinazione);
+            cFileInUso = SalvaDocumento(d.cArchivioPath, cDestinazione, {}, &scritto);
             lScritto = true;
+            d.improntaFile = scritto;
+            if (nuovoBlocco)
+                d.blocco = std::move(nuovoBlocco);
         } catch (...) {
             errore = std::current_exception();
         }
@@ -661,6 +747,7 @@ void TMainForm::salva(TPraticaForm &finestra, bool lConNome)
     if (lScritto && lConNome) {
         d.cNomeFilePraticaQV = cDestinazione;
         d.lMaiSalvato = false;
+        d.lSolaLettura = false;
         const QString cDidascalia = DidascaliaDocumento(cDestinazione);
         for (QAction *voce : std::as_const(m_vociFinestre))
             if (voce->data().value<QObject *>() == &finestra)
@@ -680,6 +767,38 @@ void TMainForm::salva(TPraticaForm &finestra, bool lConNome)
                                              "nel documento:\r\n\r\n")
             + cFileInUso + QStringLiteral("\r\n")
             + QStringLiteral("Effettuare nuovamente il salvataggio dopo aver chiuso le relative applicazioni"));
+}
+
+bool TMainForm::bloccoDestinazione(
+    TPraticaForm &finestra, const QString &cDestinazione, std::unique_ptr<BloccoDocumento> &blocco)
+{
+    for (TPraticaForm *altra : finestrePratica()) {
+        const DocumentoPratica &a = altra->documento();
+        if (altra != &finestra && !a.lMaiSalvato && StessoFile(a.cNomeFilePraticaQV, cDestinazione)) {
+            MessaggioErrore(QStringLiteral("Impossibile salvare il documento come \"%1\": quel documento è aperto in "
+                                           "un'altra finestra.\r\nChiudere quella finestra o scegliere un altro nome")
+                                .arg(NomeNativo(cDestinazione)));
+            return false;
+        }
+    }
+    auto nuovo = std::make_unique<BloccoDocumento>(cDestinazione);
+    switch (nuovo->prendi()) {
+    case BloccoDocumento::Esito::Preso:
+        blocco = std::move(nuovo);
+        return true;
+    case BloccoDocumento::Esito::Occupato: {
+        const auto titolare = nuovo->titolare();
+        MessaggioErrore(QStringLiteral("Impossibile salvare il documento come \"%1\": quel documento è aperto %2.\r\n"
+                                       "Scegliere un altro nome")
+                            .arg(NomeNativo(cDestinazione),
+                                titolare ? DescriviTitolare(*titolare) : QStringLiteral("da un altro utente")));
+        return false;
+    }
+    case BloccoDocumento::Esito::NonPossibile:
+        // The save itself says whether the folder takes the file.
+        return true;
+    }
+    return true;
 }
 
 void TMainForm::btnChiudiClick()

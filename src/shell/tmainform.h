@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -19,6 +20,7 @@ class QMdiSubWindow;
 class QProgressBar;
 class QTimer;
 class QToolBar;
+class BloccoDocumento;
 
 // The main window: the frame of the document windows, with the menus, the toolbar and the status bar. It
 // owns the program-wide configuration and the shared lookup tables, and hands them on.
@@ -238,6 +240,9 @@ private:
     void FormCreate();
     void FormDestroy();
     void salva(TPraticaForm &finestra, bool lConNome);
+    // The lock of a save's new file name; false, having said why, when another window or program holds it.
+    bool bloccoDestinazione(
+        TPraticaForm &finestra, const QString &cDestinazione, std::unique_ptr<BloccoDocumento> &blocco);
     void apriNuovoDaFile(QAction *comando, const QString &cFile);
     void aggiungiARecenti(const QString &cFile);
     void rimuoviDaRecenti(const QString &cFile);

@@ -254,9 +254,9 @@ void DocumentoPratica::collegaTabella(DocTable tabella, ClientDataSet &dataSet)
     auto &scollega = m_scollega[size_t(tabella)];
     const LegameTabella &eventi = legameTabella(tabella);
     if (eventi.lAfterPost)
-        scollega.push_back(collega(dataSet.afterPost(), [this](ClientDataSet &d) { ClientDataSetAfterPost(d); }));
+        scollega.push_back(collega(dataSet.afterPost(), [this](ClientDataSet &d) { dopoScrittura(d); }));
     if (eventi.lAfterDelete)
-        scollega.push_back(collega(dataSet.afterDelete(), [this](ClientDataSet &d) { ClientDataSetAfterPost(d); }));
+        scollega.push_back(collega(dataSet.afterDelete(), [this](ClientDataSet &d) { dopoScrittura(d); }));
     if (eventi.lAfterScroll && m_finestra) {
         scollega.push_back(
             collega(dataSet.afterScroll(), [f = m_finestra](ClientDataSet &d) { f->ClientDataSetAfterScroll(d); }));
@@ -356,6 +356,16 @@ void DocumentoPratica::ClientDataSetAfterPost(ClientDataSet &dataSet)
         aggiornaGruppoDettaglio(*t, dataSet);
 }
 
+void DocumentoPratica::dopoScrittura(ClientDataSet &dataSet)
+{
+    // Against the saved state the tables' stamps tell what changed, and a post that leaves every value as it
+    // was is none; without one every post counts.
+    if (!m_lImpronta)
+        lPraticaModificata = true;
+    if (const DocTable *t = tableOf(dataSet))
+        aggiornaGruppoDettaglio(*t, dataSet);
+}
+
 // ---------------------------------------------------------------- unsaved work
 
 namespace {
@@ -384,7 +394,7 @@ std::map<QString, DocumentoPratica::ImprontaFile> DocumentoPratica::improntaCart
         tabelleScritte.insert(QString::fromLatin1(layoutOf(t).fileName).toUpper());
     const QDir cartella(cArchivioPath);
     for (const QString &cNome : cartella.entryList(QDir::Files | QDir::NoSymLinks)) {
-        if (tabelleScritte.contains(cNome.toUpper()))
+        if (tabelleScritte.contains(cNome.toUpper()) || m_usciteStampa.contains(cNome))
             continue;
         const QByteArray cPercorso = QFile::encodeName(cartella.filePath(cNome));
         struct stat st;
@@ -405,9 +415,16 @@ std::map<QString, DocumentoPratica::ImprontaFile> DocumentoPratica::improntaCart
 bool DocumentoPratica::cartellaModificata() const
 {
     const auto ora = improntaCartella(false);
-    if (ora.size() != m_cartellaSalvata.size())
+    // An output written over a file of the saved folder counts no more than a new one.
+    const auto salvata = [this] {
+        auto s = m_cartellaSalvata;
+        for (const QString &cUscita : m_usciteStampa)
+            s.erase(cUscita);
+        return s;
+    }();
+    if (ora.size() != salvata.size())
         return true;
-    for (auto a = ora.begin(), b = m_cartellaSalvata.begin(); a != ora.end(); ++a, ++b) {
+    for (auto a = ora.begin(), b = salvata.begin(); a != ora.end(); ++a, ++b) {
         if (a->first != b->first || a->second.nDimensione != b->second.nDimensione)
             return true;
         if (a->second.nModifica == b->second.nModifica && a->second.nStato == b->second.nStato
@@ -439,6 +456,13 @@ void DocumentoPratica::SegnaNonModificata()
 {
     lPraticaModificata = false;
     PrendiImpronta();
+}
+
+void DocumentoPratica::RegistraUscitaStampa(const QString &cFile)
+{
+    const QFileInfo uscita(cFile);
+    if (!cArchivioPath.isEmpty() && uscita.absoluteDir() == QDir(cArchivioPath))
+        m_usciteStampa.insert(uscita.fileName());
 }
 
 void DocumentoPratica::PrendiImpronta()

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "filedocumento.h"
 #include "legamipratica.h"
 #include "platform/dataset/clientdataset.h"
 #include "tablelayout.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class GestoriFinestra;
@@ -66,8 +69,9 @@ public:
     void ScongelaTutto(bool lParziale);
     bool lCongelato() const { return m_nCongelamenti > 0; }
 
-    // AfterPost and AfterDelete of the bound tables: marks the document modified and shows or hides the
-    // table's detail group.
+    // The after-post handling that a page runs when it opens: marks the document modified and shows or hides
+    // the table's detail group. The bound AfterPost and AfterDelete show or hide the group only, as the tables'
+    // stamps tell whether a post changed anything.
     void ClientDataSetAfterPost(ClientDataSet &dataSet);
 
     // The dataset of a document table; tableOf is the inverse (nullptr for a dataset that is not one).
@@ -90,6 +94,9 @@ public:
     void PrendiImpronta();
     // The document as it is now counts as unmodified (after a save, or its changes given up).
     void SegnaNonModificata();
+    // A print output written into the working folder: the next save keeps it with the document, but it is no
+    // change by itself.
+    void RegistraUscitaStampa(const QString &cFile);
 
     // State.
     QString cArchivioPath;
@@ -98,6 +105,12 @@ public:
     bool lMaiSalvato = false;
     // Changes marked by hand; PraticaModificata tells whether the document holds unsaved work.
     bool lPraticaModificata = false;
+    // Opened while another held it: a save goes to another name.
+    bool lSolaLettura = false;
+    // The document file as this window last read or wrote it, and the lock held on it (none when read-only,
+    // new, or where no lock can be made).
+    ImprontaFileDocumento improntaFile;
+    std::unique_ptr<BloccoDocumento> blocco;
     bool lPraticaEsecuzioneImmobiliare = false;
     int nOrdineSuperfici = 0;
     int nOrdineCoefficienti = 0;
@@ -159,6 +172,7 @@ private:
     void collegaTesti(DocTable tabella, ClientDataSet &dataSet);
     void passiDopoCaricamento(DocTable tabella, ClientDataSet &dataSet);
     void aggiornaGruppoDettaglio(DocTable tabella, ClientDataSet &dataSet);
+    void dopoScrittura(ClientDataSet &dataSet);
     void salvaStimaLibera();
 
     // A file of the working folder as the last SegnaNonModificata found it; small files keep a digest, so
@@ -177,6 +191,7 @@ private:
     bool m_lImpronta = false;
     std::vector<std::pair<DocTable, ChangeStamp>> m_tabelleSalvate;
     std::map<QString, ImprontaFile> m_cartellaSalvata;
+    QSet<QString> m_usciteStampa;
     GestoriFinestra *m_finestra = nullptr;
     std::array<Field::GetTextHandler, numeroTestiCampo> m_testi;
     // What undoes each table's bindings, by DocTable.

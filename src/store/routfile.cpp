@@ -1,10 +1,13 @@
 #include "routfile.h"
 
 #include "common/configurazione.h"
+#include "filedocumento.h"
 #include "platform/archive/ziparchive.h"
 #include "platform/core/fileaccess.h"
+#include "platform/core/filereplacement.h"
 #include "platform/core/valtorerror.h"
 #include "platform/ui/hourglass.h"
+#include "platform/ui/scopeguard.h"
 #include "store/cartellelavoro.h"
 #include "tablelayout.h"
 
@@ -97,7 +100,7 @@ QString NomeFileBackup(const QString &cNomeFile)
 }
 
 QString SalvaDocumento(const QString &cArchivioPath, const QString &cNomeFile,
-    const std::function<void(const QString &)> &afterTemporaryArchive)
+    const std::function<void(const QString &)> &afterTemporaryArchive, ImprontaFileDocumento *scritto)
 {
     QString cFileInUso;
     // A vanished working folder would otherwise replace the document with an empty one.
@@ -137,14 +140,13 @@ QString SalvaDocumento(const QString &cArchivioPath, const QString &cNomeFile,
 
         // On disk before it takes the document's name, so a power cut cannot leave an empty document.
         const int fd = ::open(QFile::encodeName(temporary).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || ::fsync(fd) != 0) {
-            const int error = errno;
+        const ScopeGuard chiudi([fd] {
             if (fd >= 0)
                 ::close(fd);
+        });
+        if (fd < 0 || ::fsync(fd) != 0)
             throw ValtorError(QStringLiteral("Impossibile salvare il documento \"%1\": %2.")
-                                  .arg(native(cNomeFile), systemErrorText(error)));
-        }
-        ::close(fd);
+                                  .arg(native(cNomeFile), systemErrorText(errno)));
 
         struct stat previous;
         if (::stat(QFile::encodeName(cNomeFile).constData(), &previous) == 0 && S_ISREG(previous.st_mode)) {
@@ -154,6 +156,10 @@ QString SalvaDocumento(const QString &cArchivioPath, const QString &cNomeFile,
         if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(cNomeFile).constData()) != 0)
             throw ValtorError(QStringLiteral("Impossibile salvare il documento \"%1\": %2.")
                                   .arg(native(cNomeFile), systemErrorText(errno)));
+        FileReplacement::syncFolderOf(cNomeFile);
+        // Taken after the rename, which moves the change time.
+        if (scritto)
+            *scritto = ImprontaFileDocumento::diDescrittore(fd);
     } catch (...) {
         QFile::remove(temporary);
         throw;

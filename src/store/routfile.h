@@ -4,6 +4,7 @@
 #include <functional>
 
 struct Configurazione;
+struct ImprontaFileDocumento;
 
 // The document file (a ZIP archive of the working folder) and the working folder it is unpacked into.
 
@@ -31,5 +32,7 @@ QString NomeFileBackup(const QString &cNomeFile);
 // written under a temporary name next to the document and moved into place only when complete; the previous
 // file becomes the backup. A table file that cannot be stored stops the save; on any failure the previous
 // document file is left as it was. afterTemporaryArchive (tests) runs once the temporary archive is complete.
+// scritto, when given, receives the fingerprint of the file written.
 QString SalvaDocumento(const QString &cArchivioPath, const QString &cNomeFile,
-    const std::function<void(const QString &temporaryArchive)> &afterTemporaryArchive = {});
+    const std::function<void(const QString &temporaryArchive)> &afterTemporaryArchive = {},
+    ImprontaFileDocumento *scritto = nullptr);

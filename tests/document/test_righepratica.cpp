@@ -1073,6 +1073,58 @@ TEST_F(RighePratica, ASaveOfTheSameBytesIsNoChange)
     EXPECT_FALSE(d().PraticaModificata());
 }
 
+// Posts that put back every value a row had are no change; a value that moves is one, and so is the opening of
+// a section page, which runs the after-post handling itself.
+TEST_F(RighePratica, APostIsAChangeOnlyWhenAValueMoves)
+{
+    struct Caso {
+        const char *nome;
+        std::function<void(DocumentoPratica &)> esegui;
+        bool lModificata;
+    };
+    const Caso casi[] = {
+        {"SameValueTypedAgain",
+            [](DocumentoPratica &d) {
+                ClientDataSet &dati = d.ClientDataSetDATI;
+                const QString metodologia = dati.fieldByName("METODOLOGIASTIMA").asString();
+                dati.edit();
+                dati.fieldByName("METODOLOGIASTIMA").setAsString(metodologia);
+                dati.post();
+            },
+            false},
+        {"EditPostedUntouched",
+            [](DocumentoPratica &d) {
+                d.ClientDataSetDATI.edit();
+                d.ClientDataSetDATI.post();
+            },
+            false},
+        {"ValueChangedAndPutBack",
+            [](DocumentoPratica &d) {
+                ClientDataSet &lotti = d.ClientDataSetLOTTI;
+                const QString descrizione = lotti.fieldByName("DESCRIZIONE").asString();
+                lotti.edit();
+                lotti.fieldByName("DESCRIZIONE").setAsString(QStringLiteral("Lotto 7"));
+                lotti.fieldByName("DESCRIZIONE").setAsString(descrizione);
+                lotti.post();
+            },
+            false},
+        {"ValueChanged",
+            [](DocumentoPratica &d) {
+                d.ClientDataSetIMMOBILI.edit();
+                d.ClientDataSetIMMOBILI.fieldByName("COMUNE").setAsString(QStringLiteral("Marino"));
+                d.ClientDataSetIMMOBILI.post();
+            },
+            true},
+        {"SectionPageOpened", [](DocumentoPratica &d) { d.ClientDataSetAfterPost(d.ClientDataSetATTI); }, true},
+    };
+    for (const Caso &caso : casi) {
+        PostTabelleForm(d().tabelleFinestra());
+        d().SegnaNonModificata();
+        caso.esegui(d());
+        EXPECT_EQ(d().PraticaModificata(), caso.lModificata) << caso.nome;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -60,6 +60,22 @@ void FileReplacement::commit()
     if (std::rename(temporary.constData(), QFile::encodeName(m_target).constData()) != 0)
         throw ValtorError(cannotWrite(m_target, systemErrorText(errno)));
     m_committed = true;
+    syncFolderOf(m_target);
+}
+
+void FileReplacement::syncFolderOf(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder that cannot be opened for reading cannot be flushed either; the rename itself is done.
+    if (fd < 0)
+        return;
+    const int result = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    // Some file systems do not flush folders (EINVAL): nothing more can be done there.
+    if (result != 0 && error != EINVAL && error != EROFS)
+        throw ValtorError(cannotWrite(path, systemErrorText(error)));
 }
 
 void FileReplacement::writeFile(const QString &target, const QByteArray &data)

@@ -24,6 +24,9 @@ public:
     // included) throws ValtorError naming the file and leaves the old file whole.
     static void writeFile(const QString &target, const QByteArray &data);
 
+    // Flushes the folder that holds path, so that a rename into it survives a power cut; throws ValtorError.
+    static void syncFolderOf(const QString &path);
+
 private:
     QString m_target;
     QString m_temporary;

@@ -1122,7 +1122,9 @@ void ClientDataSet::post()
     const bool wasVisible = isVisible(row);
     const int from = wasVisible && (hasListeningObservers() || m_hasRange || m_filter) ? currentPosition() : -1;
     otherCursorsRowChanging(row);
-    t.updateRow(row, cells);
+    // A post that leaves every value as it was changes nothing: the table's stamp stays.
+    if (t.cells(row) != cells)
+        t.updateRow(row, cells);
     m_state = DataSetState::Browse;
     m_buffer.clear();
     m_modified = false;

@@ -133,9 +133,9 @@ private:
     std::shared_ptr<TableData> m_table;
 };
 
-// What the rows of a table are at one moment: equal stamps mean that no row was posted, deleted or emptied
-// through any of its cursors in between, and that no other table was opened or loaded. A closed dataset's
-// stamp is null.
+// What the rows of a table are at one moment: equal stamps mean that no row was added, changed, deleted or
+// emptied through any of its cursors in between (a post that leaves every value as it was changes nothing),
+// and that no other table was opened or loaded. A closed dataset's stamp is null.
 struct ChangeStamp {
     quint64 table = 0;
     quint64 version = 0;
