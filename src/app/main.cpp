@@ -55,7 +55,7 @@ int main(int argc, char **argv)
         splash->raise();
     const int code = ValtorApplication::exec();
     // The filled PDF models of this run go with it.
-    EliminaModuliCompilati(mainForm.configurazione().cTempPath);
+    EliminaModuliCompilati(mainForm.configurazione().cartellaScratch());
     ProgressBarForm = nullptr;
     return code;
 }

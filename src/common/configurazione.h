@@ -7,6 +7,10 @@
 struct Configurazione {
     QString cBinPath; // program folder
     QString cTempPath; // temporary folder: working folders of open documents, outputs
+    // This running program's own folder inside the temporary folder, for the scratch files of fixed names
+    // (VAM.CDS, TEMPPDF, STIMALIBERA, TICKET), so that two running copies never share one; empty: cTempPath.
+    QString cScratchPath;
+    const QString &cartellaScratch() const { return cScratchPath.isEmpty() ? cTempPath : cScratchPath; }
     QString cTestiPath; // base texts
     QString cDataPath; // documents
     QString cSystemPath; // system tables, templates, schemes

@@ -95,12 +95,12 @@ QString CompilaModuloPDF(ClientDataSet &posizioni, const QString &cModello, cons
             + (configurazione.cHostServizi.isEmpty()
                     ? QString()
                     : QStringLiteral(" (https://") + configurazione.cHostServizi + u')'));
-    const QString cCartella = QDir(configurazione.cTempPath).filePath(QStringLiteral("TEMPPDF"));
+    const QString cCartella = QDir(configurazione.cartellaScratch()).filePath(QStringLiteral("TEMPPDF"));
     if (!QDir().mkpath(cCartella))
         throw ValtorError(
             QStringLiteral("Impossibile creare la cartella \"%1\".").arg(QDir::toNativeSeparators(cCartella)));
     const QString cFile = QDir(cCartella).filePath(QStringLiteral("%1_%2.PDF").arg(cTitolo).arg(nSuffisso));
-    EliminaModuliCompilati(configurazione.cTempPath, cFile);
+    EliminaModuliCompilati(configurazione.cartellaScratch(), cFile);
     modulo.save(cFile);
     if (lApri)
         ApriFileAssociato(cFile, ProvenienzaFile::Programma);

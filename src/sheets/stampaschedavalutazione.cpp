@@ -109,7 +109,7 @@ bool TStampaSchedaValutazioneForm::StimaLibera() const
 
 QString TStampaSchedaValutazioneForm::CartellaStimaLibera() const
 {
-    return QDir(m_configurazione.cTempPath).filePath(cFileStimaLibera);
+    return QDir(m_configurazione.cartellaScratch()).filePath(cFileStimaLibera);
 }
 
 QString TStampaSchedaValutazioneForm::StampaScheda()
@@ -286,8 +286,8 @@ std::vector<TStampaSchedaValutazioneForm::SezioneInCorso> TStampaSchedaValutazio
         && vamStampa->asBoolean()) {
         PreparaTabellaVAM(ClientDataSetDATICATASTALI, ClientDataSetSUPERFICI,
             im.fieldByName(QStringLiteral("IDUNICO")).asInteger(), lReali,
-            im.fieldByName(QStringLiteral("VALORIVAMTESTO")).asString(), m_configurazione.cTempPath);
-        const QString cVam = QDir(m_configurazione.cTempPath).filePath(QStringLiteral("VAM.CDS"));
+            im.fieldByName(QStringLiteral("VALORIVAMTESTO")).asString(), m_configurazione.cartellaScratch());
+        const QString cVam = QDir(m_configurazione.cartellaScratch()).filePath(QStringLiteral("VAM.CDS"));
         if (EsisteFileSicuro(cVam)) {
             {
                 ClientDataSet vam;

@@ -395,7 +395,7 @@ QString TAssistenzaForm::DatiInviati() const
 void TAssistenzaForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    PulisciTicketPrecedenti(m_configurazione.cTempPath);
+    PulisciTicketPrecedenti(m_configurazione.cartellaScratch());
     pagine->setCurrentIndex(0);
     btnAvanti->setEnabled(false);
     cxMemoDATIINVIATI->setPlainText(DatiInviati());
@@ -545,7 +545,7 @@ bool TAssistenzaForm::CreaTicket()
         QStringList file;
         for (int i = 0; i < cxGridFILE->count(); ++i)
             file << cxGridFILE->item(i)->text();
-        archivio = CreaArchivioTicket(m_configurazione.cTempPath, file, QDateTime::currentDateTime());
+        archivio = CreaArchivioTicket(m_configurazione.cartellaScratch(), file, QDateTime::currentDateTime());
         if (!archivio.aNonLeggibili.isEmpty()
             && !ConfermaSiNo(
                 QStringLiteral("Non è stato possibile leggere questi file, che non verranno allegati:\r\n\r\n")

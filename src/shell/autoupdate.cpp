@@ -369,11 +369,29 @@ void TAutoUpdateForm::scarica()
         throw;
     }
     lDownloadInCorso = false;
+    // Written through a buffer: a full disk shows at the flush.
+    const bool lChiuso = file.flush();
     file.close();
+    const bool lScritto = lChiuso && file.error() == QFileDevice::NoError;
     if (risposta.status != 200) {
         QFile::remove(cParte);
         throw HttpError(
             HttpError::Tipo::Altro, QStringLiteral("Il download non è riuscito (stato %1).").arg(risposta.status));
+    }
+    if (!lScritto) {
+        const QString cMotivo = fileErrorText(file);
+        QFile::remove(cParte);
+        throw HttpError(HttpError::Tipo::Altro,
+            QStringLiteral("Impossibile salvare il file \"%1\": %2").arg(QDir::toNativeSeparators(cFileName), cMotivo));
+    }
+    // A transfer cut short of the announced size is never taken for the setup.
+    const qint64 nSuDisco = QFileInfo(cParte).size();
+    if (nTotale > 0 && nSuDisco != nTotale) {
+        QFile::remove(cParte);
+        throw HttpError(HttpError::Tipo::Altro,
+            QStringLiteral("Il download non è completo (%1 byte ricevuti su %2): riprovare.")
+                .arg(nSuDisco)
+                .arg(nTotale));
     }
     QFile::remove(cFileName);
     if (!QFile::rename(cParte, cFileName)) {

@@ -288,6 +288,11 @@ TMainForm::~TMainForm()
     // The document windows go first: they still reach the main window while they are destroyed.
     qDeleteAll(m_mdiArea->subWindowList());
     FormDestroy();
+    try {
+        EliminaCartellaProgramma(m_configurazione.cScratchPath, m_configurazione.cTempPath);
+    } catch (const ValtorError &) {
+        // What cannot be removed stays in the temporary folder.
+    }
     if (qApp)
         qApp->removeEventFilter(this);
 }
@@ -371,6 +376,13 @@ void TMainForm::FormCreate()
             + QStringLiteral("\r\nPer questa sessione si usa la cartella \"%1\".")
                   .arg(QDir::toNativeSeparators(cPrivata)));
         m_configurazione.cTempPath = cPrivata;
+    }
+    // Scratch files of fixed names go in a folder of this running copy alone.
+    try {
+        m_configurazione.cScratchPath = CreaCartellaProgramma(m_configurazione.cTempPath);
+    } catch (const ValtorError &) {
+        // They then go in the temporary folder itself, as the working folders do.
+        m_configurazione.cScratchPath.clear();
     }
 
     setWindowState(windowState() | Qt::WindowMaximized);

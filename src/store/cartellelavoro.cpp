@@ -1,15 +1,24 @@
 #include "store/cartellelavoro.h"
 
 #include "common/file_cartelle.h"
+#include "platform/core/valtorerror.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
+#include <cerrno>
+#include <cstdlib>
 
 namespace {
 
 QSet<QString> &create()
+{
+    static QSet<QString> cartelle;
+    return cartelle;
+}
+
+QSet<QString> &cartelleProgramma()
 {
     static QSet<QString> cartelle;
     return cartelle;
@@ -69,5 +78,38 @@ bool EliminaCartellaLavoro(const QString &cCartella, const QString &cTempPath)
     EliminaCartella(canonico, cTempPath);
     QMutexLocker lock(&blocco());
     create().remove(canonico);
+    return true;
+}
+
+QString CreaCartellaProgramma(const QString &cTempPath)
+{
+    if (cTempPath.isEmpty() || !QFileInfo(cTempPath).isDir())
+        throw ValtorError(
+            QStringLiteral("La cartella temporanea \"%1\" non esiste.").arg(QDir::toNativeSeparators(cTempPath)));
+    QByteArray modello = QFile::encodeName(QDir(cTempPath).filePath(QStringLiteral("programma-XXXXXX")));
+    if (!::mkdtemp(modello.data()))
+        throw ValtorError(QStringLiteral("Impossibile creare la cartella di lavoro del programma in \"%1\": %2.")
+                              .arg(QDir::toNativeSeparators(cTempPath), systemErrorText(errno)));
+    const QString cartella = QFileInfo(QFile::decodeName(modello)).canonicalFilePath();
+    QMutexLocker lock(&blocco());
+    cartelleProgramma().insert(cartella);
+    return cartella;
+}
+
+bool EliminaCartellaProgramma(const QString &cCartella, const QString &cTempPath)
+{
+    const QFileInfo info(cCartella);
+    if (cCartella.isEmpty() || info.isSymLink() || !info.isDir()
+        || info.canonicalFilePath() != QFileInfo(QDir(cTempPath).filePath(info.fileName())).canonicalFilePath())
+        return false;
+    const QString canonico = info.canonicalFilePath();
+    {
+        QMutexLocker lock(&blocco());
+        if (!cartelleProgramma().contains(canonico))
+            return false;
+    }
+    EliminaCartella(canonico, cTempPath);
+    QMutexLocker lock(&blocco());
+    cartelleProgramma().remove(canonico);
     return true;
 }

@@ -167,6 +167,30 @@ TEST_F(ServiziDiProva, AnExistingSetupIsAskedAboutAndAnOversizedAnswerRefused)
     }
 }
 
+// The partial file is checked before it takes the setup's name: a disk that fills up is said, and no setup is
+// left to be taken for a whole one.
+TEST_F(ServiziDiProva, ADownloadOnAFullDiskIsReportedAndLeavesNoSetup)
+{
+    server->risposta = [&](const RichiestaRicevuta &r) {
+        if (r.percorso.startsWith("/qelbin/update.aspx"))
+            return ServerHttpsDiProva::Risposta(200, risposta("3.10"));
+        return ServerHttpsDiProva::Risposta(200, setup);
+    };
+    TAutoUpdateForm form(configurazione, false);
+    form.cxButtonDOWNLOADClick();
+    try {
+        SimulatedFullDisk pieno(setup.size() / 3);
+        form.cxButtonDOWNLOADClick();
+        FAIL() << "a partial setup passed for a whole one";
+    } catch (const HttpError &e) {
+        EXPECT_TRUE(
+            e.message().contains(QStringLiteral("setup310.exe")) || e.message().contains(QStringLiteral("scrivere")))
+            << e.what();
+    }
+    EXPECT_TRUE(QDir(download.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(form.lDownloadInCorso);
+}
+
 TEST_F(ServiziDiProva, ACancelledDownloadLeavesNothing)
 {
     server->risposta = [&](const RichiestaRicevuta &r) {

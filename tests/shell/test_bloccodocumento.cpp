@@ -301,6 +301,24 @@ TEST_F(UnoScrittore, TwoMainWindowsOnOneFileAndASaveAsOntoAFileAnotherWindowHold
     EXPECT_TRUE(bloccato(c));
 }
 
+// Scratch files of fixed names (VAM.CDS, TEMPPDF ...) are never shared by two running copies.
+TEST_F(UnoScrittore, EachRunningProgramHasItsOwnScratchFolderGoneWithIt)
+{
+    altra = crea();
+    const QString temp = QFileInfo(form->configurazione().cTempPath).canonicalFilePath();
+    const QString a = form->configurazione().cartellaScratch();
+    const QString b = altra->configurazione().cartellaScratch();
+    EXPECT_NE(a, b);
+    for (const QString &c : {a, b}) {
+        EXPECT_EQ(QFileInfo(c).absolutePath(), temp);
+        EXPECT_TRUE(QFileInfo(c).isDir());
+        EXPECT_EQ(QFileInfo(c).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
+    }
+    altra.reset();
+    EXPECT_FALSE(QFileInfo::exists(b));
+    EXPECT_TRUE(QFileInfo(a).isDir());
+}
+
 struct CasoFileCambiato {
     const char *name;
     // What another writer does to the file meanwhile.

@@ -23,6 +23,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
@@ -64,7 +65,13 @@ protected:
 
     QString documenti(const QString &nome) const { return QDir(cartella(QStringLiteral("Documenti"))).filePath(nome); }
     QString temp() const { return cartella(QStringLiteral("temp/valtor")); }
-    QStringList cartelleLavoro() const { return QDir(temp()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
+    // The documents' working folders, numbered (the running program's own folder is not one).
+    QStringList cartelleLavoro() const
+    {
+        return QDir(temp())
+            .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+            .filter(QRegularExpression(QStringLiteral("^[0-9]+$")));
+    }
 
     // A document file made as a new document is made, packed under the name given.
     QString creaDocumento(const QString &nome)
