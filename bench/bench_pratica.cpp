@@ -27,41 +27,6 @@ struct Document {
     QString work;
 };
 
-void writeSystemFolder(const QDir &root)
-{
-    writeProfessionalsArchive(root.filePath("system/PROFESSIONISTI.CDS"));
-
-    ClientDataSet levels;
-    defineFields(levels, layoutOf(DocTable::VALORICARATTERISTICHE), TableLayout::Form::Created);
-    levels.createDataSet();
-    for (int r = 0; r < 60; ++r) {
-        levels.append();
-        levels.fieldByName("TIPO").setAsInteger(r % 10 + 1);
-        levels.fieldByName("ORDINE").setAsInteger(r);
-        levels.fieldByName("DESCRIZIONE").setAsString(QStringLiteral("Livello %1 più alto").arg(r));
-        levels.fieldByName("VALORE").setAsFloat(r / 2.0);
-        levels.post();
-    }
-    levels.saveToFile(root.filePath("system/VALORICARATTERISTICHE.CDS"));
-
-    ClientDataSet tree;
-    defineFields(tree, layoutOf(DocTable::PERIZIA), TableLayout::Form::Created);
-    tree.createDataSet();
-    for (int r = 0; r < 40; ++r) {
-        tree.append();
-        tree.fieldByName("PADRE").setAsInteger(r == 0 ? 0 : r < 10 ? 1 : r / 4);
-        tree.fieldByName("ORDINE").setAsInteger(r);
-        tree.fieldByName("TIPONODO").setAsInteger(r < 10 ? 0 : 1);
-        tree.fieldByName("DESCRIZIONE").setAsString(QStringLiteral("Capitolo %1: identificazione dei beni").arg(r));
-        tree.fieldByName("TESTO").setAsString(
-            QStringLiteral("{\\rtf1\\ansi Il sottoscritto perito, ricevuto l'incarico, ha eseguito il sopralluogo "
-                           "in data $DATASOPRALLUOGO$ presso l'immobile.\\par}"));
-        tree.fieldByName("DASTAMPARE").setAsBoolean(true);
-        tree.post();
-    }
-    tree.saveToFile(root.filePath("system/PERIZIE/RELAZIONE STANDARD.XML"));
-}
-
 Document &document()
 {
     static std::unique_ptr<Document> doc;

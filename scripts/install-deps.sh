@@ -19,6 +19,8 @@ packages=(
     qt6-translations-l10n libx11-dev
     # libraries
     libzip-dev libqpdf-dev libexif-dev libxlsxwriter-dev libdxflib-dev libtiff-dev
+    # the fingerprint of an open document file (whether another writer changed it)
+    libxxhash-dev
     # reading PDF page text (survey imports, tests); rendering pages to look at them; checking written PDFs
     libpoppler-qt6-dev poppler-utils qpdf
     # DOC and XLS files are converted by LibreOffice run headless

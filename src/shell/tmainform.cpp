@@ -583,14 +583,11 @@ void TMainForm::btnApriClick(QObject *sender)
     ImprontaFileDocumento impronta;
     try {
         // Read alongside the unpacking: what a later save compares the file on disk with.
-        std::future<ImprontaFileDocumento> lettura;
         if (!lNuovo)
-            lettura = ImprontaInParallelo(cFileName);
+            impronta = ImprontaFileDocumento::inParallelo(cFileName);
         // A new document never reads a file that happens to carry the proposed name.
         cCartella = lNuovo ? CreaCartellaLavoro(m_configurazione.cTempPath)
                            : ApriDocumento(cFileName, false, m_configurazione);
-        if (lettura.valid())
-            impronta = lettura.get();
         if (lNuovo) {
             CreaTabelleDocumento(cCartella, 1, m_configurazione);
             if (sender == btnNuovo && m_wizardPratica)

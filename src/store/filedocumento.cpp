@@ -1,6 +1,5 @@
 #include "filedocumento.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include <xxhash.h>
 
 QString DescriviTitolare(const TitolareDocumento &titolare)
 {
@@ -88,10 +88,14 @@ ImprontaFileDocumento statoDi(const struct stat &st)
     return f;
 }
 
-// The digest of what the descriptor reads from its start; empty when it cannot be read.
+// The digest of what the descriptor reads from its start; empty when it cannot be read. A 128-bit XXH3: it only
+// tells whether the file changed, and reads as fast as memory does, so a document of several hundred megabytes
+// costs little at its open and save.
 QByteArray digestDescrittore(int fd)
 {
-    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+    std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> stato(XXH3_createState(), &XXH3_freeState);
+    if (!stato || XXH3_128bits_reset(stato.get()) != XXH_OK)
+        return {};
     std::vector<char> buffer(1 << 20);
     off_t offset = 0;
     for (;;) {
@@ -102,10 +106,12 @@ QByteArray digestDescrittore(int fd)
             return {};
         if (n == 0)
             break;
-        hash.addData(QByteArrayView(buffer.data(), n));
+        XXH3_128bits_update(stato.get(), buffer.data(), size_t(n));
         offset += n;
     }
-    return hash.result();
+    XXH128_canonical_t canonico;
+    XXH128_canonicalFromHash(&canonico, XXH3_128bits_digest(stato.get()));
+    return QByteArray(reinterpret_cast<const char *>(canonico.digest), sizeof(canonico.digest));
 }
 
 int apri(const QString &cNomeFile)
@@ -113,43 +119,44 @@ int apri(const QString &cNomeFile)
     return ::open(QFile::encodeName(cNomeFile).constData(), O_RDONLY | O_CLOEXEC);
 }
 
-} // namespace
-
-ImprontaFileDocumento ImprontaFileDocumento::diDescrittore(int fd)
+// Takes the descriptor: its state now, its digest read by fai, which closes it.
+template <typename Lettura> ImprontaFileDocumento impronta(int fd, Lettura fai)
 {
-    struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return {};
-    ImprontaFileDocumento f = statoDi(st);
-    f.digest = digestDescrittore(fd);
-    return f;
-}
-
-ImprontaFileDocumento ImprontaFileDocumento::di(const QString &cNomeFile)
-{
-    const int fd = apri(cNomeFile);
-    ImprontaFileDocumento f = diDescrittore(fd);
-    if (fd >= 0)
-        ::close(fd);
-    return f;
-}
-
-std::future<ImprontaFileDocumento> ImprontaInParallelo(const QString &cNomeFile)
-{
-    const int fd = apri(cNomeFile);
     struct stat st;
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (fd >= 0)
             ::close(fd);
-        std::promise<ImprontaFileDocumento> nessuna;
-        nessuna.set_value({});
-        return nessuna.get_future();
+        return {};
     }
-    return std::async(std::launch::async, [fd, stato = statoDi(st)]() mutable {
-        stato.digest = digestDescrittore(fd);
+    ImprontaFileDocumento f = statoDi(st);
+    f.digest = fai([fd] {
+        QByteArray digest = digestDescrittore(fd);
         ::close(fd);
-        return stato;
+        return digest;
     });
+    return f;
+}
+
+} // namespace
+
+ImprontaFileDocumento ImprontaFileDocumento::di(const QString &cNomeFile)
+{
+    return impronta(apri(cNomeFile), [](auto leggi) {
+        std::promise<QByteArray> pronto;
+        pronto.set_value(leggi());
+        return pronto.get_future().share();
+    });
+}
+
+ImprontaFileDocumento ImprontaFileDocumento::inParallelo(const QString &cNomeFile)
+{
+    return impronta(apri(cNomeFile), [](auto leggi) { return std::async(std::launch::async, leggi).share(); });
+}
+
+ImprontaFileDocumento ImprontaFileDocumento::inParallelo(int fd)
+{
+    return impronta(fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0),
+        [](auto leggi) { return std::async(std::launch::async, leggi).share(); });
 }
 
 bool FileDocumentoCambiato(const QString &cNomeFile, const ImprontaFileDocumento &noto)
@@ -166,5 +173,6 @@ bool FileDocumentoCambiato(const QString &cNomeFile, const ImprontaFileDocumento
     if (ora.nModifica == noto.nModifica && ora.nStato == noto.nStato && ora.nInode == noto.nInode
         && ora.nDispositivo == noto.nDispositivo)
         return false;
-    return noto.digest.isEmpty() || ImprontaFileDocumento::di(cNomeFile).digest != noto.digest;
+    const QByteArray digestNoto = noto.digest.valid() ? noto.digest.get() : QByteArray();
+    return digestNoto.isEmpty() || ImprontaFileDocumento::di(cNomeFile).digest.get() != digestNoto;
 }

@@ -52,7 +52,8 @@ private:
     std::unique_ptr<QLockFile> m_lock;
 };
 
-// The document file as a window last read or wrote it.
+// The document file as a window last read or wrote it: its state, taken at once, and its content's digest,
+// read in a worker thread where the fingerprint is taken alongside other work on the same file.
 struct ImprontaFileDocumento {
     bool lEsiste = false;
     qint64 nDimensione = 0;
@@ -60,17 +61,16 @@ struct ImprontaFileDocumento {
     qint64 nStato = 0;
     quint64 nInode = 0;
     quint64 nDispositivo = 0;
-    QByteArray digest;
+    std::shared_future<QByteArray> digest;
 
-    // The file as it is now, its content read through.
+    // The file as it is now, its content read through before it returns.
     static ImprontaFileDocumento di(const QString &cNomeFile);
-    // The same, of a file already open (read from its start); the descriptor stays open.
-    static ImprontaFileDocumento diDescrittore(int fd);
+    // The file as it is now, its content read in a worker thread (so that the reading overlaps the caller's work
+    // on it); the digest is what the file held when the state was taken, even if it is replaced meanwhile.
+    static ImprontaFileDocumento inParallelo(const QString &cNomeFile);
+    // The same, of a file the caller holds open (the descriptor stays the caller's).
+    static ImprontaFileDocumento inParallelo(int fd);
 };
-
-// Starts the fingerprint of a file: it is opened and its state taken now, its content is read in a worker
-// thread, so that the reading overlaps the caller's work on the same file.
-std::future<ImprontaFileDocumento> ImprontaInParallelo(const QString &cNomeFile);
 
 // Whether someone else wrote the file since it was as noto says: another size or content. A file touched with
 // the same content is no change, and neither is a file that is gone (a save undoes nobody's work there).

@@ -159,7 +159,7 @@ QString SalvaDocumento(const QString &cArchivioPath, const QString &cNomeFile,
         FileReplacement::syncFolderOf(cNomeFile);
         // Taken after the rename, which moves the change time.
         if (scritto)
-            *scritto = ImprontaFileDocumento::diDescrittore(fd);
+            *scritto = ImprontaFileDocumento::inParallelo(fd);
     } catch (...) {
         QFile::remove(temporary);
         throw;
