@@ -89,12 +89,7 @@ Document &document()
         return *doc;
     doc = std::make_unique<Document>();
     const QDir root(doc->root.path());
-    root.mkpath("system/PERIZIE");
-    root.mkpath("temp");
-    root.mkpath("work");
-    doc->config.cSystemPath = root.filePath("system");
-    doc->config.cTempPath = root.filePath("temp");
-    doc->work = root.filePath("work");
+    doc->work = prepareFolders(root, doc->config);
     doc->file = root.filePath("Grande.RI3");
     writeProfessionalsArchive(root.filePath("system/PROFESSIONISTI.CDS"));
     CreaTabelleDocumento(doc->work, 0, doc->config);

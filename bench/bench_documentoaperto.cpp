@@ -40,12 +40,7 @@ Document &document()
         return *doc;
     doc = std::make_unique<Document>();
     const QDir root(doc->root.path());
-    root.mkpath("system/PERIZIE");
-    root.mkpath("temp");
-    root.mkpath("work");
-    doc->config.cSystemPath = root.filePath("system");
-    doc->config.cTempPath = root.filePath("temp");
-    doc->work = root.filePath("work");
+    doc->work = prepareFolders(root, doc->config);
     doc->file = root.filePath("Esecuzione.RI3");
     writeSystemFolder(root);
     CreaTabelleDocumento(doc->work, 1, doc->config);

@@ -49,12 +49,7 @@ Document &document()
         return *doc;
     doc = std::make_unique<Document>();
     const QDir root(doc->root.path());
-    root.mkpath("system/PERIZIE");
-    root.mkpath("work");
-    root.mkpath("temp");
-    doc->config.cSystemPath = root.filePath("system");
-    doc->config.cTempPath = root.filePath("temp");
-    doc->work = root.filePath("work");
+    doc->work = prepareFolders(root, doc->config);
 
     writeProfessionalsArchive(root.filePath("system/PROFESSIONISTI.CDS"));
     ClientDataSet levels;

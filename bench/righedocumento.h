@@ -1,10 +1,22 @@
 #pragma once
 
+#include "common/configurazione.h"
 #include "platform/dataset/clientdataset.h"
 #include "store/tablelayout.h"
 
 #include <QDir>
 #include <functional>
+
+// The folders of a benchmark's document under root: "system" (with its report templates), "temp" and "work".
+// The configuration points at the first two; the working folder is returned.
+inline QString prepareFolders(const QDir &root, Configurazione &config)
+{
+    for (const char *folder : {"system/PERIZIE", "temp", "work"})
+        root.mkpath(QLatin1String(folder));
+    config.cSystemPath = root.filePath("system");
+    config.cTempPath = root.filePath("temp");
+    return root.filePath("work");
+}
 
 // Appends rows to a table file of a working folder, filled by row(dataSet, index), and writes it back as
 // the creators do.
