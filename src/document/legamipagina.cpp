@@ -21,8 +21,11 @@ void IndiceComboBinding::showValue(const Field *field)
 
 void IndiceComboBinding::writeValue(Field &field)
 {
-    const int item = static_cast<QComboBox *>(editor())->currentIndex();
-    if (item < 0)
+    const auto *c = static_cast<QComboBox *>(editor());
+    const int item = c->currentIndex();
+    // The blank item of a text field stores nothing: "0" there would be a value (a floor, a kind) like any other.
+    const bool lTesto = field.dataType() == ftString || field.dataType() == ftWideString;
+    if (item < 0 || (lTesto && c->itemText(item).isEmpty()))
         field.clear();
     else
         field.setAsInteger(item);

@@ -383,7 +383,8 @@ bool CalcolaValoreOMIRiga(TabelleOMI &t, QString cCodice, double x, bool lSenzaR
         catasto.fieldByName(QStringLiteral("OMIVALMIN")).setAsFloat(nMin);
         catasto.fieldByName(QStringLiteral("OMIVALMAX")).setAsFloat(nMax);
         const QString cPiano = TestoOVuoto(catasto, "OMIPIANO").trimmed();
-        if (cPiano.isEmpty() && !parcheggio(catasto)) {
+        // "0" is what the blank floor of earlier releases stored: no floor either.
+        if ((cPiano.isEmpty() || cPiano == u'0') && !parcheggio(catasto)) {
             catasto.post();
             return true;
         }

@@ -1665,6 +1665,25 @@ TEST_F(UsoPagine, ADwellingWithFloorTypologyAndZoneGetsItsOmiValueThroughThePage
     auto *totale = editore<QLineEdit>("cxDBIMMOBILIVALOREOMITOT");
     ASSERT_NE(totale, nullptr);
     EXPECT_TRUE(totale->text().contains(QStringLiteral("120.000"))) << totale->text().toStdString();
+
+    // The blank floor chosen from the list stores nothing, and the row is then valued as one without a floor,
+    // as one that earlier releases stored "0" for.
+    finestra->focalizzaNodo(nodoDiTipo(NodoFabbricato));
+    piano = editore<QComboBox>("cxDBDATICATASTALIOMIPIANO");
+    ASSERT_NE(piano, nullptr);
+    piano->setCurrentIndex(0);
+    emit piano->activated(0);
+    if (catasto.state() != DataSetState::Browse)
+        catasto.post();
+    EXPECT_TRUE(catasto.fieldByName("OMIPIANO").isNull()) << catasto.fieldByName("OMIPIANO").asString().toStdString();
+    finestra->focalizzaNodo(nodoDiTipo(NodoConfrontoDiretto));
+    const double nSenzaPiano = immobili.fieldByName("VALOREOMITOT").asFloat();
+    catasto.edit();
+    catasto.fieldByName("OMIPIANO").setAsString(QStringLiteral("0"));
+    catasto.post();
+    finestra->focalizzaNodo(nodoDiTipo(NodoFabbricato));
+    finestra->focalizzaNodo(nodoDiTipo(NodoConfrontoDiretto));
+    EXPECT_DOUBLE_EQ(immobili.fieldByName("VALOREOMITOT").asFloat(), nSenzaPiano);
 }
 
 // The technical fees typed in their component list, from the button on the values page, reach the cost value.

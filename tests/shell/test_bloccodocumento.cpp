@@ -214,6 +214,11 @@ TEST_F(UnoScrittore, ADocumentOpenInAnotherProgramIsOfferedReadOnlyAndNeverWritt
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Rossi (sola lettura)"));
     EXPECT_TRUE(f->documento().lSolaLettura);
     EXPECT_FALSE(bloccato(f));
+    if (qEnvironmentVariableIsSet("VALTOR_SHOTS")) {
+        form->resize(1280, 860);
+        QCoreApplication::processEvents();
+        form->grab().save(QDir(qEnvironmentVariable("VALTOR_SHOTS")).filePath(QStringLiteral("sola-lettura.png")));
+    }
     EXPECT_EQ(form->elencoRecenti().value(0), file);
     f->documento().lPraticaModificata = true;
     prompter.clear();
