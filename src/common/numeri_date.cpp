@@ -437,6 +437,12 @@ QString NumeroInLettere(double nImporto, bool lZeroCentesimi, bool lSpaziato)
     return testo;
 }
 
+QString ImportoInLettere(double nImporto)
+{
+    const QString testo = NumeroInLettere(nImporto, true, false);
+    return testo.isEmpty() ? QStringLiteral("zero/00") : testo;
+}
+
 qint64 MassimoComuneDivisore(qint64 a, qint64 b)
 {
     while (b != 0) {

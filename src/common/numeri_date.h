@@ -36,6 +36,9 @@ QString FormattaGenerale(double nValore);
 QString CentinaiaInLettere(int n);
 // The amount in Italian words with its cents as "/cc".
 QString NumeroInLettere(double nImporto, bool lZeroCentesimi, bool lSpaziato);
+// The words of an amount printed beside its figure: NumeroInLettere with the cents always written, and
+// "zero/00" for nothing, so that "(euro …)" never stands empty.
+QString ImportoInLettere(double nImporto);
 
 qint64 MassimoComuneDivisore(qint64 a, qint64 b);
 // "n/d" of a decimal number; "0" when the numerator is not positive.

@@ -627,7 +627,7 @@ QString TestoImportoStimaTotale(const TabelleComposizione &t, bool lRTF, bool lI
             totale += valoreStimato(*immobili);
     }
     if (lInLettere)
-        return NumeroInLettere(totale, true, false);
+        return ImportoInLettere(totale);
     if (!lPerLotto)
         return FormattaNumero(totale, 2);
 

@@ -965,7 +965,7 @@ SezioneValoreStimato CreaSezioneValoreStimato(const DatiValoreStimato &d)
     s.lArrotondato = FlagOFalso(im, "VALORESTIMATOROUNDED");
     s.nArrotondato = NumeroOZero(im, "VALORESTIMATOTOTROUND");
     s.nFinale = s.lArrotondato ? s.nArrotondato : s.nStimato;
-    s.cLettere = NumeroInLettere(s.nFinale, true, false);
+    s.cLettere = ImportoInLettere(s.nFinale);
     return s;
 }
 

@@ -244,6 +244,15 @@ TEST_P(ImportoInLettere, ItalianWordsWithCents)
     EXPECT_EQ(NumeroInLettere(caso().importo, caso().zeroCentesimi, caso().spaziato), QString::fromUtf8(caso().atteso));
 }
 
+// Beside a figure the words always stand: nothing is "zero/00".
+TEST(ImportoInLettereAccanto, ZeroIsWrittenAndOtherAmountsAreThoseWithCents)
+{
+    ScopedFormatSettings formato {u',', u'.'};
+    EXPECT_EQ(::ImportoInLettere(0), QStringLiteral("zero/00"));
+    EXPECT_EQ(::ImportoInLettere(1250), QStringLiteral("milleduecentocinquanta/00"));
+    EXPECT_EQ(::ImportoInLettere(0.5), QStringLiteral("zero/50"));
+}
+
 VALTOR_TABLE(ImportoInLettere,
     ::testing::Values(CasoLettere {"thousandTwoHundredFifty", 1250, true, false, "milleduecentocinquanta/00"},
         CasoLettere {"millionsThousandAndCents", 2001000.05, true, false, "duemilionimille/05"},

@@ -495,6 +495,23 @@ TEST_F(SchedeValutazione, TheWorkbookHasTheSummaryAndASheetPerPropertyReadByAnOu
     EXPECT_TRUE(fogli[4].startsWith(QStringLiteral("Lotto secondo Immobile «2»|"))) << fogli[4].toStdString();
 }
 
+// A property without any value prints its amount in words as zero, never an empty "(euro )".
+TEST_F(SchedeValutazione, AnAmountOfNothingIsWrittenAsZeroInWords)
+{
+    modifica(DocTable::IMMOBILI, [](ClientDataSet &d) {
+        d.locate(QStringLiteral("IDUNICO"), {2});
+        d.edit();
+        d.fieldByName("VALORESTIMATOTOT").setAsFloat(0);
+        d.fieldByName("VALORESTIMATOTOTROUND").setAsFloat(0);
+        d.post();
+    });
+    inReport(2);
+    QStringList lettere;
+    for (const ReportItem *i : testi(QStringLiteral("(euro")))
+        lettere << i->text;
+    EXPECT_EQ(lettere, QStringList {QStringLiteral("(euro zero/00)")});
+}
+
 TEST_F(SchedeValutazione, OnePropertyAloneIsOneSheetCalledImmobile)
 {
     if (!OpenpyxlPresente())
