@@ -4,8 +4,10 @@
 #include "frasicomuni.h"
 #include "oscuradati.h"
 #include "platform/dataset/clientdataset.h"
+#include "valuation/quotediritti.h"
 
 #include <QDir>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -182,6 +184,21 @@ QString TestoSchedaDatiCatastali(const QString &cArchivioPath, qint64 nIdImmobil
     });
 }
 
+QString TestoQuoteAttuale(const QString &cArchivioPath, const QString &cQuote, const QString &cQuoteTesto)
+{
+    if (cQuote.trimmed().isEmpty())
+        return cQuoteTesto;
+    ClientDataSet soggetti;
+    soggetti.loadFromFile(QDir(cArchivioPath).filePath(QStringLiteral("SOGGETTI.XML")));
+    const std::vector<QuotaSoggetto> righe = QuoteIniziali(soggetti, cQuote);
+    for (const QString &riga : cQuote.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const qint64 nId = riga.section(u'\t', 0, 0).toLongLong();
+        if (std::none_of(righe.begin(), righe.end(), [nId](const QuotaSoggetto &q) { return q.nIdSoggetto == nId; }))
+            return cQuoteTesto;
+    }
+    return ConfermaQuote(righe).cQuoteTesto;
+}
+
 QString TestoSchedaQuote(const QString &cArchivioPath, qint64 nIdImmobile)
 {
     auto ds = righe(cArchivioPath, "DATICATASTALI", nIdImmobile, false);
@@ -190,7 +207,8 @@ QString TestoSchedaQuote(const QString &cArchivioPath, qint64 nIdImmobile)
     int i = 0;
     for (ds->first(); !ds->eof(); ds->next()) {
         ++i;
-        if (const QString quote = campo(*ds, "QUOTETESTO"); !quote.isEmpty()) {
+        if (const QString quote = TestoQuoteAttuale(cArchivioPath, campo(*ds, "QUOTE"), campo(*ds, "QUOTETESTO"));
+            !quote.isEmpty()) {
             t += QStringLiteral("- Foglio ") + campo(*ds, "FOGLIO") + QStringLiteral(", particella ")
                 + campo(*ds, "MAPPALE")
                 + (campo(*ds, "SUB").isEmpty() ? QString() : QStringLiteral(", sub. ") + campo(*ds, "SUB"))

@@ -11,6 +11,9 @@
 QString TestoSchedaAtti(const QString &cArchivioPath, qint64 nIdImmobile);
 QString TestoSchedaDatiCatastali(const QString &cArchivioPath, qint64 nIdImmobile);
 QString TestoSchedaQuote(const QString &cArchivioPath, qint64 nIdImmobile);
+// The shares' sentence of a property or a parcel with the subjects' names as they stand now: made again from its
+// shares (QUOTE) when every subject they name is still in the document, else the sentence stored with them.
+QString TestoQuoteAttuale(const QString &cArchivioPath, const QString &cQuote, const QString &cQuoteTesto);
 // lAttestazione adds the property's planning attestation after the permits.
 QString TestoSchedaUrbanistica(const QString &cArchivioPath, qint64 nIdImmobile, bool lNote, bool lAttestazione = true);
 QString TestoSchedaVincoli(const QString &cArchivioPath, qint64 nIdImmobile);

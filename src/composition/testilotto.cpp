@@ -347,8 +347,9 @@ QString TestoIdentificazioneBeniLotto(const TabelleComposizione &t, qint64 nIdLo
         p += u'.';
         // The shares' line only when there are shares to say.
         const QString quote = PrivacyStampaAttiva() ? QString::fromLatin1(kDatiOscurati)
-            : FlagOFalso(im, "QUOTEUNIVOCHE")       ? campo(im, "QUOTETESTO")
-                                                    : TestoSchedaQuote(t.cArchivioPath, nId);
+            : FlagOFalso(im, "QUOTEUNIVOCHE")
+            ? TestoQuoteAttuale(t.cArchivioPath, campo(im, "QUOTE"), campo(im, "QUOTETESTO"))
+            : TestoSchedaQuote(t.cArchivioPath, nId);
         if (!quote.trimmed().isEmpty())
             p += AcapoTesto(lRTF, 1) + QStringLiteral("Quote di proprietà: ") + quote + u'.';
         for (const auto &[nome, etichetta] : {std::pair {"DESCRIZIONE", "Descrizione dell'immobile e confini: "},

@@ -175,7 +175,8 @@ QString TStampaSchedaImmobileForm::TestoQuote()
     if (PrivacyStampaAttiva())
         return QStringLiteral("DATI OSCURATI");
     if (FlagOFalso(ClientDataSetIMMOBILI, "QUOTEUNIVOCHE"))
-        return testoCampo(ClientDataSetIMMOBILI, "QUOTETESTO");
+        return TestoQuoteAttuale(
+            cArchivioPath, testoCampo(ClientDataSetIMMOBILI, "QUOTE"), testoCampo(ClientDataSetIMMOBILI, "QUOTETESTO"));
     return TestoSchedaQuote(cArchivioPath, ClientDataSetIMMOBILI.fieldByName(QStringLiteral("IDUNICO")).asInteger());
 }
 

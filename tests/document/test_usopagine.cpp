@@ -5,6 +5,7 @@
 #include "composition/alberoperizia.h"
 #include "composition/editoriperizia.h"
 #include "composition/oscuradati.h"
+#include "composition/paragrafischeda.h"
 #include "composition/tabellecomposizione.h"
 #include "composition/testilotto.h"
 #include "composition/variabili.h"
@@ -577,6 +578,51 @@ TEST_F(UsoPagine, TheSharesOfThePropertyAreEditedInTheirDialog)
     EXPECT_EQ(d().ClientDataSetDATICATASTALI.fieldByName("QUOTETESTO").asString(), atteso);
     EXPECT_TRUE(d().ClientDataSetDATICATASTALI.fieldByName("QUOTE").asString().contains(QStringLiteral("\tUSUFRUTTO")));
     EXPECT_TRUE(prompter.messageTexts().isEmpty());
+}
+
+// A subject appended and renamed on its page is listed under the name typed, and a subject renamed after the
+// shares were confirmed is printed under its new name.
+TEST_F(UsoPagine, TheSharesNameTheSubjectsAsTheyStand)
+{
+    nuovoSoggetto();
+    digita(editore<QWidget>("cxDBSOGGETTICOGNOME-RAGSOC"), QStringLiteral("Bianchi Giuseppe"));
+    ASSERT_NE(d().ClientDataSetSOGGETTI.state(), DataSetState::Browse) << "the name is still being typed";
+    finestra->mostraPagina(QStringLiteral("cxTabSheetIMMOBILI"));
+    ASSERT_TRUE(nuovaRiga(QStringLiteral("cxTabSheetIMMOBILI")));
+    auto *pulsante = editore<QPushButton>("cxButtonQUOTEIMMOBILE");
+    ASSERT_NE(pulsante, nullptr);
+    QStringList elencati;
+    ScopedModalHandler quote([&](QDialog &dialogo) {
+        auto *griglia = dialogo.findChild<QTableWidget *>(QStringLiteral("cxGridQUOTE"));
+        ASSERT_NE(griglia, nullptr);
+        for (int r = 0; r < griglia->rowCount(); ++r)
+            elencati << griglia->item(r, 0)->text();
+        ASSERT_EQ(griglia->rowCount(), 1);
+        static_cast<QComboBox *>(griglia->cellWidget(0, 1))->setCurrentText(QStringLiteral("NUDA PROPRIETA'"));
+        static_cast<QSpinBox *>(griglia->cellWidget(0, 2))->setValue(1);
+        static_cast<QSpinBox *>(griglia->cellWidget(0, 3))->setValue(1);
+        dialogo.accept();
+    });
+    // The bare ownership alone is not the whole: confirmed.
+    prompter.answerMessage(ModalResult::Yes);
+    pulsante->click();
+    EXPECT_EQ(elencati, QStringList {QStringLiteral("Bianchi Giuseppe")});
+    ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
+    EXPECT_EQ(immobili.fieldByName("QUOTETESTO").asString(), QStringLiteral("Bianchi Giuseppe (1/1 nuda proprietà)"));
+
+    // Renamed afterwards: the printed sentence follows the name.
+    finestra->dxNavBar1LinkClick(QStringLiteral("dxNavBarItemSOGGETTI"));
+    QApplication::setActiveWindow(finestra.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(finestra.get()));
+    digita(editore<QWidget>("cxDBSOGGETTICOGNOME-RAGSOC"), QStringLiteral("Verdi Anna"));
+    finestra->SalvaTutto();
+    EXPECT_EQ(TestoQuoteAttuale(d().cArchivioPath, immobili.fieldByName("QUOTE").asString(),
+                  immobili.fieldByName("QUOTETESTO").asString()),
+        QStringLiteral("Verdi Anna (1/1 nuda proprietà)"));
+    // Shares naming a subject no longer there keep the sentence stored with them.
+    EXPECT_EQ(TestoQuoteAttuale(d().cArchivioPath, QStringLiteral("999\t1\t1\tPIENA PROPRIETA'"),
+                  QStringLiteral("Rossi (1/1 piena proprietà)")),
+        QStringLiteral("Rossi (1/1 piena proprietà)"));
 }
 
 QStringList avvisiQt;

@@ -566,7 +566,8 @@ TEST_F(ValoreStimato, TheFinalValueIsTheRoundedOneWhenAskedAndInWords)
     const SezioneValoreStimato s = sezione({{"VALORESTIMATOROUNDED", true}, {"VALORESTIMATOTOTROUND", 200100.5}});
     EXPECT_DOUBLE_EQ(s.nFinale, 200100.5);
     EXPECT_EQ(s.cLettere, QStringLiteral("duecentomilacento/50"));
-    EXPECT_EQ(sezione({{"VALORESTIMATOTOT", 0}}).cLettere, QString());
+    // Nothing is written in words as zero: "(euro )" is never printed.
+    EXPECT_EQ(sezione({{"VALORESTIMATOTOT", 0}}).cLettere, QStringLiteral("zero/00"));
 }
 
 } // namespace

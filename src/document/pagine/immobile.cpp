@@ -168,6 +168,8 @@ void ModificaQuote(TPraticaForm &f, bool lImmobile)
         return;
     QString cQuote = ds.fieldByName(QStringLiteral("QUOTE")).asString();
     QString cTesto = ds.fieldByName(QStringLiteral("QUOTETESTO")).asString();
+    // The dialog lists the subjects as they stand: a name being typed is theirs already.
+    PostSeInModifica(d.ClientDataSetSOGGETTI);
     if (!ApriModificaQuote(d.ClientDataSetSOGGETTI, cQuote, cTesto))
         return;
     const auto scrivi = [&](ClientDataSet &t) {
