@@ -54,9 +54,11 @@ ImmagineCampo::ImmagineCampo(DataSource *sorgente, const QString &cCampo, QWidge
 {
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(240, 120);
+    // Whatever shows another record, or this one loaded again, shows its picture.
     if (sorgente) {
         connect(sorgente, &DataSource::currentChanged, this, [this] { aggiorna(); });
         connect(sorgente, &DataSource::fieldChanged, this, [this] { aggiorna(); });
+        connect(sorgente, &DataSource::reset, this, [this] { aggiorna(); });
     }
     aggiorna();
 }
@@ -82,6 +84,12 @@ void ImmagineCampo::aggiorna()
     if (f && !f->isNull())
         CampoImmagineInBitmap(*f, immagine);
     setImage(immagine);
+}
+
+void ImmagineCampo::showEvent(QShowEvent *event)
+{
+    aggiorna();
+    ImmagineProporzionale::showEvent(event);
 }
 
 void ImmagineCampo::paintEvent(QPaintEvent *event)

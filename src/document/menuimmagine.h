@@ -51,6 +51,7 @@ public:
     void aggiorna();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

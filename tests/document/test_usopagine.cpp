@@ -1563,6 +1563,35 @@ TEST_F(UsoPagine, TheSignatureAndTheFrontPagePictureAreLoadedShownAndDeleted)
     }
 }
 
+// A signature saved with the document is shown when the document is opened again, without touching the record.
+TEST_F(UsoPagine, ASavedSignatureIsShownWhenTheDocumentIsOpenedAgain)
+{
+    QImage png(120, 60, QImage::Format_RGB32);
+    png.fill(Qt::darkBlue);
+    const QString file = QDir(temp.path()).filePath(QStringLiteral("firma.png"));
+    ASSERT_TRUE(png.save(file));
+    finestra->mostraPagina(QStringLiteral("cxTabSheetPROFESSIONISTA"));
+    auto *immagine = editore<ImmagineCampo>(QStringLiteral("cxDBImageFIRMA"));
+    ASSERT_NE(immagine, nullptr);
+    prompter.answerText(file);
+    immagine->findChild<MenuImmagine *>()->azioneInserisci()->trigger();
+    finestra->SalvaTutto();
+
+    TPraticaForm riaperta(principale);
+    riaperta.setAttribute(Qt::WA_DeleteOnClose, false);
+    riaperta.documento().cArchivioPath = d().cArchivioPath;
+    riaperta.documento().cNomeFilePraticaQV = QStringLiteral("/documenti/Prova.RI3");
+    riaperta.InizializzaDocumento();
+    riaperta.SettaPratica();
+    riaperta.show();
+    riaperta.dxNavBar1LinkClick(QStringLiteral("dxNavBarItemCONSULENTE"));
+    QApplication::processEvents();
+    auto *mostrata = riaperta.findChild<ImmagineCampo *>(QStringLiteral("cxDBImageFIRMA"));
+    ASSERT_NE(mostrata, nullptr);
+    EXPECT_TRUE(mostrata->isVisible());
+    EXPECT_EQ(mostrata->image().size(), QSize(120, 60));
+}
+
 // The oath date is typed on the general data as well: one field, the one the report prints, and the court typed
 // there is the court the report names when the print settings name none.
 TEST_F(UsoPagine, TheOathDateAndTheCourtTypedOnTheGeneralDataAreThoseThatArePrinted)
