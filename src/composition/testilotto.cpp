@@ -104,11 +104,23 @@ QString cornice(const TabelleComposizione &t, qint64 nIdLotto, bool lRTF, const 
     return testo.replace(QChar(0x2019), u'\'');
 }
 
+// " prefisso valore", or nothing when the value is missing.
+QString seNonVuoto(const char *prefisso, const QString &valore)
+{
+    return valore.trimmed().isEmpty() ? QString() : QString::fromUtf8(prefisso) + valore;
+}
+
 QString dettagliLocazione(const ClientDataSet &r)
 {
-    QString t = QStringLiteral(" con contratto di affitto tipo ") + campo(r, "TIPOCONTRATTOLOCAZIONE")
-        + QStringLiteral(" stipulato il ") + DataEstesaCampo(r, "DATASTIPULA") + QStringLiteral(" con durata dal ")
-        + DataEstesaCampo(r, "INIZIOLOCAZIONE") + QStringLiteral(" al ") + DataEstesaCampo(r, "FINELOCAZIONE");
+    // What the contract leaves empty is left out with the words that announce it.
+    const QString inizio = DataEstesaCampo(r, "INIZIOLOCAZIONE");
+    const QString fine = DataEstesaCampo(r, "FINELOCAZIONE");
+    QString t = QStringLiteral(" con contratto di affitto") + seNonVuoto(" tipo ", campo(r, "TIPOCONTRATTOLOCAZIONE"))
+        + seNonVuoto(" stipulato il ", DataEstesaCampo(r, "DATASTIPULA"));
+    if (!inizio.isEmpty() && !fine.isEmpty())
+        t += QStringLiteral(" con durata dal ") + inizio + QStringLiteral(" al ") + fine;
+    else
+        t += seNonVuoto(" con decorrenza dal ", inizio) + seNonVuoto(" con scadenza al ", fine);
     t += FlagOFalso(r, "ANTECEDENTEPIGNORAMENTO")
         ? QStringLiteral(", il contratto è stato stipulato in data antecedente il pignoramento o la sentenza di "
                          "fallimento,")
@@ -117,7 +129,7 @@ QString dettagliLocazione(const ClientDataSet &r)
     t += QStringLiteral(" con l'importo dichiarato di € ") + cifra(NumeroOZero(r, "IMPORTODICHIARATO")) + u'.';
     if (!campo(r, "REGISTRATOPRESSO").isEmpty()) {
         t += QStringLiteral(" Il contratto è stato registrato presso l'Agenzia delle Entrate di ")
-            + campo(r, "REGISTRATOPRESSO") + QStringLiteral(" in data ") + DataEstesaCampo(r, "REGISTRATODATA");
+            + campo(r, "REGISTRATOPRESSO") + seNonVuoto(" in data ", DataEstesaCampo(r, "REGISTRATODATA"));
         if (!campo(r, "CODICEIDENTIFICATIVOCONTRATTO").isEmpty()) {
             t += QStringLiteral(" con codice identificativo ") + campo(r, "CODICEIDENTIFICATIVOCONTRATTO") + u'.';
         } else {
@@ -154,12 +166,12 @@ QString dettagliRegistrazione(const ClientDataSet &r)
     if (campo(r, "REGISTRATOPRESSO").isEmpty())
         return {};
     QString t = antecedente(r) + QStringLiteral(", registrato a ") + campo(r, "REGISTRATOPRESSO")
-        + QStringLiteral(" in data ") + DataEstesaCampo(r, "REGISTRATODATA") + QStringLiteral(" al n. ")
-        + campo(r, "REGISTRATONUM") + QStringLiteral(", vol. ") + campo(r, "REGISTRATOVOLUME");
+        + seNonVuoto(" in data ", DataEstesaCampo(r, "REGISTRATODATA"))
+        + seNonVuoto(" al n. ", campo(r, "REGISTRATONUM")) + seNonVuoto(", vol. ", campo(r, "REGISTRATOVOLUME"));
     if (!campo(r, "TRASCRITTOPRESSO").isEmpty())
         t += QStringLiteral(" e trascritto presso la Conservatoria dei RR.II. di ") + campo(r, "TRASCRITTOPRESSO")
-            + QStringLiteral(" in data ") + DataEstesaCampo(r, "TRASCRITTODATA") + QStringLiteral(" al n. ")
-            + campo(r, "TRASCRITTONUM");
+            + seNonVuoto(" in data ", DataEstesaCampo(r, "TRASCRITTODATA"))
+            + seNonVuoto(" al n. ", campo(r, "TRASCRITTONUM"));
     return t;
 }
 
@@ -178,7 +190,10 @@ QString TestoStatoPossesso(const ClientDataSet &r, bool lRTF)
         t += QStringLiteral(" risulta ") + campo(r, "STATOALTRO");
         break;
     case 1: {
-        t += QStringLiteral(" risulta occupato da ") + OscuraDati(campo(r, "NOMEOCCUPANTE"), false);
+        t += QStringLiteral(" risulta occupato");
+        // An occupant without a name is left out, and so are the words that announce it.
+        if (const QString occupante = campo(r, "NOMEOCCUPANTE"); !occupante.trimmed().isEmpty())
+            t += QStringLiteral(" da ") + OscuraDati(occupante, false);
         static const char *const titoli[] = {" in qualità di proprietario", " in qualità di comproprietario",
             " in qualità di conduttore", " in qualità di contratto di usufrutto",
             " in qualità di coniuge con diritto di abitazione", " in qualità di titolare di comodato d'uso gratuito",

@@ -73,6 +73,23 @@ TEST(FrasiRighe, PossessionSentences)
             "affitto tipo 4+4 stipulato il 10 gennaio 2020 con durata dal 1° febbraio 2020 al 31 gennaio 2028, il "
             "contratto è stato stipulato in data antecedente il pignoramento o la sentenza di fallimento, con "
             "l'importo dichiarato di € 6.000,00. Il contratto non risulta registrato."},
+        {"occupante senza nome", {{"STATO", 1}, {"QUALITA", 0}}, false,
+            "Alla data del sopralluogo l'immobile risulta occupato in qualità di proprietario"},
+        {"occupante senza nome oscurato", {{"STATO", 1}, {"QUALITA", 0}}, true,
+            "Alla data del sopralluogo l'immobile risulta occupato in qualità di proprietario"},
+        {"locazione senza date",
+            {{"STATO", 1}, {"NOMEOCCUPANTE", "Anna"}, {"QUALITA", 2}, {"IMPORTODICHIARATO", 6000.0}}, false,
+            "Alla data del sopralluogo l'immobile risulta occupato da Anna in qualità di conduttore con contratto di "
+            "affitto, il contratto è stato stipulato in data successiva al pignoramento o la sentenza di fallimento, "
+            "con l'importo dichiarato di € 6.000,00. Il contratto non risulta registrato."},
+        {"locazione con la sola scadenza",
+            {{"STATO", 1}, {"NOMEOCCUPANTE", "Anna"}, {"QUALITA", 2}, {"TIPOCONTRATTOLOCAZIONE", "3+2"},
+                {"FINELOCAZIONE", QDate(2027, 6, 30)}, {"IMPORTODICHIARATO", 4800.0}},
+            false,
+            "Alla data del sopralluogo l'immobile risulta occupato da Anna in qualità di conduttore con contratto di "
+            "affitto tipo 3+2 con scadenza al 30 giugno 2027, il contratto è stato stipulato in data successiva al "
+            "pignoramento o la sentenza di fallimento, con l'importo dichiarato di € 4.800,00. Il contratto non "
+            "risulta registrato."},
         {"locazione con codice",
             {{"STATO", 1}, {"NOMEOCCUPANTE", "Anna"}, {"QUALITA", 2}, {"REGISTRATOPRESSO", "Roma"},
                 {"REGISTRATODATA", QDate(2020, 1, 20)}, {"CODICEIDENTIFICATIVOCONTRATTO", "TX123"},
