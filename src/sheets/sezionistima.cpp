@@ -46,6 +46,16 @@ QString semplice(double n)
     return FormattaGenerale(n);
 }
 
+// The amounts and the ratios of the capitalisation-rate rows, as a reader takes them from a sheet.
+QString ammontare(double n)
+{
+    return FormattaNumero(n, 2);
+}
+QString rapporto(double n)
+{
+    return FormattaNumero(n, 4);
+}
+
 ReportTab cella(double nLarghezza, TabJustify a, int nBordi, int nOmbra = 0, double nMargine = margineCella,
     double nPosizione = ReportTab::next)
 {
@@ -147,7 +157,7 @@ SezioneSaggio CreaSezioneSaggio(const ClientDataSet &IMMOBILI, int nMetodologia)
         const double Rf = (1 - c) * (R - Qa);
         const double St = Vt > 0 ? Rt / Vt : 0;
         const double Sf = Vf > 0 ? (Rf + Qa) / Vf : 0;
-        riga("c", QStringLiteral("Rapporto complementare terreno:"), semplice(c), {},
+        riga("c", QStringLiteral("Rapporto complementare terreno:"), rapporto(c), {},
             QStringLiteral("Rapporto complementare terreno"), {}, c, 0);
         riga("Q", QStringLiteral("Ammortamento annuale fabbricato:"), cifra(Q) + u'%', {},
             QStringLiteral("Ammortamento annuale fabbricato"), {}, Q / 100, 10);
@@ -161,15 +171,16 @@ SezioneSaggio CreaSezioneSaggio(const ClientDataSet &IMMOBILI, int nMetodologia)
             QStringLiteral("Valore fabbricato"), QStringLiteral("={P}*(1-{c})"), 0, 7)
             ->lFormulaWP
             = false;
-        riga("Qa", QStringLiteral("Quota ammortamento annua fabbricato:"), semplice(Qa), QStringLiteral("Vf x Q / 100"),
-            QStringLiteral("Quota ammortamento annua fabbricato"), QStringLiteral("={Vf}*{Q}"), 0, 0);
-        riga("Rt", QStringLiteral("Reddito terreno:"), semplice(Rt), QStringLiteral("(R - Qa) x c"),
+        riga("Qa", QStringLiteral("Quota ammortamento annua fabbricato:"), ammontare(Qa),
+            QStringLiteral("Vf x Q / 100"), QStringLiteral("Quota ammortamento annua fabbricato"),
+            QStringLiteral("={Vf}*{Q}"), 0, 0);
+        riga("Rt", QStringLiteral("Reddito terreno:"), ammontare(Rt), QStringLiteral("(R - Qa) x c"),
             QStringLiteral("Reddito terreno"), QStringLiteral("=({R}-{Qa})*{c}"), 0, 0);
-        riga("Rf", QStringLiteral("Reddito fabbricato:"), semplice(Rf), QStringLiteral("(R - Qa) x (1 - c)"),
+        riga("Rf", QStringLiteral("Reddito fabbricato:"), ammontare(Rf), QStringLiteral("(R - Qa) x (1 - c)"),
             QStringLiteral("Reddito fabbricato"), QStringLiteral("=({R}-{Qa})*(1-{c})"), 0, 0);
-        riga("St", QStringLiteral("Saggio capitalizzazione terreno:"), semplice(St), QStringLiteral("Rt / Vt"),
+        riga("St", QStringLiteral("Saggio capitalizzazione terreno:"), rapporto(St), QStringLiteral("Rt / Vt"),
             QStringLiteral("Saggio capitalizzazione terreno"), QStringLiteral("={Rt}/{Vt}"), 0, 0);
-        riga("Sf", QStringLiteral("Saggio capitalizzazione fabbricato:"), semplice(Sf),
+        riga("Sf", QStringLiteral("Saggio capitalizzazione fabbricato:"), rapporto(Sf),
             QStringLiteral("(Rf + Qa) / Vf"), QStringLiteral("Saggio capitalizzazione fabbricato"),
             QStringLiteral("=({Rf}+{Qa})/{Vf}"), 0, 0);
         riga("i", cSaggio, cifra(i) + u'%', QStringLiteral("(c x St + (1 - c) x Sf) x 100"), cSaggioXls,
@@ -186,18 +197,18 @@ SezioneSaggio CreaSezioneSaggio(const ClientDataSet &IMMOBILI, int nMetodologia)
         {}, n, 0);
     riga("R", QStringLiteral("Reddito annuale netto:"), importo(R), {}, QStringLiteral("Reddito annuale netto"), {}, R,
         7);
-    riga("LTV", QStringLiteral("Rapporto M/P"), semplice(LTV), QStringLiteral("M / P"), QStringLiteral("Rapporto M/P"),
+    riga("LTV", QStringLiteral("Rapporto M/P"), rapporto(LTV), QStringLiteral("M / P"), QStringLiteral("Rapporto M/P"),
         QStringLiteral("={M}/{P}"), 0, 0)
         ->cEtichettaWP
         = QStringLiteral("Rapporto M/P:");
-    riga("Sm", QStringLiteral("Saggio capitalizzazione del mutuo:"), semplice(Sm),
+    riga("Sm", QStringLiteral("Saggio capitalizzazione del mutuo:"), rapporto(Sm),
         QStringLiteral("s / 100 / (1 - (1 + s / 100)^-n)"), QStringLiteral("Saggio capitalizzazione del mutuo"),
         QStringLiteral("={s}/(1-(1+{s})^-{n})"), 0, 0);
-    riga("Qa", QStringLiteral("Quota ammortamento annua:"), semplice(Qa), QStringLiteral("M x Sm"),
+    riga("Qa", QStringLiteral("Quota ammortamento annua:"), ammontare(Qa), QStringLiteral("M x Sm"),
         QStringLiteral("Quota ammortamento annua"), QStringLiteral("={M}*{Sm}"), 0, 0);
     if (s.nCalcolo == 3) {
         const double DCR = Qa > 0 ? R / Qa : 0;
-        riga("DCR", QStringLiteral("Rapporto copertura del debito:"), semplice(DCR), QStringLiteral("R / Qa"),
+        riga("DCR", QStringLiteral("Rapporto copertura del debito:"), rapporto(DCR), QStringLiteral("R / Qa"),
             QStringLiteral("Rapporto copertura del debito"), QStringLiteral("={R}/{Qa}"), 0, 0);
         riga("i", cSaggio, cifra(i) + u'%', QStringLiteral("LTV x Sm x DCR x 100"), cSaggioXls,
             QStringLiteral("={LTV}*{Sm}*{DCR}"), 0, 10);
@@ -205,11 +216,11 @@ SezioneSaggio CreaSezioneSaggio(const ClientDataSet &IMMOBILI, int nMetodologia)
     }
     const double mu = R > 0 ? Qa / R : 0;
     const double Se = mu > 0 && 1 - LTV > 0 ? ((1 - mu) / (1 - LTV)) * (LTV / mu) * Sm : 0;
-    riga("μ", QStringLiteral("Rapporto Qa/R"), semplice(mu), QStringLiteral("Qa / R"), QStringLiteral("Rapporto Qa/R"),
+    riga("μ", QStringLiteral("Rapporto Qa/R"), rapporto(mu), QStringLiteral("Qa / R"), QStringLiteral("Rapporto Qa/R"),
         QStringLiteral("={Qa}/{R}"), 0, 0)
         ->cEtichettaWP
         = QStringLiteral("Rapporto Qa/R:");
-    riga("Se", QStringLiteral("Saggio di redditività diretto:"), semplice(Se),
+    riga("Se", QStringLiteral("Saggio di redditività diretto:"), rapporto(Se),
         QStringLiteral("(LTV / μ) x ((1 - μ) / (1 - LTV)) x Sm"), QStringLiteral("Saggio di redditività diretto"),
         QStringLiteral("=({LTV}/{μ})*((1-{μ})/(1-{LTV}))*{Sm}"), 0, 0);
     riga("i", cSaggio, cifra(i) + u'%', QStringLiteral("LTV x Sm + (1 - LTV) x Se x 100"), cSaggioXls,

@@ -290,6 +290,7 @@ VALTOR_PRINT_CASE_NAME(CasoSaggio)
 
 class SaggioCaso : public ::testing::TestWithParam<CasoSaggio> { };
 
+// Amounts with 2 decimals, ratios and rates with 4: a sheet is read by people.
 TEST_P(SaggioCaso, TheRowsOfTheDerivationWithTheirGuards)
 {
     ScopedFormatSettings formato(u',', u'.');
@@ -306,24 +307,24 @@ INSTANTIATE_TEST_SUITE_P(Casi, SaggioCaso,
     ::testing::Values(CasoSaggio {"MortgageAndEquity", 2,
                           {{"PREZZORIF", 200000}, {"IMPORTOMUTUORIF", 100000}, {"SAGGIOMUTUORIF", 5},
                               {"ANNIMUTUORIF", 1}, {"REDDITORIF", 210000}},
-                          {"P=€ 200.000,00", "M=€ 100.000,00", "s=5,00%", "n=1", "R=€ 210.000,00", "LTV=0,5", "Sm=1,05",
-                              "Qa=105000", "μ=0,5", "Se=1,05", "i=4,50%"}},
+                          {"P=€ 200.000,00", "M=€ 100.000,00", "s=5,00%", "n=1", "R=€ 210.000,00", "LTV=0,5000",
+                              "Sm=1,0500", "Qa=105.000,00", "μ=0,5000", "Se=1,0500", "i=4,50%"}},
         CasoSaggio {"NoInterestGivesZeros", 2,
             {{"PREZZORIF", 200000}, {"IMPORTOMUTUORIF", 200000}, {"ANNIMUTUORIF", 10}, {"REDDITORIF", 1000}},
-            {"P=€ 200.000,00", "M=€ 200.000,00", "s=0,00%", "n=10", "R=€ 1.000,00", "LTV=1", "Sm=0", "Qa=0", "μ=0",
-                "Se=0", "i=4,50%"}},
+            {"P=€ 200.000,00", "M=€ 200.000,00", "s=0,00%", "n=10", "R=€ 1.000,00", "LTV=1,0000", "Sm=0,0000",
+                "Qa=0,00", "μ=0,0000", "Se=0,0000", "i=4,50%"}},
         CasoSaggio {"DebtCoverage", 3,
             {{"PREZZORIF", 100000}, {"IMPORTOMUTUORIF", 50000}, {"SAGGIOMUTUORIF", 10}, {"ANNIMUTUORIF", 1},
                 {"REDDITORIF", 11000}},
-            {"P=€ 100.000,00", "M=€ 50.000,00", "s=10,00%", "n=1", "R=€ 11.000,00", "LTV=0,5", "Sm=1,1", "Qa=55000",
-                "DCR=0,2", "i=4,50%"}},
+            {"P=€ 100.000,00", "M=€ 50.000,00", "s=10,00%", "n=1", "R=€ 11.000,00", "LTV=0,5000", "Sm=1,1000",
+                "Qa=55.000,00", "DCR=0,2000", "i=4,50%"}},
         CasoSaggio {"LandAndBuilding", 4,
             {{"PREZZORIF", 100000}, {"RAPPORTOTERRENORIF", 0.2}, {"PERCAMMRIF", 1}, {"REDDITORIF", 5800}},
-            {"P=€ 100.000,00", "c=0,2", "Q=1,00%", "R=€ 5.800,00", "Vt=€ 20.000,00", "Vf=€ 80.000,00", "Qa=800",
-                "Rt=1000", "Rf=4000", "St=0,05", "Sf=0,06", "i=4,50%"}},
+            {"P=€ 100.000,00", "c=0,2000", "Q=1,00%", "R=€ 5.800,00", "Vt=€ 20.000,00", "Vf=€ 80.000,00", "Qa=800,00",
+                "Rt=1.000,00", "Rf=4.000,00", "St=0,0500", "Sf=0,0600", "i=4,50%"}},
         CasoSaggio {"LandAndBuildingWithoutPrice", 4, {{"RAPPORTOTERRENORIF", 0.2}, {"REDDITORIF", 5800}},
-            {"P=€ 0,00", "c=0,2", "Q=0,00%", "R=€ 5.800,00", "Vt=€ 0,00", "Vf=€ 0,00", "Qa=0", "Rt=1160", "Rf=4640",
-                "St=0", "Sf=0", "i=4,50%"}},
+            {"P=€ 0,00", "c=0,2000", "Q=0,00%", "R=€ 5.800,00", "Vt=€ 0,00", "Vf=€ 0,00", "Qa=0,00", "Rt=1.160,00",
+                "Rf=4.640,00", "St=0,0000", "Sf=0,0000", "i=4,50%"}},
         CasoSaggio {"Comparables", 5,
             {{"REDDITIANNUICOMPG", 9000}, {"SUPCOMMCOMPG", 150}, {"PREZZIMERCATOCOMPH", 200000}, {"SUPCOMMCOMPH", 100}},
             {"Rg=€ 9.000,00", "Sg=150,00 m²", "Ph=€ 200.000,00", "Sh=100,00 m²", "i=4,50%"}},
