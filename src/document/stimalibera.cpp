@@ -16,6 +16,7 @@
 #include "platform/ui/modalrunner.h"
 #include "store/documentopratica.h"
 #include "store/elementipratica.h"
+#include "valuation/catenavalutazione.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -121,6 +122,8 @@ void dxSpreadSheetSTIMALIBERADataChanged(TPraticaForm &f)
     if (immobili.state() == DataSetState::Browse)
         immobili.edit();
     totale.setAsFloat(v);
+    // The chain's rounding follows, so the rounded value and the lot's totals are those of this estimate.
+    ScriviValoreArrotondato(immobili);
     immobili.post();
 }
 

@@ -81,6 +81,16 @@ double ArrotondaValoreStimato(double nTotale, const QString &cMetodo)
     return nTotale;
 }
 
+void ScriviValoreArrotondato(ClientDataSet &immobili)
+{
+    InModifica(immobili);
+    const double nTotale = immobili.fieldByName(QStringLiteral("VALORESTIMATOTOT")).asFloat();
+    immobili.fieldByName(QStringLiteral("VALORESTIMATOTOTROUND"))
+        .setAsFloat(immobili.fieldByName(QStringLiteral("VALORESTIMATOROUNDED")).asBoolean()
+                ? ArrotondaValoreStimato(nTotale, immobili.fieldByName(QStringLiteral("ROUNDMETODO")).asString())
+                : nTotale);
+}
+
 QString TestoCalcoloValore(double nValoreUnitario, double nCoefficiente, double nSuperficie, double nAdeguamenti,
     double nMiglioramenti, qint64 nDividendo, qint64 nDivisore)
 {
@@ -222,11 +232,7 @@ void CatenaValutazione::FieldVALOREUNICOEFFChange(Field &Sender)
                 quota();
                 totale.setAsFloat(rettificato(base));
             }
-            Field &arrotondato = campo("VALORESTIMATOTOTROUND");
-            if (campo("VALORESTIMATOROUNDED").asBoolean())
-                arrotondato.setAsFloat(ArrotondaValoreStimato(totale.asFloat(), campo("ROUNDMETODO").asString()));
-            else
-                arrotondato.setAsFloat(totale.asFloat());
+            ScriviValoreArrotondato(immobili);
         }
 
         if (unoDi(Sender,

@@ -55,6 +55,9 @@ private:
 // from zero to that step, "500" to the half thousand for totals above 1000. Where no rule applies (a total
 // up to 1000 with "500", an unknown or empty method) the total is kept unrounded.
 double ArrotondaValoreStimato(double nTotale, const QString &cMetodo);
+// The property's rounded value from its estimated total: rounded by its method when it asks, else the total.
+// The row is put in edit; the caller posts it.
+void ScriviValoreArrotondato(ClientDataSet &ClientDataSetIMMOBILI);
 // The half-thousand rule: the whole euro's remainder r of the thousand goes down to the thousand up to 250,
 // up to the half thousand below 500, down to it below 750, up to the next thousand from 750.
 double ArrotondaMezzoMigliaio(double nTotale);

@@ -153,6 +153,27 @@ TEST_F(StimaLibera, TheSheetsMenuChoosesTheValueCell)
     EXPECT_DOUBLE_EQ(stimato(), 168945);
 }
 
+// The free valuation's value goes through the chain's rounding: the rounded value, which the lot's total sums,
+// is this estimate's, not the previous method's.
+TEST_F(StimaLibera, TheRoundedValueFollowsTheWorkbooksValue)
+{
+    immobili().edit();
+    immobili().fieldByName("VALORESTIMATOTOTROUND").setAsFloat(193880);
+    immobili().fieldByName("VALORESTIMATOROUNDED").setAsBoolean(false);
+    immobili().post();
+    cella(1, 3, 10);
+    foglio().enterText(9, 2, QStringLiteral("209628,5"));
+    EXPECT_DOUBLE_EQ(stimato(), 209628.5);
+    EXPECT_DOUBLE_EQ(immobili().fieldByName("VALORESTIMATOTOTROUND").asFloat(), 209628.5);
+
+    immobili().edit();
+    immobili().fieldByName("VALORESTIMATOROUNDED").setAsBoolean(true);
+    immobili().fieldByName("ROUNDMETODO").setAsString(QStringLiteral("1000"));
+    immobili().post();
+    foglio().enterText(9, 2, QStringLiteral("209428,5"));
+    EXPECT_DOUBLE_EQ(immobili().fieldByName("VALORESTIMATOTOTROUND").asFloat(), 209000);
+}
+
 TEST_F(StimaLibera, ACellOutsideTheWorkbookGivesZero)
 {
     immobili().edit();
