@@ -1174,9 +1174,13 @@ TEST_F(UsoPagine, TheComparablesSurfaceButtonOpensTheCalculatorOrTheSubjectsSurf
         griglia->premiPulsante(m->index(superficie, 0));
     }
     EXPECT_EQ(aperto, QStringLiteral("TCalcolaSuperficiForm"));
+    // Every surface written, with nothing to complain of, and the comparison recomputed on them.
+    EXPECT_TRUE(prompter.messageTexts().isEmpty()) << prompter.messageTexts().join(u'|').toStdString();
     ClientDataSet &mca = d().ClientDataSetMCA;
+    EXPECT_EQ(mca.state(), DataSetState::Browse);
     EXPECT_EQ(mca.fieldByName("SUBJECT").asInteger(), 0);
     EXPECT_DOUBLE_EQ(mca.fieldByName("SUPERFICIE").asFloat(), 90);
+    EXPECT_DOUBLE_EQ(mca.fieldByName("SUPERFICIEPRINCIPALE").asFloat(), 80);
     EXPECT_TRUE(mca.fieldByName("FORMULASUPERFICIE").asString().startsWith(QStringLiteral("Abitazione")));
     // The subject's: its own surfaces page.
     griglia->premiPulsante(m->index(superficie, m->colonnaSubject()));

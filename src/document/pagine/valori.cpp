@@ -13,6 +13,7 @@
 #include "document/tallegaticomparabiliform.h"
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
+#include "platform/ui/scopeguard.h"
 #include "platform/ui/valtorapplication.h"
 #include "store/archivisistema.h"
 #include "store/elementipratica.h"
@@ -79,18 +80,28 @@ void SuperficieComparabile(TPraticaForm &f)
     if (!CalcolaSuperficieCommerciale(cFormula, nSuperficie, nPrincipale,
             immobili.fieldByName(QStringLiteral("IDUNICO")).asLargeInt(), d.ClientDataSetSUPERFICI, std::move(servizi)))
         return;
-    mca.edit();
-    mca.fieldByName(QStringLiteral("FORMULASUPERFICIE")).setAsString(cFormula);
-    mca.fieldByName(QStringLiteral("SUPERFICIE")).setAsFloat(nSuperficie);
-    mca.fieldByName(QStringLiteral("SUPERFICIEPRINCIPALE")).setAsFloat(nPrincipale > 0 ? nPrincipale : nSuperficie);
-    for (const char *gruppo : {"SEC1", "SEC2", "SEC3", "SEC4", "SEC5", "EXT"}) {
-        const QString cGruppo = immobili.fieldByName(QStringLiteral("GRUPPOSUP") + QLatin1String(gruppo)).asString();
-        if (!cGruppo.isEmpty())
-            mca.fieldByName(QStringLiteral("SUP") + QLatin1String(gruppo))
-                .setAsFloat(f.valutazione().GetSuperficiSecondarie(
-                    cGruppo, int(mca.fieldByName(QStringLiteral("IDUNICO")).asInteger())));
+    // The comparable's surfaces in one edit, then one recalculation: the recalculation posts and moves the
+    // comparables, so a write after it would find no edit.
+    const qint64 nIdComparabile = mca.fieldByName(QStringLiteral("IDUNICO")).asLargeInt();
+    ServiziValutazioneFinestra &valutazione = f.serviziValutazione();
+    {
+        valutazione.SetEventiTabelle(mca, false);
+        const ScopeGuard riattiva([&] { valutazione.SetEventiTabelle(mca, true); });
+        mca.edit();
+        mca.fieldByName(QStringLiteral("FORMULASUPERFICIE")).setAsString(cFormula);
+        mca.fieldByName(QStringLiteral("SUPERFICIE")).setAsFloat(nSuperficie);
+        mca.fieldByName(QStringLiteral("SUPERFICIEPRINCIPALE")).setAsFloat(nPrincipale > 0 ? nPrincipale : nSuperficie);
+        for (const char *gruppo : {"SEC1", "SEC2", "SEC3", "SEC4", "SEC5", "EXT"}) {
+            const QString cGruppo
+                = immobili.fieldByName(QStringLiteral("GRUPPOSUP") + QLatin1String(gruppo)).asString();
+            if (!cGruppo.isEmpty())
+                mca.fieldByName(QStringLiteral("SUP") + QLatin1String(gruppo))
+                    .setAsFloat(f.valutazione().GetSuperficiSecondarie(cGruppo, int(nIdComparabile)));
+        }
+        mca.post();
     }
-    PostSeInModifica(mca);
+    if (mca.locate(QStringLiteral("IDUNICO"), {nIdComparabile}))
+        valutazione.ClientDataSetMCAOnChange(&mca.fieldByName(QStringLiteral("SUPERFICIE")));
 }
 
 // A double click on a coefficient's description picks it from the archive, as the column's header does; the
