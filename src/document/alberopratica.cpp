@@ -121,6 +121,10 @@ EsitoAlbero PopolaAlberoImmobili(ModelloAlberoImmobili &albero, TabelleAlbero ta
 
     EsitoAlbero esito;
     albero.pulisci();
+    // A lot just appended is the current one: its node is focused, so its page shows its own data.
+    const int nLottoAppeso = lChiamanteAppendiLotto && !lotti.isEmpty()
+        ? int(lotti.fieldByName(QStringLiteral("IDUNICO")).asInteger())
+        : 0;
     {
         const Bookmark posizioneLotti = lotti.bookmark();
         for (lotti.first(); !lotti.eof(); lotti.next()) {
@@ -131,6 +135,8 @@ EsitoAlbero PopolaAlberoImmobili(ModelloAlberoImmobili &albero, TabelleAlbero ta
                 = albero.aggiungi({}, NodoLotto, lotti.fieldByName(QStringLiteral("DESCRIZIONE")).asString(), idLotto);
             if (nLotto == 0 || nLotto == idLotto)
                 esito.espandiLotto = nodoLotto;
+            if (idLotto == nLottoAppeso)
+                esito.focalizza = nodoLotto;
             const int quanti = immobili.recordCount();
             for (int posizione = 1; !immobili.eof(); immobili.next(), ++posizione) {
                 const int idImmobile = immobili.fieldByName(QStringLiteral("IDUNICO")).asInteger();

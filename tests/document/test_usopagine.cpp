@@ -61,6 +61,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -623,6 +624,56 @@ TEST_F(UsoPagine, TheSharesNameTheSubjectsAsTheyStand)
     EXPECT_EQ(TestoQuoteAttuale(d().cArchivioPath, QStringLiteral("999\t1\t1\tPIENA PROPRIETA'"),
                   QStringLiteral("Rossi (1/1 piena proprietà)")),
         QStringLiteral("Rossi (1/1 piena proprietà)"));
+}
+
+// A lot appended from the tree's menu shows its own properties (none yet) and no other lot's total.
+TEST_F(UsoPagine, ALotAppendedFromTheTreeShowsNoOtherLotsProperties)
+{
+    immobileValutato();
+    ClientDataSet &dati = d().ClientDataSetDATI;
+    dati.edit();
+    dati.fieldByName("PRATICAESECUZIONEIMMOBILIARE").setAsBoolean(true);
+    dati.post();
+    finestra->SettaPratica();
+    finestra->PopolaAlberoImmobili(0, false, 0, false);
+    // The first lot looked at first, as a user does.
+    for (const QModelIndex &n : finestra->albero().tuttiINodi())
+        if (finestra->albero().tipo(n) == NodoLotto) {
+            finestra->cxTreeListIMMOBILI->setCurrentIndex(n);
+            break;
+        }
+    QApplication::processEvents();
+    QTimer::singleShot(0, [] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *menu = qobject_cast<QMenu *>(w);
+            if (!menu || !menu->isVisible() || menu->objectName() != QLatin1String("PopupMenuTREELISTIMMOBILI"))
+                continue;
+            for (QAction *a : menu->actions())
+                if (a->objectName() == QLatin1String("MenuItemAPPENDILOTTO"))
+                    a->trigger();
+            menu->close();
+        }
+    });
+    emit finestra->cxTreeListIMMOBILI->customContextMenuRequested(QPoint(5, 5));
+    QApplication::processEvents();
+    ASSERT_EQ(d().ClientDataSetLOTTI.recordCount(), 2);
+    QList<QModelIndex> lotti;
+    for (const QModelIndex &n : finestra->albero().tuttiINodi())
+        if (finestra->albero().tipo(n) == NodoLotto)
+            lotti << n;
+    ASSERT_EQ(lotti.size(), 2);
+    // The new lot is the one focused and shown.
+    EXPECT_EQ(finestra->nodoFocalizzato(), lotti.at(1));
+    EXPECT_EQ(finestra->paginaAttiva(), QStringLiteral("cxTabSheetLOTTO"));
+    auto *riepilogo = editore<QTreeWidget>("cxTreeListRIEPILOGOLOTTO");
+    ASSERT_NE(riepilogo, nullptr);
+    QStringList righe;
+    for (int i = 0; i < riepilogo->topLevelItemCount(); ++i)
+        righe << riepilogo->topLevelItem(i)->text(0) + u'|'
+                + riepilogo->topLevelItem(i)->text(riepilogo->columnCount() - 1);
+    EXPECT_EQ(righe.size(), 1) << righe.join(u'\n').toStdString();
+    EXPECT_TRUE(righe.value(0).startsWith(QStringLiteral("Totale"))) << righe.join(u'\n').toStdString();
+    EXPECT_FALSE(righe.join(u' ').contains(QStringLiteral("207"))) << righe.join(u'\n').toStdString();
 }
 
 QStringList avvisiQt;
