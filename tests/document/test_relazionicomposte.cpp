@@ -1,7 +1,9 @@
+#include "document/menuimmagine.h"
 #include "document/tpraticaform.h"
 #include "document/twizardpraticaform.h"
 #include "finestraprincipalefinta.h"
 #include "platform/core/officeconversion.h"
+#include "platform/pdf/immaginipdf.h"
 #include "platform/pdf/testopdf.h"
 #include "platform/ui/modalrunner.h"
 #include "store/creatabelle.h"
@@ -14,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
@@ -164,6 +167,39 @@ TEST_P(RelazioniComposte, NoPlaceholderMarkerOrHoleIsPrinted)
         for (int n = 1; n <= GetParam().nLotti; ++n)
             EXPECT_TRUE(testo.contains(QStringLiteral("- per il Lotto %1 € 207.500,00").arg(n))) << n;
     }
+}
+
+// The signature loaded on the consultant's page is printed in the report's signature block.
+TEST_P(RelazioniComposte, TheSignatureLoadedOnTheConsultantPageIsPrinted)
+{
+    if (GetParam().lDoc || GetParam().nLotti > 1)
+        GTEST_SKIP() << "one composition of each kind is enough";
+    datiMinimi();
+    QImage firma(300, 120, QImage::Format_RGB32);
+    firma.fill(QColor(20, 40, 160));
+    const QString cFirma = temp.filePath(QStringLiteral("firma.png"));
+    ASSERT_TRUE(firma.save(cFirma));
+    finestra->dxNavBar1LinkClick(QStringLiteral("dxNavBarItemCONSULENTE"));
+    auto *immagine = finestra->findChild<ImmagineCampo *>(QStringLiteral("cxDBImageFIRMA"));
+    ASSERT_NE(immagine, nullptr);
+    prompter.answerText(cFirma);
+    immagine->findChild<MenuImmagine *>()->azioneInserisci()->trigger();
+    ASSERT_FALSE(d().ClientDataSetPROFESSIONISTA.fieldByName("FIRMA").asBytes().isEmpty());
+    // "Stampa la firma" ticked on the print settings page.
+    finestra->dxNavBar1LinkClick(QStringLiteral("dxNavBarItemSTAMPA"));
+    auto *stampaFirma = finestra->findChild<QCheckBox *>(QStringLiteral("cxDBIMPOSTAZIONISTAMPASTAMPAFIRMA"));
+    ASSERT_NE(stampaFirma, nullptr);
+    if (!stampaFirma->isChecked())
+        stampaFirma->click();
+    ASSERT_TRUE(d().ClientDataSetIMPOSTAZIONISTAMPA.fieldByName("STAMPAFIRMA").asBoolean());
+
+    RecordingShellOpener apertura;
+    ASSERT_TRUE(finestra->Trafficator(18, QString(), 0, 0));
+    ASSERT_EQ(apertura.opened.size(), 1) << prompter.messageTexts().join(u'|').toStdString();
+    bool lFirma = false;
+    for (const PdfImage &i : pdfImages(apertura.opened[0]))
+        lFirma = lFirma || (i.width == 300 && i.height == 120);
+    EXPECT_TRUE(lFirma) << "the signature is not among the report's pictures";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modelli, RelazioniComposte,
