@@ -409,6 +409,9 @@ QString ElencoUbicazioniImmobili(
     const auto ubicazione = [&](bool lSoloComuneQui) {
         const QString citta = MaiuscoleInizialiNome(PulisciTitolo(TestoOVuoto(im, "COMUNE")));
         const QString provincia = TraParentesi(TestoOVuoto(im, "PROVINCIA"));
+        // A property without its town names no town: the list leaves it out.
+        if (citta.isEmpty() && (lSoloComuneQui || !lIndirizzo))
+            return QString();
         if (lSoloComuneQui)
             return citta + provincia;
         if (!lIndirizzo)
@@ -428,7 +431,7 @@ QString ElencoUbicazioniImmobili(
         PosizioneGuard posizione(im);
         for (im.first(); !im.eof(); im.next()) {
             const QString luogo = ubicazione(lSoloComune);
-            if (!visti.contains(luogo.toLower())) {
+            if (!luogo.trimmed().isEmpty() && !visti.contains(luogo.toLower())) {
                 visti.insert(luogo.toLower());
                 luoghi << luogo;
             }

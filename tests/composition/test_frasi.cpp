@@ -181,6 +181,15 @@ TEST(ElencoUbicazioniImmobili, TownsAndAddressesOnceEach)
     p.IMMOBILI.first();
     EXPECT_EQ(ElencoUbicazioniImmobili(p.tabelle, false, 1, true, false), QStringLiteral("Comune di Roma (RM)"));
 
+    // A property without its town leaves nothing hanging.
+    p.IMMOBILI.last();
+    p.IMMOBILI.edit();
+    p.IMMOBILI.fieldByName("COMUNE").clear();
+    p.IMMOBILI.fieldByName("PROVINCIA").clear();
+    p.IMMOBILI.post();
+    EXPECT_EQ(ElencoUbicazioniImmobili(p.tabelle, false, 0, true, false), QStringLiteral("in Comune di Roma (RM)"));
+    EXPECT_EQ(ElencoUbicazioniImmobili(p.tabelle, false, 0, false, false), QStringLiteral("Comune di Roma (RM)"));
+
     p.IMMOBILI.last();
     p.IMMOBILI.remove();
     EXPECT_EQ(ElencoUbicazioniImmobili(p.tabelle, false, 0, true, false), QStringLiteral("in Comune di Roma (RM)"));
