@@ -617,8 +617,9 @@ QString TestoConformitaLotto(const TabelleComposizione &t, qint64 nIdLotto, bool
             l.immobili->findKey({l.ids[j]});
             bool lIntestazione = false;
             const QString parte = parteSituazione(t, *l.immobili, l.ids[j], nSezione, lRTF, lIntestazione);
+            // "Nessun dato" says of which property, when the lot has several.
             if (parte.isEmpty()) {
-                testo += AcapoTesto(lRTF, 2) + QStringLiteral("Nessun dato");
+                testo += AcapoTesto(lRTF, 2) + intestazione(j + 1) + QStringLiteral("Nessun dato");
                 continue;
             }
             if (lIntestazione)
@@ -666,8 +667,8 @@ QString TestoConformitaLotto(const TabelleComposizione &t, qint64 nIdLotto, bool
                 for (; !oneri->eof(); oneri->next())
                     parte += tab + QStringLiteral(" -") + campo(*oneri, "DESCRIZIONE") + QStringLiteral(": € ")
                         + cifra(NumeroOZero(*oneri, "COSTO")) + AcapoTesto(lRTF, 1);
-                parte += AcapoTesto(lRTF, 1) + QStringLiteral("Tempi necessari per la regolarizzazione: ")
-                    + campo(g, "TEMPIREGOLARIZZAZIONE");
+                if (const QString tempi = campo(g, "TEMPIREGOLARIZZAZIONE"); !tempi.trimmed().isEmpty())
+                    parte += AcapoTesto(lRTF, 1) + QStringLiteral("Tempi necessari per la regolarizzazione: ") + tempi;
             }
             if (const QString note = nota(g, "NOTE"); !note.isEmpty())
                 parte += AcapoTesto(lRTF, 1) + note;
@@ -678,6 +679,9 @@ QString TestoConformitaLotto(const TabelleComposizione &t, qint64 nIdLotto, bool
             if (const QString v = campo(g, "RIFERITOA"); !v.isEmpty())
                 parte += AcapoTesto(lRTF, 1) + QStringLiteral("Riferito a ") + v + u'.';
         }
+        // A heading is never left without content.
+        if (parte.isEmpty())
+            parte = QStringLiteral("Nessun dato");
         testo += TestoParagrafiRTF(parte, lRTF);
     }
     return testo.replace(QChar(0x2019), u'\'');

@@ -405,18 +405,18 @@ TEST_F(TestiLottoTest, ConformitySituationsAndJudgements)
 
     const QString t = TestoConformitaLotto(pratica.tabelle, 1, false);
     EXPECT_EQ(t,
-        QStringLiteral(
-            "\r\nSITUAZIONE EDILIZIA\r\n\r\nImmobile 1\r\n- Licenza n. 12 del 4 maggio 1970\r\n\r\nNessun dato"
-            "\r\n\r\nSITUAZIONE URBANISTICA\r\n\r\nImmobile 1\r\nZona B1\r\n\r\nNessun dato"
-            "\r\n\r\nSITUAZIONE CATASTALE\r\n\r\nNessun dato\r\n\r\nNessun dato"
-            "\r\n\r\nGIUDIZI DI CONFORMITA\r\n\r\nImmobile 1\r\nL'dentificazione catastale non è "
-            "corrispondente a quella indicata nell'atto di pignoramento o alla sentenza di fallimento"
-            "\r\n\r\nCONFORMITA' EDILIZIA\r\n\r\nImmobile 1\r\nL'immobile risulta conforme.\r\n\r\n"
-            "Immobile 2\r\nL'immobile risulta non conforme ma regolarizzabile.\r\nCosti di "
-            "regolarizzazione:\r\n\t -Sanatoria: € 1.000,00\r\n\t -Oblazione: € 516,00\r\n\r\n"
-            "Tempi necessari per la regolarizzazione: 90 giorni\r\nStato di fatto: veranda\r\nRiferito a "
-            "balcone.\r\n\r\nCONFORMITA' CATASTALE\r\n\r\n\r\n\r\nCONFORMITA' URBANISTICA\r\n\r\n"
-            "\r\n\r\nCONFORMITA' TECNICO/IMPIANTISTICA\r\n\r\n"));
+        QStringLiteral("\r\nSITUAZIONE EDILIZIA\r\n\r\nImmobile 1\r\n- Licenza n. 12 del 4 maggio 1970\r\n\r\nImmobile "
+                       "2\r\nNessun dato"
+                       "\r\n\r\nSITUAZIONE URBANISTICA\r\n\r\nImmobile 1\r\nZona B1\r\n\r\nImmobile 2\r\nNessun dato"
+                       "\r\n\r\nSITUAZIONE CATASTALE\r\n\r\nImmobile 1\r\nNessun dato\r\n\r\nImmobile 2\r\nNessun dato"
+                       "\r\n\r\nGIUDIZI DI CONFORMITA\r\n\r\nImmobile 1\r\nL'dentificazione catastale non è "
+                       "corrispondente a quella indicata nell'atto di pignoramento o alla sentenza di fallimento"
+                       "\r\n\r\nCONFORMITA' EDILIZIA\r\n\r\nImmobile 1\r\nL'immobile risulta conforme.\r\n\r\n"
+                       "Immobile 2\r\nL'immobile risulta non conforme ma regolarizzabile.\r\nCosti di "
+                       "regolarizzazione:\r\n\t -Sanatoria: € 1.000,00\r\n\t -Oblazione: € 516,00\r\n\r\n"
+                       "Tempi necessari per la regolarizzazione: 90 giorni\r\nStato di fatto: veranda\r\nRiferito a "
+                       "balcone.\r\n\r\nCONFORMITA' CATASTALE\r\n\r\nNessun dato\r\n\r\nCONFORMITA' URBANISTICA\r\n\r\n"
+                       "Nessun dato\r\n\r\nCONFORMITA' TECNICO/IMPIANTISTICA\r\n\r\nNessun dato"));
     const QString rtf = RTFDaTestoMarcato(TestoConformitaLotto(pratica.tabelle, 1, true));
     EXPECT_TRUE(rtf.contains(QStringLiteral("\\b SITUAZIONE EDILIZIA \\b0"))) << rtf.toStdString();
     EXPECT_TRUE(rtf.contains(QStringLiteral("\\tab  -Sanatoria"))) << rtf.toStdString();
