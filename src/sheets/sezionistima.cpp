@@ -548,6 +548,9 @@ std::vector<ElementoCosti> CreaSezioneCosti(const ClientDataSet &IMMOBILI, int n
                 {80, 22.5, 22.5, 22.5, 32.5}, {4800, 1350, 1350, 1350, 1350},
                 NumeroOZero(IMMOBILI, "CA_DEPREZZAMENTO"));
     }
+    // A method ticked without any figure prints no heading: what followed it would pass for its result.
+    if (s.size() == 1)
+        s.clear();
     return s;
 }
 

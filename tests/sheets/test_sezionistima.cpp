@@ -419,6 +419,15 @@ TEST_F(CostApproach, AnExistingBuildingHasTheAreaTheNewValueAndItsDepreciation)
         sezione({{"CA_MANUALINPUT", true}})[1].tabella.intestazioni == (QStringList {"Descrizione", "Importo"}));
 }
 
+// Ticked without any figure, the cost approach prints nothing, not even its heading.
+TEST_F(CostApproach, WithoutFiguresThereIsNoSection)
+{
+    immobili.close();
+    tabella(immobili, DocTable::IMMOBILI, {{{"IDUNICO", 3}}});
+    EXPECT_TRUE(CreaSezioneCosti(immobili, 8, cartella.path()).empty());
+    EXPECT_FALSE(sezione({}).empty());
+}
+
 struct CasoArea {
     const char *name;
     int nCalcolo;
