@@ -309,6 +309,9 @@ void StampaRiepilogo(Report &report, const DatiFrontespizio &dati, const Sostitu
             variabili.SostituisciVariabili(QStringLiteral("$METODOLOGIASTIMA$"), false)},
     };
     for (size_t i = 0; i < std::size(sezioni); ++i) {
+        // A heading without its text (a document with no clients) is left out.
+        if (sezioni[i].testo.trimmed().isEmpty())
+            continue;
         StampaSezioneTesto(report, sezioni[i].titolo, lAllBorders, SezioneGiustificata, sezioni[i].testo, cFontName);
         if (lAllBorders && i + 1 < std::size(sezioni))
             report.newLine();

@@ -202,9 +202,11 @@ void ComposizioneWP::Riepilogo()
     // Substituted as the PDF summary does; the section's own substitution finds nothing more in it.
     ComponiSezioneWP(
         control, m_variabili, QStringLiteral("OGGETTO"), m_variabili.SostituisciVariabili(cOggetto, true), P);
-    ComponiSezioneWP(control, m_variabili,
-        ContaSoggetti(t, true) < 2 ? QStringLiteral("COMMITTENTE") : QStringLiteral("COMMITTENTI"),
-        QStringLiteral("$ELENCOCOMMITTENTI$"), P);
+    // No clients, no heading for them.
+    if (ContaSoggetti(t, true) > 0)
+        ComponiSezioneWP(control, m_variabili,
+            ContaSoggetti(t, true) < 2 ? QStringLiteral("COMMITTENTE") : QStringLiteral("COMMITTENTI"),
+            QStringLiteral("$ELENCOCOMMITTENTI$"), P);
     ComponiSezioneWP(
         control, m_variabili, QStringLiteral("CONSULENTE TECNICO"), QStringLiteral("- $DATIESTESI-CONSULENTE$."), P);
     ComponiSezioneWP(

@@ -467,7 +467,8 @@ TEST_F(Relazione, TheWordProcessorFormHoldsTheFrontPageChaptersLotsAndSheetsInOr
         EXPECT_EQ(opener.opened, QStringList {cFile});
         const QString testo = TestoDocumentoWP(cFile);
         qsizetype da = 0;
-        for (const char *atteso : {"Studio Tecnico Rossi", "PERIZIA DI STIMA", "RIEPILOGO", "OGGETTO", "COMMITTENTE",
+        // The document has no clients: no heading for them.
+        for (const char *atteso : {"Studio Tecnico Rossi", "PERIZIA DI STIMA", "RIEPILOGO", "OGGETTO",
                  "CONSULENTE TECNICO", "METODOLOGIA DI STIMA", "1. PREMESSA", "1.1 Incarico", "1.2 Sopralluogo",
                  "Sopralluogo eseguito.", "Scheda composta degli immobili", "2.1 Consistenza", "3. LOTTI",
                  "LOTTO UNICO - CITTÀ", "3.1 Stato di possesso", "l'immobile risulta libero", "LOTTO SECONDO",
@@ -478,6 +479,7 @@ TEST_F(Relazione, TheWordProcessorFormHoldsTheFrontPageChaptersLotsAndSheetsInOr
         }
         EXPECT_FALSE(testo.contains(QStringLiteral("da non stampare")));
         EXPECT_FALSE(testo.contains(QStringLiteral("#ERRORE#")));
+        EXPECT_FALSE(testo.contains(QStringLiteral("COMMITTENTE")));
     }
     EXPECT_EQ(titoliSchede, (QStringList {"2. DESCRIZIONE DEI BENI", "2. DESCRIZIONE DEI BENI"}));
 }
