@@ -5,6 +5,7 @@
 #include "common/dataset_routines.h"
 #include "common/messaggi.h"
 #include "common/tqeleditorform.h"
+#include "composition/oscuradati.h"
 #include "document/alberopratica.h"
 #include "document/comandiappunti.h"
 #include "document/comandiimmobili.h"
@@ -671,7 +672,10 @@ void TPraticaForm::CalcoloValoreNormale(int nTipo)
 
 void TPraticaForm::ImpostaPrivacyStampa(bool lAttiva)
 {
-    m_lPrivacyStampa = lAttiva;
+    // What the compositions mask follows the switch they read, for this print bracket only.
+    m_privacyStampa.reset();
+    if (lAttiva)
+        m_privacyStampa = std::make_unique<PrivacyStampaGuard>(true);
 }
 
 void TPraticaForm::setServiziValutazione(ServiziValutazioneFinestra *servizi)

@@ -20,6 +20,7 @@
 #include <memory>
 
 class DataSource;
+class PrivacyStampaGuard;
 class ValutazioneFinestra;
 class FinestraPrincipale;
 class QStackedWidget;
@@ -192,7 +193,8 @@ private:
     QHash<QString, QWidget *> m_pagine;
     QPersistentModelIndex m_nodoPrecedente;
     bool m_lMostrata = false;
-    bool m_lPrivacyStampa = false;
+    // The program-wide masking switch, on for one print bracket.
+    std::unique_ptr<PrivacyStampaGuard> m_privacyStampa;
     bool m_lInApertura = false;
     ServiziValutazioneDellaFinestra m_serviziPropri {*this};
     ServiziValutazioneFinestra *m_servizi = &m_serviziPropri;

@@ -1,3 +1,4 @@
+#include "composition/oscuradati.h"
 #include "document/menuimmagine.h"
 #include "document/tpraticaform.h"
 #include "document/twizardpraticaform.h"
@@ -200,6 +201,49 @@ TEST_P(RelazioniComposte, TheSignatureLoadedOnTheConsultantPageIsPrinted)
     for (const PdfImage &i : pdfImages(apertura.opened[0]))
         lFirma = lFirma || (i.width == 300 && i.height == 120);
     EXPECT_TRUE(lFirma) << "the signature is not among the report's pictures";
+}
+
+// "Stampa con oscuramento dei dati personali" ticked: the client's name and fiscal code are masked wherever
+// the report prints them; unticked, they print.
+TEST_P(RelazioniComposte, WithPrivacyOnNoPersonalValueIsPrinted)
+{
+    if (GetParam().nLotti > 1)
+        GTEST_SKIP() << "one composition of each kind is enough";
+    if (GetParam().lDoc && !OfficeConversion::available())
+        GTEST_SKIP() << "LibreOffice non è installato: il documento DOC non può essere riletto.";
+    datiMinimi();
+    finestra->dxNavBar1LinkClick(QStringLiteral("dxNavBarItemSOGGETTI"));
+    ContestoNuovaRiga c;
+    c.cPagina = QStringLiteral("cxTabSheetSOGGETTI");
+    ASSERT_TRUE(AppendiRigaPagina(d(), c));
+    ClientDataSet &soggetti = d().ClientDataSetSOGGETTI;
+    soggetti.edit();
+    soggetti.fieldByName("COGNOME-RAGSOC").setAsString(QStringLiteral("Zanardelli"));
+    soggetti.fieldByName("NOME").setAsString(QStringLiteral("Ottavio"));
+    soggetti.fieldByName("CODFIS").setAsString(QStringLiteral("ZNRTTV70A01A944X"));
+    soggetti.fieldByName("COMMITTENTE").setAsBoolean(true);
+    // In a court document, the debtor.
+    if (GetParam().lEsecuzione)
+        soggetti.fieldByName("TIPOSOGGETTOESECUZIONE").setAsInteger(3);
+    soggetti.post();
+    finestra->dxNavBar1LinkClick(QStringLiteral("dxNavBarItemSTAMPA"));
+    auto *privacy = finestra->findChild<QCheckBox *>(QStringLiteral("cxDBIMPOSTAZIONISTAMPASTAMPADATICONPRIVACY"));
+    ASSERT_NE(privacy, nullptr);
+    privacy->click();
+    ASSERT_TRUE(d().ClientDataSetIMPOSTAZIONISTAMPA.fieldByName("STAMPADATICONPRIVACY").asBoolean());
+
+    const QString oscurato = componi();
+    ASSERT_FALSE(oscurato.isEmpty());
+    for (const char *personale : {"Zanardelli", "ZANARDELLI", "Ottavio", "ZNRTTV70A01A944X"})
+        EXPECT_FALSE(oscurato.contains(QLatin1String(personale), Qt::CaseInsensitive)) << personale;
+    EXPECT_TRUE(oscurato.contains(QLatin1String(kDatiOscurati), Qt::CaseInsensitive));
+    EXPECT_FALSE(PrivacyStampaAttiva()) << "the switch is off after the print";
+
+    finestra->dxNavBar1LinkClick(QStringLiteral("dxNavBarItemSTAMPA"));
+    privacy->click();
+    const QString chiaro = componi();
+    EXPECT_TRUE(chiaro.contains(QStringLiteral("Zanardelli"), Qt::CaseInsensitive));
+    EXPECT_FALSE(chiaro.contains(QLatin1String(kDatiOscurati), Qt::CaseInsensitive));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modelli, RelazioniComposte,
