@@ -115,8 +115,18 @@ void StampaCapitoloLotti(Report &report, int &nParagrafo, const std::vector<Para
                 p.lSchedeValutazione ? report.currentPage() : PaginaTitoloSezione(report, contesto.lAllBorders), 0,
                 false});
             if (p.lSchedeValutazione) {
+                // The sheets may start on a new page: the index line takes the page of their first text.
+                const size_t nPrima = report.items().size();
+                const size_t nVoce = contesto.aIndice.size() - 1;
                 if (contesto.stampaSchedeLotto)
                     contesto.stampaSchedeLotto(report, cTitolo, lotto.nIdLotto);
+                for (size_t k = nPrima; k < report.items().size(); ++k) {
+                    const ReportItem &voce = report.items()[k];
+                    if (voce.kind == ReportItem::Text && !voce.text.trimmed().isEmpty()) {
+                        contesto.aIndice[nVoce].Pagina = voce.page;
+                        break;
+                    }
+                }
                 continue;
             }
             QTextDocument testo;

@@ -1,8 +1,12 @@
 #include "common/testirtf.h"
+#include "composition/capitololotti.h"
 #include "composition/frasi.h"
+#include "composition/frontespizio.h"
 #include "composition/oscuradati.h"
 #include "composition/paragrafischeda.h"
 #include "composition/testilotto.h"
+#include "composition/variabili.h"
+#include "platform/report/report.h"
 #include "praticacomposizione.h"
 #include "store/tablelayout.h"
 #include "valuation/riepilogovalori.h"
@@ -289,6 +293,42 @@ TEST_F(TestiLottoTest, ExpensesWithTheirNotes)
     EXPECT_EQ(TestoSpeseLotto(pratica.tabelle, 2, false),
         QStringLiteral("\r\nCondominio:  € 1.500,00\r\nMillesimi: 120\r\nUlteriori annotazioni:\r\nda verificare"));
     EXPECT_EQ(TestoSpeseLotto(pratica.tabelle, 1, false), QStringLiteral("\r\nNessuna"));
+}
+
+// The valuation sheets of a lot that start on a new page have their index line on that page.
+TEST_F(TestiLottoTest, TheSheetsIndexLineHasThePageTheSheetsStartOn)
+{
+    ClientDataSet coniugazioni;
+    ApriConiugazioni(coniugazioni, CartellaSistema());
+    const SostituzioneVariabili variabili(pratica.tabelle, coniugazioni, false);
+    std::vector<ItemIndice> indice;
+    ContestoCapitoloLotti contesto {pratica.tabelle, variabili, QStringLiteral("Liberation Sans"), false, indice, {}};
+    // The sheets' printer finds too few lines left, as at the foot of a page, and starts a new one.
+    contesto.stampaSchedeLotto = [](Report &report, const QString &cTitolo, qint64) {
+        report.newPage();
+        report.printTab(cTitolo);
+        report.newLine();
+    };
+    const std::vector<ParagrafoLotto> paragrafi {
+        {1, QStringLiteral("SCHEDA DI VALUTAZIONE DEI SINGOLI IMMOBILI"), QString(), true}};
+    Report report;
+    report.begin();
+    report.addTab({report.marginLeft(), 180, TabJustify::Left, 0, NoBorder, 0});
+    int nParagrafo = 0;
+    StampaCapitoloLotti(report, nParagrafo, paragrafi, 3, contesto);
+    report.end();
+    int nPagineSchede = 0;
+    for (const ItemIndice &voce : indice) {
+        if (!voce.Titolo.contains(QStringLiteral("SCHEDA DI VALUTAZIONE")))
+            continue;
+        ++nPagineSchede;
+        int nStampata = 0;
+        for (const ReportItem &i : report.items())
+            if (nStampata == 0 && i.kind == ReportItem::Text && i.text == voce.Titolo.trimmed())
+                nStampata = i.page;
+        EXPECT_EQ(voce.Pagina, nStampata) << voce.Titolo.toStdString();
+    }
+    EXPECT_GT(nPagineSchede, 0);
 }
 
 TEST_F(TestiLottoTest, TheDocumentsLotTextsFillTheLotPlaceholders)
