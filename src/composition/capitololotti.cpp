@@ -120,13 +120,7 @@ void StampaCapitoloLotti(Report &report, int &nParagrafo, const std::vector<Para
                 const size_t nVoce = contesto.aIndice.size() - 1;
                 if (contesto.stampaSchedeLotto)
                     contesto.stampaSchedeLotto(report, cTitolo, lotto.nIdLotto);
-                for (size_t k = nPrima; k < report.items().size(); ++k) {
-                    const ReportItem &voce = report.items()[k];
-                    if (voce.kind == ReportItem::Text && !voce.text.trimmed().isEmpty()) {
-                        contesto.aIndice[nVoce].Pagina = voce.page;
-                        break;
-                    }
-                }
+                contesto.aIndice[nVoce].Pagina = PaginaPrimoTesto(report, nPrima, contesto.aIndice[nVoce].Pagina);
                 continue;
             }
             QTextDocument testo;

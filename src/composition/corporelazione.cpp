@@ -96,7 +96,11 @@ void CorpoRelazione::RvSystem1Print(Report &report)
                 aCapitoliOutlineAlto.push_back(lNuova ? report.marginTop() : report.yPos());
             }
             aIndice.push_back({voce.cTitoloNumerato, voce.lCapitolo ? 1 : 2, report.currentPage() + 1, 0, false});
+            // The index line takes the page the sheets' first text is printed on.
+            const size_t nPrima = report.items().size();
+            const size_t nVoce = aIndice.size() - 1;
             stampaSchede(report, voce, voce.cTitoloNumerato);
+            aIndice[nVoce].Pagina = PaginaPrimoTesto(report, nPrima, aIndice[nVoce].Pagina);
             continue;
         }
         report.restoreTabs(1);

@@ -203,6 +203,16 @@ bool TitoloSezioneSuNuovaPagina(const Report &report, bool lBordo)
     return report.linesLeft() < (lBordo ? 5 : 3);
 }
 
+int PaginaPrimoTesto(const Report &report, size_t nDaVoce, int nAltrimenti)
+{
+    for (size_t k = nDaVoce; k < report.items().size(); ++k) {
+        const ReportItem &voce = report.items()[k];
+        if (voce.kind == ReportItem::Text && !voce.text.trimmed().isEmpty())
+            return voce.page;
+    }
+    return nAltrimenti;
+}
+
 int PaginaTitoloSezione(const Report &report, bool lBordo)
 {
     return report.currentPage() + (TitoloSezioneSuNuovaPagina(report, lBordo) ? 1 : 0);

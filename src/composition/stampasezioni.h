@@ -31,6 +31,8 @@ void StampaTitoloSezione(Report &report, const QString &cTitolo, bool lBordo, co
 // printed on (what the index names).
 bool TitoloSezioneSuNuovaPagina(const Report &report, bool lBordo);
 int PaginaTitoloSezione(const Report &report, bool lBordo);
+// The page of the first text the report drew from its nDaVoce-th display item on; nAltrimenti without any.
+int PaginaPrimoTesto(const Report &report, size_t nDaVoce, int nAltrimenti);
 // The closing band of a boxed section; nothing when not boxed.
 void ChiudiSezione(Report &report, bool lBordo, const QString &cFontName);
 // A picture from the bitmap, else from the graphic field, fitted into the box (x, y, width, height) and
