@@ -83,7 +83,8 @@ QString TStampaPeriziaForm::GeneraRelazione()
     impostazioni.lStampaFirma = vero(tabelle.ClientDataSetIMPOSTAZIONISTAMPA, "STAMPAFIRMA");
     if (const Field *f = tabelle.ClientDataSetDATI.findField(QStringLiteral("METODOLOGIA")))
         impostazioni.lStimaLibera = BinarioDaIntero(f->asInteger(), 5).front() == u'1'; // 16: free valuation
-    impostazioni.cCartellaStimaLibera = QDir(m_configurazione.cartellaScratch()).filePath(QStringLiteral("STIMALIBERA"));
+    impostazioni.cCartellaStimaLibera
+        = QDir(m_configurazione.cartellaScratch()).filePath(QStringLiteral("STIMALIBERA"));
     const TestiLottoPratica testiLotto(tabelle);
     const SostituzioneVariabili variabili(
         tabelle, coniugazioni, vero(tabelle.ClientDataSetIMPOSTAZIONISTAMPA, "DETTAGLIODOCFOTO"), &testiLotto);

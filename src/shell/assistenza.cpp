@@ -1,9 +1,8 @@
 #include "assistenza.h"
 
-#include "common/file_cartelle.h"
-
 #include "autoupdate.h"
 #include "common/configurazione.h"
+#include "common/file_cartelle.h"
 #include "common/messaggi.h"
 #include "infosistema.h"
 #include "platform/archive/ziparchive.h"

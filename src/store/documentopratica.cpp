@@ -415,16 +415,9 @@ std::map<QString, DocumentoPratica::ImprontaFile> DocumentoPratica::improntaCart
 bool DocumentoPratica::cartellaModificata() const
 {
     const auto ora = improntaCartella(false);
-    // An output written over a file of the saved folder counts no more than a new one.
-    const auto salvata = [this] {
-        auto s = m_cartellaSalvata;
-        for (const QString &cUscita : m_usciteStampa)
-            s.erase(cUscita);
-        return s;
-    }();
-    if (ora.size() != salvata.size())
+    if (ora.size() != m_cartellaSalvata.size())
         return true;
-    for (auto a = ora.begin(), b = salvata.begin(); a != ora.end(); ++a, ++b) {
+    for (auto a = ora.begin(), b = m_cartellaSalvata.begin(); a != ora.end(); ++a, ++b) {
         if (a->first != b->first || a->second.nDimensione != b->second.nDimensione)
             return true;
         if (a->second.nModifica == b->second.nModifica && a->second.nStato == b->second.nStato
@@ -461,8 +454,11 @@ void DocumentoPratica::SegnaNonModificata()
 void DocumentoPratica::RegistraUscitaStampa(const QString &cFile)
 {
     const QFileInfo uscita(cFile);
-    if (!cArchivioPath.isEmpty() && uscita.absoluteDir() == QDir(cArchivioPath))
-        m_usciteStampa.insert(uscita.fileName());
+    if (cArchivioPath.isEmpty() || uscita.absoluteDir() != QDir(cArchivioPath))
+        return;
+    m_usciteStampa.insert(uscita.fileName());
+    // An output written over a file of the saved folder counts no more than a new one.
+    m_cartellaSalvata.erase(uscita.fileName());
 }
 
 void DocumentoPratica::PrendiImpronta()

@@ -89,9 +89,6 @@ public:
     // saved table posted, deleted or emptied through any cursor, a file of the working folder written, renamed
     // or removed, or the free-valuation workbook edited, since the last SegnaNonModificata.
     bool PraticaModificata() const;
-    // The tables and the working folder as they are now are the saved ones (after an open); what is marked in
-    // lPraticaModificata stays.
-    void PrendiImpronta();
     // The document as it is now counts as unmodified (after a save, or its changes given up).
     void SegnaNonModificata();
     // A print output written into the working folder: the next save keeps it with the document, but it is no
@@ -173,6 +170,9 @@ private:
     void passiDopoCaricamento(DocTable tabella, ClientDataSet &dataSet);
     void aggiornaGruppoDettaglio(DocTable tabella, ClientDataSet &dataSet);
     void dopoScrittura(ClientDataSet &dataSet);
+    // The tables and the working folder as they are now are the saved ones; what is marked in
+    // lPraticaModificata stays.
+    void PrendiImpronta();
     void salvaStimaLibera();
 
     // A file of the working folder as the last SegnaNonModificata found it; small files keep a digest, so
