@@ -499,13 +499,7 @@ void ComandoModificaMultiselezione(TPraticaForm &f)
         const ClientDataSet::Peek riga(catasto, r);
         ids << catasto.fieldByName(QStringLiteral("IDUNICO")).asInteger();
     }
-    QStringList qualita;
-    if (ClientDataSet *q = d.ambiente().ClientDataSetQUALITATERRENI; q && q->isActive()) {
-        ClientDataSet elenco;
-        elenco.cloneCursor(*q);
-        for (elenco.first(); !elenco.eof(); elenco.next())
-            qualita << elenco.fieldByName(QStringLiteral("DESCRIZIONE")).asString();
-    }
+    const QStringList qualita = ElencoQualitaTerreni(d.ambiente());
     ModificaDatiGruppoImmobili(catasto, -1, -1, &ids, qualita, f.principale().configurazione().cSystemPath);
     f.serviziValutazione().CalcolaValoreCatastaleTotale();
 }

@@ -442,14 +442,8 @@ void TImportaVisureForm::ModificaGruppo()
     std::sort(progressivi.begin(), progressivi.end());
     const int nPrimo = progressivi.size() < 2 ? 0 : progressivi.first();
     const int nUltimo = progressivi.size() < 2 ? 0 : progressivi.last();
-    QStringList qualita;
     const AmbientePratica &ambiente = fPraticaForm->documento().ambiente();
-    if (ambiente.ClientDataSetQUALITATERRENI && ambiente.ClientDataSetQUALITATERRENI->isActive()) {
-        ClientDataSet elenco;
-        elenco.cloneCursor(*ambiente.ClientDataSetQUALITATERRENI);
-        for (elenco.first(); !elenco.eof(); elenco.next())
-            qualita << elenco.fieldByName(QStringLiteral("DESCRIZIONE")).asString();
-    }
+    const QStringList qualita = ElencoQualitaTerreni(ambiente);
     const Bookmark posizione = tab.bookmark();
     ModificaDatiGruppoImmobili(tab, nPrimo, nUltimo, nullptr, qualita, ambiente.configurazione.cSystemPath);
     lDirittiQuoteOK = true;

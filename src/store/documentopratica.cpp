@@ -570,3 +570,15 @@ CongelamentoGuard::~CongelamentoGuard()
         // Every table is restored and enabled before an error leaves ScongelaTutto; a destructor cannot report it.
     }
 }
+
+QStringList ElencoQualitaTerreni(const AmbientePratica &ambiente)
+{
+    QStringList qualita;
+    if (ClientDataSet *q = ambiente.ClientDataSetQUALITATERRENI; q && q->isActive()) {
+        ClientDataSet elenco;
+        elenco.cloneCursor(*q);
+        for (elenco.first(); !elenco.eof(); elenco.next())
+            qualita << elenco.fieldByName(QStringLiteral("DESCRIZIONE")).asString();
+    }
+    return qualita;
+}

@@ -32,6 +32,9 @@ struct AmbientePratica {
     RigheCostApproach *righeCostApproach = nullptr;
 };
 
+// The land qualities of the program's table, in its order; none without the table.
+QStringList ElencoQualitaTerreni(const AmbientePratica &ambiente);
+
 // One open document below its window: its tables, its state and the loading, saving and freezing of the
 // tables. The window owns one and binds its pages to the datasets; tests and batch work build one on a
 // working folder without any window.

@@ -210,9 +210,9 @@ void RicalcoloImmobili::AllineaSuperficiParticelle(bool lControlli)
             superfici.next();
     }
 
-    const qint64 nIdImmobile
-        = m_finestra.IdImmobileNodoFocalizzato().value_or(immobili.fieldByName(QStringLiteral("IDUNICO")).asLargeInt());
+    // A new row belongs to the property whose parcels these are, whichever node has the focus.
     for (particelle->first(); !particelle->eof(); particelle->next()) {
+        const qint64 nIdImmobile = particelle->fieldByName(QStringLiteral("IDIMMOBILE")).asLargeInt();
         const qint64 nParticella = particelle->fieldByName(QStringLiteral("IDUNICO")).asLargeInt();
         const QVariant ordine = particelle->fieldByName(QStringLiteral("ORDINE")).value();
         const QVariant superficie = particelle->fieldByName(QStringLiteral("SUPCAT")).value();

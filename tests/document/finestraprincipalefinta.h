@@ -39,6 +39,8 @@ public:
             a.ClientDataSetCOMUNIFORLOOKUP = &tabelle.ClientDataSetCOMUNIFORLOOKUP;
         if (tabelle.ClientDataSetUFFICI.isActive())
             a.ClientDataSetUFFICI = &tabelle.ClientDataSetUFFICI;
+        if (tabelle.ClientDataSetQUALITATERRENI.isActive())
+            a.ClientDataSetQUALITATERRENI = &tabelle.ClientDataSetQUALITATERRENI;
         return a;
     }
     void caricaTabelleRicerca() { CaricaTabelleRicerca(tabelle, config.cSystemPath); }

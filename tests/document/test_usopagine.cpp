@@ -1303,6 +1303,106 @@ TEST_F(UsoPagine, AValuationSheetPrintsTheComparisonOfTheCurrentSurfaces)
     EXPECT_TRUE(righe.contains(QStringLiteral("Differenziale 70,00 70,00 70,00"))) << qPrintable(testo);
 }
 
+// A land parcel imported from the XML survey into a property of its own, while a building has the focus: its
+// surface row goes with the new land property, once, and its quality shows on the land's cadastral rows.
+TEST_F(UsoPagine, AnXmlLandParcelImportedAsItsOwnPropertyTakesItsSurfaceAlong)
+{
+    immobileValutato();
+    ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
+    const qint64 nFabbricato = immobili.fieldByName("IDUNICO").asLargeInt();
+    finestra->PopolaAlberoImmobili(int(nFabbricato), false, 0, false);
+    finestra->focalizzaNodo(nodoDiTipo(NodoFabbricato));
+    const QString xml = QDir(temp.path()).filePath(QStringLiteral("visura.xml"));
+    QFile file(xml);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<Visura><VisuraSoggettoAttuale><GruppoUnitaVirurirovor>
+  <CodiceComune>A944</CodiceComune><TipoCatasto>T</TipoCatasto>
+  <ImmobileTerreni>
+    <DatiIdentificativi><IdentificativoDefinitivo><Foglio>25</Foglio><ParticellaNum>266</ParticellaNum>
+    </IdentificativoDefinitivo></DatiIdentificativi>
+    <DatiClassamentoT><Qualita>ULIVETO</Qualita><Classe>2</Classe>
+      <RedditoDominicaleEuro>4,13</RedditoDominicaleEuro><SuperficieT><Are>8</Are></SuperficieT></DatiClassamentoT>
+  </ImmobileTerreni>
+</GruppoUnitaVirurirovor></VisuraSoggettoAttuale></Visura>
+)");
+    file.close();
+    ClientDataSet &superfici = d().ClientDataSetSUPERFICI;
+    superfici.cancelRange();
+    const int nRigheFabbricato = superfici.recordCount();
+
+    ScopedModalHandler dialogo([&](QDialog &form) {
+        // The parcel lies in another municipality than the building's: ticked by hand.
+        for (QAction *a : form.findChildren<QAction *>())
+            if (a->text() == QStringLiteral("Seleziona tutti"))
+                a->trigger();
+        for (QCheckBox *c : form.findChildren<QCheckBox *>())
+            if (c->text() == QStringLiteral("Crea un immobile diverso per ogni mappale/subalterno"))
+                c->setChecked(true);
+        // No rights given: go on all the same.
+        prompter.answerMessage(ModalResult::Yes);
+        for (QPushButton *b : form.findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("OK")) {
+                b->click();
+                return;
+            }
+        ADD_FAILURE() << "no OK button";
+        form.reject();
+    });
+    prompter.answerText(xml);
+    ASSERT_TRUE(finestra->Trafficator(38, QString(), 0, 0));
+    ASSERT_EQ(dialogo.handled(), 1);
+
+    immobili.cancelRange();
+    ASSERT_TRUE(immobili.locate(QStringLiteral("TIPO"), {2}));
+    const qint64 nTerreno = immobili.fieldByName("IDUNICO").asLargeInt();
+    const auto nodoDelTerreno = [&](int nTipo) {
+        for (const QModelIndex &n : finestra->albero().tuttiINodi())
+            if (finestra->albero().tipo(n) == nTipo
+                && (finestra->albero().idImmobile(n) == nTerreno
+                    || finestra->albero().idImmobile(n.parent()) == nTerreno))
+                return n;
+        return QModelIndex();
+    };
+    // Everything recomputed, as printing does, then the land's surfaces opened.
+    finestra->serviziValutazione().RicalcolaImmobili(0, false);
+    finestra->focalizzaNodo(nodoDelTerreno(NodoSuperfici));
+    ASSERT_EQ(finestra->paginaAttiva(), QStringLiteral("cxTabSheetSUPERFICI"));
+    finestra->serviziValutazione().RicalcolaImmobili(0, false);
+
+    superfici.cancelRange();
+    QStringList righe;
+    for (superfici.first(); !superfici.eof(); superfici.next())
+        if (superfici.fieldByName("IDPARTICELLA").asLargeInt() != 0)
+            righe << QStringLiteral("%1 %2 %3")
+                         .arg(superfici.fieldByName("IDIMMOBILE").asLargeInt())
+                         .arg(superfici.fieldByName("DESCRIZIONE").asString())
+                         .arg(superfici.fieldByName("SUPCATASTALE").asFloat());
+    EXPECT_EQ(righe, QStringList {QStringLiteral("%1 Foglio 25, num. 266 (Uliveto) 800").arg(nTerreno)});
+    EXPECT_EQ(superfici.recordCount(), nRigheFabbricato + 1);
+
+    // The land's cadastral rows show the quality, in the grid and in the parcel's detail.
+    finestra->focalizzaNodo(nodoDelTerreno(NodoTerreno));
+    ASSERT_EQ(finestra->paginaAttiva(), QStringLiteral("cxTabSheetIMMOBILI"));
+    auto *griglia = editore<QTableView>("cxGridDATICATASTALI");
+    ASSERT_NE(griglia, nullptr);
+    QAbstractItemModel *m = griglia->model();
+    int nColonna = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Qualità"))
+            nColonna = c;
+    ASSERT_GE(nColonna, 0);
+    EXPECT_FALSE(griglia->isColumnHidden(nColonna));
+    EXPECT_EQ(m->index(0, nColonna).data().toString(), QStringLiteral("Uliveto"));
+    auto *qualita = editore<QComboBox>("cxDBDATICATASTALIQUALITA");
+    ASSERT_NE(qualita, nullptr);
+    EXPECT_EQ(qualita->currentText(), QStringLiteral("Uliveto"));
+    // Picked from the program's qualities, as the others are.
+    qualita->showPopup();
+    qualita->hidePopup();
+    EXPECT_GT(qualita->count(), 1);
+}
+
 // The OMI typology is picked from the typologies of the parcel's category, read when the list opens.
 TEST_F(UsoPagine, TheOmiTypologyListFollowsTheParcelsCategory)
 {

@@ -50,6 +50,12 @@ QStringList TipologieOMI(TPraticaForm &f)
     return ElencoTipologieOMI(d.ClientDataSetDATICATASTALI, d.ClientDataSetVALORI, servizi);
 }
 
+// The land qualities of the program's table.
+QStringList QualitaTerreni(TPraticaForm &f)
+{
+    return ElencoQualitaTerreni(f.documento().ambiente());
+}
+
 // The OMI dependent items follow the register and the category of the current parcel again.
 void RiapplicaCatasto(TPraticaForm &f)
 {
@@ -278,7 +284,7 @@ DefinizionePagina immobile()
                 .griglia = Elementi::cxGridDATICATASTALI,
                 .colonneGriglia = {{"CATASTO", "Catasto", 60}, {"SEZIONE", "Sez.", 50}, {"FOGLIO", "Foglio", 60},
                     {"MAPPALE", "Mappale", 70}, {"SUB", "Sub.", 50}, {"CATEGORIA", "Categoria", 80},
-                    {"CATEGORIA", "Qualità", 110, "QUALITA"}, {"CLASSE", "Classe", 60},
+                    {"UBICAZIONE", "Qualità", 110, "QUALITA"}, {"CLASSE", "Classe", 60},
                     {"CONSISTENZA", "Consistenza", 90}, {"SUPCAT", "Sup. m²", 80}, {"RENDITA", "Rendita", 90},
                     {"VALORESTIMATOUNITERRENO", "Valore stimato a m²", 120}, {"VALORECATASTALE", "Valore catastale"}},
                 .altezzaGriglia = 120},
@@ -304,10 +310,13 @@ DefinizionePagina immobile()
                         .etichetta = "Categoria:",
                         .elemento = Elementi::dxLayoutControlIMMOBILIItemCATEGORIA,
                         .comando = valoreCatastale},
-                    {.campo = "CATEGORIA",
+                    // A land parcel keeps its quality where a building keeps its address.
+                    {.campo = "UBICAZIONE",
                         .etichetta = "Qualità:",
+                        .tipo = T::ElencoLibero,
                         .elemento = Elementi::dxLayoutControlIMMOBILIItemQUALITA,
-                        .comando = valoreCatastale},
+                        .nomeEditore = "cxDBDATICATASTALIQUALITA",
+                        .vociAlMomento = QualitaTerreni},
                     {.campo = "CLASSE", .etichetta = "Classe:"},
                     {.campo = "CONSISTENZA",
                         .etichetta = "Consistenza:",
