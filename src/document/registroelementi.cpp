@@ -8,6 +8,7 @@
 void ElementoLayout::setCaption(const QString &caption)
 {
     m_caption = caption;
+    m_captionImpostata = true;
     applica();
 }
 
@@ -45,7 +46,7 @@ void ElementoLayout::setTestoRicco(bool testoRicco)
 void ElementoLayout::collega(QWidget *widget)
 {
     m_widget = widget;
-    if (widget && m_caption.isEmpty()) {
+    if (widget && !m_captionImpostata && m_caption.isEmpty()) {
         if (auto *gruppo = qobject_cast<QGroupBox *>(widget))
             m_caption = gruppo->title();
         else if (auto *etichetta = qobject_cast<QLabel *>(widget))
@@ -78,7 +79,8 @@ void ElementoLayout::applica()
 {
     if (m_applicaStato)
         m_applicaStato(*this);
-    if (m_applicaCaption && !m_caption.isEmpty())
+    const bool lCaption = m_captionImpostata || !m_caption.isEmpty();
+    if (m_applicaCaption && lCaption)
         m_applicaCaption(m_caption);
     if (!m_widget || m_riferimento)
         return;
@@ -88,7 +90,7 @@ void ElementoLayout::applica()
     m_widget->setEnabled(m_abilitato);
     if (m_larghezza > 0)
         m_widget->setFixedWidth(m_larghezza);
-    if (m_applicaCaption || m_caption.isEmpty())
+    if (m_applicaCaption || !lCaption)
         return;
     if (auto *gruppo = qobject_cast<QGroupBox *>(m_widget)) {
         gruppo->setTitle(m_caption);

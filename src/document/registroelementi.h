@@ -52,6 +52,8 @@ private:
 
     QString m_nome;
     QString m_caption;
+    // Set by setCaption: an empty caption then clears the widget's text instead of keeping its own.
+    bool m_captionImpostata = false;
     bool m_visibile = true;
     bool m_abilitato = true;
     bool m_espanso = true;

@@ -26,6 +26,7 @@
 #include "platform/ui/modalrunner.h"
 #include "store/allegatipratica.h"
 #include "store/creatabelle.h"
+#include "store/metodologia.h"
 #include "store/operazionipratica.h"
 #include "store/righepratica.h"
 #include "store/routfile.h"
@@ -1191,6 +1192,76 @@ TEST_F(UsoPagine, TheCommercialSurfaceFollowsTheRowsOnTheSurfacesPage)
 }
 
 // The surface button of the comparables grid: the calculator for a comparable, the surfaces page for the subject.
+// The texts under the estimated value belong to the property shown: the market comparison of one property
+// leaves nothing on the other methods' pages of a property without comparables.
+TEST_F(UsoPagine, TheValuePagesOfAPropertyShowNoOtherPropertysComparison)
+{
+    immobileValutato();
+    ClientDataSet &dati = d().ClientDataSetDATI;
+    dati.edit();
+    dati.fieldByName("METODOLOGIA").setAsInteger(MetodoMCA | MetodoCapitalizzazione | MetodoCostApproach);
+    dati.post();
+    ClientDataSet &imm = d().ClientDataSetIMMOBILI;
+    const int nLotto = imm.fieldByName("IDLOTTO").asInteger();
+    const int nPrimo = imm.fieldByName("IDUNICO").asInteger();
+    imm.edit();
+    ValoriDefaultMCA(imm);
+    imm.post();
+    ValoriDefaultImmobile(imm, nLotto, 1);
+    const int nSecondo = imm.fieldByName("IDUNICO").asInteger();
+    imm.edit();
+    imm.fieldByName("SUPCOMM").setAsFloat(80);
+    imm.post();
+    finestra->PopolaAlberoImmobili(nPrimo, false, 0, false);
+    finestra->HideNodesByTipologia();
+    const auto nodo = [&](int nImmobile, int nTipo) {
+        for (const QModelIndex &n : finestra->albero().tuttiINodi()) {
+            QModelIndex p = n;
+            while (p.isValid() && finestra->albero().idImmobile(p) == 0)
+                p = p.parent();
+            if (finestra->albero().tipo(n) == nTipo && finestra->albero().idImmobile(p) == nImmobile)
+                return n;
+        }
+        return QModelIndex();
+    };
+    finestra->focalizzaNodo(nodo(nPrimo, NodoMCA));
+    ClientDataSet &mca = d().ClientDataSetMCA;
+    {
+        const EventiComparabiliStaccati staccati(finestra->valutazione());
+        int k = 0;
+        for (mca.first(); !mca.eof(); mca.next()) {
+            mca.edit();
+            if (mca.fieldByName("SUBJECT").asInteger() == 0) {
+                ++k;
+                mca.fieldByName("DESCRIZIONE").setAsString(QStringLiteral("C%1").arg(k));
+                mca.fieldByName("PREZZO").setAsFloat(100000.0 + 7000 * k);
+                mca.fieldByName("SUPERFICIE").setAsFloat(100 + k);
+            } else {
+                mca.fieldByName("SUPERFICIE").setAsFloat(100);
+            }
+            mca.post();
+        }
+    }
+    finestra->serviziValutazione().ClientDataSetMCAOnChange(nullptr);
+    QApplication::processEvents();
+    auto *testo = editore<QLabel>(QStringLiteral("dxLayoutControlVALORIESTIMELabeledItemVALORESTIMATOTOT"));
+    auto *avviso = editore<QLabel>(QStringLiteral("dxLayoutImageItemVALORESTIMATOTOT"));
+    ASSERT_TRUE(testo && avviso);
+    ASSERT_TRUE(testo->text().contains(QStringLiteral("Divergenza con stima monoparametrica")))
+        << testo->text().toStdString();
+    EXPECT_FALSE(avviso->isHidden());
+    for (int nTipo : {NodoCostApproach, NodoCapitalizzazione, NodoMCA, NodoValori}) {
+        finestra->focalizzaNodo(nodo(nSecondo, nTipo));
+        QApplication::processEvents();
+        ASSERT_EQ(imm.fieldByName("IDUNICO").asInteger(), nSecondo);
+        EXPECT_EQ(testo->text(), QString()) << nTipo;
+        EXPECT_TRUE(avviso->isHidden()) << nTipo;
+    }
+    finestra->focalizzaNodo(nodo(nPrimo, NodoCostApproach));
+    QApplication::processEvents();
+    EXPECT_TRUE(testo->text().contains(QStringLiteral("Divergenza con stima monoparametrica")));
+}
+
 TEST_F(UsoPagine, TheComparablesSurfaceButtonOpensTheCalculatorOrTheSubjectsSurfaces)
 {
     ClientDataSet &dati = d().ClientDataSetDATI;
