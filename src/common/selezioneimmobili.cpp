@@ -5,6 +5,7 @@
 #include "numeri_date.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/ui/modalrunner.h"
+#include "testi.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -73,16 +74,10 @@ QString TestoAtto(const ClientDataSet &d)
 QString TestoUrbanistica(const ClientDataSet &d)
 {
     QString testo = Testo(d, "TIPOPRATICAEDILIZIA");
-    if (Impostato(d, "DATADOCAUTORIZZATIVO")) {
-        testo += QStringLiteral(" n. ") + Testo(d, "NUMERODOCAUTORIZZATIVO") + QStringLiteral(" del ")
-            + Data(d, "DATADOCAUTORIZZATIVO");
-        if (Impostato(d, "DATAPRATICAEDILIZIA"))
-            testo += QStringLiteral(" (domanda in data ") + Data(d, "DATAPRATICAEDILIZIA") + QStringLiteral(", prot. ")
-                + Testo(d, "NUMEROPRATICAEDILIZIA") + u')';
-    } else if (Impostato(d, "DATAPRATICAEDILIZIA")) {
-        testo += QStringLiteral(", prot. ") + Testo(d, "NUMEROPRATICAEDILIZIA") + QStringLiteral(" del ")
-            + Data(d, "DATAPRATICAEDILIZIA");
-    }
+    testo += EstremiPraticaEdilizia(Testo(d, "NUMEROPRATICAEDILIZIA"),
+        Impostato(d, "DATAPRATICAEDILIZIA") ? Data(d, "DATAPRATICAEDILIZIA") : QString(),
+        Testo(d, "NUMERODOCAUTORIZZATIVO"),
+        Impostato(d, "DATADOCAUTORIZZATIVO") ? Data(d, "DATADOCAUTORIZZATIVO") : QString());
     return testo;
 }
 

@@ -145,3 +145,28 @@ QString UnisciNonVuoti(const QStringList &aParti, const QString &cSeparatore)
             piene << p;
     return piene.join(cSeparatore);
 }
+
+QString EstremiPraticaEdilizia(const QString &cNumeroDomanda, const QString &cDataDomanda, const QString &cNumeroTitolo,
+    const QString &cDataTitolo)
+{
+    const auto estremi = [](const QString &cPrima, const QString &cNumero, const QString &cData) {
+        QString t;
+        if (!cNumero.trimmed().isEmpty())
+            t += cPrima + cNumero.trimmed();
+        if (!cData.isEmpty())
+            t += QStringLiteral(" del ") + cData;
+        return t;
+    };
+    if (cNumeroTitolo.trimmed().isEmpty() && cDataTitolo.isEmpty())
+        return estremi(QStringLiteral(", prot. "), cNumeroDomanda, cDataDomanda);
+    QString t = estremi(QStringLiteral(" n. "), cNumeroTitolo, cDataTitolo);
+    if (!cDataDomanda.isEmpty() || !cNumeroDomanda.trimmed().isEmpty()) {
+        QStringList domanda;
+        if (!cDataDomanda.isEmpty())
+            domanda << QStringLiteral("in data ") + cDataDomanda;
+        if (!cNumeroDomanda.trimmed().isEmpty())
+            domanda << QStringLiteral("prot. ") + cNumeroDomanda.trimmed();
+        t += QStringLiteral(" (domanda ") + domanda.join(QStringLiteral(", ")) + u')';
+    }
+    return t;
+}

@@ -20,6 +20,11 @@ QString SostituisciSeValorizzato(
     const QString &cTesto, const QString &cVariabile, const QString &cValore, const QString &cPrefisso);
 // "graffata alla particella ..." from CR LF rows of sheet TAB parcel TAB sub-parcel.
 QString TestoParticelleGraffate(const QString &cRighe);
+// What follows a building permit's kind: " n. " number " del " date of the permit, then " (domanda in data "
+// date ", prot. " number ")" of the application; without a permit, ", prot. " number " del " date of the
+// application. Dates come as printed, empty when not set; whatever is empty is left out with its words.
+QString EstremiPraticaEdilizia(const QString &cNumeroDomanda, const QString &cDataDomanda, const QString &cNumeroTitolo,
+    const QString &cDataTitolo);
 // The text without its trailing CR LF pairs.
 QString TogliACapoFinali(const QString &cTesto);
 // " (" + the text + ")", or nothing when the text is blank: "Frascati (RM)", never "Frascati ()".

@@ -2,6 +2,7 @@
 
 #include "common/letturecampi.h"
 #include "common/numeri_date.h"
+#include "common/testi.h"
 #include "oscuradati.h"
 #include "platform/core/formatsettings.h"
 #include "platform/dataset/clientdataset.h"
@@ -77,16 +78,10 @@ QString descrizioneAtto(const ClientDataSet &r)
 QString descrizioneUrbanistica(const ClientDataSet &r)
 {
     QString s = TestoOVuoto(r, "TIPOPRATICAEDILIZIA");
-    if (dataPiena(r, "DATADOCAUTORIZZATIVO")) {
-        s += QStringLiteral(" n. ") + TestoOVuoto(r, "NUMERODOCAUTORIZZATIVO") + QStringLiteral(" del ")
-            + lunga(r, "DATADOCAUTORIZZATIVO");
-        if (dataPiena(r, "DATAPRATICAEDILIZIA"))
-            s += QStringLiteral(" (domanda in data ") + lunga(r, "DATAPRATICAEDILIZIA") + QStringLiteral(", prot. ")
-                + TestoOVuoto(r, "NUMEROPRATICAEDILIZIA") + u')';
-    } else if (dataPiena(r, "DATAPRATICAEDILIZIA")) {
-        s += QStringLiteral(", prot. ") + TestoOVuoto(r, "NUMEROPRATICAEDILIZIA") + QStringLiteral(" del ")
-            + lunga(r, "DATAPRATICAEDILIZIA");
-    }
+    s += EstremiPraticaEdilizia(TestoOVuoto(r, "NUMEROPRATICAEDILIZIA"),
+        dataPiena(r, "DATAPRATICAEDILIZIA") ? lunga(r, "DATAPRATICAEDILIZIA") : QString(),
+        TestoOVuoto(r, "NUMERODOCAUTORIZZATIVO"),
+        dataPiena(r, "DATADOCAUTORIZZATIVO") ? lunga(r, "DATADOCAUTORIZZATIVO") : QString());
     return s;
 }
 

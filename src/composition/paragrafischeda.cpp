@@ -1,6 +1,7 @@
 #include "paragrafischeda.h"
 
 #include "common/numeri_date.h"
+#include "common/testi.h"
 #include "frasicomuni.h"
 #include "oscuradati.h"
 #include "platform/dataset/clientdataset.h"
@@ -232,17 +233,8 @@ QString TestoSchedaUrbanistica(const QString &cArchivioPath, qint64 nIdImmobile,
         if (!t.isEmpty())
             t += kCrLf;
         t += QStringLiteral("- ") + campo(u, "TIPOPRATICAEDILIZIA");
-        if (DataEstesaCampo(u, "DATADOCAUTORIZZATIVO").isEmpty()) {
-            if (!DataEstesaCampo(u, "DATAPRATICAEDILIZIA").isEmpty())
-                t += QStringLiteral(", prot. ") + campo(u, "NUMEROPRATICAEDILIZIA") + QStringLiteral(" del ")
-                    + DataEstesaCampo(u, "DATAPRATICAEDILIZIA");
-        } else {
-            t += QStringLiteral(" n. ") + campo(u, "NUMERODOCAUTORIZZATIVO") + QStringLiteral(" del ")
-                + DataEstesaCampo(u, "DATADOCAUTORIZZATIVO");
-            if (!DataEstesaCampo(u, "DATAPRATICAEDILIZIA").isEmpty())
-                t += QStringLiteral(" (domanda in data ") + DataEstesaCampo(u, "DATAPRATICAEDILIZIA")
-                    + QStringLiteral(", prot. ") + campo(u, "NUMEROPRATICAEDILIZIA") + u')';
-        }
+        t += EstremiPraticaEdilizia(campo(u, "NUMEROPRATICAEDILIZIA"), DataEstesaCampo(u, "DATAPRATICAEDILIZIA"),
+            campo(u, "NUMERODOCAUTORIZZATIVO"), DataEstesaCampo(u, "DATADOCAUTORIZZATIVO"));
         for (const auto &[nome, prima] : {std::pair {"INTESTATARIO", ", intestatario "},
                  std::pair {"PROGETTISTA", ", progettista "}, std::pair {"ESECUTORE", ", esecutore "}}) {
             if (!campo(u, nome).isEmpty())

@@ -197,16 +197,9 @@ QString situazioneUrbanistica(DocumentoPratica &d)
         out += QStringLiteral("- ") + testo(u, "TIPOPRATICAEDILIZIA");
         const QDate autorizzazione = data(u, "DATADOCAUTORIZZATIVO");
         const QDate domanda = data(u, "DATAPRATICAEDILIZIA");
-        if (autorizzazione.isValid()) {
-            out += QStringLiteral(" n. ") + testo(u, "NUMERODOCAUTORIZZATIVO") + QStringLiteral(" del ")
-                + DataEstesa(autorizzazione);
-            if (domanda.isValid())
-                out += QStringLiteral(" (domanda in data ") + DataEstesa(domanda) + QStringLiteral(", prot. ")
-                    + testo(u, "NUMEROPRATICAEDILIZIA") + u')';
-        } else if (domanda.isValid()) {
-            out += QStringLiteral(", prot. ") + testo(u, "NUMEROPRATICAEDILIZIA") + QStringLiteral(" del ")
-                + DataEstesa(domanda);
-        }
+        out += EstremiPraticaEdilizia(testo(u, "NUMEROPRATICAEDILIZIA"),
+            domanda.isValid() ? DataEstesa(domanda) : QString(), testo(u, "NUMERODOCAUTORIZZATIVO"),
+            autorizzazione.isValid() ? DataEstesa(autorizzazione) : QString());
         const QString note = TestoDaRTF(testo(u, "NOTE"));
         if (!note.isEmpty())
             out += QStringLiteral(": ") + note;

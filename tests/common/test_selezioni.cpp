@@ -392,6 +392,7 @@ struct CasoUrbanistica {
     QDate autorizzazione;
     QDate domanda;
     QString testo;
+    const char *numeroTitolo = "12";
 };
 VALTOR_PRINT_CASE_NAME(CasoUrbanistica)
 
@@ -408,7 +409,7 @@ TEST_P(TestoUrbanistica, ReadsAsThePermitsSentence)
     urb.append();
     urb.fieldByName(QStringLiteral("TIPOPRATICAEDILIZIA")).setAsString(QStringLiteral("Permesso di costruire"));
     urb.fieldByName(QStringLiteral("NUMEROPRATICAEDILIZIA")).setAsString(QStringLiteral("45"));
-    urb.fieldByName(QStringLiteral("NUMERODOCAUTORIZZATIVO")).setAsString(QStringLiteral("12"));
+    urb.fieldByName(QStringLiteral("NUMERODOCAUTORIZZATIVO")).setAsString(QLatin1String(GetParam().numeroTitolo));
     if (GetParam().autorizzazione.isValid())
         urb.fieldByName(QStringLiteral("DATADOCAUTORIZZATIVO")).setAsDate(GetParam().autorizzazione);
     if (GetParam().domanda.isValid())
@@ -421,9 +422,13 @@ TEST_P(TestoUrbanistica, ReadsAsThePermitsSentence)
 INSTANTIATE_TEST_SUITE_P(Permits, TestoUrbanistica,
     ::testing::Values(CasoUrbanistica {"Both", QDate(2012, 4, 3), QDate(2011, 12, 1),
                           "Permesso di costruire n. 12 del 3 aprile 2012 (domanda in data 1° dicembre 2011, prot. 45)"},
-        CasoUrbanistica {"Granted", QDate(2012, 4, 3), {}, "Permesso di costruire n. 12 del 3 aprile 2012"},
-        CasoUrbanistica {"Requested", {}, QDate(2011, 12, 1), "Permesso di costruire, prot. 45 del 1° dicembre 2011"},
-        CasoUrbanistica {"Neither", {}, {}, "Permesso di costruire"}),
+        CasoUrbanistica {
+            "Granted", QDate(2012, 4, 3), {}, "Permesso di costruire n. 12 del 3 aprile 2012 (domanda prot. 45)"},
+        CasoUrbanistica {
+            "Requested", {}, QDate(2011, 12, 1), "Permesso di costruire, prot. 45 del 1° dicembre 2011", ""},
+        // Numbers typed without their dates are printed all the same.
+        CasoUrbanistica {"NumbersOnly", {}, {}, "Permesso di costruire n. 12 (domanda prot. 45)"},
+        CasoUrbanistica {"ApplicationNumberOnly", {}, {}, "Permesso di costruire, prot. 45", ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(TestoRiferimento, OtherKindsBorrowTheDocumentsSentences)

@@ -1,13 +1,18 @@
 #include "composition/oscuradati.h"
+#include "document/fogliostimalibera.h"
 #include "document/menuimmagine.h"
+#include "document/modelloalbero.h"
 #include "document/tpraticaform.h"
 #include "document/twizardpraticaform.h"
+#include "finestranuovapratica.h"
 #include "finestraprincipalefinta.h"
 #include "platform/core/officeconversion.h"
 #include "platform/pdf/immaginipdf.h"
 #include "platform/pdf/testopdf.h"
 #include "platform/ui/modalrunner.h"
 #include "store/creatabelle.h"
+#include "store/metodologia.h"
+#include "store/operazionipratica.h"
 #include "store/righepratica.h"
 #include "store/routfile.h"
 #include "testsupport.h"
@@ -38,57 +43,11 @@ void PrintTo(const CasoRelazione &c, std::ostream *os)
     *os << c.nome;
 }
 
-// A document made as a new user makes it: the new-document wizard, then the general data and one valued
-// property typed on the pages; composed from the toolbar.
-class RelazioniComposte : public ::testing::TestWithParam<CasoRelazione> {
+// A document made as a new user makes it, of the kind asked: the general data and one valued property typed on
+// the pages; composed from the toolbar.
+class RelazioniComposte : public ::testing::TestWithParam<CasoRelazione>, protected FinestraNuovaPratica {
 protected:
-    TempFolder temp;
-    FinestraPrincipaleFinta principale;
-    ScriptedPrompter prompter;
-    std::unique_ptr<TPraticaForm> finestra;
-
-    RelazioniComposte()
-    {
-        // A system folder of its own, whose options choose the word-processor form.
-        const QString cSistema = temp.filePath(QStringLiteral("Sistema"));
-        copiaCartella(principale.config.cSystemPath, cSistema);
-        principale.config.cSystemPath = cSistema;
-        principale.config.cTempPath = temp.path();
-        principale.caricaTabelleRicerca();
-        ClientDataSet opzioni;
-        opzioni.loadFromFile(QDir(cSistema).filePath(QStringLiteral("OPZIONI.CDS")));
-        opzioni.first();
-        opzioni.edit();
-        opzioni.fieldByName(QStringLiteral("TIPOWP")).setAsString(QStringLiteral("2"));
-        opzioni.post();
-        opzioni.saveToFile(QDir(cSistema).filePath(QStringLiteral("OPZIONI.CDS")));
-    }
-
-    void SetUp() override
-    {
-        const QString cartella = CreaCartellaLavoro(temp.path());
-        CreaTabelleDocumento(cartella, 1, principale.config);
-        AmbienteArchivi ambiente;
-        ambiente.configurazione = &principale.config;
-        {
-            TWizardPraticaForm w(cartella, ambiente);
-            w.cxImageComboBoxMETODOLOGIASTIMA->setCurrentIndex(0);
-            w.cxCheckBoxESECUZIONE->setChecked(GetParam().lEsecuzione);
-            ASSERT_TRUE(w.Fine());
-        }
-        finestra = std::make_unique<TPraticaForm>(principale);
-        finestra->setAttribute(Qt::WA_DeleteOnClose, false);
-        finestra->documento().cArchivioPath = cartella;
-        finestra->documento().cNomeFilePraticaQV = QStringLiteral("/documenti/Prova.RI3");
-        finestra->InizializzaDocumento();
-        finestra->SettaPratica();
-        finestra->resize(1200, 900);
-        finestra->show();
-        QApplication::setActiveWindow(finestra.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(finestra.get()));
-    }
-
-    DocumentoPratica &d() { return finestra->documento(); }
+    void SetUp() override { apri(GetParam().lEsecuzione); }
 
     // What a user types first: the court and procedure of a court document, one property valued at
     // 2.500 €/m² on 83 m², and as many lots as asked, each a copy of the first.
@@ -110,22 +69,7 @@ protected:
     // The composed report as plain text.
     QString componi()
     {
-        RecordingShellOpener apertura;
-        EXPECT_TRUE(finestra->Trafficator(GetParam().lDoc ? 28 : 18, QString(), 0, 0));
-        EXPECT_EQ(apertura.opened.size(), 1) << prompter.messageTexts().join(u'|').toStdString();
-        if (apertura.opened.size() != 1)
-            return {};
-        if (qEnvironmentVariableIsSet("VALTOR_SHOTS"))
-            QFile::copy(apertura.opened[0],
-                QDir(qEnvironmentVariable("VALTOR_SHOTS"))
-                    .filePath(QString::fromLatin1(GetParam().nome)
-                        + (GetParam().lDoc ? QStringLiteral(".doc") : QStringLiteral(".pdf"))));
-        if (!GetParam().lDoc)
-            return pdfPageTexts(apertura.opened[0]).join(u'\n');
-        const QString cTesto = temp.filePath(QStringLiteral("relazione.txt"));
-        OfficeConversion::convert(apertura.opened[0], cTesto);
-        QFile f(cTesto);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        return testoStampato(GetParam().lDoc ? 28 : 18, GetParam().lDoc, QString::fromLatin1(GetParam().nome));
     }
 };
 
@@ -136,28 +80,7 @@ TEST_P(RelazioniComposte, NoPlaceholderMarkerOrHoleIsPrinted)
     datiMinimi();
     const QString testo = componi();
     ASSERT_FALSE(testo.isEmpty());
-    const auto dove = [&](qsizetype i) { return testo.mid(std::max<qsizetype>(0, i - 120), 240).toStdString(); };
-    // Nothing of the templates' own marks, nor the separators of data that is missing.
-    for (const char *resto : {"$", "~", "€ -", "()", "#ERRORE#", "I beni risultano di proprietà di"}) {
-        const qsizetype i = testo.indexOf(QString::fromUtf8(resto));
-        EXPECT_LT(i, 0) << resto << ": " << dove(i);
-    }
-    const struct {
-        const char *cosa;
-        const char *schema;
-    } buchi[] = {
-        {"a date announced and not given", R"(in data\s+(?!\d))"},
-        {"a cadastral reference without its rows", R"(censito al\s+(?!foglio))"},
-        {"a line of punctuation only", R"(^\s*[.,;:]\s*$)"},
-        {"a line starting with a comma", R"(^\s*,)"},
-        {"a sentence without its subject", R"(^\s*sito in )"},
-        {"a court without its name", R"(presso il\s*[,.])"},
-    };
-    for (const auto &b : buchi) {
-        const QRegularExpression schema(QString::fromLatin1(b.schema), QRegularExpression::MultilineOption);
-        const QRegularExpressionMatch m = schema.match(testo);
-        EXPECT_FALSE(m.hasMatch()) << b.cosa << ": " << dove(m.capturedStart());
-    }
+    EXPECT_EQ(BuchiStampati(testo), QStringList());
     if (GetParam().lEsecuzione) {
         // The procedure where the body names it, and the court typed on the general data.
         EXPECT_TRUE(testo.contains(QStringLiteral("presso il Tribunale di Bologna"))) << testo.toStdString();
@@ -212,20 +135,7 @@ TEST_P(RelazioniComposte, WithPrivacyOnNoPersonalValueIsPrinted)
     if (GetParam().lDoc && !OfficeConversion::available())
         GTEST_SKIP() << "LibreOffice non è installato: il documento DOC non può essere riletto.";
     datiMinimi();
-    finestra->dxNavBar1LinkClick(QStringLiteral("dxNavBarItemSOGGETTI"));
-    ContestoNuovaRiga c;
-    c.cPagina = QStringLiteral("cxTabSheetSOGGETTI");
-    ASSERT_TRUE(AppendiRigaPagina(d(), c));
-    ClientDataSet &soggetti = d().ClientDataSetSOGGETTI;
-    soggetti.edit();
-    soggetti.fieldByName("COGNOME-RAGSOC").setAsString(QStringLiteral("Zanardelli"));
-    soggetti.fieldByName("NOME").setAsString(QStringLiteral("Ottavio"));
-    soggetti.fieldByName("CODFIS").setAsString(QStringLiteral("ZNRTTV70A01A944X"));
-    soggetti.fieldByName("COMMITTENTE").setAsBoolean(true);
-    // In a court document, the debtor.
-    if (GetParam().lEsecuzione)
-        soggetti.fieldByName("TIPOSOGGETTOESECUZIONE").setAsInteger(3);
-    soggetti.post();
+    committenteDiProva(GetParam().lEsecuzione);
     finestra->dxNavBar1LinkClick(QStringLiteral("dxNavBarItemSTAMPA"));
     auto *privacy = finestra->findChild<QCheckBox *>(QStringLiteral("cxDBIMPOSTAZIONISTAMPASTAMPADATICONPRIVACY"));
     ASSERT_NE(privacy, nullptr);
@@ -252,6 +162,148 @@ INSTANTIATE_TEST_SUITE_P(Modelli, RelazioniComposte,
         CasoRelazione {"CourtThreeLotsPdf", true, 3, false}, CasoRelazione {"PrivateOneLotDoc", false, 1, true},
         CasoRelazione {"PrivateThreeLotsDoc", false, 3, true}, CasoRelazione {"CourtOneLotDoc", true, 1, true},
         CasoRelazione {"CourtThreeLotsDoc", true, 3, true}),
+    [](const auto &info) { return std::string(info.param.nome); });
+
+// The documents a new user makes, each with one of the values that used to miss the page or leave a hole:
+// what was typed is printed, in the report and in the valuation sheets, and nothing around what is missing.
+enum class Contenuto { SenzaValore, ParticellaDaVisura, OccupanteLocazioneUrbanistica, StimaLibera, Riservato };
+
+struct CasoDocumentoNuovo {
+    const char *nome;
+    Contenuto contenuto;
+    bool lEsecuzione;
+    std::vector<const char *> attesi; // printed, blanks folded
+    std::vector<const char *> vietati; // patterns, matched case-insensitively
+};
+
+void PrintTo(const CasoDocumentoNuovo &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class DocumentiNuovi : public ::testing::TestWithParam<CasoDocumentoNuovo>, protected FinestraNuovaPratica {
+protected:
+    void SetUp() override { apri(GetParam().lEsecuzione); }
+
+    int idImmobile() { return d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger(); }
+
+    void riga(const char *cPagina, const std::vector<std::pair<const char *, QVariant>> &valori)
+    {
+        ContestoNuovaRiga c;
+        c.cPagina = QString::fromLatin1(cPagina);
+        c.nIdImmobile = idImmobile();
+        ASSERT_TRUE(AppendiRigaPagina(d(), c));
+        ClientDataSet *t = TabellaRighePagina(d(), c.cPagina);
+        ASSERT_NE(t, nullptr);
+        t->edit();
+        for (const auto &[campo, valore] : valori)
+            t->fieldByName(QString::fromLatin1(campo)).setValue(valore);
+        t->post();
+    }
+
+    void prepara()
+    {
+        ImmobileValutatoDiProva(d());
+        finestra->PopolaAlberoImmobili(idImmobile(), false, 0, false);
+        switch (GetParam().contenuto) {
+        case Contenuto::SenzaValore: {
+            ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
+            ValoriDefaultImmobile(immobili, immobili.fieldByName("IDLOTTO").asInteger(), 1);
+            finestra->PopolaAlberoImmobili(idImmobile(), false, 0, false);
+            break;
+        }
+        case Contenuto::ParticellaDaVisura:
+            ASSERT_TRUE(ImportaVisuraXmlImmobilePerRiga(
+                *finestra, prompter, sourcePath(QStringLiteral("tests/fixtures/visure/terreno-uliveto.xml"))));
+            break;
+        case Contenuto::OccupanteLocazioneUrbanistica:
+            riga("cxTabSheetSTATOPOSSESSO", {{"STATO", 1}, {"QUALITA", 2}, {"TIPOCONTRATTOLOCAZIONE", "4+4"}});
+            {
+                ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
+                immobili.edit();
+                immobili.fieldByName("NORMEPRGPUC")
+                    .setAsString(QStringLiteral("Zona B1 residenziale di completamento"));
+                immobili.post();
+            }
+            riga("cxTabSheetURBANISTICA",
+                {{"TIPOPRATICAEDILIZIA", QStringLiteral("Permesso di costruire")},
+                    {"NUMEROPRATICAEDILIZIA", QStringLiteral("45/1998")}});
+            break;
+        case Contenuto::StimaLibera: {
+            ClientDataSet &dati = d().ClientDataSetDATI;
+            dati.edit();
+            dati.fieldByName("METODOLOGIA").setAsInteger(MetodoStimaLibera);
+            dati.post();
+            finestra->SettaPratica();
+            finestra->PopolaAlberoImmobili(idImmobile(), false, 0, false);
+            for (const QModelIndex &n : finestra->albero().tuttiINodi())
+                if (finestra->albero().tipo(n) == NodoStimaLibera)
+                    finestra->focalizzaNodo(n);
+            ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
+            immobili.edit();
+            immobili.fieldByName("DEFAULTFOGLIO").setAsInteger(1);
+            immobili.fieldByName("DEFAULTCOLONNA").setAsInteger(3);
+            immobili.fieldByName("DEFAULTRIGA").setAsInteger(10);
+            immobili.post();
+            auto &foglio = dynamic_cast<FoglioStimaLiberaEditor &>(finestra->foglioStimaLibera());
+            foglio.enterText(9, 2, QStringLiteral("209628,5"));
+            ASSERT_DOUBLE_EQ(immobili.fieldByName("VALORESTIMATOTOT").asFloat(), 209628.5);
+            break;
+        }
+        case Contenuto::Riservato: {
+            committenteDiProva(true);
+            if (HasFatalFailure())
+                return;
+            riga("cxTabSheetSTATOPOSSESSO",
+                {{"STATO", 1}, {"QUALITA", 2}, {"NOMEOCCUPANTE", QStringLiteral("Bianchi Mario")}});
+            finestra->dxNavBar1LinkClick(QStringLiteral("dxNavBarItemSTAMPA"));
+            auto *privacy
+                = finestra->findChild<QCheckBox *>(QStringLiteral("cxDBIMPOSTAZIONISTAMPASTAMPADATICONPRIVACY"));
+            ASSERT_NE(privacy, nullptr);
+            privacy->click();
+            ASSERT_TRUE(d().ClientDataSetIMPOSTAZIONISTAMPA.fieldByName("STAMPADATICONPRIVACY").asBoolean());
+            break;
+        }
+        }
+    }
+};
+
+TEST_P(DocumentiNuovi, PrintWhatWasTypedAndNoHoleAroundWhatIsMissing)
+{
+    prepara();
+    if (HasFatalFailure())
+        return;
+    const QString cNome = QString::fromLatin1(GetParam().nome);
+    const QString relazione = testoStampato(18, false, cNome);
+    const QString schede = testoStampato(31, false, cNome + QStringLiteral("-schede"));
+    ASSERT_FALSE(relazione.isEmpty());
+    ASSERT_FALSE(schede.isEmpty());
+    EXPECT_EQ(BuchiStampati(relazione), QStringList());
+    EXPECT_EQ(BuchiStampati(schede), QStringList());
+    const QString tutto = (relazione + u'\n' + schede).simplified();
+    for (const char *atteso : GetParam().attesi)
+        EXPECT_TRUE(tutto.contains(QString::fromUtf8(atteso))) << atteso;
+    for (const char *vietato : GetParam().vietati) {
+        const QRegularExpression schema(QString::fromUtf8(vietato), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = schema.match(tutto);
+        EXPECT_FALSE(m.hasMatch()) << vietato << ": "
+                                   << tutto.mid(std::max<qsizetype>(0, m.capturedStart() - 100), 200).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Documenti, DocumentiNuovi,
+    ::testing::Values(CasoDocumentoNuovo {"PropertyWithoutValue", Contenuto::SenzaValore, false,
+                          {"207.500,00", "Frascati"}, {R"(\(euro \))", "CALCOLO COST APPROACH"}},
+        CasoDocumentoNuovo {"LandParcelFromTheXmlSurvey", Contenuto::ParticellaDaVisura, true,
+            {"Foglio 25", "Uliveto", "207.500,00"},
+            {R"(Foglio 25, num\. 266.*Foglio 25, num\. 266.*Foglio 25, num\. 266)"}},
+        CasoDocumentoNuovo {"EmptyOccupantLeaseWithoutDatesTownPlanning", Contenuto::OccupanteLocazioneUrbanistica,
+            true,
+            {"Permesso di costruire, prot. 45/1998", "SITUAZIONE URBANISTICA Zona B1 residenziale di completamento"},
+            {R"(SITUAZIONE URBANISTICA Nessun dato)", R"(durata dal)", R"(occupato da\s+in)"}},
+        CasoDocumentoNuovo {"FreeValuation", Contenuto::StimaLibera, false, {"209.628,50"}, {"207.500,00"}},
+        CasoDocumentoNuovo {"PrivacyOn", Contenuto::Riservato, true, {"DATI OSCURATI"},
+            {"Zanardelli", "Ottavio", "ZNRTTV70A01A944X", "Bianchi Mario"}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 } // namespace

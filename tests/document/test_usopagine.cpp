@@ -17,6 +17,7 @@
 #include "document/menupagine.h"
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
+#include "finestranuovapratica.h"
 #include "finestraprincipalefinta.h"
 #include "importazionifinte.h"
 #include "platform/core/officeconversion.h"
@@ -1383,46 +1384,12 @@ TEST_F(UsoPagine, AnXmlLandParcelImportedAsItsOwnPropertyTakesItsSurfaceAlong)
     const qint64 nFabbricato = immobili.fieldByName("IDUNICO").asLargeInt();
     finestra->PopolaAlberoImmobili(int(nFabbricato), false, 0, false);
     finestra->focalizzaNodo(nodoDiTipo(NodoFabbricato));
-    const QString xml = QDir(temp.path()).filePath(QStringLiteral("visura.xml"));
-    QFile file(xml);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"(<?xml version="1.0" encoding="UTF-8"?>
-<Visura><VisuraSoggettoAttuale><GruppoUnitaVirurirovor>
-  <CodiceComune>A944</CodiceComune><TipoCatasto>T</TipoCatasto>
-  <ImmobileTerreni>
-    <DatiIdentificativi><IdentificativoDefinitivo><Foglio>25</Foglio><ParticellaNum>266</ParticellaNum>
-    </IdentificativoDefinitivo></DatiIdentificativi>
-    <DatiClassamentoT><Qualita>ULIVETO</Qualita><Classe>2</Classe>
-      <RedditoDominicaleEuro>4,13</RedditoDominicaleEuro><SuperficieT><Are>8</Are></SuperficieT></DatiClassamentoT>
-  </ImmobileTerreni>
-</GruppoUnitaVirurirovor></VisuraSoggettoAttuale></Visura>
-)");
-    file.close();
+    const QString xml = sourcePath(QStringLiteral("tests/fixtures/visure/terreno-uliveto.xml"));
     ClientDataSet &superfici = d().ClientDataSetSUPERFICI;
     superfici.cancelRange();
     const int nRigheFabbricato = superfici.recordCount();
 
-    ScopedModalHandler dialogo([&](QDialog &form) {
-        // The parcel lies in another municipality than the building's: ticked by hand.
-        for (QAction *a : form.findChildren<QAction *>())
-            if (a->text() == QStringLiteral("Seleziona tutti"))
-                a->trigger();
-        for (QCheckBox *c : form.findChildren<QCheckBox *>())
-            if (c->text() == QStringLiteral("Crea un immobile diverso per ogni mappale/subalterno"))
-                c->setChecked(true);
-        // No rights given: go on all the same.
-        prompter.answerMessage(ModalResult::Yes);
-        for (QPushButton *b : form.findChildren<QPushButton *>())
-            if (b->text() == QStringLiteral("OK")) {
-                b->click();
-                return;
-            }
-        ADD_FAILURE() << "no OK button";
-        form.reject();
-    });
-    prompter.answerText(xml);
-    ASSERT_TRUE(finestra->Trafficator(38, QString(), 0, 0));
-    ASSERT_EQ(dialogo.handled(), 1);
+    ASSERT_TRUE(ImportaVisuraXmlImmobilePerRiga(*finestra, prompter, xml));
 
     immobili.cancelRange();
     ASSERT_TRUE(immobili.locate(QStringLiteral("TIPO"), {2}));
