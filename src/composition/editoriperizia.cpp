@@ -74,8 +74,8 @@ EditorParagrafo CreaEditorParagrafo(DataSource *sorgente, const QString &cSystem
     auto *pannello = new QWidget(parent);
     auto *lp = new QVBoxLayout(pannello);
     lp->setContentsMargins(0, 0, 0, 0);
+    // The report's text: its menu pastes as text and opens the extended editor; masking is the notes' own.
     auto *editor = new EditorRichText(pannello);
-    editor->setTag(1);
     FormatBar *barra = barraConVariabili(editor, QStringLiteral("01"), cSystemPath, pannello);
     // The extended editor has its own button on the page.
     if (QToolButton *esteso = barra->pulsante(QStringLiteral("cxButtonEDITOR")))
@@ -224,7 +224,6 @@ TModificaPeriziaForm::TModificaPeriziaForm(const QString &cFile, const QString &
     ld->addLayout(titolo);
     ld->addWidget(new QLabel(QStringLiteral("Testo dell'articolo selezionato"), destra));
     cxDBRichEditTESTO = new EditorRichText(destra);
-    cxDBRichEditTESTO->setTag(1);
     barra = barraConVariabili(cxDBRichEditTESTO, QStringLiteral("01"), cSystemPath, destra);
     ld->addWidget(barra);
     ld->addWidget(cxDBRichEditTESTO, 1);

@@ -334,6 +334,24 @@ StatiOMI ElencoStatiOMI(ClientDataSet &valori, const QString &cZona, const QStri
     return s;
 }
 
+StatiOMI StatiOMIParticella(ClientDataSet &valori, const QString &cZona, const ClientDataSet &catasto)
+{
+    QString cCodice = CodiceTipologiaOMI(TestoOVuoto(catasto, "OMITIPOLOGIA"));
+    const auto quotata = [&valori](const QString &c) {
+        for (valori.first(); !valori.eof(); valori.next())
+            if (valori.fieldByName(QStringLiteral("IDTIPOLOGIA")).asString() == c)
+                return true;
+        return false;
+    };
+    if (const int p = PosizioneTipologiaOMI(cCodice); p != -1 && valori.isActive() && !quotata(cCodice)) {
+        QList<double> minimi;
+        for (const char *k : {"13", "05", "01", "19", "06"})
+            minimi << minimoTipologia(valori, QLatin1String(k));
+        cCodice = FattoreTipologiaOMI(p, minimi).split(QStringLiteral("\r\n")).value(1);
+    }
+    return ElencoStatiOMI(valori, cZona, cCodice);
+}
+
 void CreaCacheValoriOMI(ClientDataSet &valori)
 {
     valori.close();

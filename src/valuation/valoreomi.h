@@ -55,6 +55,9 @@ struct StatiOMI {
     QString cPrimo;
 };
 StatiOMI ElencoStatiOMI(ClientDataSet &valori, const QString &cZona, const QString &cCodice);
+// The states of the current parcel's typology in the zone, or of the typology that stands for it when the zone
+// quotes none of it (as the OMI value is computed); "NORMALE" when the zone quotes neither.
+StatiOMI StatiOMIParticella(ClientDataSet &valori, const QString &cZona, const ClientDataSet &catasto);
 
 // The fields and index of a quotation cache (IDZONA, IDTIPOLOGIA, IDUNICO, DESTINAZIONE, STATO, MIN, MAX),
 // created empty.

@@ -371,6 +371,35 @@ TEST_F(UsoPagine, TheOmiButtonsPrintTheNormalValue)
 }
 
 // The report text page: a paragraph's text is edited in the paragraph editor and saved with the document.
+// The report text's own menu pastes as text and opens the extended editor; it has no masking, which is the
+// notes' own.
+TEST_F(UsoPagine, TheReportTextsMenuPastesAsTextAndOpensTheExtendedEditor)
+{
+    finestra->dxNavBar1LinkClick(QStringLiteral("dxNavBarItemPERIZIA"));
+    auto *testo = editore<EditorRichText>("cxDBRichEditTESTO");
+    ASSERT_NE(testo, nullptr);
+    std::unique_ptr<QMenu> menu(testo->creaMenuContestuale());
+    QStringList voci;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            voci << a->text();
+    EXPECT_TRUE(voci.contains(QStringLiteral("Incolla come testo"))) << voci.join(u'|').toStdString();
+    EXPECT_FALSE(voci.contains(QStringLiteral("Oscura selezione in fase di stampa")));
+    QAction *esteso = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->text() == QStringLiteral("Visualizza editor ..."))
+            esteso = a;
+    ASSERT_NE(esteso, nullptr);
+    int nAperti = 0;
+    ScopedModalHandler editor([&](QDialog &d) {
+        ++nAperti;
+        EXPECT_NE(dynamic_cast<TEditorForm *>(&d), nullptr);
+        d.reject();
+    });
+    esteso->trigger();
+    EXPECT_EQ(nAperti, 1);
+}
+
 TEST_F(UsoPagine, AReportTextIsEditedInTheParagraphEditorAndSaved)
 {
     finestra->dxNavBar1LinkClick(QStringLiteral("dxNavBarItemPERIZIA"));
@@ -1441,6 +1470,45 @@ TEST_F(UsoPagine, AnXmlLandParcelImportedAsItsOwnPropertyTakesItsSurfaceAlong)
     EXPECT_GT(qualita->count(), 1);
 }
 
+// A formality's registration and transcription are typed on its page and printed in the lot's text.
+TEST_F(UsoPagine, AFormalitysRegistrationAndTranscriptionAreTypedAndPrinted)
+{
+    // A court document, whose properties have formalities.
+    ClientDataSet &dati = d().ClientDataSetDATI;
+    dati.edit();
+    dati.fieldByName("PRATICAESECUZIONEIMMOBILIARE").setAsBoolean(true);
+    dati.post();
+    finestra->SettaPratica();
+    finestra->PopolaAlberoImmobili(0, false, 0, false);
+    finestra->focalizzaNodo(nodoDiTipo(NodoFormalita));
+    ASSERT_EQ(finestra->paginaAttiva(), QStringLiteral("cxTabSheetFORMALITA"));
+    ASSERT_TRUE(nuovaRiga(QStringLiteral("cxTabSheetFORMALITA")));
+    finestra->ClientDataSetAfterScroll(d().ClientDataSetFORMALITA);
+    QApplication::processEvents();
+    const struct {
+        const char *campo;
+        const char *testo;
+    } digitati[] = {{"REGISTRATOPRESSO", "Bologna"}, {"REGISTRATODATA", "12/03/2015"}, {"REGISTRATONUM", "345"},
+        {"REGISTRATOVOLUME", "7"}, {"TRASCRITTOPRESSO", "Bologna"}, {"TRASCRITTODATA", "20/03/2015"},
+        {"TRASCRITTONUM", "6789"}};
+    for (const auto &c : digitati) {
+        QWidget *w = editore(QStringLiteral("cxDBFORMALITA") + QLatin1String(c.campo));
+        ASSERT_NE(w, nullptr) << c.campo;
+        EXPECT_TRUE(w->isVisibleTo(finestra.get())) << c.campo;
+        digita(w, QString::fromLatin1(c.testo));
+    }
+    ClientDataSet &formalita = d().ClientDataSetFORMALITA;
+    if (formalita.state() != DataSetState::Browse)
+        formalita.post();
+    EXPECT_EQ(formalita.fieldByName("REGISTRATODATA").asDate(), QDate(2015, 3, 12));
+    EXPECT_EQ(formalita.fieldByName("TRASCRITTONUM").asString(), QStringLiteral("6789"));
+    const QString testo = TestoFormalita(formalita, false);
+    EXPECT_TRUE(testo.contains(
+        QStringLiteral(", registrato a Bologna in data 12 marzo 2015 al n. 345, vol. 7 e trascritto presso la "
+                       "Conservatoria dei RR.II. di Bologna in data 20 marzo 2015 al n. 6789")))
+        << testo.toStdString();
+}
+
 // The OMI typology is picked from the typologies of the parcel's category, read when the list opens.
 TEST_F(UsoPagine, TheOmiTypologyListFollowsTheParcelsCategory)
 {
@@ -1873,6 +1941,14 @@ TEST_F(UsoPagine, ADwellingWithFloorTypologyAndZoneGetsItsOmiValueThroughThePage
     quotazioni.fieldByName("MIN").setAsFloat(2000);
     quotazioni.fieldByName("MAX").setAsFloat(3000);
     quotazioni.post();
+    quotazioni.append();
+    quotazioni.fieldByName("IDZONA").setAsString(QStringLiteral("RM00000001"));
+    quotazioni.fieldByName("IDTIPOLOGIA").setAsString(QStringLiteral("01"));
+    quotazioni.fieldByName("DESTINAZIONE").setAsString(QStringLiteral("1"));
+    quotazioni.fieldByName("STATO").setAsString(QStringLiteral("OTTIMO"));
+    quotazioni.fieldByName("MIN").setAsFloat(3500);
+    quotazioni.fieldByName("MAX").setAsFloat(4500);
+    quotazioni.post();
     quotazioni.saveToFile(QDir(sistema.path()).filePath(QStringLiteral("OMI/VALORI2018.01.CDS")));
     principale.config.cSystemPath = sistema.path();
 
@@ -1910,11 +1986,23 @@ TEST_F(UsoPagine, ADwellingWithFloorTypologyAndZoneGetsItsOmiValueThroughThePage
     ASSERT_GE(abitazioni, 0) << tipologia->count() << " "
                              << DescrizioneTipologiaOMI(QStringLiteral("01")).toStdString();
     tipologia->setCurrentIndex(abitazioni);
+    emit tipologia->activated(abitazioni);
     // The list's popup took the activation with it.
     QApplication::processEvents();
     QApplication::setActiveWindow(finestra.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(finestra.get()));
-    digita(editore<QWidget>("cxDBComboBoxOMISTATO"), QStringLiteral("NORMALE"));
+    // The states the zone quotes for the typology, offered as the list opens, before any OMI computation.
+    auto *stato = editore<QComboBox>("cxDBComboBoxOMISTATO");
+    ASSERT_NE(stato, nullptr);
+    stato->showPopup();
+    stato->hidePopup();
+    QStringList stati;
+    for (int i = 0; i < stato->count(); ++i)
+        stati << stato->itemText(i);
+    EXPECT_EQ(stati, (QStringList {QStringLiteral("NORMALE"), QStringLiteral("OTTIMO")}));
+    QApplication::setActiveWindow(finestra.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(finestra.get()));
+    digita(stato, QStringLiteral("NORMALE"));
     auto *piano = editore<QComboBox>("cxDBDATICATASTALIOMIPIANO");
     ASSERT_NE(piano, nullptr);
     // Chosen from the list, as a user chooses.

@@ -56,6 +56,14 @@ QStringList QualitaTerreni(TPraticaForm &f)
     return ElencoQualitaTerreni(f.documento().ambiente());
 }
 
+// The OMI states of the current parcel's typology in the property's zone, read each time the list opens.
+QStringList StatiOMI(TPraticaForm &f)
+{
+    DocumentoPratica &d = f.documento();
+    const QString cZona = d.ClientDataSetIMMOBILI.fieldByName(QStringLiteral("OMICODICEZONA")).asString();
+    return StatiOMIParticella(d.ClientDataSetVALORI, cZona, d.ClientDataSetDATICATASTALI).aStati;
+}
+
 // The OMI dependent items follow the register and the category of the current parcel again.
 void RiapplicaCatasto(TPraticaForm &f)
 {
@@ -392,7 +400,8 @@ DefinizionePagina immobile()
                     {.campo = "OMISTATO",
                         .etichetta = "Stato OMI:",
                         .tipo = T::ElencoLibero,
-                        .nomeEditore = Elementi::cxDBComboBoxOMISTATO},
+                        .nomeEditore = Elementi::cxDBComboBoxOMISTATO,
+                        .vociAlMomento = StatiOMI},
                     {.campo = "OMIPIANO",
                         .etichetta = "Piano OMI:",
                         .tipo = T::Indice,
