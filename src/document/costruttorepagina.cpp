@@ -153,6 +153,34 @@ private:
     std::function<QStringList()> m_voci;
 };
 
+// A label that runs its command when clicked.
+class ClicEtichetta : public QObject {
+public:
+    ClicEtichetta(TPraticaForm *finestra, GestorePagina comando, QLabel *etichetta)
+        : QObject(etichetta)
+        , m_finestra(finestra)
+        , m_comando(comando)
+    {
+        etichetta->setCursor(Qt::PointingHandCursor);
+        etichetta->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent *>(evento)->button() == Qt::LeftButton) {
+            runReporting([this] { m_comando(*m_finestra); });
+            return true;
+        }
+        return QObject::eventFilter(oggetto, evento);
+    }
+
+private:
+    TPraticaForm *m_finestra;
+    GestorePagina m_comando;
+};
+
 } // namespace
 
 QString SorgenteTabella(DocTable tabella)
@@ -406,6 +434,8 @@ void CostruttorePagina::aggiungiEditori(QWidget *box, const QList<DefinizioneEdi
                     });
             }
         }
+        if (etichetta && d.clicEtichetta && m_finestra)
+            new ClicEtichetta(m_finestra, d.clicEtichetta, etichetta);
         if (etichetta)
             elemento.setApplicaCaption([etichetta](const QString &t) { etichetta->setText(t); });
         else if (auto *spunta = qobject_cast<QCheckBox *>(e))

@@ -65,6 +65,8 @@ struct DefinizioneEditore {
     QString testoLungo = {};
     // Drop-down lists whose items depend on the current row: read each time the list opens.
     QStringList (*vociAlMomento)(TPraticaForm &) = nullptr;
+    // A click on the item's label runs this.
+    GestorePagina clicEtichetta = nullptr;
 };
 
 // One column of a grid.

@@ -368,6 +368,28 @@ TEST_F(UsoPagine, TheOmiButtonsPrintTheNormalValue)
     EXPECT_TRUE(t.contains(QStringLiteral("2° semestre 2018"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("B1 - CENTRALE")));
     EXPECT_FALSE(d().lCongelato());
+
+    // A click on the OMI value's label prints the zone's quotations; without a semester it says why.
+    QWidget *voce = editore(QStringLiteral("dxLayoutLabeledItemOMI"));
+    ASSERT_NE(voce, nullptr);
+    QLabel *etichetta = nullptr;
+    for (QLabel *l : voce->findChildren<QLabel *>())
+        if (l->text() == QStringLiteral("Valore OMI totale:"))
+            etichetta = l;
+    ASSERT_NE(etichetta, nullptr);
+    QTest::mouseClick(etichetta, Qt::LeftButton);
+    ASSERT_EQ(apertura.opened.size(), 2);
+    EXPECT_TRUE(
+        pdfPageTexts(apertura.opened[1]).join(u'\n').contains(QStringLiteral("QUOTAZIONI OMI - 2° SEMESTRE 2018")));
+    immobili.edit();
+    immobili.fieldByName("OMISEMESTRE").clear();
+    immobili.post();
+    prompter.clear();
+    QTest::mouseClick(etichetta, Qt::LeftButton);
+    EXPECT_EQ(apertura.opened.size(), 2);
+    EXPECT_EQ(prompter.messageTexts(),
+        QStringList {
+            QStringLiteral("Calcolo OMI non disponibile (indicare zona, semestre e caratteristiche dei mappali).")});
 }
 
 // The report text page: a paragraph's text is edited in the paragraph editor and saved with the document.
