@@ -13,6 +13,7 @@
 #include "document/modelloalbero.h"
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
+#include "platform/core/valtorerror.h"
 #include "platform/dbui/datasource.h"
 #include "platform/ui/prompter.h"
 #include "store/allegatipratica.h"
@@ -23,6 +24,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
@@ -257,6 +260,23 @@ void ComandoElimina(TPraticaForm &f)
         return;
     }
     DocumentoPratica &d = f.documento();
+    // The focused photograph: its file alone goes, the row stays.
+    if (auto *foto = qobject_cast<VistaFoto *>(QApplication::focusWidget())) {
+        ClientDataSet &righe = d.ClientDataSetDOCFOTO;
+        if (!righe.isActive() || righe.isEmpty())
+            return;
+        const QString cFoto
+            = QDir(d.cArchivioPath).filePath(NomeFotografia(righe.fieldByName(QStringLiteral("IDUNICO")).asLargeInt()));
+        if (!QFileInfo::exists(cFoto)
+            || !ConfermaSiNo(QStringLiteral("Eliminare la foto selezionata?"), MessageButton::No))
+            return;
+        if (!QFile::remove(cFoto))
+            throw ValtorError(
+                QStringLiteral("Impossibile eliminare la foto \"%1\".").arg(QDir::toNativeSeparators(cFoto)));
+        d.lPraticaModificata = true;
+        foto->CaricaFotoCorrente();
+        return;
+    }
     const QString pagina = f.paginaAttiva();
     if (modoComparabili(f)) {
         // Only a comparable goes, never the subject row; the others are numbered again.

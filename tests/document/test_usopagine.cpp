@@ -2383,5 +2383,24 @@ TEST_F(UsoPagine, APhotographIsLoadedThroughThePhotoPagesOwnMenu)
     EXPECT_FALSE(foto->immagine().isNull());
     EXPECT_EQ(foto->immagine().size(), QSize(320, 240));
     const qint64 nId = d().ClientDataSetDOCFOTO.fieldByName("IDUNICO").asLargeInt();
-    EXPECT_TRUE(QFileInfo::exists(QDir(d().cArchivioPath).filePath(NomeFotografia(nId))));
+    const QString cFoto = QDir(d().cArchivioPath).filePath(NomeFotografia(nId));
+    EXPECT_TRUE(QFileInfo::exists(cFoto));
+
+    // "Elimina immagine" of the same menu, and the Delete command with the photograph focused, take the picture
+    // alone after their question; the row stays.
+    const int nRighe = d().ClientDataSetDOCFOTO.recordCount();
+    ASSERT_TRUE(menu->azioneElimina()->isVisible());
+    prompter.clear();
+    prompter.answerMessage(ModalResult::No);
+    menu->azioneElimina()->trigger();
+    EXPECT_EQ(prompter.messageTexts(), QStringList {QStringLiteral("Eliminare la foto selezionata?")});
+    EXPECT_TRUE(QFileInfo::exists(cFoto));
+    prompter.answerMessage(ModalResult::Yes);
+    foto->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(finestra->Trafficator(7, QString(), 0, 0));
+    EXPECT_FALSE(QFileInfo::exists(cFoto));
+    EXPECT_TRUE(foto->immagine().isNull());
+    EXPECT_EQ(d().ClientDataSetDOCFOTO.recordCount(), nRighe);
+    EXPECT_EQ(d().ClientDataSetDOCFOTO.fieldByName("IDUNICO").asLargeInt(), nId);
 }

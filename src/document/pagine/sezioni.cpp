@@ -64,7 +64,10 @@ QWidget *FotoDocumentazione(TPraticaForm &f, CostruttorePagina &c)
         foto->setFocus();
         runReporting([&f] { ComandoAppendi(f, false); });
     });
-    menu->azioneElimina()->setVisible(false);
+    QObject::connect(menu->azioneElimina(), &QAction::triggered, foto, [&f, foto] {
+        foto->setFocus();
+        runReporting([&f] { ComandoElimina(f); });
+    });
     foto->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(foto, &QWidget::customContextMenuRequested, foto,
         [foto, menu](const QPoint &punto) { menu->exec(foto->mapToGlobal(punto)); });
