@@ -2360,6 +2360,58 @@ TEST_F(UsoPagine, TheStampPositionOfAnAttachmentIsCheckedAndChanged)
     EXPECT_TRUE(posizioni->actions().at(0)->isChecked());
 }
 
+// Files dropped on a section's own grid make a row each, named after the file, with its copy attached; pictures
+// dropped on the photo grid a photograph each.
+TEST_F(UsoPagine, FilesDroppedOnASectionGridMakeARowEach)
+{
+    const QString cPdf = temp.filePath(QStringLiteral("Compravendita 2010.pdf"));
+    {
+        QFile file(cPdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n%%EOF\n");
+    }
+    finestra->focalizzaNodo(nodoDiTipo(NodoAtti));
+    ASSERT_EQ(finestra->paginaAttiva(), QStringLiteral("cxTabSheetATTI"));
+    ClientDataSet &atti = d().ClientDataSetATTI;
+    const int nPrima = atti.recordCount();
+    auto *griglia = editore<QAbstractItemView>("cxGridATTI");
+    ASSERT_NE(griglia, nullptr);
+    ASSERT_TRUE(rilascia(griglia->viewport(), {cPdf, cPdf}));
+    ASSERT_EQ(atti.recordCount(), nPrima + 2);
+    QStringList chiavi;
+    for (atti.first(); !atti.eof(); atti.next()) {
+        EXPECT_EQ(atti.fieldByName("TIPOLOGIA").asString(), QStringLiteral("Compravendita 2010"));
+        chiavi << ChiaveAllegato(QStringLiteral("$ATT$"), atti.fieldByName("IDUNICO").asLargeInt());
+    }
+    for (const QString &chiave : std::as_const(chiavi))
+        EXPECT_TRUE(
+            QFileInfo::exists(QDir(d().cArchivioPath).filePath(chiave + QStringLiteral("Compravendita 2010.pdf"))))
+            << chiave.toStdString();
+    auto *allegati = editore<QTableWidget>("cxGridATTALLEGATI");
+    ASSERT_NE(allegati, nullptr);
+    EXPECT_EQ(allegati->rowCount(), 1);
+
+    finestra->focalizzaNodo(nodoDiTipo(NodoFotografie));
+    ClientDataSet &foto = d().ClientDataSetDOCFOTO;
+    const int nFoto = foto.recordCount();
+    QStringList immagini;
+    for (const char *nome : {"facciata.jpg", "cucina.jpg"}) {
+        QImage immagine(120, 90, QImage::Format_RGB32);
+        immagine.fill(Qt::darkCyan);
+        immagini << temp.filePath(QString::fromLatin1(nome));
+        ASSERT_TRUE(immagine.save(immagini.last()));
+    }
+    prompter.answerMessage(ModalResult::No);
+    auto *grigliaFoto = editore<QAbstractItemView>("cxGridDOCFOTO");
+    ASSERT_NE(grigliaFoto, nullptr);
+    ASSERT_TRUE(rilascia(grigliaFoto->viewport(), immagini));
+    ASSERT_EQ(foto.recordCount(), nFoto + 2);
+    for (foto.first(); !foto.eof(); foto.next())
+        EXPECT_TRUE(QFileInfo::exists(
+            QDir(d().cArchivioPath).filePath(NomeFotografia(foto.fieldByName("IDUNICO").asLargeInt()))));
+    EXPECT_FALSE(editore<VistaFoto>("cxImageDOCFOTO")->immagine().isNull());
+}
+
 // A photograph loaded with "Inserisci immagine" of the photograph's own menu shows in its row, kept in the
 // working folder.
 TEST_F(UsoPagine, APhotographIsLoadedThroughThePhotoPagesOwnMenu)

@@ -11,7 +11,9 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/ui/valtorapplication.h"
 #include "store/elementipratica.h"
+#include "store/righepratica.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 
 namespace {
@@ -29,6 +31,8 @@ struct Sezione {
     QString titolo;
     QString griglia;
     QString grigliaAllegati = {};
+    // The field that takes the name of a file dropped on the grid, which makes a row of it.
+    QString campoRilascio = {};
     QList<ColonnaGriglia> colonne = {};
     QList<E> dettaglio = {};
     QList<DefinizioneGruppo> gruppi = {};
@@ -185,6 +189,7 @@ QList<Sezione> sezioni()
             .titolo = "Atti di provenienza",
             .griglia = Elementi::cxGridATTI,
             .grigliaAllegati = Elementi::cxGridATTALLEGATI,
+            .campoRilascio = "TIPOLOGIA",
             .colonne = {{"TIPOLOGIA", "Tipologia", 200, {}, TestoTipologiaAtto}, {"NOTAIONOME", "Notaio", 160},
                 {"NOTAIODATA", "Data atto", 90}, {"NOTAIOREP", "Repertorio", 80},
                 {"REGISTRATOPRESSO", "Dati registrazione", 220, {}, TestoDatiRegistrazioneAtto},
@@ -224,6 +229,7 @@ QList<Sezione> sezioni()
             .titolo = "Situazione ipo-catastale",
             .griglia = Elementi::cxGridIPOCATASTALE,
             .grigliaAllegati = Elementi::cxGridIPOALLEGATI,
+            .campoRilascio = "DESCRIZIONE",
             .colonne = {{"DATA", "Data", 90}, {"DESCRIZIONE", "Descrizione", 320}, {"NOTE", "Annotazioni"}},
             .dettaglio = {{.campo = "DATA", .etichetta = "Data:", .tipo = T::Data},
                 {.campo = "IPOTECAATTIVA",
@@ -266,6 +272,7 @@ QList<Sezione> sezioni()
             .titolo = "Situazione urbanistica",
             .griglia = Elementi::cxGridURBANISTICA,
             .grigliaAllegati = Elementi::cxGridURBALLEGATI,
+            .campoRilascio = "TIPOPRATICAEDILIZIA",
             .colonne = {{"TIPOPRATICAEDILIZIA", "Tipo pratica edilizia", 200}, {"NUMEROPRATICAEDILIZIA", "Numero", 80},
                 {"DATAPRATICAEDILIZIA", "Data", 90}, {"NUMERODOCAUTORIZZATIVO", "Titolo n.", 80},
                 {"DATADOCAUTORIZZATIVO", "Data titolo", 90}, {"NOTE", "Note"}},
@@ -318,6 +325,7 @@ QList<Sezione> sezioni()
             .titolo = "Certificazioni",
             .griglia = Elementi::cxGridCERTIFICAZIONI,
             .grigliaAllegati = Elementi::cxGridCERALLEGATI,
+            .campoRilascio = "TIPOLOGIA",
             .colonne = {{"TIPOLOGIA", "Tipologia", 220}, {"REDATTORE", "Redattore", 180}, {"DATA", "Data", 90},
                 {"NOTE", "Note"}},
             .dettaglio
@@ -347,6 +355,7 @@ QList<Sezione> sezioni()
             .titolo = "Altra documentazione",
             .griglia = Elementi::cxGridALTRO,
             .grigliaAllegati = Elementi::cxGridALTALLEGATI,
+            .campoRilascio = "DESCRIZIONE",
             .colonne = {{"DESCRIZIONE", "Descrizione", 320}, {"NOTE", "Annotazioni"}},
             .dettaglio = {{.campo = "DESCRIZIONE", .etichetta = "Descrizione:", .colonne = 2},
                 {.campo = "NOTE",
@@ -360,6 +369,7 @@ QList<Sezione> sezioni()
             .titolo = "Sopralluoghi e rilievi",
             .griglia = Elementi::cxGridSOPRALLUOGHI,
             .grigliaAllegati = Elementi::cxGridSPLALLEGATI,
+            .campoRilascio = "NOTE",
             .colonne = {{"DATA", "Data", 90}, {"NOTE", "Annotazioni"}},
             .dettaglio = {{.campo = "DATA", .etichetta = "Data del sopralluogo:", .tipo = T::Data},
                 {.campo = "NOTE",
@@ -404,6 +414,7 @@ QList<Sezione> sezioni()
             .titolo = "Stato di possesso",
             .griglia = Elementi::cxGridSTATOPOSSESSO,
             .grigliaAllegati = Elementi::cxGridSTAALLEGATI,
+            .campoRilascio = "NOTE",
             .colonne = {{"STATO", "Stato", 110, {}, TestoStatoPossesso}, {"NOMEOCCUPANTE", "Occupante", 200},
                 {"CODICEIDENTIFICATIVOCONTRATTO", "Estremi contratto", 300, {}, TestoEstremiContratto},
                 {"NOTE", "Note"}},
@@ -463,6 +474,7 @@ QList<Sezione> sezioni()
             .titolo = "Formalità, vincoli ed oneri",
             .griglia = Elementi::cxGridFORMALITA,
             .grigliaAllegati = Elementi::cxGridFORALLEGATI,
+            .campoRilascio = "NOTE",
             .colonne
             = {{"DATA", "Data", 90}, {"AFAVORE", "A favore", 180}, {"CONTRO", "Contro", 180}, {"NOTE", "Note"}},
             .dettaglio = {{.campo = "TIPO", .etichetta = "Tipo:", .tipo = T::Indice, .voci = tipiFormalita},
@@ -520,6 +532,7 @@ QList<Sezione> sezioni()
             .titolo = "Giudizi di conformità",
             .griglia = Elementi::cxGridGIUDIZI,
             .grigliaAllegati = Elementi::cxGridGIUALLEGATI,
+            .campoRilascio = "NOTE",
             .colonne
             = {{"TIPO", "Tipo", 60}, {"DATA", "Data", 90}, {"TEMPIREGOLARIZZAZIONE", "Tempi di regolarizzazione", 180},
                 {"STAMPASCHEDAIMMOBILE", "Stampa", 60}, {"NOTE", "Note"}},
@@ -549,6 +562,7 @@ QList<Sezione> sezioni()
             .titolo = "Spese",
             .griglia = Elementi::cxGridSPESE,
             .grigliaAllegati = Elementi::cxGridSPEALLEGATI,
+            .campoRilascio = "NOTE",
             .colonne
             = {{"DESCRIZIONE", "Descrizione spesa", 380}, {"IMPORTOSPESA", "Importo spesa", 110, {}, ImportoSpesa},
                 {"SCADUTA", "Scaduta", 70}, {"VALOREINFORMAZIONE", "Valore"}},
@@ -565,6 +579,39 @@ QList<Sezione> sezioni()
             .schede = {{"cxTabSheetSPESESPESE", "Spese"}, {"cxTabSheetSPESEINFORMAZIONI", "Informazioni aggiuntive"}},
             .schedaCambiata = cxPageControlSPESEChange},
     };
+}
+
+// Files dropped on a section's grid make a row each, named after the file, with the file's copy attached;
+// pictures dropped on the photo grid make a photograph each.
+void CollegaRilascioGriglia(TPraticaForm &f, QWidget &pagina)
+{
+    for (const Sezione &s : sezioni()) {
+        auto *griglia = pagina.findChild<QAbstractItemView *>(s.griglia);
+        if (!griglia || (s.campoRilascio.isEmpty() && s.tabella != DocTable::DOCFOTO))
+            continue;
+        // The window's Append command on the grid, as the user would give it.
+        const auto appendi = [&f, griglia, tabella = s.tabella] {
+            griglia->setFocus();
+            ClientDataSet &righe = f.documento().tabella(tabella);
+            const int nPrima = righe.isActive() ? righe.recordCount() : 0;
+            ComandoAppendi(f, false);
+            return righe.isActive() && righe.recordCount() > nPrima;
+        };
+        BersaglioFile::installa(griglia, [&f, s, appendi](const QStringList &aFile) {
+            DocumentoPratica &d = f.documento();
+            if (s.tabella == DocTable::DOCFOTO) {
+                DropFotografie(aFile, d, appendi);
+                if (auto *foto = f.findChild<VistaFoto *>(Elementi::cxImageDOCFOTO))
+                    foto->CaricaFotoCorrente();
+                return;
+            }
+            DropAllegatiSezione(
+                aFile, d, d.tabella(s.tabella), CodiceAllegatiPagina(s.pagina), s.campoRilascio, appendi);
+            if (auto *elenco = f.findChild<ElencoAllegati *>(s.grigliaAllegati))
+                elenco->AggiornaGrigliaAllegati();
+        });
+        return;
+    }
 }
 
 DefinizionePagina pagina(const Sezione &s)
@@ -599,7 +646,12 @@ DefinizionePagina pagina(const Sezione &s)
                 .allegati = s.grigliaAllegati});
     if (!s.articolo.isEmpty())
         gruppi.append({.nome = s.articolo, .titolo = "Riferimenti normativi", .etichette = {{.testo = testoArticolo}}});
-    return {.nome = s.pagina, .titolo = s.titolo, .tabella = s.tabella, .nodi = {s.nodo}, .gruppi = gruppi};
+    return {.nome = s.pagina,
+        .titolo = s.titolo,
+        .tabella = s.tabella,
+        .nodi = {s.nodo},
+        .gruppi = gruppi,
+        .collega = CollegaRilascioGriglia};
 }
 
 } // namespace
