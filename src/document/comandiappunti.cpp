@@ -1,6 +1,7 @@
 #include "document/comandiappunti.h"
 
 #include "common/comportamenticampi.h"
+#include "common/editorrichtext.h"
 #include "common/griglie.h"
 #include "document/finestraprincipale.h"
 #include "document/tpraticaform.h"
@@ -50,7 +51,8 @@ bool comandoEditore(TPraticaForm &f, int nAzione)
     // The notes that a court appraisal shows as rich text take pasted text without its formatting; the
     // user's clipboard is left as it is.
     const ElementoLayout *elemento = f.elementi().trova(ricco->objectName());
-    const bool lSoloTesto = ricco->property("Tag").toInt() == 1 || (elemento && elemento->testoRicco());
+    const auto *nota = qobject_cast<EditorRichText *>(ricco);
+    const bool lSoloTesto = (nota && nota->tag() == 1) || (elemento && elemento->testoRicco());
     if (nAzione == nIncolla && lSoloTesto)
         ricco->insertPlainText(QGuiApplication::clipboard()->text());
     else

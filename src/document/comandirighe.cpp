@@ -59,7 +59,7 @@ int sottoPagina(TPraticaForm &f, const QString &cPagina)
 {
     if (cPagina == Elementi::cxTabSheetIPOCATASTALE) {
         const ElementoLayout *griglia = f.elementi().trova(Elementi::cxGridIPOCATASTALE);
-        return griglia && griglia->widget() ? griglia->widget()->property("Tag").toInt() : 0;
+        return griglia && griglia->widget() ? griglia->widget()->property("tag").toInt() : 0;
     }
     if (cPagina == Elementi::cxTabSheetSPESE) {
         const ElementoLayout *schede = f.elementi().trova(Elementi::cxPageControlSPESE);

@@ -59,6 +59,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -1578,6 +1579,12 @@ TEST_F(UsoPagine, ASurveyDroppedOnTheParcelsGridIsImportedAndKept)
 // section; on a row of its own the grid's double click is left alone, with no question.
 TEST_F(UsoPagine, ADoubleClickOnAMirrorRowGoesToTheOriginal)
 {
+    // A court document, whose notes are rich text.
+    ClientDataSet &dati = d().ClientDataSetDATI;
+    dati.edit();
+    dati.fieldByName("PRATICAESECUZIONEIMMOBILIARE").setAsBoolean(true);
+    dati.post();
+    finestra->SettaPratica();
     ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
     const int nPrimo = immobili.fieldByName("IDUNICO").asInteger();
     ValoriDefaultImmobile(immobili, immobili.fieldByName("IDLOTTO").asInteger(), 1);
@@ -1589,6 +1596,7 @@ TEST_F(UsoPagine, ADoubleClickOnAMirrorRowGoesToTheOriginal)
         sopralluoghi.append();
         sopralluoghi.fieldByName("IDIMMOBILE").setAsInteger(nImmobile);
         sopralluoghi.fieldByName("DATA").setAsDate(QDate(2026, 3, 2));
+        sopralluoghi.fieldByName("NOTE").setAsString(RTFDaTestoMarcato(QStringLiteral("Accesso con il custode")));
         if (nVedi > 0)
             sopralluoghi.fieldByName("VEDIVOCE").setAsInteger(nVedi);
         sopralluoghi.post();
@@ -1603,10 +1611,10 @@ TEST_F(UsoPagine, ADoubleClickOnAMirrorRowGoesToTheOriginal)
                 return n;
         return QModelIndex();
     };
-    const auto doppioClic = [&] {
+    const auto doppioClic = [&](int nColonna = 0) {
         auto *griglia = editore<QTableView>(QStringLiteral("cxGridSOPRALLUOGHI"));
         QApplication::processEvents();
-        const QPoint punto = griglia->visualRect(griglia->model()->index(0, 0)).center();
+        const QPoint punto = griglia->visualRect(griglia->model()->index(0, nColonna)).center();
         QTest::mouseClick(griglia->viewport(), Qt::LeftButton, {}, punto);
         QTest::mouseDClick(griglia->viewport(), Qt::LeftButton, {}, punto);
         QApplication::processEvents();
@@ -1615,6 +1623,25 @@ TEST_F(UsoPagine, ADoubleClickOnAMirrorRowGoesToTheOriginal)
     finestra->focalizzaNodo(nodo(nSecondo));
     QApplication::processEvents();
     ASSERT_EQ(sopralluoghi.fieldByName("VEDIVOCE").asInteger(), nOriginale);
+    // Every cell of the mirror row asks first, the print switches excepted; declined, the row stays.
+    auto *griglia = editore<QTableView>(QStringLiteral("cxGridSOPRALLUOGHI"));
+    for (int c = 0; c < griglia->model()->columnCount(); ++c) {
+        if (griglia->isColumnHidden(c))
+            continue;
+        const QString campo = griglia->model()->index(0, c).data(DataSetTableModel::FieldNameRole).toString();
+        if (campo.startsWith(QLatin1String("STAMPA")))
+            continue;
+        prompter.clear();
+        prompter.answerMessage(ModalResult::No);
+        doppioClic(c);
+        EXPECT_EQ(prompter.messageTexts(), QStringList {QStringLiteral("Posizionarsi sul record originario?")})
+            << campo.toStdString();
+        EXPECT_EQ(sopralluoghi.fieldByName("VEDIVOCE").asInteger(), nOriginale) << campo.toStdString();
+        if (QWidget *aperto = QApplication::focusWidget(); aperto && aperto->parentWidget() == griglia->viewport())
+            griglia->setFocus();
+        QApplication::processEvents();
+    }
+    prompter.clear();
     prompter.answerMessage(ModalResult::Yes);
     doppioClic();
     ASSERT_EQ(prompter.messageTexts(), QStringList {QStringLiteral("Posizionarsi sul record originario?")});
@@ -2410,6 +2437,54 @@ TEST_F(UsoPagine, FilesDroppedOnASectionGridMakeARowEach)
         EXPECT_TRUE(QFileInfo::exists(
             QDir(d().cArchivioPath).filePath(NomeFotografia(foto.fieldByName("IDUNICO").asLargeInt()))));
     EXPECT_FALSE(editore<VistaFoto>("cxImageDOCFOTO")->immagine().isNull());
+}
+
+// The Append command on a tab of the cadastral section adds to that tab's list; the judgements' grid names
+// each judgement's kind.
+TEST_F(UsoPagine, EachSectionTabAppendsToItsOwnListAndTheJudgementsGridNamesTheKind)
+{
+    finestra->focalizzaNodo(nodoDiTipo(NodoIpocatastale));
+    ASSERT_EQ(finestra->paginaAttiva(), QStringLiteral("cxTabSheetIPOCATASTALE"));
+    QTabBar *schede = nullptr;
+    if (QWidget *w = finestra->elementi()[QStringLiteral("cxPageControlIPOCATASTALE")].widget())
+        schede = qobject_cast<QTabBar *>(w) ? qobject_cast<QTabBar *>(w) : w->findChild<QTabBar *>();
+    ASSERT_NE(schede, nullptr);
+    ASSERT_EQ(schede->tabText(1), QStringLiteral("Visure catastali"));
+    schede->setCurrentIndex(1);
+    QApplication::processEvents();
+    auto *griglia = editore<QTableView>("cxGridIPOCATASTALE");
+    ASSERT_NE(griglia, nullptr);
+    griglia->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(finestra->Trafficator(5, QString(), 0, 0));
+    ClientDataSet &ipo = d().ClientDataSetIPOCATASTALE;
+    EXPECT_EQ(ipo.fieldByName("TIPO").asInteger(), 2);
+    EXPECT_EQ(ipo.fieldByName("DESCRIZIONE").asString(), QStringLiteral("Nuova visura catastale"));
+    EXPECT_EQ(griglia->model()->rowCount(), 1);
+
+    // A court document has the judgements.
+    ClientDataSet &dati = d().ClientDataSetDATI;
+    dati.edit();
+    dati.fieldByName("PRATICAESECUZIONEIMMOBILIARE").setAsBoolean(true);
+    dati.post();
+    finestra->SettaPratica();
+    finestra->PopolaAlberoImmobili(0, false, 0, false);
+    finestra->focalizzaNodo(nodoDiTipo(NodoGiudizi));
+    ASSERT_EQ(finestra->paginaAttiva(), QStringLiteral("cxTabSheetGIUDIZI"));
+    ASSERT_TRUE(nuovaRiga(QStringLiteral("cxTabSheetGIUDIZI")));
+    ClientDataSet &giudizi = d().ClientDataSetGIUDIZI;
+    giudizi.edit();
+    giudizi.fieldByName("TIPO").setAsInteger(2);
+    giudizi.post();
+    QApplication::processEvents();
+    auto *grigliaGiudizi = editore<QTableView>("cxGridGIUDIZI");
+    ASSERT_NE(grigliaGiudizi, nullptr);
+    QStringList tipi;
+    for (int r = 0; r < grigliaGiudizi->model()->rowCount(); ++r)
+        tipi << grigliaGiudizi->model()->index(r, 0).data().toString();
+    EXPECT_TRUE(tipi.contains(QStringLiteral("Conformità urbanistica"))) << tipi.join(u'|').toStdString();
+    for (const QString &t : std::as_const(tipi))
+        EXPECT_FALSE(t.size() == 1 && t.at(0).isDigit()) << t.toStdString();
 }
 
 // A photograph loaded with "Inserisci immagine" of the photograph's own menu shows in its row, kept in the

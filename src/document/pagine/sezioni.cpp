@@ -110,6 +110,20 @@ QWidget *ImmagineDellaPagina(
 
 namespace {
 
+// The kinds of a conformity judgement, by their stored position.
+QStringList TipiGiudizio()
+{
+    return {QStringLiteral("Conformità edilizia"), QStringLiteral("Conformità catastale"),
+        QStringLiteral("Conformità urbanistica"), QStringLiteral("Conformità tecnico/impiantistica")};
+}
+
+// The judgement's kind as the grid shows it: its name, not its position.
+QString TipoGiudizioGriglia(const ClientDataSet &riga, const QString &cTesto)
+{
+    const Field &tipo = riga.fieldByName(QStringLiteral("TIPO"));
+    return tipo.isNull() ? cTesto : TipiGiudizio().value(int(tipo.asInteger()), cTesto);
+}
+
 // The amount of a regularisation cost or an expense as the grids show it.
 QString ImportoCosto(const ClientDataSet &riga, const QString &)
 {
@@ -179,9 +193,9 @@ QList<Sezione> sezioni()
         "Convenzione matrimoniale", "Provvedimento di assegnazione della casa coniugale",
         "Atto di asservimento urbanistico", "Pignoramento", "Sentenza di fallimento", "Altre trascrizioni",
         "Altre limitazioni d'uso"};
-    const QStringList tipiGiudizio {
-        "Conformità edilizia", "Conformità catastale", "Conformità urbanistica", "Corrispondenza dati catastali/atto"};
-    const QStringList giudizi {"Conforme", "Non conforme"};
+    const QStringList tipiGiudizio = TipiGiudizio();
+    // As the report words them.
+    const QStringList giudizi {"Conforme", "Non conforme ma regolarizzabile", "Non conforme e non regolarizzabile"};
     return {
         {.pagina = Elementi::cxTabSheetATTI,
             .nodo = NodoAtti,
@@ -533,9 +547,9 @@ QList<Sezione> sezioni()
             .griglia = Elementi::cxGridGIUDIZI,
             .grigliaAllegati = Elementi::cxGridGIUALLEGATI,
             .campoRilascio = "NOTE",
-            .colonne
-            = {{"TIPO", "Tipo", 60}, {"DATA", "Data", 90}, {"TEMPIREGOLARIZZAZIONE", "Tempi di regolarizzazione", 180},
-                {"STAMPASCHEDAIMMOBILE", "Stampa", 60}, {"NOTE", "Note"}},
+            .colonne = {{"TIPO", "Tipo", 180, {}, TipoGiudizioGriglia}, {"DATA", "Data", 90},
+                {"TEMPIREGOLARIZZAZIONE", "Tempi di regolarizzazione", 180}, {"STAMPASCHEDAIMMOBILE", "Stampa", 60},
+                {"NOTE", "Note"}},
             .dettaglio = {{.campo = "TIPO", .etichetta = "Giudizio di:", .tipo = T::Indice, .voci = tipiGiudizio},
                 {.campo = "GIUDIZIO", .etichetta = "Esito:", .tipo = T::Indice, .voci = giudizi},
                 {.campo = "DATA", .etichetta = "Data:", .tipo = T::Data},
