@@ -400,9 +400,11 @@ void CostruttorePagina::aggiungiEditori(QWidget *box, const QList<DefinizioneEdi
                 avanzata->setObjectName(d.testoLungo);
                 avanzata->setText(QStringLiteral("Modifica avanzata"));
                 avanzata->setToolTip(QStringLiteral("Modifica il testo nell'editor esteso"));
-                QObject::connect(avanzata, &QToolButton::clicked, avanzata, [f = m_finestra, nome = d.testoLungo] {
-                    runReporting([f, &nome] { EseguiEditoreTestoLungo(f->documento(), nome); });
-                });
+                QObject::connect(avanzata, &QToolButton::clicked, avanzata,
+                    [f = m_finestra, campo = QPointer<QWidget>(e), nome = d.testoLungo] {
+                        if (campo)
+                            runReporting([f, &campo, &nome] { ApriEditoreTestoLungo(f->documento(), *campo, nome); });
+                    });
                 m_elementi.dichiara(d.testoLungo, QString(), avanzata);
                 colonna->addWidget(avanzata);
                 colonna->addStretch(1);

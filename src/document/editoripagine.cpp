@@ -1,6 +1,7 @@
 #include "editoripagine.h"
 
 #include "common/automatismicampi.h"
+#include "common/editorrichtext.h"
 #include "common/formatbar.h"
 #include "common/messaggi.h"
 #include "common/numeri_date.h"
@@ -11,6 +12,7 @@
 #include "document/tpraticaform.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/dbui/datasource.h"
+#include "platform/dbui/fieldbinding.h"
 #include "platform/ui/scopeguard.h"
 #include "store/documentopratica.h"
 #include "store/metodologia.h"
@@ -471,4 +473,23 @@ bool EseguiEditoreTestoLungo(DocumentoPratica &documento, const QString &cContro
     // The subjects' representatives take the title of the subject's nature.
     const QString cTitolo = e->tabella == T::SOGGETTI ? TitoloLegali(tabella) : QString::fromUtf8(e->titolo);
     return ModificaTestoLungo(tabella, QLatin1String(e->campo), cTitolo);
+}
+
+bool ApriEditoreTestoLungo(DocumentoPratica &documento, QWidget &editore, const QString &cControllo)
+{
+    const EditoreTestoLungo *e = EditoreTestoLungoDi(cControllo);
+    FieldBinding *legame = FieldBinding::of(&editore);
+    auto *ricco = qobject_cast<EditorRichText *>(&editore);
+    const QString cTitolo = e ? QString::fromUtf8(e->titolo) : QStringLiteral("Annotazioni");
+    if (legame && ricco && !ricco->semplice()) {
+        legame->commit();
+        return ModificaTestoCampo(cTitolo, legame->fieldName(), legame->dataSource(), true);
+    }
+    if (e)
+        return EseguiEditoreTestoLungo(documento, cControllo);
+    ClientDataSet *tabella = legame && legame->dataSource() ? legame->dataSource()->dataSet() : nullptr;
+    if (!tabella)
+        return false;
+    legame->commit();
+    return ModificaTestoLungo(*tabella, legame->fieldName(), cTitolo);
 }

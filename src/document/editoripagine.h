@@ -12,6 +12,7 @@ class ClientDataSet;
 class DataSource;
 class DocumentoPratica;
 class TPraticaForm;
+class QWidget;
 
 // The small editors and commands behind the buttons, drop-downs and grids of the document pages. Each works
 // on the window's tables; the pages call them from their handlers.
@@ -34,6 +35,10 @@ QString NomeTestoLungo(DocTable tabella, const char *cCampo);
 // The editor of a blob editor named in EditoriTestoLungo, on the document's table (the subjects' LEGALI titled
 // by TitoloLegali); false for other names or when nothing changed.
 bool EseguiEditoreTestoLungo(DocumentoPratica &documento, const QString &cControllo);
+// The "Modifica avanzata" button of a long-text editor of a page: the editor's field in the text editor
+// dialog, as rich text when the editor shows rich text, titled as EditoriTestoLungo names cControllo
+// ("Annotazioni" for the notes it does not list). True when the field changed or was confirmed.
+bool ApriEditoreTestoLungo(DocumentoPratica &documento, QWidget &editore, const QString &cControllo);
 // The text-editor family: the field's text in the text editor dialog; a different result is written and
 // posted. True when the field changed.
 bool ModificaTestoLungo(ClientDataSet &tabella, const QString &cCampo, const QString &cTitolo);

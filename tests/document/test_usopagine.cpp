@@ -1167,6 +1167,74 @@ const ComandoAtteso comandiPagine[] = {
 
 } // namespace
 
+// The "Modifica avanzata" button of a note edits the note shown in the text editor dialog: rich text for a
+// court document's notes, plain text otherwise; the photograph's caption likewise.
+TEST_F(UsoPagine, TheNotesAdvancedButtonsEditTheirNoteInTheTextDialog)
+{
+    const struct {
+        int nodo;
+        const char *pagina;
+        const char *pulsante;
+        DocTable tabella;
+        const char *campo;
+        bool lEsecuzione;
+    } casi[] = {
+        {NodoAtti, "cxTabSheetATTI", "cxDBMemoATTINOTE2AVANZATA", DocTable::ATTI, "NOTE2", false},
+        {NodoFotografie, "cxTabSheetDOCFOTO", "cxDBBlobEditDOCFOTONOTE", DocTable::DOCFOTO, "NOTE", false},
+        {NodoIpocatastale, "cxTabSheetIPOCATASTALE", "cxDBMemoIMMOBILINOTEIPOCATASTALIAVANZATA", DocTable::IMMOBILI,
+            "NOTEIPOCATASTALI1", false},
+        {NodoSopralluoghi, "cxTabSheetSOPRALLUOGHI", "cxDBMemoSOPRALLUOGHINOTEAVANZATA", DocTable::SOPRALLUOGHI, "NOTE",
+            true},
+    };
+    for (const auto &c : casi) {
+        if (c.lEsecuzione) {
+            ClientDataSet &dati = d().ClientDataSetDATI;
+            dati.edit();
+            dati.fieldByName("PRATICAESECUZIONEIMMOBILIARE").setAsBoolean(true);
+            dati.post();
+            finestra->SettaPratica();
+            finestra->PopolaAlberoImmobili(0, false, 0, false);
+        }
+        finestra->focalizzaNodo(nodoDiTipo(c.nodo));
+        ASSERT_EQ(finestra->paginaAttiva(), QString::fromLatin1(c.pagina));
+        if (c.tabella != DocTable::IMMOBILI) {
+            ASSERT_TRUE(nuovaRiga(QString::fromLatin1(c.pagina))) << c.pagina;
+        }
+        QApplication::processEvents();
+        QString titolo;
+        ScopedModalHandler dialogo([&](QDialog &d) {
+            titolo = d.windowTitle();
+            auto *testo = dynamic_cast<TQelEditorForm *>(&d);
+            ASSERT_NE(testo, nullptr);
+            if (c.lEsecuzione) {
+                testo->cxDBRichEditDESCRIZIONE->selectAll();
+                testo->cxDBRichEditDESCRIZIONE->insertPlainText(QStringLiteral("Accesso con il custode"));
+            } else {
+                testo->cxRichEditDESCRIZIONE->setPlainText(QStringLiteral("Accesso con il custode"));
+            }
+            auto *ok = testo->findChild<QPushButton *>(QStringLiteral("ButtonOK"));
+            ASSERT_NE(ok, nullptr);
+            ok->click();
+        });
+        auto *pulsante = finestra->pagina(QString::fromLatin1(c.pagina))
+                             ->findChild<QAbstractButton *>(QString::fromLatin1(c.pulsante));
+        ASSERT_NE(pulsante, nullptr) << c.pulsante;
+        pulsante->click();
+        QApplication::processEvents();
+        EXPECT_EQ(dialogo.handled(), 1) << c.pulsante;
+        ClientDataSet &righe = d().tabella(c.tabella);
+        if (righe.state() != DataSetState::Browse)
+            righe.post();
+        EXPECT_EQ(TestoDaRTF(righe.fieldByName(QString::fromLatin1(c.campo)).asString()),
+            QStringLiteral("Accesso con il custode"))
+            << c.pulsante;
+        EXPECT_EQ(righe.fieldByName(QString::fromLatin1(c.campo)).asString().startsWith(QLatin1String("{\\rtf")),
+            c.lEsecuzione)
+            << c.pulsante;
+        EXPECT_EQ(titolo, QStringLiteral("Annotazioni")) << c.pulsante;
+    }
+}
+
 // A new subject, and a row on each section page whose button works on its current row.
 TEST_F(UsoPagine, TheButtonsOfThePeopleDataAndSectionPagesOpenTheirDialogs)
 {
