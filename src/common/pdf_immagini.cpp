@@ -393,6 +393,17 @@ bool CaricaImmagineInCampo(const QString &cFile, Field *campo)
     return true;
 }
 
+void VerificaImmagine(const QString &cFile)
+{
+    const QString cEstensione = estensione(cFile);
+    if (cEstensione == u".JPG" || cEstensione == u".JPEG")
+        LeggiImmagine(LeggiFile(cFile), "jpeg", cFile);
+    else if (cEstensione == u".PNG")
+        LeggiImmagine(LeggiFile(cFile), "png", cFile);
+    else if (cEstensione == u".BMP")
+        LeggiImmagine(LeggiFile(cFile), "bmp", cFile);
+}
+
 QDateTime DataScattoFoto(const QString &cFile)
 {
     const QDateTime oggi(Clock::current().today(), QTime(0, 0));

@@ -65,6 +65,9 @@ void CampoImmagineInBitmap(const Field &campo, QImage &bitmap);
 // False for a cancelled dialog, a missing file or an extension not handled; a file that is not the picture its
 // extension says throws ValtorError and changes nothing.
 bool CaricaImmagineInCampo(const QString &cFile, Field *campo);
+// A JPEG, PNG or BMP file that is not a readable picture of its kind throws ValtorError "Il file "…" non è
+// un'immagine valida."; PDF documents and DXF drawings are checked by their conversion.
+void VerificaImmagine(const QString &cFile);
 
 // The import dialogs that take a picture out of a PDF file or a DXF drawing, installed by the program. Without
 // a field they leave a ".JPG" picture beside the file. The result is true when a picture was stored.

@@ -238,6 +238,13 @@ QString NomeFileAllegato(ClientDataSet &sezione, const QString &cArchivioPath, c
     const QString &cCampo, const QString &cCodice, const std::function<bool()> &appendiRiga)
 {
     const QFileInfo info(cFile);
+    // The user's file is checked before anything is made of it: a refused file leaves no row and no copy.
+    try {
+        VerificaImmagine(cFile);
+    } catch (const ValtorError &e) {
+        MessaggioErrore(e.message());
+        return QString();
+    }
     if (appendiRiga) {
         if (!appendiRiga())
             return QString();
@@ -272,6 +279,13 @@ QString AllegaFoto(ClientDataSet &docFoto, const QString &cArchivioPath, const Q
     const std::function<bool()> &appendiRiga)
 {
     const QFileInfo info(cFile);
+    // The user's file is checked before anything is made of it: a refused file leaves no row and no copy.
+    try {
+        VerificaImmagine(cFile);
+    } catch (const ValtorError &e) {
+        MessaggioErrore(e.message());
+        return QString();
+    }
     if (appendiRiga) {
         if (!appendiRiga())
             return QString();

@@ -2555,6 +2555,43 @@ TEST_F(UsoPagine, EachSectionTabAppendsToItsOwnListAndTheJudgementsGridNamesTheK
         EXPECT_FALSE(t.size() == 1 && t.at(0).isDigit()) << t.toStdString();
 }
 
+// A file that is not the picture its name says is refused before anything is made of it: the message names the
+// user's file, and neither a copy nor a row is left.
+TEST_F(UsoPagine, AFileThatIsNoPictureLeavesNoPhotographAndNoRow)
+{
+    finestra->focalizzaNodo(nodoDiTipo(NodoFotografie));
+    ASSERT_TRUE(nuovaRiga(QStringLiteral("cxTabSheetDOCFOTO")));
+    QApplication::processEvents();
+    const QString cFinta = temp.filePath(QStringLiteral("facciata.jpg"));
+    {
+        QFile file(cFinta);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("non sono una fotografia");
+    }
+    const auto fileFoto = [&] { return QDir(d().cArchivioPath).entryList({QStringLiteral("$DOC$*")}, QDir::Files); };
+    auto *foto = editore<VistaFoto>("cxImageDOCFOTO");
+    ASSERT_NE(foto, nullptr);
+    foto->setFocus();
+    QApplication::processEvents();
+    prompter.answerText(cFinta);
+    prompter.answerMessage(ModalResult::No);
+    ASSERT_TRUE(finestra->Trafficator(5, QString(), 0, 0));
+    EXPECT_TRUE(fileFoto().isEmpty()) << fileFoto().join(u' ').toStdString();
+    ASSERT_FALSE(prompter.messageTexts().isEmpty());
+    EXPECT_TRUE(prompter.messageTexts().last().contains(QDir::toNativeSeparators(cFinta)))
+        << prompter.messageTexts().last().toStdString();
+    EXPECT_FALSE(prompter.messageTexts().last().contains(QStringLiteral("$DOC$")));
+
+    // Dropped on the photo grid, it makes no row.
+    ClientDataSet &righe = d().ClientDataSetDOCFOTO;
+    const int nRighe = righe.recordCount();
+    prompter.clear();
+    prompter.answerMessage(ModalResult::No);
+    ASSERT_TRUE(rilascia(editore<QAbstractItemView>("cxGridDOCFOTO")->viewport(), {cFinta}));
+    EXPECT_EQ(righe.recordCount(), nRighe);
+    EXPECT_TRUE(fileFoto().isEmpty()) << fileFoto().join(u' ').toStdString();
+}
+
 // A photograph loaded with "Inserisci immagine" of the photograph's own menu shows in its row, kept in the
 // working folder.
 TEST_F(UsoPagine, APhotographIsLoadedThroughThePhotoPagesOwnMenu)

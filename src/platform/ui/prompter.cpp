@@ -182,7 +182,9 @@ QString WidgetPrompter::existingFolder(const QString &caption, const QString &fo
 QString WidgetPrompter::pictureFileName(const QString &caption, const QString &folder)
 {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder,
-        QStringLiteral("Immagini (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff)"));
+        // What a picture field, a photograph and an attachment take: pictures, PDF documents, DXF drawings.
+        QStringLiteral("Immagini, documenti PDF e disegni DXF (*.jpg *.jpeg *.png *.bmp *.pdf *.dxf);;"
+                       "Immagini (*.jpg *.jpeg *.png *.bmp);;Documenti PDF (*.pdf);;Disegni DXF (*.dxf)"));
 }
 
 int WidgetPrompter::chooseItem(const QString &title, const QString &label, const QStringList &items, int current)
