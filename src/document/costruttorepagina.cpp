@@ -20,6 +20,7 @@
 #include "store/righepratica.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -108,12 +109,14 @@ void ImpostaNotaRicca(EditorRichText &nota, bool lRicco)
     }
 }
 
-// Column titles of a section grid over the dataset's field names.
+// Column titles of a section grid over the dataset's field names, and the cells its columns paint apart.
 class TitoliGriglia : public QIdentityProxyModel {
 public:
-    TitoliGriglia(QStringList titoli, QObject *parent)
+    using Evidenziata = bool (*)(const ClientDataSet &);
+    TitoliGriglia(QStringList titoli, QList<Evidenziata> evidenziate, QObject *parent)
         : QIdentityProxyModel(parent)
         , m_titoli(std::move(titoli))
+        , m_evidenziate(std::move(evidenziate))
     {
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -122,9 +125,24 @@ public:
             return m_titoli.at(section);
         return QIdentityProxyModel::headerData(section, orientation, role);
     }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::BackgroundRole && index.isValid() && index.column() < m_evidenziate.size()
+            && m_evidenziate.at(index.column())) {
+            auto *modello = qobject_cast<DataSetTableModel *>(sourceModel());
+            ClientDataSet *righe = modello ? modello->dataSet() : nullptr;
+            if (righe && righe->isActive() && index.row() < righe->recordCount()) {
+                const ClientDataSet::Peek riga(*righe, index.row());
+                if (m_evidenziate.at(index.column())(*righe))
+                    return QApplication::palette().toolTipBase();
+            }
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
 
 private:
     QStringList m_titoli;
+    QList<Evidenziata> m_evidenziate;
 };
 
 // A drop-down list that reads its items when it opens, keeping the text it shows.
@@ -457,9 +475,11 @@ QTableView *CostruttorePagina::griglia(const QString &cNome, const QList<Colonna
     vista->setObjectName(cNome);
     auto *modello = new DataSetTableModel(m_sorgente, vista);
     QStringList campi, titoli;
+    QList<TitoliGriglia::Evidenziata> evidenziate;
     for (const ColonnaGriglia &c : colonne) {
         campi << c.campo;
         titoli << c.titolo;
+        evidenziate << c.evidenziata;
     }
     modello->setFieldNames(campi);
     for (int i = 0; i < colonne.size(); ++i) {
@@ -472,7 +492,7 @@ QTableView *CostruttorePagina::griglia(const QString &cNome, const QList<Colonna
             });
     }
     modello->setReadOnly(!lModificabile);
-    auto *titolato = new TitoliGriglia(titoli, vista);
+    auto *titolato = new TitoliGriglia(titoli, evidenziate, vista);
     titolato->setSourceModel(modello);
     vista->setModel(titolato);
     vista->setSelectionBehavior(QAbstractItemView::SelectRows);

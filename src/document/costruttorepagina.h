@@ -78,6 +78,8 @@ struct ColonnaGriglia {
     QString nome = {};
     // A text composed from the row drawn in place of the field's (the dataset at that row, the field's text).
     QString (*testo)(const ClientDataSet &, const QString &) = nullptr;
+    // Cells painted apart where this is true of their row (the dataset at that row).
+    bool (*evidenziata)(const ClientDataSet &) = nullptr;
 };
 
 // A push button of a group: a click runs esegui; menu gives it a drop-down menu of its own instead.

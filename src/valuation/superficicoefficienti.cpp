@@ -138,7 +138,10 @@ void SuperficiCoefficienti::CalcolaCoeffGlobale()
 
 void SuperficiCoefficienti::ModificaFormulaSuperficie(const QString &cCampo)
 {
-    ModificaFormulaCampo(m_tabelle.ClientDataSetSUPERFICI, cCampo);
+    ClientDataSet &superfici = m_tabelle.ClientDataSetSUPERFICI;
+    ModificaFormulaCampo(superfici, cCampo);
+    // Posted at once: the commercial surface and the valuation follow the row's post.
+    PostSeInModifica(superfici);
 }
 
 void SuperficiCoefficienti::FieldUSASUPREALIChange(Field &Sender)
@@ -181,10 +184,24 @@ SuggerimentoSuperficie SuggerimentoSuperfici(const ClientDataSet &ClientDataSetS
     return s;
 }
 
+namespace {
+
+bool formulaEvidenziata(const ClientDataSet &superfici, const QString &cCampo)
+{
+    const Field &formula = superfici.fieldByName(cCampo);
+    return !formula.isNull() && !IsNumero(formula.asString(), false);
+}
+
+} // namespace
+
 bool FormulaSuperficieEvidenziata(const ClientDataSet &ClientDataSetSUPERFICI)
 {
-    const Field &formula = ClientDataSetSUPERFICI.fieldByName(QStringLiteral("FORMULASUPLORDA"));
-    return !formula.isNull() && !IsNumero(formula.asString(), false);
+    return formulaEvidenziata(ClientDataSetSUPERFICI, QStringLiteral("FORMULASUPLORDA"));
+}
+
+bool FormulaSuperficieRealeEvidenziata(const ClientDataSet &ClientDataSetSUPERFICI)
+{
+    return formulaEvidenziata(ClientDataSetSUPERFICI, QStringLiteral("FORMULASUPREALE"));
 }
 
 QString TestoPiedeSuperfici(double nSomma)

@@ -80,6 +80,8 @@ SuggerimentoSuperficie SuggerimentoSuperfici(const ClientDataSet &ClientDataSetS
 
 // Gross surface cells whose formula is more than a plain number are painted apart.
 bool FormulaSuperficieEvidenziata(const ClientDataSet &ClientDataSetSUPERFICI);
+// The same of the real surface's cells.
+bool FormulaSuperficieRealeEvidenziata(const ClientDataSet &ClientDataSetSUPERFICI);
 
 // Footer of a sum column: "m² " + the sum, empty for 0 or less.
 QString TestoPiedeSuperfici(double nSomma);

@@ -1,6 +1,7 @@
 #include "common/editorrichtext.h"
 #include "common/griglie.h"
 #include "common/testirtf.h"
+#include "common/tformulaform.h"
 #include "common/tqeleditorform.h"
 #include "composition/alberoperizia.h"
 #include "composition/editoriperizia.h"
@@ -1598,6 +1599,65 @@ TEST_F(UsoPagine, AFormalitysRegistrationAndTranscriptionAreTypedAndPrinted)
         QStringLiteral(", registrato a Bologna in data 12 marzo 2015 al n. 345, vol. 7 e trascritto presso la "
                        "Conservatoria dei RR.II. di Bologna in data 20 marzo 2015 al n. 6789")))
         << testo.toStdString();
+}
+
+// The property's surfaces grid: a gross surface given by a formula is painted apart, its hint is the current
+// row's, and a double click on it (after the first click opened the cell) opens the formula, whose result the
+// commercial surface follows at once.
+TEST_F(UsoPagine, TheSurfacesGridShowsAndEditsTheGrossSurfacesFormula)
+{
+    finestra->focalizzaNodo(nodoDiTipo(NodoSuperfici));
+    ASSERT_EQ(finestra->paginaAttiva(), QStringLiteral("cxTabSheetSUPERFICI"));
+    auto *griglia = editore<QTableView>("cxGridSUPERFICI");
+    ASSERT_NE(griglia, nullptr);
+    QAbstractItemModel *m = griglia->model();
+    for (const char *lorda : {"10*5+3", "80"}) {
+        ASSERT_TRUE(nuovaRiga(QStringLiteral("cxTabSheetSUPERFICI")));
+        const int riga = m->rowCount() - 1;
+        ASSERT_TRUE(m->setData(m->index(riga, 2), QString::fromLatin1(lorda), Qt::EditRole));
+        ASSERT_TRUE(m->setData(m->index(riga, 5), QStringLiteral("100"), Qt::EditRole));
+    }
+    ClientDataSet &superfici = d().ClientDataSetSUPERFICI;
+    if (superfici.state() != DataSetState::Browse)
+        superfici.post();
+    QApplication::processEvents();
+    EXPECT_TRUE(m->index(0, 2).data(Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(m->index(1, 2).data(Qt::BackgroundRole).isValid());
+
+    // The hint under the grid is the current row's.
+    auto *suggerimento = editore<QLabel>("cxLabelDESCRIZIONE");
+    ASSERT_NE(suggerimento, nullptr);
+    griglia->setCurrentIndex(m->index(0, 2));
+    QApplication::processEvents();
+    EXPECT_EQ(suggerimento->text(), QStringLiteral("Formula: 10*5+3"));
+    griglia->setCurrentIndex(m->index(1, 2));
+    QApplication::processEvents();
+    EXPECT_EQ(suggerimento->text(), QString());
+
+    // A double click on the first row's gross surface, as a user gives it.
+    int nAperti = 0;
+    ScopedModalHandler formula([&](QDialog &dialogo) {
+        ++nAperti;
+        auto *form = dynamic_cast<TFormulaForm *>(&dialogo);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->cxMemoFORMULA->toPlainText(), QStringLiteral("10*5+3"));
+        form->cxMemoFORMULA->setPlainText(QStringLiteral("20*4"));
+        form->cxButtonSALVA->click();
+    });
+    const QPoint punto = griglia->visualRect(m->index(0, 2)).center();
+    QTest::mouseClick(griglia->viewport(), Qt::LeftButton, {}, punto);
+    QApplication::processEvents();
+    QWidget *cella = QApplication::focusWidget();
+    ASSERT_NE(cella, griglia) << "the first click opens the cell";
+    QTest::mouseDClick(cella, Qt::LeftButton, {}, cella->rect().center());
+    QTest::qWait(50);
+    QApplication::processEvents();
+    EXPECT_EQ(nAperti, 1);
+    superfici.first();
+    EXPECT_DOUBLE_EQ(superfici.fieldByName("SUPLORDA").asFloat(), 80);
+    EXPECT_EQ(superfici.state(), DataSetState::Browse);
+    // The commercial surface without a move to another row.
+    EXPECT_DOUBLE_EQ(d().ClientDataSetIMMOBILI.fieldByName("SUPCOMM").asFloat(), 160);
 }
 
 // The OMI typology is picked from the typologies of the parcel's category, read when the list opens.

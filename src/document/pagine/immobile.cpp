@@ -24,6 +24,7 @@
 #include "valuation/valorecatastale.h"
 #include "valuation/valoreomi.h"
 
+#include <QAbstractItemDelegate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -418,14 +419,63 @@ DefinizionePagina immobile()
         .collega = CollegaPaginaImmobile};
 }
 
+// The formula editor of the gross (column 2) or real (column 4) surface of the current row on a double click,
+// whether it reaches the grid or the cell editor its first click opened.
+class DoppioClicFormula : public QObject {
+public:
+    DoppioClicFormula(TPraticaForm &f, QTableView &griglia)
+        : QObject(&griglia)
+        , m_f(f)
+        , m_griglia(griglia)
+    {
+        griglia.viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::ChildAdded && oggetto == m_griglia.viewport()) {
+            if (auto *figlio = qobject_cast<QWidget *>(static_cast<QChildEvent *>(evento)->child()))
+                figlio->installEventFilter(this);
+            return false;
+        }
+        if (evento->type() != QEvent::MouseButtonDblClick)
+            return false;
+        const int colonna = m_griglia.currentIndex().column();
+        if (colonna != 2 && colonna != 4)
+            return false;
+        // The cell editor goes first, keeping what the cell held.
+        if (auto *editore = qobject_cast<QWidget *>(oggetto); editore && oggetto != m_griglia.viewport())
+            QMetaObject::invokeMethod(&m_griglia, "closeEditor", Q_ARG(QWidget *, editore),
+                Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+        const QString cCampo = colonna == 2 ? QStringLiteral("SUPLORDA") : QStringLiteral("SUPREALE");
+        QTimer::singleShot(0, &m_griglia, [f = &m_f, cCampo] {
+            runReporting([f, &cCampo] {
+                ClientDataSet &righe = f->documento().ClientDataSetSUPERFICI;
+                if (LegamiValutazione *legami = f->valutazione().legami();
+                    legami && righe.isActive() && !righe.isEmpty())
+                    legami->Superfici().ModificaFormulaSuperficie(cCampo);
+            });
+        });
+        return true;
+    }
+
+private:
+    TPraticaForm &m_f;
+    QTableView &m_griglia;
+};
+
 // The surfaces grid's footer sums and the hint beside it follow the rows and the focused cell.
 QWidget *grigliaSuperfici(TPraticaForm &f, CostruttorePagina &c)
 {
     QTableView *griglia = c.griglia(DocTable::SUPERFICI, Elementi::cxGridSUPERFICI,
         {{"DESCRIZIONE", "Descrizione", 300}, {"DESCRIZIONE", "Particella", 200, "PARTICELLA"},
-            {"SUPLORDA", "Sup. lorda m²", 110}, {"SUPCATASTALE", "Sup. catastale m²", 120},
-            {"SUPREALE", "Sup. reale m²", 110}, {"COEFFICIENTE", "Coefficiente %", 110},
-            {"SUPCOMM", "Sup. commerciale m²"}});
+            {"SUPLORDA", "Sup. lorda m²", 110, {}, nullptr, FormulaSuperficieEvidenziata},
+            {"SUPCATASTALE", "Sup. catastale m²", 120},
+            {"SUPREALE", "Sup. reale m²", 110, {}, nullptr, FormulaSuperficieRealeEvidenziata},
+            {"COEFFICIENTE", "Coefficiente %", 110}, {"SUPCOMM", "Sup. commerciale m²"}});
+    // A double click on a gross or real surface opens its formula, also once the first click opened the cell.
+    new DoppioClicFormula(f, *griglia);
     griglia->setMinimumHeight(220);
     RegistroElementi &el = c.elementi();
     auto *contenuto = new QWidget;
@@ -470,10 +520,14 @@ QWidget *grigliaSuperfici(TPraticaForm &f, CostruttorePagina &c)
         }
     };
     auto aggiornaSuggerimento = [&superfici, griglia, descrizione, suggerimento] {
-        const int colonna = colonneSuggerimento.value(griglia->currentIndex().column(), -1);
-        const SuggerimentoSuperficie s = superfici.isActive() && !superfici.isEmpty() && colonna >= 0
-            ? SuggerimentoSuperfici(superfici, colonna)
-            : SuggerimentoSuperficie {};
+        // The hint of the grid's current cell, read on its row whether or not the dataset has followed yet.
+        const QModelIndex cella = griglia->currentIndex();
+        const int colonna = colonneSuggerimento.value(cella.column(), -1);
+        SuggerimentoSuperficie s;
+        if (superfici.isActive() && colonna >= 0 && cella.row() >= 0 && cella.row() < superfici.recordCount()) {
+            const ClientDataSet::Peek riga(superfici, cella.row());
+            s = SuggerimentoSuperfici(superfici, colonna);
+        }
         descrizione->setText(s.cTesto);
         suggerimento->setVisible(!s.cTesto.isEmpty());
     };
