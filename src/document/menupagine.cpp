@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableView>
 #include <QTreeView>
 
@@ -141,6 +142,16 @@ void CostruisciMenuOperazioni(TPraticaForm &f, QMenu &menu)
         // Run from the menu, a command keeps the parameters it last received.
         QObject::connect(elemento, &QAction::triggered, azione, &QAction::trigger);
     }
+}
+
+void MenuOperazioniPulsante(TPraticaForm &f, QPushButton &pulsante)
+{
+    auto *menu = new QMenu(&pulsante);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [&f, menu] {
+        menu->clear();
+        CostruisciMenuOperazioni(f, *menu);
+    });
+    pulsante.setMenu(menu);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 class QMenu;
+class QPushButton;
 class TPraticaForm;
 
 // The context menu of the pages' grids and attachment lists, built each time from the window's state, and the
@@ -8,4 +9,6 @@ class TPraticaForm;
 void InstallaMenuPagine(TPraticaForm &finestra);
 // The items of the context menu for the window's state now, each bound to what it runs.
 void CostruisciMenuOperazioni(TPraticaForm &finestra, QMenu &menu);
+// The same menu as the drop-down of a group's button (the appraiser's and the general data's archives).
+void MenuOperazioniPulsante(TPraticaForm &finestra, QPushButton &pulsante);
 void RegistraComandiImportazione(TPraticaForm &finestra);

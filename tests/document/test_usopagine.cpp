@@ -1236,6 +1236,53 @@ TEST_F(UsoPagine, TheNotesAdvancedButtonsEditTheirNoteInTheTextDialog)
     }
 }
 
+// The archive buttons of the appraiser's data and of the methodology text drop down the page's menu, whose
+// items open the archives to take from.
+TEST_F(UsoPagine, TheAppraiserAndMethodologyArchivesAreOfferedFromTheirGroups)
+{
+    const struct {
+        const char *link;
+        const char *pulsante;
+        QStringList voci;
+        const char *dialogo;
+    } casi[] = {
+        {"dxNavBarItemCONSULENTE", "dxLayoutControlPROFESSIONISTIGroupDATIButton0",
+            {QStringLiteral("Appendi da archivio ..."), QStringLiteral("Inserisci in archivio")},
+            "TTabellaProfessionistiForm"},
+        {"dxNavBarItemDATI", "dxLayoutControlDATIGroupMETODOLOGIASTIMAButton0",
+            {QStringLiteral("Preleva da archivio ...")}, "TTabellaMetodoStimaForm"},
+    };
+    for (const auto &c : casi) {
+        finestra->dxNavBar1LinkClick(QString::fromLatin1(c.link));
+        QApplication::processEvents();
+        auto *pulsante = editore<QPushButton>(QString::fromLatin1(c.pulsante));
+        ASSERT_NE(pulsante, nullptr);
+        EXPECT_TRUE(pulsante->isVisibleTo(finestra.get())) << c.pulsante;
+        QMenu *menu = pulsante->menu();
+        ASSERT_NE(menu, nullptr) << c.pulsante;
+        emit menu->aboutToShow();
+        QStringList voci;
+        QAction *prima = nullptr;
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator() && a->isVisible()) {
+                voci << a->text();
+                if (!prima)
+                    prima = a;
+            }
+        for (const QString &v : c.voci)
+            EXPECT_TRUE(voci.contains(v)) << c.pulsante << ": " << voci.join(u'|').toStdString();
+        ASSERT_NE(prima, nullptr);
+        QString aperto;
+        ScopedModalHandler archivio([&](QDialog &d) {
+            aperto = QString::fromLatin1(d.metaObject()->className());
+            d.reject();
+        });
+        prima->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(aperto, QString::fromLatin1(c.dialogo)) << c.pulsante;
+    }
+}
+
 // A new subject, and a row on each section page whose button works on its current row.
 TEST_F(UsoPagine, TheButtonsOfThePeopleDataAndSectionPagesOpenTheirDialogs)
 {

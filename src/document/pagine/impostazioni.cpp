@@ -1,5 +1,6 @@
 #include "document/editoripagine.h"
 #include "document/legamipagina.h"
+#include "document/menupagine.h"
 #include "document/pagine/pagine.h"
 #include "document/registroelementi.h"
 #include "document/tpraticaform.h"
@@ -130,7 +131,11 @@ DefinizionePagina dati()
                                 .etichetta = "Descrizione della metodologia:",
                                 .tipo = T::Memo,
                                 .colonne = 2},
-                    {.campo = "NOTE", .etichetta = "Note:", .tipo = T::Memo, .colonne = 2}}}}};
+                    {.campo = "NOTE", .etichetta = "Note:", .tipo = T::Memo, .colonne = 2}},
+                .pulsanti = {{.nome = "dxLayoutControlDATIGroupMETODOLOGIASTIMAButton0",
+                    .testo = "Archivio",
+                    .suggerimento = "Archivio delle metodologie di stima",
+                    .menu = MenuOperazioniPulsante}}}}};
 }
 
 // The front page's picture, loaded and deleted from its menu or with the window's commands, and viewed.

@@ -1,5 +1,6 @@
 #include "common/tdettagliodocform.h"
 #include "document/editoripagine.h"
+#include "document/menupagine.h"
 #include "document/pagine/pagine.h"
 #include "document/registroelementi.h"
 #include "document/tpraticaform.h"
@@ -204,8 +205,13 @@ DefinizionePagina professionista()
         .titolo = "Consulente tecnico",
         .tabella = DocTable::PROFESSIONISTA,
         .elementoTitolo = Elementi::dxLayoutControlPROFESSIONISTATitolo,
-        .gruppi
-        = {{.nome = "dxLayoutControlPROFESSIONISTIGroupDATI", .titolo = "Dati consulente tecnico", .editori = editori},
+        .gruppi = {{.nome = "dxLayoutControlPROFESSIONISTIGroupDATI",
+                       .titolo = "Dati consulente tecnico",
+                       .editori = editori,
+                       .pulsanti = {{.nome = "dxLayoutControlPROFESSIONISTIGroupDATIButton0",
+                           .testo = "Archivio",
+                           .suggerimento = "Archivio dei professionisti",
+                           .menu = MenuOperazioniPulsante}}},
             {.nome = "dxLayoutControlPROFESSIONISTIGroupSEDE",
                 .titolo = "Sede dello studio",
                 .editori = sede("Sede studio in:")},
