@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numeric>
 
@@ -158,6 +159,28 @@ double roundTo(double n, int digits, int mode) // 0 half away from zero, 1 up (a
         scaled = std::trunc(nudged);
     return scaled / scale;
 }
+
+// A number argument used as a whole number (a position, a count, a year, digits): its integer part, checked
+// before it is converted, so that no value can overflow the conversion.
+struct WholeNumber {
+    enum Outcome { Ok, NotFinite, Below, Above } outcome = Ok;
+    int value = 0;
+};
+
+WholeNumber wholeNumber(double x, int lowest, int highest, bool roundUp = false)
+{
+    if (!std::isfinite(x))
+        return {WholeNumber::NotFinite, 0};
+    const double whole = roundUp ? std::ceil(approx15(x)) : std::trunc(x);
+    if (whole < lowest)
+        return {WholeNumber::Below, 0};
+    if (whole > highest)
+        return {WholeNumber::Above, 0};
+    return {WholeNumber::Ok, int(whole)};
+}
+
+// Digits of ROUND and TRUNC beyond what a double holds are out of range.
+constexpr int maxDigits = 308;
 
 CellValue finite(double r)
 {
@@ -937,11 +960,14 @@ CellValue Evaluator::aggregate(const Node &n, const QString &f)
         double k = 0;
         if (!argNumber(n, 1, k, error))
             return error;
-        const qint64 position = qint64(std::ceil(approx15(k)));
-        if (position < 1 || position > qint64(xs.size()))
+        const WholeNumber position = wholeNumber(k, 1, int(std::min<size_t>(xs.size(), INT_MAX)), true);
+        if (position.outcome == WholeNumber::NotFinite)
+            return CellValue::error(errValue);
+        if (position.outcome != WholeNumber::Ok)
             return CellValue::error(errNum);
         std::sort(xs.begin(), xs.end());
-        return CellValue::fromNumber(f == u"SMALL" ? xs[size_t(position - 1)] : xs[xs.size() - size_t(position)]);
+        return CellValue::fromNumber(
+            f == u"SMALL" ? xs[size_t(position.value - 1)] : xs[xs.size() - size_t(position.value)]);
     }
     std::vector<double> xs;
     if (argc == 0)
@@ -1103,11 +1129,12 @@ CellValue Evaluator::lookupCall(const Node &n, const QString &f)
                 return CellValue::error(errValue);
         }
         const bool vertical = f == u"VLOOKUP";
-        const int offset = int(std::trunc(index)) - 1;
-        if (offset < 0)
-            return CellValue::error(errValue);
-        if (offset >= (vertical ? table.columns : table.rows))
+        const WholeNumber position = wholeNumber(index, 1, vertical ? table.columns : table.rows);
+        if (position.outcome == WholeNumber::Above)
             return CellValue::error(errRef);
+        if (position.outcome != WholeNumber::Ok)
+            return CellValue::error(errValue);
+        const int offset = position.value - 1;
         const std::vector<CellValue> keys = line(table, !vertical, 0);
         const int found = lookup(key, keys, approximate ? 1 : 0);
         if (found < 0)
@@ -1137,8 +1164,14 @@ CellValue Evaluator::lookupCall(const Node &n, const QString &f)
         double column = 0;
         if (!argNumber(n, 1, row, error) || !argNumber(n, 2, column, error))
             return error;
-        int r = int(std::trunc(row));
-        int c = int(std::trunc(column));
+        const WholeNumber rowNumber = wholeNumber(row, 0, INT_MAX);
+        const WholeNumber columnNumber = wholeNumber(column, 0, INT_MAX);
+        if (rowNumber.outcome == WholeNumber::NotFinite || columnNumber.outcome == WholeNumber::NotFinite)
+            return CellValue::error(errValue);
+        if (rowNumber.outcome != WholeNumber::Ok || columnNumber.outcome != WholeNumber::Ok)
+            return CellValue::error(errRef);
+        int r = rowNumber.value;
+        int c = columnNumber.value;
         // One index into a single row or column counts along it.
         if (argc == 2 && values.rows == 1) {
             c = r;
@@ -1160,10 +1193,10 @@ CellValue Evaluator::lookupCall(const Node &n, const QString &f)
         double index = 0;
         if (!argNumber(n, 0, index, error))
             return error;
-        const int i = int(std::trunc(index));
-        if (i < 1 || i >= int(argc))
+        const WholeNumber i = wholeNumber(index, 1, int(argc) - 1);
+        if (i.outcome != WholeNumber::Ok)
             return CellValue::error(errValue);
-        return eval(*n.args[size_t(i)]);
+        return eval(*n.args[size_t(i.value)]);
     }
     return CellValue::error(errName);
 }
@@ -1178,16 +1211,19 @@ CellValue Evaluator::dateCall(const Node &n, const QString &f)
         double d = 0;
         if (argc != 3 || !argNumber(n, 0, y, error) || !argNumber(n, 1, m, error) || !argNumber(n, 2, d, error))
             return error.isError() ? error : CellValue::error(errValue);
-        int year = int(std::trunc(y));
-        if (year < 0 || year > 9999)
-            return CellValue::error(errNum);
+        const WholeNumber yearNumber = wholeNumber(y, 0, 9999);
+        const WholeNumber monthNumber = wholeNumber(m, -120000, 120000);
+        const WholeNumber dayNumber = wholeNumber(d, -3000000, 3000000);
+        for (const WholeNumber &w : {yearNumber, monthNumber, dayNumber}) {
+            if (w.outcome == WholeNumber::NotFinite)
+                return CellValue::error(errValue);
+            if (w.outcome != WholeNumber::Ok)
+                return CellValue::error(errNum);
+        }
+        int year = yearNumber.value;
         if (year < 1900)
             year += 1900;
-        const double months = std::trunc(m) - 1;
-        const double days = std::trunc(d) - 1;
-        if (std::abs(months) > 120000 || std::abs(days) > 3e6)
-            return CellValue::error(errNum);
-        const QDate date = QDate(year, 1, 1).addMonths(int(months)).addDays(qint64(days));
+        const QDate date = QDate(year, 1, 1).addMonths(monthNumber.value - 1).addDays(qint64(dayNumber.value) - 1);
         const double serial = serialOf(date);
         return date.isValid() && validSerial(serial) ? CellValue::fromNumber(serial) : CellValue::error(errNum);
     }
@@ -1202,9 +1238,12 @@ CellValue Evaluator::dateCall(const Node &n, const QString &f)
         double months = 0;
         if (argc != 2 || !argDate(n, 0, date, error) || !argNumber(n, 1, months, error))
             return error.isError() ? error : CellValue::error(errValue);
-        if (std::abs(months) > 120000)
+        const WholeNumber monthNumber = wholeNumber(months, -120000, 120000);
+        if (monthNumber.outcome == WholeNumber::NotFinite)
+            return CellValue::error(errValue);
+        if (monthNumber.outcome != WholeNumber::Ok)
             return CellValue::error(errNum);
-        const double serial = serialOf(date.addMonths(int(std::trunc(months))));
+        const double serial = serialOf(date.addMonths(monthNumber.value));
         return validSerial(serial) ? CellValue::fromNumber(serial) : CellValue::error(errNum);
     }
     if (f == u"WEEKDAY") {
@@ -1213,7 +1252,12 @@ CellValue Evaluator::dateCall(const Node &n, const QString &f)
         if (argc < 1 || argc > 2 || !argDate(n, 0, date, error) || !argNumber(n, 1, type, error, 1))
             return error.isError() ? error : CellValue::error(errValue);
         const int iso = date.dayOfWeek(); // 1 Monday .. 7 Sunday
-        const int t = int(std::trunc(type));
+        const WholeNumber kind = wholeNumber(type, 1, 17);
+        if (kind.outcome == WholeNumber::NotFinite)
+            return CellValue::error(errValue);
+        if (kind.outcome != WholeNumber::Ok)
+            return CellValue::error(errNum);
+        const int t = kind.value;
         if (t == 1 || t == 17)
             return CellValue::fromNumber(iso % 7 + 1);
         if (t == 2 || t == 11)
@@ -1322,19 +1366,24 @@ CellValue Evaluator::textCall(const Node &n, const QString &f)
         if (argc != 3 || !argText(n, 0, text, error) || !argNumber(n, 1, start, error)
             || !argNumber(n, 2, count, error))
             return error.isError() ? error : CellValue::error(errValue);
-        if (start < 1 || count < 0)
+        const WholeNumber from = wholeNumber(start, 1, INT_MAX);
+        const WholeNumber length = wholeNumber(count, 0, INT_MAX);
+        if (from.outcome == WholeNumber::NotFinite || from.outcome == WholeNumber::Below
+            || length.outcome == WholeNumber::NotFinite || length.outcome == WholeNumber::Below)
             return CellValue::error(errValue);
-        if (start > double(text.size()))
+        if (from.outcome == WholeNumber::Above || from.value > text.size())
             return CellValue::fromText({});
-        return CellValue::fromText(text.mid(qsizetype(start) - 1, qsizetype(std::min(count, 1e9))));
+        return CellValue::fromText(
+            text.mid(from.value - 1, length.outcome == WholeNumber::Above ? qsizetype(INT_MAX) : length.value));
     }
     if (f == u"REPT") {
         double count = 0;
         if (argc != 2 || !argText(n, 0, text, error) || !argNumber(n, 1, count, error))
             return error.isError() ? error : CellValue::error(errValue);
-        if (count < 0 || double(text.size()) * std::trunc(count) > double(nTestoMassimo))
+        const WholeNumber times = wholeNumber(count, 0, INT_MAX);
+        if (times.outcome != WholeNumber::Ok || double(text.size()) * times.value > double(nTestoMassimo))
             return CellValue::error(errValue);
-        return CellValue::fromText(text.repeated(qsizetype(count)));
+        return CellValue::fromText(text.repeated(times.value));
     }
     if (f == u"SUBSTITUTE") {
         QString from;
@@ -1346,9 +1395,11 @@ CellValue Evaluator::textCall(const Node &n, const QString &f)
         if (from.isEmpty())
             return CellValue::fromText(text);
         if (argc == 4) {
-            const qint64 wanted = qint64(std::trunc(instance));
-            if (wanted < 1)
+            // Beyond the text's length no instance is found, as beyond any count.
+            const WholeNumber instanceNumber = wholeNumber(instance, 1, INT_MAX);
+            if (instanceNumber.outcome == WholeNumber::NotFinite || instanceNumber.outcome == WholeNumber::Below)
                 return CellValue::error(errValue);
+            const qint64 wanted = instanceNumber.outcome == WholeNumber::Ok ? instanceNumber.value : qint64(INT_MAX);
             qsizetype at = -from.size();
             for (qint64 k = 0; k < wanted; ++k) {
                 at = text.indexOf(from, at + from.size());
@@ -1381,9 +1432,10 @@ CellValue Evaluator::textCall(const Node &n, const QString &f)
         double count = 1;
         if (argc < 1 || argc > 2 || !argText(n, 0, text, error) || !argNumber(n, 1, count, error, 1))
             return error.isError() ? error : CellValue::error(errValue);
-        if (count < 0)
+        const WholeNumber length = wholeNumber(count, 0, INT_MAX);
+        if (length.outcome == WholeNumber::NotFinite || length.outcome == WholeNumber::Below)
             return CellValue::error(errValue);
-        const qsizetype k = qsizetype(std::min(count, 1e9));
+        const qsizetype k = length.outcome == WholeNumber::Above ? qsizetype(INT_MAX) : length.value;
         return CellValue::fromText(f == u"LEFT" ? text.left(k) : text.right(k));
     }
     return CellValue::error(errName);
@@ -1398,7 +1450,12 @@ CellValue Evaluator::roundingCall(const Node &n, const QString &f)
         double digits = 0;
         if (argc < 1 || argc > 2 || !argNumber(n, 0, x, error) || !argNumber(n, 1, digits, error))
             return error.isError() ? error : CellValue::error(errValue);
-        return finite(roundTo(x, int(std::trunc(digits)), f == u"ROUND" ? 0 : (f == u"ROUNDUP" ? 1 : -1)));
+        const WholeNumber places = wholeNumber(digits, -maxDigits, maxDigits);
+        if (places.outcome == WholeNumber::NotFinite)
+            return CellValue::error(errValue);
+        if (places.outcome != WholeNumber::Ok)
+            return CellValue::error(errNum);
+        return finite(roundTo(x, places.value, f == u"ROUND" ? 0 : (f == u"ROUNDUP" ? 1 : -1)));
     }
     if (f == u"CEILING" || f == u"FLOOR" || f == u"MROUND") {
         double step = 1;
@@ -1419,7 +1476,12 @@ CellValue Evaluator::roundingCall(const Node &n, const QString &f)
         double digits = 0;
         if (!argNumber(n, 1, digits, error))
             return error;
-        return finite(roundTo(x, int(std::trunc(digits)), -1));
+        const WholeNumber places = wholeNumber(digits, -maxDigits, maxDigits);
+        if (places.outcome == WholeNumber::NotFinite)
+            return CellValue::error(errValue);
+        if (places.outcome != WholeNumber::Ok)
+            return CellValue::error(errNum);
+        return finite(roundTo(x, places.value, -1));
     }
     if (f == u"INT")
         return CellValue::fromNumber(std::floor(approx15(x)));

@@ -140,6 +140,58 @@ INSTANTIATE_TEST_SUITE_P(Formati, FormatoNumero,
         CasoFormato {"Scientifico", 12345, "0.00E+00", 0, "1,23E+04"},
         CasoFormato {"ZeroArrotondatoSenzaMeno", -0.001, "0.00", 0, "0,00"}));
 
+// Number arguments used as positions, counts, years or digits, far beyond any range: the error value the
+// common spreadsheet programs give, or the text a count beyond the text gives; never an overflow.
+struct CasoArgomento {
+    const char *name;
+    const char *formula;
+    const char *errore; // empty: a text value
+    const char *testo = "";
+};
+VALTOR_PRINT_CASE_NAME(CasoArgomento)
+
+class ArgomentoFuoriMisura : public Formule, public ::testing::WithParamInterface<CasoArgomento> { };
+
+TEST_P(ArgomentoFuoriMisura, GivesAnErrorValueOrTheWholeText)
+{
+    const CasoArgomento &c = GetParam();
+    scrivi(0, "D5", QString::fromUtf8(c.formula));
+    foglio.recalculate();
+    const CellValue v = foglio.value(0, 4, 3);
+    if (*c.errore) {
+        ASSERT_TRUE(v.isError()) << v.text.toStdString();
+        EXPECT_EQ(v.text, QString::fromLatin1(c.errore));
+    } else {
+        EXPECT_FALSE(v.isError()) << v.text.toStdString();
+        EXPECT_EQ(v.text, QString::fromUtf8(c.testo));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Argomenti, ArgomentoFuoriMisura,
+    ::testing::Values(CasoArgomento {"VlookupColumnHuge", "=CERCA.VERT(10;A1:B2;1E80)", "#REF!"},
+        CasoArgomento {"VlookupColumnHugeNegative", "=CERCA.VERT(10;A1:B2;-1E80)", "#VALUE!"},
+        CasoArgomento {"HlookupRowHuge", "=CERCA.ORIZZ(10;A1:B2;1E80)", "#REF!"},
+        CasoArgomento {"IndexRowHuge", "=INDICE(A1:B2;1E80;1)", "#REF!"},
+        CasoArgomento {"IndexColumnHugeNegative", "=INDICE(A1:B2;1;-1E80)", "#REF!"},
+        CasoArgomento {"ChooseHuge", "=SCEGLI(1E80;1;2)", "#VALUE!"},
+        CasoArgomento {"ChooseHugeNegative", "=SCEGLI(-1E80;1;2)", "#VALUE!"},
+        CasoArgomento {"DateYearHuge", "=DATA(1E80;1;1)", "#NUM!"},
+        CasoArgomento {"DateMonthHuge", "=DATA(2020;1E80;1)", "#NUM!"},
+        CasoArgomento {"DateDayHugeNegative", "=DATA(2020;1;-1E80)", "#NUM!"},
+        CasoArgomento {"EdateHuge", "=DATA.MESE(1;1E80)", "#NUM!"},
+        CasoArgomento {"WeekdayTypeHuge", "=GIORNO.SETTIMANA(1;1E80)", "#NUM!"},
+        CasoArgomento {"RoundDigitsHuge", "=ARROTONDA(1;1E80)", "#NUM!"},
+        CasoArgomento {"RoundDigitsHugeNegative", "=ARROTONDA(1;-1E80)", "#NUM!"},
+        CasoArgomento {"TruncDigitsHuge", "=TRONCA(1;1E80)", "#NUM!"},
+        CasoArgomento {"LargeHuge", "=GRANDE(A1:B1;1E80)", "#NUM!"},
+        CasoArgomento {"SmallHugeNegative", "=PICCOLO(A1:B1;-1E80)", "#NUM!"},
+        CasoArgomento {"ReptHuge", "=RIPETI(\"a\";1E80)", "#VALUE!"},
+        CasoArgomento {"MidStartHuge", "=STRINGA.ESTRAI(\"abc\";1E80;1)", "", ""},
+        CasoArgomento {"MidCountHuge", "=STRINGA.ESTRAI(\"abc\";2;1E80)", "", "bc"},
+        CasoArgomento {"LeftHuge", "=SINISTRA(\"abc\";1E80)", "", "abc"},
+        CasoArgomento {"SubstituteInstanceHuge", "=SOSTITUISCI(\"aaa\";\"a\";\"b\";1E80)", "", "aaa"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // Formulas a received workbook may hold to overflow the evaluator: too long, too deeply nested, too tall.
 struct CasoLimite {
     const char *name;
