@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QHash>
+#include <QLocale>
 #include <QTimeZone>
 #include <QXmlStreamReader>
 #include <cmath>
@@ -343,10 +344,39 @@ private:
         }
     }
 
+    // A sheet beyond these bounds is refused before its cells take any memory: a valuation sheet holds a few
+    // thousand cells, and a small package can declare millions.
+    static constexpr qint64 maxCells = 1'000'000;
+    static constexpr int maxRows = 100'000;
+    static constexpr int maxColumns = 1'000;
+
+    [[noreturn]] void tooLarge(const QString &sheetName) const
+    {
+        fail(QStringLiteral("il foglio \"%1\" supera i limiti ammessi (%2 celle, %3 righe, %4 colonne)")
+                 .arg(sheetName, QLocale(QLocale::Italian).toString(maxCells),
+                     QLocale(QLocale::Italian).toString(maxRows), QLocale(QLocale::Italian).toString(maxColumns)));
+    }
+
+    // The cell elements of a sheet's XML, counted on its bytes.
+    static qint64 countCells(const QByteArray &data)
+    {
+        qint64 n = 0;
+        for (qsizetype at = data.indexOf("<c"); at >= 0; at = data.indexOf("<c", at + 2)) {
+            const char next = at + 2 < data.size() ? data.at(at + 2) : '\0';
+            if (next == ' ' || next == '>' || next == '/' || next == '\t' || next == '\r' || next == '\n')
+                ++n;
+        }
+        return n;
+    }
+
     void readSheet(int sheet, const QString &part)
     {
         Workbook::Sheet &s = m_workbook.m_sheets[size_t(sheet)];
-        QXmlStreamReader xml(required(part));
+        const QByteArray &data = required(part);
+        if (countCells(data) > maxCells)
+            tooLarge(s.name);
+        qint64 cells = 0;
+        QXmlStreamReader xml(data);
         struct Shared {
             QString formula;
             int row = 0;
@@ -384,6 +414,8 @@ private:
                     fail(QStringLiteral("la cella \"%1\" non è valida").arg(a.value(QStringLiteral("r")).toString()));
                 if (row < 0)
                     row = 0;
+                if (++cells > maxCells || row >= maxRows || column >= maxColumns)
+                    tooLarge(s.name);
                 nextColumn = column + 1;
                 readCell(xml, a, s, row, column, shared);
             } else if (name == u"mergeCell") {

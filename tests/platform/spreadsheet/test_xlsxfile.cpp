@@ -1,9 +1,12 @@
+#include "platform/archive/ziparchive.h"
 #include "platform/pdf/testopdf.h"
 #include "platform/spreadsheet/sheetpdf.h"
 #include "platform/spreadsheet/workbook.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -231,6 +234,80 @@ TEST(CartellaDanneggiata, GivesAnItalianErrorAndNoWorkbook)
         ADD_FAILURE();
     } catch (const SpreadsheetError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("non esiste"))) << e.message().toStdString();
+    }
+}
+
+// A package of one sheet "Stima" whose sheetData is the given XML.
+QString pacchettoConFoglio(TempFolder &cartella, const QString &cNome, const QByteArray &righe)
+{
+    const QString file = cartella.filePath(cNome);
+    ZipWriter zip(file);
+    zip.addData(QStringLiteral("[Content_Types].xml"),
+        "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>");
+    zip.addData(QStringLiteral("_rels/.rels"),
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+        "Target=\"xl/workbook.xml\"/></Relationships>");
+    zip.addData(QStringLiteral("xl/_rels/workbook.xml.rels"),
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+        "Target=\"worksheets/sheet1.xml\"/></Relationships>");
+    zip.addData(QStringLiteral("xl/workbook.xml"),
+        "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+        "<sheet name=\"Stima\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    zip.addData(QStringLiteral("xl/worksheets/sheet1.xml"),
+        "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<sheetData>"
+            + righe + "</sheetData></worksheet>");
+    zip.commit();
+    return file;
+}
+
+QByteArray celleVuote(int nCelle)
+{
+    QByteArray righe;
+    righe.reserve(qsizetype(nCelle) * 8 + 32);
+    righe += "<row r=\"1\">";
+    for (int i = 0; i < nCelle; ++i)
+        righe += "<c s=\"0\"/>";
+    righe += "</row>";
+    return righe;
+}
+
+// A small package that declares a sheet of millions of cells, or one cell far beyond any valuation sheet, is
+// refused before its cells take memory, with a message naming the file and the sheet; at the bounds it is read.
+TEST(CartellaSmisurata, IsRefusedWithItsFileAndSheetBeforeItsCellsAreKept)
+{
+    TempFolder cartella;
+    const struct {
+        const char *nome;
+        QByteArray righe;
+        bool lRifiutata;
+    } casi[] = {
+        {"milioneDiCelle.xlsx", celleVuote(1'000'001), true},
+        {"rigaLontana.xlsx", "<row r=\"100001\"><c r=\"A100001\"><v>1</v></c></row>", true},
+        {"colonnaLontana.xlsx", "<row r=\"1\"><c r=\"ALM1\"><v>1</v></c></row>", true},
+        {"ultimaRiga.xlsx", "<row r=\"100000\"><c r=\"A100000\"><v>1</v></c></row>", false},
+        {"ultimaColonna.xlsx", "<row r=\"1\"><c r=\"ALL1\"><v>1</v></c></row>", false},
+    };
+    for (const auto &c : casi) {
+        const QString file = pacchettoConFoglio(cartella, QString::fromLatin1(c.nome), c.righe);
+        EXPECT_LT(QFileInfo(file).size(), 200'000) << c.nome;
+        try {
+            const Workbook foglio = Workbook::loadXlsx(file);
+            EXPECT_FALSE(c.lRifiutata) << c.nome;
+            EXPECT_EQ(foglio.sheetCount(), 1) << c.nome;
+        } catch (const SpreadsheetError &e) {
+            EXPECT_TRUE(c.lRifiutata) << c.nome << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(file))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("\"Stima\" supera i limiti ammessi")))
+                << e.message().toStdString();
+        }
     }
 }
 
