@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -235,6 +236,50 @@ TEST_F(DocumentFileTest, DamagedDocumentLeavesNoWorkingFolder)
     t.write("docs/Rossi.RI3", "PK\x03\x04 troncato e rovinato");
     EXPECT_THROW(ApriDocumento(doc(), true, config), ValtorError);
     EXPECT_TRUE(entriesIn(config.cTempPath).isEmpty());
+}
+
+// A member unpacking to a thousand times its packed size fills the disk, not a document: refused before anything
+// is written, naming the document. Real contents, even a table of many empty rows, open.
+TEST_F(DocumentFileTest, AThousandfoldMemberIsRefusedAndRealContentsOpen)
+{
+    const auto pacchetto = [&](const QString &cNome, const QList<std::pair<const char *, QByteArray>> &membri) {
+        int code = 0;
+        zip_t *z = zip_open(QFile::encodeName(doc(cNome)).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        std::vector<QByteArray> dati;
+        dati.reserve(size_t(membri.size()));
+        for (const auto &[nome, contenuto] : membri) {
+            dati.push_back(contenuto);
+            zip_file_add(
+                z, nome, zip_source_buffer(z, dati.back().constData(), zip_uint64_t(dati.back().size()), 0), 0);
+        }
+        EXPECT_EQ(zip_close(z), 0);
+        return doc(cNome);
+    };
+    QByteArray righe = "<DATAPACKET Version=\"2.0\"><ROWDATA>";
+    for (int i = 1; i <= 50000; ++i)
+        righe += "<ROW RowState=\"4\" IDUNICO=\"" + QByteArray::number(i) + "\"/>";
+    righe += "</ROWDATA></DATAPACKET>";
+    QByteArray foto(3 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < foto.size(); ++i)
+        foto[i] = char((i * 2654435761u) >> 13);
+    const QString reale = pacchetto(QStringLiteral("Reale.RI3"),
+        {{"SUPERFICI.XML", righe}, {"DATI.XML", "<DATAPACKET Version=\"2.0\"/>"}, {"$DOC$001.JPG", foto}});
+    const QString aperta = ApriDocumento(reale, false, config);
+    EXPECT_EQ(filesIn(aperta), QStringList({"$DOC$001.JPG", "DATI.XML", "SUPERFICI.XML"}));
+    EXPECT_EQ(QFileInfo(QDir(aperta).filePath("SUPERFICI.XML")).size(), righe.size());
+
+    const QString bomba = pacchetto(
+        QStringLiteral("Bomba.RI3"), {{"DATI.XML", "<DATAPACKET/>"}, {"IMMOBILI.XML", QByteArray(32 << 20, '\0')}});
+    EXPECT_LT(QFileInfo(bomba).size(), 200'000);
+    const QStringList prima = entriesIn(config.cTempPath);
+    try {
+        ApriDocumento(bomba, false, config);
+        ADD_FAILURE() << "opened";
+    } catch (const ValtorError &e) {
+        EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(bomba))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("compresso in modo anomalo"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(entriesIn(config.cTempPath), prima);
 }
 
 struct HostileDocumentCase {

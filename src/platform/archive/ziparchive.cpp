@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStorageInfo>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -130,6 +131,19 @@ ZipReader::ZipReader(const QString &archivePath, const ZipLimits &limits)
     }
 }
 
+namespace {
+
+// A large member whose unpacked size is beyond the allowed multiple of its packed size.
+bool tooCompressed(const zip_stat_t &st, const ZipLimits &limits)
+{
+    if (limits.maxRatio <= 0 || !(st.valid & ZIP_STAT_SIZE) || qint64(st.size) <= limits.ratioFrom)
+        return false;
+    const qint64 packed = (st.valid & ZIP_STAT_COMP_SIZE) ? qint64(st.comp_size) : 0;
+    return packed <= 0 || qint64(st.size) / packed > limits.maxRatio;
+}
+
+} // namespace
+
 void ZipReader::readDirectory(const ZipLimits &limits)
 {
     const zip_int64_t count = zip_get_num_entries(m_zip, 0);
@@ -158,6 +172,10 @@ void ZipReader::readDirectory(const ZipLimits &limits)
         const qint64 size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
         if (size < 0 || size > limits.maxMemberSize)
             fail(QStringLiteral("il file \"%1\" supera la dimensione massima consentita").arg(fileName));
+        if (tooCompressed(st, limits))
+            fail(QStringLiteral("il file \"%1\" è compresso in modo anomalo (oltre 1:%2)")
+                     .arg(fileName)
+                     .arg(limits.maxRatio));
         m_totalSize += size;
         if (m_totalSize > limits.maxTotalSize)
             fail(QStringLiteral("il contenuto supera la dimensione massima consentita"));
@@ -191,6 +209,13 @@ void ZipReader::extractAll(const QString &folder, const std::function<void(int)>
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkpath(folder))
         fail(QStringLiteral("impossibile creare la cartella \"%1\"").arg(QDir::toNativeSeparators(folder)));
+    // Room for every member first: a document that cannot be unpacked whole is not begun.
+    const QStorageInfo disk(folder);
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < m_totalSize)
+        fail(QStringLiteral("spazio insufficiente sul disco della cartella \"%1\" (servono %2 MB, disponibili %3 MB)")
+                 .arg(QDir::toNativeSeparators(folder))
+                 .arg((m_totalSize + (1 << 20) - 1) >> 20)
+                 .arg(disk.bytesAvailable() >> 20));
     QStringList written;
     QSet<QString> writtenSet; // looked up for every member: a list would make a large archive quadratic
     auto cleanUp = [&] {
@@ -393,6 +418,10 @@ std::vector<std::pair<QString, QByteArray>> readZipPackage(const QString &archiv
         total += size;
         if (size < 0 || size > limits.maxMemberSize || total > limits.maxTotalSize)
             fail(QStringLiteral("il contenuto supera la dimensione massima consentita"));
+        if (tooCompressed(st, limits))
+            fail(QStringLiteral("il file \"%1\" è compresso in modo anomalo (oltre 1:%2)")
+                     .arg(name)
+                     .arg(limits.maxRatio));
         zip_file_t *in = zip_fopen_index(archive, zip_uint64_t(i), 0);
         if (!in)
             fail(QStringLiteral("file \"%1\": %2").arg(name, archiveMessage(archive)));

@@ -15,6 +15,10 @@ struct ZipLimits {
     qint64 maxMemberSize = qint64(4) << 30;
     qint64 maxTotalSize = qint64(16) << 30;
     int maxMembers = 100000;
+    // A member larger than ratioFrom that unpacks to more than maxRatio times its packed size is refused:
+    // real files, even tables of many empty rows, pack far less.
+    qint64 ratioFrom = qint64(16) << 20;
+    qint64 maxRatio = 200;
 };
 
 // The file name a member lands under: the bare name, without folders or drive. Empty for folder entries.
@@ -38,9 +42,9 @@ public:
     QStringList fileNames() const;
     qint64 totalSize() const { return m_totalSize; }
 
-    // Writes every file member into folder under its bare name (a later member of the same name wins).
-    // Files get ordinary permissions. On failure the files written so far are removed and ArchiveError
-    // is thrown. progress gets a percentage 0 to 100.
+    // Writes every file member into folder under its bare name (a later member of the same name wins),
+    // after checking that the folder's disk has room for them all. Files get ordinary permissions. On failure the files
+    // written so far are removed and ArchiveError is thrown. progress gets a percentage 0 to 100.
     void extractAll(const QString &folder, const std::function<void(int)> &progress = {});
 
 private:
