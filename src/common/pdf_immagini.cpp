@@ -310,6 +310,26 @@ double AltezzaBitmapMm(const QImage &bitmap)
     return nDpi < 1 ? 0 : bitmap.height() / double(nDpi) * 25.4;
 }
 
+std::optional<QSizeF> MisuraImmagineMm(const QString &cFile)
+{
+    QImageReader lettore(cFile);
+    lettore.setAutoTransform(true);
+    QSize misura = lettore.size();
+    if (!misura.isValid() || misura.isEmpty())
+        return std::nullopt;
+    // An eighth of the size gives the resolution and the turn at a fraction of the decoding.
+    lettore.setScaledSize(QSize(std::max(1, misura.width() / 8), std::max(1, misura.height() / 8)));
+    const QImage ridotta = lettore.read();
+    if (ridotta.isNull())
+        return std::nullopt;
+    if ((ridotta.width() > ridotta.height()) != (misura.width() > misura.height()))
+        misura.transpose();
+    const int nDpi = DpiDaPixelMetro(ridotta.dotsPerMeterX());
+    if (nDpi < 1)
+        return std::nullopt;
+    return QSizeF(misura.width() / double(nDpi) * 25.4, misura.height() / double(nDpi) * 25.4);
+}
+
 bool CampoContieneBitmap(const Field &campo)
 {
     if (campo.isNull())

@@ -91,7 +91,9 @@ void StampaFrontespizio(Report &report, const DatiFrontespizio &dati, const QStr
     const TabelleComposizione &t = dati.tabelle;
     const ClientDataSet &stampa = t.ClientDataSetIMPOSTAZIONISTAMPA;
     ClientDataSet &intestazione = dati.intestazione;
-    intestazione.first();
+    // Without the letterhead's table the front page has no studio block: its fields read empty.
+    if (intestazione.isActive())
+        intestazione.first();
     const bool lVolume = !cElencoVolume.isEmpty();
     const bool lAllegati = lVolume;
     const Field *immagine = campoGrafico(stampa, "IMMAGINEFSPZ");

@@ -246,10 +246,19 @@ void StampaImmagine(Report &report, const Field *grafico, const QImage *bitmap, 
         CampoImmagineInBitmap(*grafico, immagine);
     if (immagine.isNull())
         return;
-    double w = LarghezzaBitmapMm(immagine);
-    double h = AltezzaBitmapMm(immagine);
+    const QRectF dove = RettangoloImmagine(QSizeF(LarghezzaBitmapMm(immagine), AltezzaBitmapMm(immagine)), nX, nY,
+        nLarghezza, nAltezza, nLarghezzaMax, nAltezzaMax);
+    if (!dove.isEmpty())
+        report.drawPicture(immagine, dove);
+}
+
+QRectF RettangoloImmagine(const QSizeF &misura, double nX, double nY, double nLarghezza, double nAltezza,
+    double nLarghezzaMax, double nAltezzaMax)
+{
+    double w = misura.width();
+    double h = misura.height();
     if (w <= 0 || h <= 0)
-        return;
+        return {};
     if ((nLarghezzaMax == 0 && nAltezzaMax == 0) || w > nLarghezzaMax || h > nAltezzaMax) {
         const double s = std::min(nLarghezza / w, nAltezza / h);
         w *= s;
@@ -265,7 +274,7 @@ void StampaImmagine(Report &report, const Field *grafico, const QImage *bitmap, 
             h = nAltezzaMax;
         }
     }
-    report.drawPicture(immagine, QRectF(nX + (nLarghezza - w) / 2, nY + (nAltezza - h) / 2, w, h));
+    return QRectF(nX + (nLarghezza - w) / 2, nY + (nAltezza - h) / 2, w, h);
 }
 
 void StampaTestoAdattato(Report &report, const QString &cTesto, double nLarghezza)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 class Field;
@@ -39,6 +41,9 @@ void ChiudiSezione(Report &report, bool lBordo, const QString &cFontName);
 // brought down to the largest size when one is given (both above 0), centred in the box.
 void StampaImmagine(Report &report, const Field *grafico, const QImage *bitmap, double nX, double nY, double nLarghezza,
     double nAltezza, double nLarghezzaMax, double nAltezzaMax);
+// Where StampaImmagine puts a picture of the printed size (mm).
+QRectF RettangoloImmagine(const QSizeF &misura, double nX, double nY, double nLarghezza, double nAltezza,
+    double nLarghezzaMax, double nAltezzaMax);
 // The standard page footer of the reports, on the saved tab set 2 (two halves with a line above): the studio's
 // name left, "Pagina n di N" right when lNumPag (else an empty cell, its line still drawn), 9 points plain. The
 // tabs, font and position of the page come back.

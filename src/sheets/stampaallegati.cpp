@@ -68,7 +68,8 @@ QString TStampaAllegatiForm::StampaFrontespizio()
     report.setFontName(cFontName);
     report.setFontSize(15);
     const TabelleComposizione tabelle = TabelleDaDocumento(fPraticaForm, {});
-    ClientDataSetINTESTAZIONE.first();
+    if (ClientDataSetINTESTAZIONE.isActive())
+        ClientDataSetINTESTAZIONE.first();
     const DatiFrontespizio dati {tabelle, ClientDataSetINTESTAZIONE, fPraticaForm.lPraticaEsecuzioneImmobiliare};
     ::StampaFrontespizio(report, dati, cTitoloAllegati, cDescrizioneAllegati, cFontName);
     report.end();
@@ -101,10 +102,12 @@ QString TStampaAllegatiForm::StampaDocumentazioneFotografica()
 
 void TStampaAllegatiForm::RvSystem1Print(Report &report)
 {
+    // Only the photographs' names and sizes are kept: each is decoded when the book is written, one at a time.
     struct Foto {
         QString cDescrizione;
         int nProgressivo = 0;
-        QImage immagine;
+        QString cFile;
+        QSizeF misura;
         bool lPaginaIntera = false;
     };
     std::vector<Foto> foto;
@@ -120,11 +123,11 @@ void TStampaAllegatiForm::RvSystem1Print(Report &report)
             f.nProgressivo = nContatore++;
         else if (nContatore % 2 == 0)
             ++nContatore;
-        QImageReader lettore(cFile);
-        lettore.setAutoTransform(true);
-        f.immagine = lettore.read();
-        if (f.immagine.isNull())
+        const std::optional<QSizeF> misura = MisuraImmagineMm(cFile);
+        if (!misura)
             continue;
+        f.cFile = cFile;
+        f.misura = *misura;
         foto.push_back(std::move(f));
     }
     const auto didascalia = [&](const QString &cTesto, double y0, double W) {
@@ -149,8 +152,8 @@ void TStampaAllegatiForm::RvSystem1Print(Report &report)
         const double L = report.marginLeft();
         const double T = report.marginTop();
         if (f.lPaginaIntera) {
-            const auto orientamento = f.immagine.width() > f.immagine.height() ? Report::Orientation::Landscape
-                                                                               : Report::Orientation::Portrait;
+            const auto orientamento
+                = f.misura.width() > f.misura.height() ? Report::Orientation::Landscape : Report::Orientation::Portrait;
             report.setOrientation(orientamento);
             // The first page takes the orientation of its photograph: no empty page to remove.
             if (lPrima)
@@ -172,13 +175,17 @@ void TStampaAllegatiForm::RvSystem1Print(Report &report)
         const double W = report.printWidth();
         const double V = report.pageHeight() - report.marginTop() - report.marginBottom();
         if (f.lPaginaIntera) {
-            StampaImmagine(report, nullptr, &f.immagine, L + 5, T + 5, W - 10, V - 30,
-                std::min<double>(W - 10, f.immagine.width()), std::min<double>(V - 30, f.immagine.height()));
+            const QSize pixel = QImageReader(f.cFile).size();
+            const bool lGirata = (pixel.width() > pixel.height()) != (f.misura.width() > f.misura.height());
+            const QSize lati = lGirata ? pixel.transposed() : pixel;
+            report.drawPictureFile(f.cFile,
+                RettangoloImmagine(f.misura, L + 5, T + 5, W - 10, V - 30, std::min<double>(W - 10, lati.width()),
+                    std::min<double>(V - 30, lati.height())));
             report.drawBox(QRectF(L, T, W, V - 20), 0, BorderBox);
             didascalia(f.cDescrizione, T + V - 15, W);
         } else {
             const double y = f.nProgressivo % 2 == 1 ? T : 2 * T + V / 2 - 11.5;
-            StampaImmagine(report, nullptr, &f.immagine, L, y, 180, 115, 150, 100);
+            report.drawPictureFile(f.cFile, RettangoloImmagine(f.misura, L, y, 180, 115, 150, 100));
             report.drawBox(QRectF(L, y, W, 115), 0, BorderBox);
             didascalia(f.cDescrizione, y + 121, W);
         }
@@ -203,7 +210,9 @@ void TStampaAllegatiForm::CreaFascicoloAllegati()
     const QString cIntestazione = QDir(m_configurazione.cSystemPath).filePath(QStringLiteral("INTESTAZIONE.CDS"));
     if (!ClientDataSetINTESTAZIONE.isActive() && EsisteFileSicuro(cIntestazione))
         ClientDataSetINTESTAZIONE.loadFromFile(cIntestazione);
-    ClientDataSetINTESTAZIONE.first();
+    // A system folder without the letterhead prints the book without the studio's name.
+    if (ClientDataSetINTESTAZIONE.isActive())
+        ClientDataSetINTESTAZIONE.first();
     cRagioneSociale
         = ClientDataSetINTESTAZIONE.isActive() ? TestoOVuoto(ClientDataSetINTESTAZIONE, "RAGIONESOCIALE") : QString();
 

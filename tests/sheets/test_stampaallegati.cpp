@@ -1,5 +1,6 @@
 #include "documentodiprova.h"
 #include "platform/core/formatsettings.h"
+#include "platform/pdf/immaginipdf.h"
 #include "platform/pdf/pdfdocument.h"
 #include "platform/pdf/testopdf.h"
 #include "sheets/stampaallegati.h"
@@ -8,6 +9,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -119,6 +121,11 @@ TEST_F(Allegati, ChaptersHaveTheirCoversThePhotoPagesAndTheStampedFilesOfTheirRo
         EXPECT_TRUE(pagine[4 + i].contains(QStringLiteral("B.1 - Pag. %1").arg(i))) << pagine[4 + i].toStdString();
     }
     EXPECT_TRUE(pagine[8].contains(QStringLiteral("B.2 - Pag. 1")));
+    // Each photograph in the book at its own size, decoded from its file as the book was written.
+    int nFoto = 0;
+    for (const PdfImage &i : pdfImages(cFile))
+        nFoto += i.width == 400 && i.height == 300;
+    EXPECT_EQ(nFoto, 4);
     // The first deed's stamp top left, the second's bottom right (points from the page's top left corner).
     for (const QString &pezzo : pdfTextPieces(cFile)) {
         const double x = pezzo.section(u',', 0, 0).toDouble();
@@ -130,6 +137,18 @@ TEST_F(Allegati, ChaptersHaveTheirCoversThePhotoPagesAndTheStampedFilesOfTheirRo
             EXPECT_TRUE(x > 490 && y > 780) << pezzo.toStdString();
         }
     }
+}
+
+// A system folder without the studio's letterhead still gives the book, its covers without the studio.
+TEST_F(Allegati, WithoutTheLetterheadTheBookIsMadeAllTheSame)
+{
+    impostazioni(false, false);
+    ASSERT_TRUE(QFile::remove(QDir(prova.config.cSystemPath).filePath(QStringLiteral("INTESTAZIONE.CDS"))));
+    RecordingShellOpener apertura;
+    const QString cFile = EseguiStampaAllegati(documento(), prova.config, false).section(u'\t', 0, 0);
+    ASSERT_FALSE(cFile.isEmpty());
+    EXPECT_EQ(pdfPageTexts(cFile).size(), 9);
+    EXPECT_FALSE(pdfPageTexts(cFile).join(u'\n').contains(QStringLiteral("Studio Tecnico Rossi")));
 }
 
 TEST_F(Allegati, UnstampedFilesGoInUnchangedAndTheOpenedBookLeavesOnlyTheOutline)

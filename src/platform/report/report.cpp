@@ -6,6 +6,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QImageReader>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -508,6 +509,19 @@ void Report::drawPicture(const QImage &picture, const QRectF &rect)
     m_items.push_back(std::move(item));
 }
 
+void Report::drawPictureFile(const QString &file, const QRectF &rect)
+{
+    checkRunning();
+    if (file.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
+        return;
+    ReportItem item;
+    item.kind = ReportItem::Picture;
+    item.page = m_page;
+    item.rect = rect;
+    item.pictureFile = file;
+    m_items.push_back(std::move(item));
+}
+
 void Report::drawLine(double x1, double y1, double x2, double y2, double width)
 {
     checkRunning();
@@ -599,7 +613,15 @@ bool Report::writePdf(const QString &file, QString *error) const
                     break;
                 }
                 case ReportItem::Picture:
-                    painter.drawImage(r, item.picture);
+                    if (item.pictureFile.isEmpty()) {
+                        painter.drawImage(r, item.picture);
+                    } else {
+                        QImageReader reader(item.pictureFile);
+                        reader.setAutoTransform(true);
+                        const QImage picture = reader.read();
+                        if (!picture.isNull())
+                            painter.drawImage(r, picture);
+                    }
                     break;
                 }
             }

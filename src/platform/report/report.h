@@ -58,6 +58,8 @@ struct ReportItem {
     double lineWidth = 0; // mm, lines and box borders
     int shade = 0; // boxes: percent grey fill
     QImage picture;
+    // A picture kept as its file until the PDF is written, decoded then and released at once.
+    QString pictureFile;
 };
 
 // A line of laid-out text: its pieces at their x positions (justified lines give a piece per word), and its own
@@ -184,6 +186,9 @@ public:
 
     // Pictures, lines and boxes, mm.
     void drawPicture(const QImage &picture, const QRectF &rect);
+    // The picture file (turned as its EXIF orientation says) drawn into rect: only its name is kept until the
+    // PDF is written, so that a book of many photographs holds one decoded picture at a time.
+    void drawPictureFile(const QString &file, const QRectF &rect);
     void drawLine(double x1, double y1, double x2, double y2, double width = 0.2);
     void drawBox(const QRectF &rect, int shade, int borders = BorderBox, double width = 0.2);
 
