@@ -8,7 +8,9 @@
 #include "platform/ui/hourglass.h"
 #include "platform/ui/modalrunner.h"
 
+#include <QBuffer>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -30,6 +32,7 @@ TExtractImagesFromPDFForm::TExtractImagesFromPDFForm(QWidget *parent)
     dxLayoutGroupTAB->addTab(creaScheda(m_pilaPagine, cxSpinEditPAGINE), QStringLiteral("Pagine"));
     connect(m_pilaPagine, &QStackedWidget::currentChanged, this, [this](int n) { mostraPagina(n); });
     m_schedaImmagini = creaScheda(m_pilaImmagini, cxSpinEditIMMAGINI);
+    connect(m_pilaImmagini, &QStackedWidget::currentChanged, this, [this](int n) { mostraImmagine(n); });
     dxLayoutGroupTAB->addTab(m_schedaImmagini, QStringLiteral("Immagini"));
     colonna->addWidget(dxLayoutGroupTAB, 1);
     auto *pulsanti = new QHBoxLayout;
@@ -78,20 +81,60 @@ QWidget *TExtractImagesFromPDFForm::creaScheda(QStackedWidget *&pila, QSpinBox *
     return scheda;
 }
 
-const QImage &TExtractImagesFromPDFForm::pagina(int n)
+QImage TExtractImagesFromPDFForm::pagina(int n) const
 {
-    Voce &v = m_pagine[size_t(n)];
-    if (v.immagine.isNull() && m_renderer)
-        v.immagine = m_renderer->render(n, 200);
-    return v.immagine;
+    return m_renderer ? m_renderer->render(n, 200) : QImage();
+}
+
+namespace {
+
+// The label inside a page of a stack, which shows what it holds once it has been drawn.
+QLabel *vistaDi(QStackedWidget *pila, int n)
+{
+    auto *scorrimento = qobject_cast<QScrollArea *>(pila->widget(n));
+    return scorrimento ? qobject_cast<QLabel *>(scorrimento->widget()) : nullptr;
+}
+
+constexpr int nLatoVista = 700;
+
+} // namespace
+
+void TExtractImagesFromPDFForm::mostraImmagine(int n)
+{
+    if (n < 0 || n >= int(m_immagini.size()) || !m_lettore)
+        return;
+    QLabel *vista = vistaDi(m_pilaImmagini, n);
+    if (!vista || !vista->pixmap().isNull())
+        return;
+    try {
+        const PdfImage immagine = m_lettore->load(m_immagini[size_t(n)].nImmagine);
+        QImage ridotta;
+        if (immagine.jpeg) {
+            // A JPEG is decoded straight at the size shown.
+            QBuffer dati;
+            dati.setData(immagine.jpegData);
+            QImageReader lettore(&dati, "jpeg");
+            const QSize misura = lettore.size();
+            if (misura.isValid())
+                lettore.setScaledSize(misura.scaled(nLatoVista, nLatoVista, Qt::KeepAspectRatio));
+            ridotta = lettore.read();
+        } else if (!immagine.picture.isNull()) {
+            ridotta = immagine.picture.scaled(nLatoVista, nLatoVista, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        if (ridotta.isNull())
+            vista->setText(QStringLiteral("Immagine non leggibile"));
+        else
+            vista->setPixmap(QPixmap::fromImage(ridotta));
+    } catch (const ValtorError &e) {
+        vista->setText(e.message());
+    }
 }
 
 void TExtractImagesFromPDFForm::mostraPagina(int n)
 {
     if (n < 0 || n >= int(m_pagine.size()))
         return;
-    auto *scorrimento = qobject_cast<QScrollArea *>(m_pilaPagine->widget(n));
-    auto *vista = scorrimento ? qobject_cast<QLabel *>(scorrimento->widget()) : nullptr;
+    QLabel *vista = vistaDi(m_pilaPagine, n);
     if (!vista || !vista->pixmap().isNull())
         return;
     try {
@@ -118,25 +161,19 @@ bool TExtractImagesFromPDFForm::CaricaImmaginiPDF()
     const HourglassGuard clessidra;
     try {
         int nIllegibili = 0;
-        for (PdfImage &i : pdfImages(cFileName)) {
-            if (!i.undecodable.isEmpty()) {
+        m_lettore = std::make_unique<PdfImageReader>(cFileName);
+        for (size_t i = 0; i < m_lettore->images().size(); ++i) {
+            const PdfImage &immagine = m_lettore->images()[i];
+            if (!immagine.undecodable.isEmpty()) {
                 ++nIllegibili;
                 continue;
             }
-            Voce v;
-            if (i.jpeg) {
-                v.jpeg = i.jpegData;
-                v.immagine = QImage::fromData(i.jpegData, "JPEG");
-                if (v.immagine.isNull())
-                    continue;
-            } else {
-                v.immagine = i.picture;
-            }
-            aggiungi(m_pilaImmagini, v.immagine);
+            aggiungi(m_pilaImmagini, QImage());
             m_pilaImmagini->widget(m_pilaImmagini->count() - 1)
-                ->setObjectName(QStringLiteral("Immagine %1").arg(i.position));
-            m_immagini.push_back(std::move(v));
+                ->setObjectName(QStringLiteral("Immagine %1").arg(immagine.position));
+            m_immagini.push_back(Voce {i});
         }
+        mostraImmagine(0);
         // The user learns why a picture the file holds is missing: its page can still be taken.
         if (nIllegibili > 0)
             MessaggioInformazione(nIllegibili == 1
@@ -176,11 +213,15 @@ void TExtractImagesFromPDFForm::SalvaImmagineScelta(int nScheda)
     if (voci.empty())
         return;
     const int n = std::clamp(pila->currentIndex(), 0, int(voci.size()) - 1);
-    if (nScheda == 0)
-        pagina(n);
-    const Voce &v = voci[size_t(n)];
-    // A picture the file holds as JPEG is kept as it is; pages and other pictures are encoded.
-    const QByteArray jpeg = !v.jpeg.isEmpty() ? v.jpeg : ImmagineInJpeg(v.immagine);
+    // Read again at full size, now that it is chosen. A picture the file holds as JPEG is kept as it is; pages
+    // and other pictures are encoded.
+    QByteArray jpeg;
+    if (nScheda == 0) {
+        jpeg = ImmagineInJpeg(pagina(n));
+    } else {
+        const PdfImage immagine = m_lettore->load(voci[size_t(n)].nImmagine);
+        jpeg = immagine.jpeg ? immagine.jpegData : ImmagineInJpeg(immagine.picture);
+    }
     SalvaJpegImportato(jpeg, lSalvaSuFile ? nullptr : FieldIMMAGINE, cFileName);
     lResult = true;
 }

@@ -41,17 +41,18 @@ public:
     void cxButtonSELEZIONAClick();
 
 private:
+    // A page or picture of the file, read when it is shown or chosen: nothing is kept at full size.
     struct Voce {
-        QImage immagine;
-        QByteArray jpeg; // the file's own JPEG data, when the picture came as such
+        size_t nImmagine = 0; // the picture's index in the reader's list
     };
     QWidget *creaScheda(QStackedWidget *&pila, QSpinBox *&numero);
     void aggiungi(QStackedWidget *pila, const QImage &immagine);
-    // A page is drawn when it is first shown or chosen, never all of them up front.
-    const QImage &pagina(int n);
+    QImage pagina(int n) const;
     void mostraPagina(int n);
+    void mostraImmagine(int n);
 
     std::unique_ptr<PdfPageRenderer> m_renderer;
+    std::unique_ptr<PdfImageReader> m_lettore;
     std::vector<Voce> m_pagine;
     std::vector<Voce> m_immagini;
     QStackedWidget *m_pilaPagine = nullptr;

@@ -194,6 +194,69 @@ TEST(ImmaginiPdfOstili, APictureThatInflatesFarBeyondItsSizeIsReadWithinItsSize)
     EXPECT_LT(dopo.ru_maxrss - prima.ru_maxrss, 64 * 1024);
 }
 
+// Eight grey pictures of 36 megapixels in a small PDF: listed and shown in the extraction dialog, and one taken,
+// with the memory of one picture, not of eight (1.2 GB decoded).
+TEST(ImmaginiPdfOstili, EightLargePicturesAreListedWithTheMemoryOfOne)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' own memory hides what the reader takes";
+#endif
+    constexpr int lato = 6000;
+    QByteArray grigio(qsizetype(lato) * lato, '\x60');
+    for (qsizetype i = 0; i < grigio.size(); i += 7919)
+        grigio[i] = '\xa0';
+    const QByteArray compressi = qCompress(grigio, 9).mid(4); // zlib data without Qt's length prefix
+    grigio.clear();
+    grigio.squeeze();
+    QList<QByteArray> oggetti {"<< /Type /Catalog /Pages 2 0 R >>"};
+    QByteArray kids;
+    for (int n = 0; n < 8; ++n)
+        kids += QByteArray::number(3 + 2 * n) + " 0 R ";
+    oggetti << "<< /Type /Pages /Kids [" + kids + "] /Count 8 >>";
+    for (int n = 0; n < 8; ++n) {
+        oggetti << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /Im1 "
+                + QByteArray::number(4 + 2 * n) + " 0 R >> >> >>";
+        oggetti << "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(lato) + " /Height "
+                + QByteArray::number(lato)
+                + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode /Length "
+                + QByteArray::number(compressi.size()) + " >>\nstream\n" + compressi + "\nendstream";
+    }
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> posizioni;
+    for (int n = 0; n < oggetti.size(); ++n) {
+        posizioni << pdf.size();
+        pdf += QByteArray::number(n + 1) + " 0 obj\n" + oggetti[n] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(oggetti.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype p : posizioni)
+        pdf += QByteArray::number(p).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer << /Size " + QByteArray::number(oggetti.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    TempFolder cartella;
+    const QString file = cartella.write(QStringLiteral("grigi.pdf"), pdf);
+    ASSERT_LT(pdf.size(), 2'000'000);
+
+    rusage prima {};
+    getrusage(RUSAGE_SELF, &prima);
+    {
+        TExtractImagesFromPDFForm form;
+        form.cFileName = file;
+        form.lSalvaSuFile = true;
+        ASSERT_TRUE(form.CaricaImmaginiPDF());
+        EXPECT_EQ(form.immagini(), 8);
+        form.dxLayoutGroupTAB->setCurrentIndex(1);
+        form.cxSpinEditIMMAGINI->setValue(8);
+        form.SalvaImmagineScelta(1);
+        EXPECT_TRUE(form.lResult);
+    }
+    rusage dopo {};
+    getrusage(RUSAGE_SELF, &dopo);
+    EXPECT_TRUE(QFileInfo::exists(cartella.filePath(QStringLiteral("grigi.JPG"))));
+    // The peak grew by about one decoded picture (144 MB as 32-bit pixels), far below eight (ru_maxrss in kB).
+    EXPECT_LT(dopo.ru_maxrss - prima.ru_maxrss, 600 * 1024);
+}
+
 // A PDF of one page whose picture is given by its dictionary and stream, inside a form XObject when asked.
 QByteArray pdfConImmagine(const QByteArray &dizionario, const QByteArray &dati, bool lInForm)
 {

@@ -266,11 +266,17 @@ QImage decodedFax(QPDFObjectHandle image, int width, int height)
 
 } // namespace
 
-std::vector<PdfImage> pdfImages(const QString &path, int minSide, const PdfImageLimits &limits)
+struct PdfImageReader::Document {
+    QPDF pdf;
+    std::vector<QPDFObjGen> objects; // of each listed picture
+};
+
+PdfImageReader::PdfImageReader(const QString &path, int minSide, const PdfImageLimits &limits)
+    : m_path(path)
+    , m_document(std::make_unique<Document>())
 {
     checkSize(path, limits.maxBytes);
-    std::vector<PdfImage> images;
-    QPDF pdf;
+    QPDF &pdf = m_document->pdf;
     pdf.setSuppressWarnings(true);
     try {
         pdf.processFile(QFile::encodeName(path).constData());
@@ -303,22 +309,14 @@ std::vector<PdfImage> pdfImages(const QString &path, int minSide, const PdfImage
                     return;
                 const std::vector<std::string> f = filters(dict);
                 if (f.size() == 1 && f[0] == "/DCTDecode") {
-                    std::shared_ptr<Buffer> raw = image.getRawStreamData();
                     item.jpeg = true;
-                    item.jpegData
-                        = QByteArray(reinterpret_cast<const char *>(raw->getBuffer()), qsizetype(raw->getSize()));
                 } else if (std::find(f.begin(), f.end(), "/JBIG2Decode") != f.end()
                     || std::find(f.begin(), f.end(), "/JPXDecode") != f.end()) {
                     // Kept in the list with the reason, so that the user knows why it cannot be taken.
                     item.undecodable = QString::fromStdString(f.back().substr(1));
-                } else {
-                    item.picture = std::find(f.begin(), f.end(), "/CCITTFaxDecode") != f.end()
-                        ? decodedFax(image, item.width, item.height)
-                        : decoded(image, item.width, item.height);
-                    if (item.picture.isNull())
-                        return;
                 }
-                images.push_back(std::move(item));
+                m_images.push_back(std::move(item));
+                m_document->objects.push_back(image.getObjGen());
             });
             if (full)
                 break;
@@ -332,6 +330,45 @@ std::vector<PdfImage> pdfImages(const QString &path, int minSide, const PdfImage
         damaged(path, error);
     } catch (const std::exception &error) {
         damaged(path, error);
+    }
+}
+
+PdfImageReader::~PdfImageReader() = default;
+
+PdfImage PdfImageReader::load(size_t index) const
+{
+    PdfImage item = m_images.at(index);
+    if (!item.undecodable.isEmpty())
+        return item;
+    try {
+        QPDFObjectHandle image = m_document->pdf.getObjectByObjGen(m_document->objects.at(index));
+        if (item.jpeg) {
+            std::shared_ptr<Buffer> raw = image.getRawStreamData();
+            item.jpegData = QByteArray(reinterpret_cast<const char *>(raw->getBuffer()), qsizetype(raw->getSize()));
+        } else {
+            const std::vector<std::string> f = filters(image.getDict());
+            item.picture = std::find(f.begin(), f.end(), "/CCITTFaxDecode") != f.end()
+                ? decodedFax(image, item.width, item.height)
+                : decoded(image, item.width, item.height);
+        }
+    } catch (const QPDFExc &error) {
+        damaged(m_path, error);
+    } catch (const std::exception &error) {
+        damaged(m_path, error);
+    }
+    return item;
+}
+
+std::vector<PdfImage> pdfImages(const QString &path, int minSide, const PdfImageLimits &limits)
+{
+    const PdfImageReader reader(path, minSide, limits);
+    std::vector<PdfImage> images;
+    for (size_t i = 0; i < reader.images().size(); ++i) {
+        PdfImage item = reader.load(i);
+        // A picture whose data does not decode is left out; one this program cannot decode is listed.
+        if (item.undecodable.isEmpty() && !item.jpeg && item.picture.isNull())
+            continue;
+        images.push_back(std::move(item));
     }
     return images;
 }

@@ -30,6 +30,28 @@ struct PdfImage {
 
 // The pictures wider and taller than minSide pixels; throws PdfError for a file that cannot be read.
 std::vector<PdfImage> pdfImages(const QString &path, int minSide = 10, const PdfImageLimits &limits = {});
+
+// The same pictures listed without their data, the file kept open: each is read (its JPEG data, or decoded)
+// only when asked for, so that a file of many large pictures takes the memory of one.
+class PdfImageReader {
+public:
+    // Throws PdfError for a file that cannot be read.
+    explicit PdfImageReader(const QString &path, int minSide = 10, const PdfImageLimits &limits = {});
+    ~PdfImageReader();
+    PdfImageReader(const PdfImageReader &) = delete;
+    PdfImageReader &operator=(const PdfImageReader &) = delete;
+
+    // Position, size, kind and the reason a picture cannot be decoded; no data.
+    const std::vector<PdfImage> &images() const { return m_images; }
+    // The picture at index of images() with its data: a null picture when its data cannot be decoded.
+    PdfImage load(size_t index) const;
+
+private:
+    struct Document;
+    QString m_path;
+    std::unique_ptr<Document> m_document;
+    std::vector<PdfImage> m_images;
+};
 // One page (0 the first) drawn at the resolution; throws PdfError.
 QImage renderPdfPage(const QString &path, int page, double dpi = 200);
 
