@@ -729,7 +729,7 @@ QString TestoValutazioneLotto(const TabelleComposizione &t, qint64 nIdLotto, boo
         testo += QStringLiteral("Riduzione del ") + cifra(numero("PERCRIDUZIONEVALORE"))
             + QStringLiteral("% del valore per immediatezza della vendita giudiziaria: € ")
             + cifra(numero("RIDUZIONEVALORE")) + AcapoTesto(lRTF, 1);
-    testo += QStringLiteral("Oneri notarili e provvigioni mediatori carico dell'acquirente: € ")
+    testo += QStringLiteral("Oneri notarili e provvigioni mediatori a carico dell'acquirente: € ")
         + cifra(numero("ONERINOTARILI")) + AcapoTesto(lRTF, 1);
     testo += QStringLiteral("Spese di cancellazione delle trascrizioni ed iscrizioni a carico dell'acquirente: € ")
         + cifra(numero("CANCELLAZIONETRASCRIZIONI")) + AcapoTesto(lRTF, 1);

@@ -485,8 +485,8 @@ QTableView *CostruttorePagina::griglia(const QString &cNome, const QList<Colonna
     for (int i = 0; i < colonne.size(); ++i) {
         if (colonne.at(i).testo)
             modello->setColumnText(i, colonne.at(i).testo);
-        else if (NotaRiccaInEsecuzione(cNome + QStringLiteral("DBTableView1") + colonne.at(i).campo))
-            // The court notes are rich text: the grid shows their words.
+        else
+            // A note kept as rich text (the court notes, a note written by the rich dialog) shows its words.
             modello->setColumnText(i, [](const ClientDataSet &, const QString &t) {
                 return t.startsWith(QLatin1String("{\\rtf")) ? TestoDaRTF(t).simplified() : t;
             });

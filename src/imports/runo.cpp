@@ -237,7 +237,7 @@ void concludi(TabelleRuno &t, const ContestoRuno &c, EsitoRuno &esito, bool lRun
         esito.cMessaggio
             = QStringLiteral("Il file selezionato non contiene immobili situati nel comune di ") + c.cComuneImmobile;
     else if (esito.nSpuntati == 1)
-        esito.cMessaggio = QStringLiteral("E' stato importato un immobile situato nel comune di %1 (%2).\r\n\r\n%3")
+        esito.cMessaggio = QStringLiteral("È stato importato un immobile situato nel comune di %1 (%2).\r\n\r\n%3")
                                .arg(c.cComuneImmobile, cCatasto, cChiusura);
     else
         esito.cMessaggio = QStringLiteral("Sono stati importati %1 immobili situati nel comune di %2 (%3).\r\n\r\n%4")

@@ -329,7 +329,7 @@ bool TImportaVisureForm::LeggiVisuraPDF()
                 QStringLiteral("La visura selezionata non contiene immobili situati nel comune di ") + c);
         else if (nSpuntate == 1)
             MessaggioInformazione(
-                QStringLiteral("Operazione terminata. E' stato importato un immobile situato nel comune di ") + c + u'.'
+                QStringLiteral("Operazione terminata. È stato importato un immobile situato nel comune di ") + c + u'.'
                 + cSeguito);
         else
             MessaggioInformazione(QStringLiteral("Operazione terminata. Sono stati importati %1 immobili situati nel "

@@ -1184,7 +1184,7 @@ void TMainForm::creaComandi()
         {&TMainForm::btnStampaCheckListSopralluogo, "btnStampaCheckListSopralluogo", "Check list sopralluogo", nullptr,
             {}},
         {&TMainForm::btnImpostazioni, "btnImpostazioni", "Impostazioni generali ...", "impostazioni", {}},
-        {&TMainForm::btnConvertiVisureXLS, "btnConvertiVisureXLS", "In formato Microsoft Excel (XLS) ...", nullptr, {}},
+        {&TMainForm::btnConvertiVisureXLS, "btnConvertiVisureXLS", "In formato Microsoft Excel (XLSX) ...", nullptr, {}},
         {&TMainForm::btnDatabaseBrowser, "btnDatabaseBrowser", "Database browser ...", nullptr, {}},
         {&TMainForm::btnInformazioniSistema, "btnInformazioniSistema", "Informazioni di sistema ...", nullptr, {}},
         {&TMainForm::btnRicercaAggiornamenti, "btnRicercaAggiornamenti", "Ricerca aggiornamenti su internet ...",

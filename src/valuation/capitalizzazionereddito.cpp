@@ -56,7 +56,7 @@ const std::vector<SpesaSaggio> &SpeseSaggiPredefinite()
         {"Amministrazione", 1.5, 2.5},
         {"IMU", 14, 21},
         {"IRPEF", 19, 21},
-        {"IRPEG (inviduale)", 23, 43},
+        {"IRPEG (individuale)", 23, 43},
         {"Altre imposte", 0.3, 0.7},
     };
     return spese;

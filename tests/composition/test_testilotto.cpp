@@ -391,7 +391,7 @@ TEST_F(ValutazioneLottoTest, MarketAndJudicialSaleValues)
                        "\r\nValore di mercato degli immobili del lotto nello stato di fatto e di diritto in cui si "
                        "trovano: € 193.250,00\r\n\r\nVALORE DI VENDITA GIUDIZIARIA (FJV)\r\n\r\n"
                        "Riduzione del 15,00% del valore per immediatezza della vendita giudiziaria: € 28.987,50\r\n"
-                       "Oneri notarili e provvigioni mediatori carico dell'acquirente: € 2.000,00\r\n"
+                       "Oneri notarili e provvigioni mediatori a carico dell'acquirente: € 2.000,00\r\n"
                        "Spese di cancellazione delle trascrizioni ed iscrizioni a carico dell'acquirente: € 1.000,00"
                        "\r\nValore di vendita giudiziaria del lotto al netto dello stato di fatto e di diritto in cui "
                        "si trovano: € 161.262,50\r\nValore dell'offerta minima (ai sensi dell'art 571 c.p.c.) "

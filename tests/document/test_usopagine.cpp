@@ -1641,6 +1641,50 @@ TEST_F(UsoPagine, AFormalitysRegistrationAndTranscriptionAreTypedAndPrinted)
         formalita.post();
     EXPECT_EQ(formalita.fieldByName("REGISTRATODATA").asDate(), QDate(2015, 3, 12));
     EXPECT_EQ(formalita.fieldByName("TRASCRITTONUM").asString(), QStringLiteral("6789"));
+    // The mortgage's kind and state are picked by their words and stored as their codes.
+    auto *tipo = editore<QComboBox>("cxDBFORMALITATIPOIPOTECA");
+    auto *stato = editore<QComboBox>("cxDBFORMALITASTATOIPOTECA");
+    ASSERT_TRUE(tipo && stato);
+    ASSERT_EQ(tipo->findText(QStringLiteral("giudiziale")), 1);
+    ASSERT_EQ(stato->findText(QStringLiteral("cancellata")), 3);
+    tipo->setCurrentIndex(1);
+    emit tipo->activated(1);
+    stato->setCurrentIndex(3);
+    emit stato->activated(3);
+    if (formalita.state() != DataSetState::Browse)
+        formalita.post();
+    EXPECT_EQ(formalita.fieldByName("TIPOIPOTECA").asInteger(), 1);
+    EXPECT_EQ(formalita.fieldByName("STATOIPOTECA").asInteger(), 3);
+    // A note kept as rich text shows its words in the grid, not its source.
+    formalita.edit();
+    formalita.fieldByName("NOTE").setAsString(
+        QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Ipoteca da cancellare\\par}"));
+    formalita.post();
+    ASSERT_TRUE(formalita.fieldByName("NOTE").asString().startsWith(QLatin1String("{\\rtf")));
+    auto *griglia = editore<QTableView>("cxGridFORMALITA");
+    ASSERT_NE(griglia, nullptr);
+    QStringList celle;
+    for (int c = 0; c < griglia->model()->columnCount(); ++c)
+        celle << griglia->model()->index(griglia->currentIndex().row(), c).data().toString();
+    EXPECT_TRUE(celle.contains(QStringLiteral("Ipoteca da cancellare"))) << celle.join(u'|').toStdString();
+    // The possession grid's notes likewise.
+    finestra->focalizzaNodo(nodoDiTipo(NodoStatoPossesso));
+    ASSERT_TRUE(nuovaRiga(QStringLiteral("cxTabSheetSTATOPOSSESSO")));
+    ClientDataSet &possesso = d().ClientDataSetSTATOPOSSESSO;
+    possesso.edit();
+    possesso.fieldByName("NOTE").setAsString(
+        QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Locato con contratto\\par}"));
+    possesso.post();
+    QApplication::processEvents();
+    auto *grigliaPossesso = editore<QTableView>("cxGridSTATOPOSSESSO");
+    ASSERT_NE(grigliaPossesso, nullptr);
+    celle.clear();
+    for (int r = 0; r < grigliaPossesso->model()->rowCount(); ++r)
+        for (int c = 0; c < grigliaPossesso->model()->columnCount(); ++c)
+            celle << grigliaPossesso->model()->index(r, c).data().toString();
+    EXPECT_TRUE(celle.contains(QStringLiteral("Locato con contratto"))) << celle.join(u'|').toStdString();
+    for (const QString &c : std::as_const(celle))
+        EXPECT_FALSE(c.startsWith(QLatin1String("{\\rtf"))) << c.toStdString();
     const QString testo = TestoFormalita(formalita, false);
     EXPECT_TRUE(testo.contains(
         QStringLiteral(", registrato a Bologna in data 12 marzo 2015 al n. 345, vol. 7 e trascritto presso la "

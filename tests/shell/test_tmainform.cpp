@@ -143,7 +143,7 @@ const QStringList menuAttesi = {
     QStringLiteral("    Documentazione occorrente ..."),
     QStringLiteral("  -"),
     QStringLiteral("  Converti visure catastali"),
-    QStringLiteral("    In formato Microsoft Excel (XLS) ..."),
+    QStringLiteral("    In formato Microsoft Excel (XLSX) ..."),
     QStringLiteral("  -"),
     QStringLiteral("  Database browser ..."),
     QStringLiteral("  Informazioni di sistema ..."),

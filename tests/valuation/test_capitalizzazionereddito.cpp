@@ -156,7 +156,7 @@ TEST_F(RedditoNettoTest, LePercentualiSiApplicanoAlRedditoLordo)
             voci << spese.fieldByName("DESCRIZIONE").asString();
         EXPECT_EQ(voci,
             QStringList({"Manutenzione straordinaria", "Reintegrazione", "Improduttività", "Assicurazioni",
-                "Servizi generali", "Amministrazione", "IMU", "IRPEF", "IRPEG (inviduale)", "Altre imposte"}));
+                "Servizi generali", "Amministrazione", "IMU", "IRPEF", "IRPEG (individuale)", "Altre imposte"}));
         EXPECT_EQ(f.cxGridSPESEModel->headerData(1, Qt::Horizontal).toString(), QStringLiteral("%"));
         EXPECT_FALSE(f.cxGridSPESE->isColumnHidden(2));
         EXPECT_TRUE(f.cxGridSPESEModel->SolaLettura(QStringLiteral("DESCRIZIONE")));

@@ -186,7 +186,7 @@ DefinizionePagina lotto()
                        .etichetta = "Percentuale di riduzione per immediatezza della vendita:",
                        .tipo = T::Numero},
                    {.campo = "ONERINOTARILI",
-                       .etichetta = "Oneri notarili e provvigioni mediatori carico dell'acquirente:",
+                       .etichetta = "Oneri notarili e provvigioni mediatori a carico dell'acquirente:",
                        .tipo = T::Numero},
                    {.campo = "CANCELLAZIONETRASCRIZIONI",
                        .etichetta = "Spese di cancellazione delle trascrizioni ed iscrizioni a carico "

@@ -1,3 +1,4 @@
+#include "composition/testilotto.h"
 #include "document/alberopratica.h"
 #include "document/comandirighe.h"
 #include "document/editoripagine.h"
@@ -109,6 +110,15 @@ QWidget *ImmagineDellaPagina(
 }
 
 namespace {
+
+// The words of codes 0, 1, 2 ... as a list of their positions.
+QStringList VociDi(QString (*testo)(int))
+{
+    QStringList voci;
+    for (int n = 0; !testo(n).isEmpty(); ++n)
+        voci << testo(n);
+    return voci;
+}
 
 // The kinds of a conformity judgement, by their stored position.
 QStringList TipiGiudizio()
@@ -525,8 +535,15 @@ QList<Sezione> sezioni()
                     .testoLungo = "cxDBMemoFORMALITANOTEAVANZATA"}},
             .gruppi = {{.nome = Elementi::dxLayoutControlFORMALITAGroupIPOTECA,
                            .titolo = "Dati dell'ipoteca",
-                           .editori = {{.campo = "TIPOIPOTECA", .etichetta = "Tipo di ipoteca:"},
-                               {.campo = "STATOIPOTECA", .etichetta = "Stato:"},
+                           // Codes stored as their position in the words the lot's text prints.
+                           .editori = {{.campo = "TIPOIPOTECA",
+                                           .etichetta = "Tipo di ipoteca:",
+                                           .tipo = T::Indice,
+                                           .voci = VociDi(TestoTipoIpoteca)},
+                               {.campo = "STATOIPOTECA",
+                                   .etichetta = "Stato:",
+                                   .tipo = T::Indice,
+                                   .voci = VociDi(TestoStatoIpoteca)},
                                {.campo = "IMPORTOIPOTECA", .etichetta = "Importo ipoteca:", .tipo = T::Numero},
                                {.campo = "IMPORTOCAPITALE", .etichetta = "Importo capitale:", .tipo = T::Numero},
                                {.campo = "DURATAIPOTECA", .etichetta = "Durata:"}}},

@@ -34,7 +34,7 @@ DateLineEdit::DateLineEdit(QWidget *parent)
     : QLineEdit(parent)
 {
     setMaxLength(10);
-    setPlaceholderText(FormatSettings::current().shortDateFormat.toLower().replace(u'y', u'a'));
+    setPlaceholderText(FormatSettings::current().shortDateFormat.toLower().replace(u'y', u'a').replace(u'd', u'g'));
     QAction *pulsante = addAction(iconaCalendario(palette()), QLineEdit::TrailingPosition);
     pulsante->setObjectName(QStringLiteral("calendario"));
     pulsante->setToolTip(QStringLiteral("Calendario"));

@@ -13,9 +13,9 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <functional>
-#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -540,6 +540,8 @@ TEST_F(EditorBindings, DateEditorClearsToNullAndStartsFromTodayWhenEmpty)
     DateEditBinding binding(edit, &source, QStringLiteral("DATA"));
     typeInto(edit, QString());
     EXPECT_TRUE(binding.isNullShown());
+    // The empty editor says what to type, in Italian: giorno, mese, anno.
+    EXPECT_EQ(edit->placeholderText(), QStringLiteral("gg/mm/aaaa"));
     EXPECT_TRUE(ds.fieldByName(QStringLiteral("DATA")).isNull());
 
     focusIn(edit);
