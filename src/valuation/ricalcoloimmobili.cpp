@@ -110,9 +110,9 @@ void RicalcoloImmobili::ricalcolaImmobile()
     const qint64 nId = immobili.fieldByName(QStringLiteral("IDUNICO")).asLargeInt();
     const int nTipo = int(immobili.fieldByName(QStringLiteral("TIPO")).asInteger());
 
-    restringi(superfici, nId);
     QString cCampo = QStringLiteral("SUPCOMM");
     if (nTipo == 2) {
+        restringi(superfici, nId);
         if (m_tabelle.ClientDataSetDATICATASTALI) {
             restringi(*m_tabelle.ClientDataSetDATICATASTALI, nId);
             AllineaSuperficiParticelle(false);
@@ -120,9 +120,13 @@ void RicalcoloImmobili::ricalcolaImmobile()
         cCampo = immobili.fieldByName(QStringLiteral("USASUPREALI")).asBoolean() ? QStringLiteral("SUPREALE")
                                                                                  : QStringLiteral("SUPCATASTALE");
     }
+    // Summed on a cursor of its own: the surfaces grid being typed in keeps its row and its open cell.
+    ClientDataSet righe;
+    righe.cloneCursor(superfici);
+    restringi(righe, nId);
     long double nSomma = 0;
-    for (superfici.first(); !superfici.eof(); superfici.next())
-        nSomma += superfici.fieldByName(cCampo).asFloat();
+    for (righe.first(); !righe.eof(); righe.next())
+        nSomma += righe.fieldByName(cCampo).asFloat();
     Field &supcomm = immobili.fieldByName(QStringLiteral("SUPCOMM"));
     const int nDecimali = supcomm.size();
     if (Arrotonda(double(nSomma), nDecimali) != Arrotonda(supcomm.asFloat(), nDecimali)) {

@@ -1751,6 +1751,39 @@ TEST_F(UsoPagine, TheSurfacesGridShowsAndEditsTheGrossSurfacesFormula)
     EXPECT_DOUBLE_EQ(d().ClientDataSetIMMOBILI.fieldByName("SUPCOMM").asFloat(), 160);
 }
 
+// Tab in a grid cell goes to the next cell with what is typed, Shift+Tab back.
+TEST_F(UsoPagine, TabMovesFromCellToCellInAGrid)
+{
+    finestra->focalizzaNodo(nodoDiTipo(NodoSuperfici));
+    ASSERT_TRUE(nuovaRiga(QStringLiteral("cxTabSheetSUPERFICI")));
+    auto *griglia = editore<QTableView>("cxGridSUPERFICI");
+    ASSERT_NE(griglia, nullptr);
+    QApplication::processEvents();
+    QAbstractItemModel *m = griglia->model();
+    const int riga = m->rowCount() - 1;
+    QTest::mouseClick(griglia->viewport(), Qt::LeftButton, {}, griglia->visualRect(m->index(riga, 0)).center());
+    QApplication::processEvents();
+    QWidget *cella = QApplication::focusWidget();
+    ASSERT_NE(cella, nullptr);
+    QTest::keyClicks(cella, QStringLiteral("Abitazione"));
+    QTest::keyClick(cella, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(griglia->currentIndex().column(), 2) << "the next visible cell";
+    cella = QApplication::focusWidget();
+    ASSERT_NE(cella, nullptr);
+    EXPECT_TRUE(griglia->isAncestorOf(cella)) << cella->metaObject()->className();
+    QTest::keyClicks(cella, QStringLiteral("95"));
+    QTest::keyClick(cella, Qt::Key_Backtab);
+    QApplication::processEvents();
+    EXPECT_EQ(griglia->currentIndex().column(), 0);
+    ClientDataSet &superfici = d().ClientDataSetSUPERFICI;
+    if (superfici.state() != DataSetState::Browse)
+        superfici.post();
+    superfici.last();
+    EXPECT_EQ(superfici.fieldByName("DESCRIZIONE").asString(), QStringLiteral("Abitazione"));
+    EXPECT_DOUBLE_EQ(superfici.fieldByName("SUPLORDA").asFloat(), 95);
+}
+
 // The OMI typology is picked from the typologies of the parcel's category, read when the list opens.
 TEST_F(UsoPagine, TheOmiTypologyListFollowsTheParcelsCategory)
 {
