@@ -152,6 +152,17 @@ protected:
     // A property of Frascati valued by direct comparison at 2.500 €/m² on 83 m² of surface rows.
     void immobileValutato() { ImmobileValutatoDiProva(d()); }
 
+    // The document made a court one, its layout and tree following.
+    void praticaEsecuzione()
+    {
+        ClientDataSet &dati = d().ClientDataSetDATI;
+        dati.edit();
+        dati.fieldByName("PRATICAESECUZIONEIMMOBILIARE").setAsBoolean(true);
+        dati.post();
+        finestra->SettaPratica();
+        finestra->PopolaAlberoImmobili(0, false, 0, false);
+    }
+
     // On the surfaces page: 80 m² at 100 % and 10 m² at 30 %, typed into the grid.
     void digitaSuperfici()
     {
@@ -685,12 +696,7 @@ TEST_F(UsoPagine, TheSharesNameTheSubjectsAsTheyStand)
 TEST_F(UsoPagine, ALotAppendedFromTheTreeShowsNoOtherLotsProperties)
 {
     immobileValutato();
-    ClientDataSet &dati = d().ClientDataSetDATI;
-    dati.edit();
-    dati.fieldByName("PRATICAESECUZIONEIMMOBILIARE").setAsBoolean(true);
-    dati.post();
-    finestra->SettaPratica();
-    finestra->PopolaAlberoImmobili(0, false, 0, false);
+    praticaEsecuzione();
     // The first lot looked at first, as a user does.
     for (const QModelIndex &n : finestra->albero().tuttiINodi())
         if (finestra->albero().tipo(n) == NodoLotto) {
@@ -1188,14 +1194,8 @@ TEST_F(UsoPagine, TheNotesAdvancedButtonsEditTheirNoteInTheTextDialog)
             true},
     };
     for (const auto &c : casi) {
-        if (c.lEsecuzione) {
-            ClientDataSet &dati = d().ClientDataSetDATI;
-            dati.edit();
-            dati.fieldByName("PRATICAESECUZIONEIMMOBILIARE").setAsBoolean(true);
-            dati.post();
-            finestra->SettaPratica();
-            finestra->PopolaAlberoImmobili(0, false, 0, false);
-        }
+        if (c.lEsecuzione)
+            praticaEsecuzione();
         finestra->focalizzaNodo(nodoDiTipo(c.nodo));
         ASSERT_EQ(finestra->paginaAttiva(), QString::fromLatin1(c.pagina));
         if (c.tabella != DocTable::IMMOBILI) {
@@ -1613,12 +1613,7 @@ TEST_F(UsoPagine, AnXmlLandParcelImportedAsItsOwnPropertyTakesItsSurfaceAlong)
 TEST_F(UsoPagine, AFormalitysRegistrationAndTranscriptionAreTypedAndPrinted)
 {
     // A court document, whose properties have formalities.
-    ClientDataSet &dati = d().ClientDataSetDATI;
-    dati.edit();
-    dati.fieldByName("PRATICAESECUZIONEIMMOBILIARE").setAsBoolean(true);
-    dati.post();
-    finestra->SettaPratica();
-    finestra->PopolaAlberoImmobili(0, false, 0, false);
+    praticaEsecuzione();
     finestra->focalizzaNodo(nodoDiTipo(NodoFormalita));
     ASSERT_EQ(finestra->paginaAttiva(), QStringLiteral("cxTabSheetFORMALITA"));
     ASSERT_TRUE(nuovaRiga(QStringLiteral("cxTabSheetFORMALITA")));
@@ -2234,22 +2229,18 @@ TEST_F(UsoPagine, ADwellingWithFloorTypologyAndZoneGetsItsOmiValueThroughThePage
     ASSERT_TRUE(QDir(sistema.path()).mkpath(QStringLiteral("OMI")));
     ClientDataSet quotazioni;
     CreaCacheValoriOMI(quotazioni);
-    quotazioni.append();
-    quotazioni.fieldByName("IDZONA").setAsString(QStringLiteral("RM00000001"));
-    quotazioni.fieldByName("IDTIPOLOGIA").setAsString(QStringLiteral("01"));
-    quotazioni.fieldByName("DESTINAZIONE").setAsString(QStringLiteral("1"));
-    quotazioni.fieldByName("STATO").setAsString(QStringLiteral("NORMALE"));
-    quotazioni.fieldByName("MIN").setAsFloat(2000);
-    quotazioni.fieldByName("MAX").setAsFloat(3000);
-    quotazioni.post();
-    quotazioni.append();
-    quotazioni.fieldByName("IDZONA").setAsString(QStringLiteral("RM00000001"));
-    quotazioni.fieldByName("IDTIPOLOGIA").setAsString(QStringLiteral("01"));
-    quotazioni.fieldByName("DESTINAZIONE").setAsString(QStringLiteral("1"));
-    quotazioni.fieldByName("STATO").setAsString(QStringLiteral("OTTIMO"));
-    quotazioni.fieldByName("MIN").setAsFloat(3500);
-    quotazioni.fieldByName("MAX").setAsFloat(4500);
-    quotazioni.post();
+    // Dwellings of the zone, in two states.
+    for (const auto &[stato, minimo, massimo] :
+        {std::tuple {"NORMALE", 2000.0, 3000.0}, std::tuple {"OTTIMO", 3500.0, 4500.0}}) {
+        quotazioni.append();
+        quotazioni.fieldByName("IDZONA").setAsString(QStringLiteral("RM00000001"));
+        quotazioni.fieldByName("IDTIPOLOGIA").setAsString(QStringLiteral("01"));
+        quotazioni.fieldByName("DESTINAZIONE").setAsString(QStringLiteral("1"));
+        quotazioni.fieldByName("STATO").setAsString(QString::fromLatin1(stato));
+        quotazioni.fieldByName("MIN").setAsFloat(minimo);
+        quotazioni.fieldByName("MAX").setAsFloat(massimo);
+        quotazioni.post();
+    }
     quotazioni.saveToFile(QDir(sistema.path()).filePath(QStringLiteral("OMI/VALORI2018.01.CDS")));
     principale.config.cSystemPath = sistema.path();
 
@@ -2715,12 +2706,7 @@ TEST_F(UsoPagine, EachSectionTabAppendsToItsOwnListAndTheJudgementsGridNamesTheK
     EXPECT_EQ(griglia->model()->rowCount(), 1);
 
     // A court document has the judgements.
-    ClientDataSet &dati = d().ClientDataSetDATI;
-    dati.edit();
-    dati.fieldByName("PRATICAESECUZIONEIMMOBILIARE").setAsBoolean(true);
-    dati.post();
-    finestra->SettaPratica();
-    finestra->PopolaAlberoImmobili(0, false, 0, false);
+    praticaEsecuzione();
     finestra->focalizzaNodo(nodoDiTipo(NodoGiudizi));
     ASSERT_EQ(finestra->paginaAttiva(), QStringLiteral("cxTabSheetGIUDIZI"));
     ASSERT_TRUE(nuovaRiga(QStringLiteral("cxTabSheetGIUDIZI")));

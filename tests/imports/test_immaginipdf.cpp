@@ -194,6 +194,24 @@ TEST(ImmaginiPdfOstili, APictureThatInflatesFarBeyondItsSizeIsReadWithinItsSize)
     EXPECT_LT(dopo.ru_maxrss - prima.ru_maxrss, 64 * 1024);
 }
 
+// A PDF file of the objects given, numbered from 1 (the first the catalogue), with its cross-reference table.
+QByteArray pdfDiOggetti(const QList<QByteArray> &oggetti)
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> posizioni;
+    for (int n = 0; n < oggetti.size(); ++n) {
+        posizioni << pdf.size();
+        pdf += QByteArray::number(n + 1) + " 0 obj\n" + oggetti[n] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(oggetti.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype p : posizioni)
+        pdf += QByteArray::number(p).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer << /Size " + QByteArray::number(oggetti.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
 // Eight grey pictures of 36 megapixels in a small PDF: listed and shown in the extraction dialog, and one taken,
 // with the memory of one picture, not of eight (1.2 GB decoded).
 TEST(ImmaginiPdfOstili, EightLargePicturesAreListedWithTheMemoryOfOne)
@@ -221,18 +239,7 @@ TEST(ImmaginiPdfOstili, EightLargePicturesAreListedWithTheMemoryOfOne)
                 + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode /Length "
                 + QByteArray::number(compressi.size()) + " >>\nstream\n" + compressi + "\nendstream";
     }
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> posizioni;
-    for (int n = 0; n < oggetti.size(); ++n) {
-        posizioni << pdf.size();
-        pdf += QByteArray::number(n + 1) + " 0 obj\n" + oggetti[n] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(oggetti.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype p : posizioni)
-        pdf += QByteArray::number(p).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer << /Size " + QByteArray::number(oggetti.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-        + QByteArray::number(xref) + "\n%%EOF\n";
+    const QByteArray pdf = pdfDiOggetti(oggetti);
     TempFolder cartella;
     const QString file = cartella.write(QStringLiteral("grigi.pdf"), pdf);
     ASSERT_LT(pdf.size(), 2'000'000);
@@ -267,19 +274,7 @@ QByteArray pdfConImmagine(const QByteArray &dizionario, const QByteArray &dati, 
         "<< /Length 7 >>\nstream\n/X1 Do\n\nendstream",
         "<< /Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << /XObject << /Im1 4 0 R >> >> /Length 8 "
         ">>\nstream\n/Im1 Do\n\nendstream"};
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> posizioni;
-    for (int n = 0; n < oggetti.size(); ++n) {
-        posizioni << pdf.size();
-        pdf += QByteArray::number(n + 1) + " 0 obj\n" + oggetti[n] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(oggetti.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype p : posizioni)
-        pdf += QByteArray::number(p).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer << /Size " + QByteArray::number(oggetti.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-        + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    return pdfDiOggetti(oggetti);
 }
 
 // The CCITT group 4 data of a 1-bit picture, as scanners write it: white with a black square top left.
