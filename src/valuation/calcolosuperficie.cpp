@@ -33,6 +33,7 @@ CalcoloSuperficie::CalcoloSuperficie()
     t.setLogChanges(false);
     t.fieldByName(QStringLiteral("SUPLORDA")).setOnGetText(TestoSuperficieFormula);
     t.fieldByName(QStringLiteral("SUPLORDA")).setOnSetText([this](Field &f, const QString &testo) {
+        RifiutaSuperficieNegativa(testo);
         ImpostaSuperficieFormula(m_legami, f, testo);
     });
     t.fieldByName(QStringLiteral("COEFFICIENTE")).setOnGetText(TestoCampoPercentualeNonZero);

@@ -6,6 +6,7 @@
 #include "common/tformulaform.h"
 #include "finestravalutazione.h"
 #include "legamicampi.h"
+#include "platform/core/valtorerror.h"
 #include "platform/dataset/clientdataset.h"
 
 namespace {
@@ -46,6 +47,7 @@ QString SuperficiCoefficienti::ClientDataSetSUPERFICIGetText(const Field &Sender
 
 void SuperficiCoefficienti::ClientDataSetSUPERFICISetText(Field &Sender, const QString &Text)
 {
+    RifiutaSuperficieNegativa(Text);
     ImpostaSuperficieFormula(m_legami, Sender, Text);
 }
 
@@ -245,6 +247,13 @@ QString TestoSuperficieFormula(const Field &Sender, bool DisplayText)
     if (formula.isEmpty())
         return {};
     return CalcolaEspressione(formula).lErrore ? QStringLiteral("Errore: ") + formula : QString();
+}
+
+void RifiutaSuperficieNegativa(const QString &Text)
+{
+    const RisultatoFormula risultato = CalcolaEspressione(Text);
+    if (!risultato.lErrore && risultato.nValore < 0)
+        throw ValtorError(QStringLiteral("La superficie non può essere negativa."));
 }
 
 void ImpostaSuperficieFormula(LegamiCampi &legami, Field &Sender, const QString &Text)

@@ -94,6 +94,9 @@ QString SenzaSeparatori(const QString &cTesto);
 void AggiornaSupComm(LegamiCampi &legami, Field &Sender);
 QString TestoSuperficieFormula(const Field &Sender, bool DisplayText);
 void ImpostaSuperficieFormula(LegamiCampi &legami, Field &Sender, const QString &Text);
+// A surface typed below 0 is refused with ValtorError "La superficie non può essere negativa." before anything is
+// written.
+void RifiutaSuperficieNegativa(const QString &Text);
 // A description with its tabs and line breaks as blanks.
 void TogliSeparatoriDescrizione(LegamiCampi &legami, Field &Sender);
 // The formula editor of a gross or real surface of the current row; the value is written when it changed.

@@ -1746,6 +1746,30 @@ TEST_F(UsoPagine, TheSurfacesGridShowsAndEditsTheGrossSurfacesFormula)
     EXPECT_DOUBLE_EQ(d().ClientDataSetIMMOBILI.fieldByName("SUPCOMM").asFloat(), 160);
 }
 
+// A surface below 0, typed or given by a formula, is refused in Italian and the cell keeps what it held.
+TEST_F(UsoPagine, ANegativeSurfaceIsRefused)
+{
+    finestra->focalizzaNodo(nodoDiTipo(NodoSuperfici));
+    ASSERT_TRUE(nuovaRiga(QStringLiteral("cxTabSheetSUPERFICI")));
+    auto *griglia = editore<QTableView>("cxGridSUPERFICI");
+    ASSERT_NE(griglia, nullptr);
+    QAbstractItemModel *m = griglia->model();
+    const int riga = m->rowCount() - 1;
+    ASSERT_TRUE(m->setData(m->index(riga, 2), QStringLiteral("80"), Qt::EditRole));
+    for (const char *digitato : {"-50", "10-60"}) {
+        prompter.clear();
+        EXPECT_FALSE(m->setData(m->index(riga, 2), QString::fromLatin1(digitato), Qt::EditRole)) << digitato;
+        EXPECT_EQ(prompter.messageTexts(), QStringList {QStringLiteral("La superficie non può essere negativa.")})
+            << digitato;
+    }
+    ClientDataSet &superfici = d().ClientDataSetSUPERFICI;
+    if (superfici.state() != DataSetState::Browse)
+        superfici.post();
+    superfici.last();
+    EXPECT_DOUBLE_EQ(superfici.fieldByName("SUPLORDA").asFloat(), 80);
+    EXPECT_EQ(superfici.fieldByName("FORMULASUPLORDA").asString(), QStringLiteral("80"));
+}
+
 // Tab in a grid cell goes to the next cell with what is typed, Shift+Tab back.
 TEST_F(UsoPagine, TabMovesFromCellToCellInAGrid)
 {
