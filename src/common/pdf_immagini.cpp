@@ -310,7 +310,7 @@ double AltezzaBitmapMm(const QImage &bitmap)
     return nDpi < 1 ? 0 : bitmap.height() / double(nDpi) * 25.4;
 }
 
-std::optional<QSizeF> MisuraImmagineMm(const QString &cFile)
+std::optional<MisuraImmagine> MisuraFileImmagine(const QString &cFile)
 {
     QImageReader lettore(cFile);
     lettore.setAutoTransform(true);
@@ -327,7 +327,7 @@ std::optional<QSizeF> MisuraImmagineMm(const QString &cFile)
     const int nDpi = DpiDaPixelMetro(ridotta.dotsPerMeterX());
     if (nDpi < 1)
         return std::nullopt;
-    return QSizeF(misura.width() / double(nDpi) * 25.4, misura.height() / double(nDpi) * 25.4);
+    return MisuraImmagine {misura, QSizeF(misura.width() / double(nDpi) * 25.4, misura.height() / double(nDpi) * 25.4)};
 }
 
 bool CampoContieneBitmap(const Field &campo)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QImage>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <functional>
@@ -53,9 +54,14 @@ int DpiIntestazioneBmp(const QByteArray &bmp);
 int DpiBitmap(const QImage &bitmap);
 // Size in millimetres from the resolution; 0 when the resolution is below 1.
 double LarghezzaBitmapMm(const QImage &bitmap);
-// The printed size in mm of a picture file, as its decoded picture turned by its EXIF orientation would have
-// it, read without decoding the picture at full size. Nothing for a file that is not a readable picture.
-std::optional<QSizeF> MisuraImmagineMm(const QString &cFile);
+// The size of a picture file, in pixels and printed in mm, as its decoded picture turned by its EXIF orientation
+// would have it, read without decoding the picture at full size.
+struct MisuraImmagine {
+    QSize pixel;
+    QSizeF mm;
+};
+// Nothing for a file that is not a readable picture.
+std::optional<MisuraImmagine> MisuraFileImmagine(const QString &cFile);
 double AltezzaBitmapMm(const QImage &bitmap);
 
 // True when the picture field holds a bitmap (older contents) rather than a JPEG picture.

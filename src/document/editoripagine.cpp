@@ -481,15 +481,13 @@ bool ApriEditoreTestoLungo(DocumentoPratica &documento, QWidget &editore, const 
     FieldBinding *legame = FieldBinding::of(&editore);
     auto *ricco = qobject_cast<EditorRichText *>(&editore);
     const QString cTitolo = e ? QString::fromUtf8(e->titolo) : QStringLiteral("Annotazioni");
-    if (legame && ricco && !ricco->semplice()) {
+    // What the editor holds is the field's before the dialog reads it.
+    if (legame)
         legame->commit();
+    if (legame && ricco && !ricco->semplice())
         return ModificaTestoCampo(cTitolo, legame->fieldName(), legame->dataSource(), true);
-    }
     if (e)
         return EseguiEditoreTestoLungo(documento, cControllo);
     ClientDataSet *tabella = legame && legame->dataSource() ? legame->dataSource()->dataSet() : nullptr;
-    if (!tabella)
-        return false;
-    legame->commit();
-    return ModificaTestoLungo(*tabella, legame->fieldName(), cTitolo);
+    return tabella && ModificaTestoLungo(*tabella, legame->fieldName(), cTitolo);
 }

@@ -21,8 +21,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QImage>
-#include <QImageReader>
 
 namespace {
 
@@ -68,8 +66,6 @@ QString TStampaAllegatiForm::StampaFrontespizio()
     report.setFontName(cFontName);
     report.setFontSize(15);
     const TabelleComposizione tabelle = TabelleDaDocumento(fPraticaForm, {});
-    if (ClientDataSetINTESTAZIONE.isActive())
-        ClientDataSetINTESTAZIONE.first();
     const DatiFrontespizio dati {tabelle, ClientDataSetINTESTAZIONE, fPraticaForm.lPraticaEsecuzioneImmobiliare};
     ::StampaFrontespizio(report, dati, cTitoloAllegati, cDescrizioneAllegati, cFontName);
     report.end();
@@ -107,7 +103,7 @@ void TStampaAllegatiForm::RvSystem1Print(Report &report)
         QString cDescrizione;
         int nProgressivo = 0;
         QString cFile;
-        QSizeF misura;
+        MisuraImmagine misura;
         bool lPaginaIntera = false;
     };
     std::vector<Foto> foto;
@@ -123,7 +119,7 @@ void TStampaAllegatiForm::RvSystem1Print(Report &report)
             f.nProgressivo = nContatore++;
         else if (nContatore % 2 == 0)
             ++nContatore;
-        const std::optional<QSizeF> misura = MisuraImmagineMm(cFile);
+        const std::optional<MisuraImmagine> misura = MisuraFileImmagine(cFile);
         if (!misura)
             continue;
         f.cFile = cFile;
@@ -152,8 +148,8 @@ void TStampaAllegatiForm::RvSystem1Print(Report &report)
         const double L = report.marginLeft();
         const double T = report.marginTop();
         if (f.lPaginaIntera) {
-            const auto orientamento
-                = f.misura.width() > f.misura.height() ? Report::Orientation::Landscape : Report::Orientation::Portrait;
+            const auto orientamento = f.misura.mm.width() > f.misura.mm.height() ? Report::Orientation::Landscape
+                                                                                 : Report::Orientation::Portrait;
             report.setOrientation(orientamento);
             // The first page takes the orientation of its photograph: no empty page to remove.
             if (lPrima)
@@ -175,17 +171,15 @@ void TStampaAllegatiForm::RvSystem1Print(Report &report)
         const double W = report.printWidth();
         const double V = report.pageHeight() - report.marginTop() - report.marginBottom();
         if (f.lPaginaIntera) {
-            const QSize pixel = QImageReader(f.cFile).size();
-            const bool lGirata = (pixel.width() > pixel.height()) != (f.misura.width() > f.misura.height());
-            const QSize lati = lGirata ? pixel.transposed() : pixel;
             report.drawPictureFile(f.cFile,
-                RettangoloImmagine(f.misura, L + 5, T + 5, W - 10, V - 30, std::min<double>(W - 10, lati.width()),
-                    std::min<double>(V - 30, lati.height())));
+                RettangoloImmagine(f.misura.mm, L + 5, T + 5, W - 10, V - 30,
+                    std::min<double>(W - 10, f.misura.pixel.width()),
+                    std::min<double>(V - 30, f.misura.pixel.height())));
             report.drawBox(QRectF(L, T, W, V - 20), 0, BorderBox);
             didascalia(f.cDescrizione, T + V - 15, W);
         } else {
             const double y = f.nProgressivo % 2 == 1 ? T : 2 * T + V / 2 - 11.5;
-            report.drawPictureFile(f.cFile, RettangoloImmagine(f.misura, L, y, 180, 115, 150, 100));
+            report.drawPictureFile(f.cFile, RettangoloImmagine(f.misura.mm, L, y, 180, 115, 150, 100));
             report.drawBox(QRectF(L, y, W, 115), 0, BorderBox);
             didascalia(f.cDescrizione, y + 121, W);
         }

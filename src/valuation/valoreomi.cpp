@@ -67,6 +67,16 @@ double minimoTipologia(ClientDataSet &valori, const QString &cCodice)
     return 0;
 }
 
+// The factor and the typology that stand for a typology the zone does not quote (FattoreTipologiaOMI, line
+// by line), from the zone's minima of the typologies it is measured against.
+QStringList tipologiaSostitutiva(ClientDataSet &valori, int nPosizione)
+{
+    QList<double> minimi;
+    for (const char *k : {"13", "05", "01", "19", "06"})
+        minimi << minimoTipologia(valori, QLatin1String(k));
+    return FattoreTipologiaOMI(nPosizione, minimi).split(QStringLiteral("\r\n"));
+}
+
 QString descrizioneParticella(const ClientDataSet &catasto)
 {
     const QString t = IdentificativoParticella(catasto);
@@ -343,12 +353,8 @@ StatiOMI StatiOMIParticella(ClientDataSet &valori, const QString &cZona, const C
                 return true;
         return false;
     };
-    if (const int p = PosizioneTipologiaOMI(cCodice); p != -1 && valori.isActive() && !quotata(cCodice)) {
-        QList<double> minimi;
-        for (const char *k : {"13", "05", "01", "19", "06"})
-            minimi << minimoTipologia(valori, QLatin1String(k));
-        cCodice = FattoreTipologiaOMI(p, minimi).split(QStringLiteral("\r\n")).value(1);
-    }
+    if (const int p = PosizioneTipologiaOMI(cCodice); p != -1 && valori.isActive() && !quotata(cCodice))
+        cCodice = tipologiaSostitutiva(valori, p).value(1);
     return ElencoStatiOMI(valori, cZona, cCodice);
 }
 
@@ -455,10 +461,7 @@ bool CalcolaValoreOMIParticella(TabelleOMI &t, const ServiziOMI &servizi)
     const int p = PosizioneTipologiaOMI(cCodice);
     if (p == -1 || trovaQuotazione(t.VALORI, cCodice, TestoOVuoto(catasto, "OMISTATO")))
         return CalcolaValoreOMIRiga(t, QString(), c, false);
-    QList<double> minimi;
-    for (const char *k : {"13", "05", "01", "19", "06"})
-        minimi << minimoTipologia(t.VALORI, QLatin1String(k));
-    const QStringList righe = FattoreTipologiaOMI(p, minimi).split(QStringLiteral("\r\n"));
+    const QStringList righe = tipologiaSostitutiva(t.VALORI, p);
     const double w = righe.value(0).toDouble() * c;
     const QString s = righe.value(1);
     if (TestoOVuoto(catasto, "OMISTATO").isEmpty() && servizi.Stati)
