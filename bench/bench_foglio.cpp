@@ -2,8 +2,11 @@
 // recomputed after an edit, saved back into its package. Aim: under 100 ms for the whole round.
 #include "platform/spreadsheet/workbook.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,5 +55,51 @@ void Recalculate(benchmark::State &state)
         w.recalculate();
 }
 BENCHMARK(Recalculate)->Unit(benchmark::kMillisecond);
+
+// The process's resident memory now, after handing freed memory back.
+double residentMegabytes()
+{
+    malloc_trim(0);
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> pages = statm.readAll().split(' ');
+    return pages.size() > 1 ? pages[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024) : 0;
+}
+
+// The largest sheet the reader takes: a million cells, every tenth a formula. The cells are kept once, so the
+// workbook holds one copy of them.
+void LoadMillionCells(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grande.xlsx"));
+    {
+        Workbook w;
+        const int s = w.addSheet(QStringLiteral("Dati"));
+        for (int r = 0; r < 10000; ++r) {
+            for (int c = 0; c < 100; ++c) {
+                if (c % 10 == 9)
+                    w.cell(s, r, c).formula = QStringLiteral("A%1*2").arg(r + 1);
+                else
+                    w.setNumber(s, r, c, r * 100 + c);
+            }
+        }
+        w.recalculate();
+        w.saveXlsx(path);
+    }
+    const double before = residentMegabytes();
+    double value = 0;
+    double held = 0;
+    for (auto _ : state) {
+        const Workbook w = Workbook::loadXlsx(path);
+        value = w.numericValue(0, 9999, 99);
+        state.PauseTiming();
+        held = residentMegabytes() - before;
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(value);
+    state.counters["held_MB"] = held;
+}
+BENCHMARK(LoadMillionCells)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -209,7 +209,26 @@ SpreadsheetCell &Workbook::cell(int sheet, int row, int column)
     if (row < 0 || row >= maxRows || column < 0 || column >= maxColumns)
         throw SpreadsheetError(
             QStringLiteral("La cella (riga %1, colonna %2) è fuori dal foglio.").arg(row + 1).arg(column + 1));
-    return sheetAt(sheet).cells[{row, column}];
+    return sheetAt(sheet).edit({row, column});
+}
+
+SpreadsheetCell &Workbook::Sheet::edit(const std::pair<int, int> &position)
+{
+    const auto it = cells.find(position);
+    if (fromFile && !replaced.count(position))
+        replaced.emplace(position, it == cells.end() ? std::nullopt : std::optional<SpreadsheetCell>(it->second));
+    return it == cells.end() ? cells[position] : it->second;
+}
+
+const SpreadsheetCell *Workbook::Sheet::fileCell(const std::pair<int, int> &position) const
+{
+    const auto kept = replaced.find(position);
+    if (kept != replaced.end())
+        return kept->second ? &*kept->second : nullptr;
+    if (!fromFile)
+        return nullptr;
+    const auto it = cells.find(position);
+    return it == cells.end() ? nullptr : &it->second;
 }
 
 const SpreadsheetCell *Workbook::findCell(int sheet, int row, int column) const
@@ -481,27 +500,35 @@ bool Workbook::evaluate(int sheet, const QString &formula, CellValue &result) co
 
 namespace {
 
-void storeResult(SpreadsheetCell &c, const CellValue &v)
+// A formula's result into its cell; a cell that keeps its value is left untouched.
+void storeResult(Workbook::Sheet &sheet, const std::pair<int, int> &position, const CellValue &v)
 {
-    c.error.clear();
+    QVariant value;
+    QString error;
     switch (v.kind) {
     case CellValue::Kind::Number:
-        c.value = v.number;
+        value = v.number;
         break;
     case CellValue::Kind::Boolean:
-        c.value = v.number != 0;
+        value = v.number != 0;
         break;
     case CellValue::Kind::Text:
-        c.value = v.text;
+        value = v.text;
         break;
     case CellValue::Kind::Error:
-        c.value = QVariant();
-        c.error = v.text;
+        error = v.text;
         break;
     case CellValue::Kind::Empty:
-        c.value = 0.0;
+        value = 0.0;
         break;
     }
+    const auto it = sheet.cells.find(position);
+    if (it != sheet.cells.end() && it->second.error == error && it->second.value.typeId() == value.typeId()
+        && it->second.value == value)
+        return;
+    SpreadsheetCell &c = sheet.edit(position);
+    c.value = std::move(value);
+    c.error = std::move(error);
 }
 
 // The range an array formula fills: its own cell when the range is not written right.
@@ -556,12 +583,12 @@ void Workbook::recalculate()
         // A function this program does not compute keeps the result the file was saved with, whatever
         // surrounds it.
         if (formula.usesUnknownFunction()) {
-            const auto &original = m_sheets[size_t(sheet)].original;
-            const auto saved = original.find({row, column});
-            if (saved != original.end() && saved->second.formula == c.formula
-                && (!saved->second.value.isNull() || !saved->second.error.isEmpty())) {
-                c.value = saved->second.value;
-                c.error = saved->second.error;
+            const SpreadsheetCell *saved = m_sheets[size_t(sheet)].fileCell({row, column});
+            if (saved && saved->formula == c.formula && (!saved->value.isNull() || !saved->error.isEmpty())) {
+                if (saved != &c) {
+                    c.value = saved->value;
+                    c.error = saved->error;
+                }
                 cells.state[key] = 2;
                 return;
             }
@@ -585,11 +612,12 @@ void Workbook::recalculate()
             cells.state[key] = 2;
             return;
         }
-        storeResult(c, v);
+        Sheet &target = m_sheets[size_t(sheet)];
+        storeResult(target, {row, column}, v);
         for (int r = 0; array && r < height; ++r) {
             for (int k = 0; k < width; ++k) {
                 if (r || k)
-                    storeResult(m_sheets[size_t(sheet)].cells[{range.firstRow + r, range.firstColumn + k}],
+                    storeResult(target, {range.firstRow + r, range.firstColumn + k},
                         values[size_t(r) * size_t(width) + size_t(k)]);
             }
         }

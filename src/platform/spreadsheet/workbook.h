@@ -158,8 +158,15 @@ public:
         std::map<int, double> widths;
         std::map<int, double> heights;
         QString part; // the sheet's member in the file's package
-        // The cells as the file gave them: save writes back what differs, and every formula's result.
-        std::map<std::pair<int, int>, SpreadsheetCell> original;
+        // For a sheet read from a file, the file's version of each cell changed since (nullopt: the file had
+        // none), kept at its first change: save writes back what differs, and every formula's result.
+        std::map<std::pair<int, int>, std::optional<SpreadsheetCell>> replaced;
+        bool fromFile = false;
+
+        // The cell to change, created when missing; its file's version is kept first.
+        SpreadsheetCell &edit(const std::pair<int, int> &position);
+        // The cell as the file gave it; nullptr when the file held none or the sheet is not from a file.
+        const SpreadsheetCell *fileCell(const std::pair<int, int> &position) const;
     };
 
 private:

@@ -339,12 +339,12 @@ private:
         // The cells to write: every formula (its result may have changed) and whatever differs from the file.
         std::map<std::pair<int, int>, const SpreadsheetCell *> changes; // nullptr: remove the cell
         for (const auto &[position, c] : sheet.cells) {
-            const auto it = sheet.original.find(position);
-            if (!c.formula.isEmpty() || it == sheet.original.end() || !sameContent(c, it->second))
+            const SpreadsheetCell *was = sheet.fileCell(position);
+            if (!c.formula.isEmpty() || !was || !sameContent(c, *was))
                 changes[position] = &c;
         }
-        for (const auto &[position, c] : sheet.original) {
-            if (!sheet.cells.count(position))
+        for (const auto &[position, was] : sheet.replaced) {
+            if (was && !sheet.cells.count(position))
                 changes[position] = nullptr;
         }
 
@@ -364,8 +364,8 @@ private:
             QByteArray kept;
             if (it != existing.end()) {
                 style = attribute(it->second->openTag, "s");
-                const auto original = sheet.original.find({row, column});
-                if (original != sheet.original.end() && original->second.formula == c->formula)
+                const SpreadsheetCell *was = sheet.fileCell({row, column});
+                if (was && was->formula == c->formula)
                     kept = arrayFormula(xml, *it->second);
             }
             if (c->value.isNull() && c->formula.isEmpty() && c->error.isEmpty() && style.isEmpty())

@@ -518,7 +518,7 @@ Workbook Workbook::loadXlsx(const QString &path)
     Workbook workbook;
     XlsxReader(path, workbook).read();
     for (Sheet &s : workbook.m_sheets)
-        s.original = s.cells;
+        s.fromFile = true;
     workbook.recalculate();
     return workbook;
 }
