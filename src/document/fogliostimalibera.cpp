@@ -14,6 +14,7 @@ FoglioStimaLiberaEditor::FoglioStimaLiberaEditor(QWidget *parent)
 {
     m_errore->setObjectName(QStringLiteral("erroreFoglio"));
     m_errore->setWordWrap(true);
+    m_errore->setTextFormat(Qt::PlainText);
     m_errore->setStyleSheet(QStringLiteral("color: #b00020;"));
     m_errore->hide();
     if (auto *colonna = qobject_cast<QVBoxLayout *>(layout()))

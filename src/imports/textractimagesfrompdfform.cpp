@@ -148,6 +148,7 @@ void TExtractImagesFromPDFForm::aggiungi(QStackedWidget *pila, const QImage &imm
 {
     auto *vista = new QLabel;
     vista->setAlignment(Qt::AlignCenter);
+    vista->setTextFormat(Qt::PlainText);
     if (!immagine.isNull())
         vista->setPixmap(QPixmap::fromImage(immagine.scaled(700, 700, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     auto *scorrimento = new QScrollArea;

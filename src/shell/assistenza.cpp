@@ -12,6 +12,7 @@
 #include "platform/ui/hourglass.h"
 #include "platform/ui/modalrunner.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/scopeguard.h"
 #include "platform/ui/valtorapplication.h"
 #include "store/archivisistema.h"
 
@@ -371,7 +372,7 @@ TAssistenzaForm::TAssistenzaForm(const Configurazione &configurazione, QWidget *
     connect(btnIndietro, &QPushButton::clicked, this, [this] { Indietro(); });
     connect(btnAvanti, &QPushButton::clicked, this, [this] { runReporting([this] { Avanti(); }); });
     connect(btnInvia, &QPushButton::clicked, this, [this] { runReporting([this] { Invia(); }); });
-    connect(btnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnAnnulla, &QPushButton::clicked, this, &TAssistenzaForm::reject);
     aggiornaPulsanti();
 }
 
@@ -399,6 +400,13 @@ void TAssistenzaForm::showEvent(QShowEvent *event)
     btnAvanti->setEnabled(false);
     cxMemoDATIINVIATI->setPlainText(DatiInviati());
     QTimer::singleShot(500, this, [this] { AvviaConnessione(); });
+}
+
+void TAssistenzaForm::reject()
+{
+    if (HttpTransport::current().busy())
+        HttpTransport::current().cancel();
+    QDialog::reject();
 }
 
 void TAssistenzaForm::aggiornaPulsanti()
@@ -437,8 +445,9 @@ bool TAssistenzaForm::EseguiLogin()
         const HourglassGuard clessidra;
         risposta = HttpTransport::current().post(indirizzoTicket(m_configurazione, QStringLiteral("login")),
             corpo.toString(QUrl::FullyEncoded).toUtf8(), "application/x-www-form-urlencoded");
-    } catch (const HttpError &) {
-        MessaggioInformazione(QStringLiteral("Connessione non disponibile"));
+    } catch (const HttpError &e) {
+        if (e.tipo() != HttpError::Tipo::Annullata)
+            MessaggioInformazione(QStringLiteral("Connessione non disponibile"));
         return false;
     }
     if (risposta.status != 200)
@@ -522,15 +531,18 @@ bool TAssistenzaForm::Invia()
 {
     if (cxGridFILE->count() > 0 && !RichiediConsenso(false, DatiInviati(), m_configurazione.cHostServizi))
         return false;
-    setEnabled(false);
-    bool lOk = false;
-    try {
-        lOk = CreaTicket();
-    } catch (...) {
-        setEnabled(true);
-        throw;
+    // While the ticket goes, only "Annulla" stays: it stops the sending.
+    const QList<QWidget *> bloccati {pagine, btnIndietro, btnAvanti, btnInvia};
+    QList<bool> abilitati;
+    for (QWidget *w : bloccati) {
+        abilitati << w->isEnabled();
+        w->setEnabled(false);
     }
-    setEnabled(true);
+    const ScopeGuard sblocca([&] {
+        for (qsizetype i = 0; i < bloccati.size(); ++i)
+            bloccati[i]->setEnabled(abilitati[i]);
+    });
+    const bool lOk = CreaTicket();
     if (lOk)
         accept();
     return lOk;
@@ -591,6 +603,12 @@ bool TAssistenzaForm::CreaTicket()
     } catch (const HttpError &e) {
         ProgressBar->hide();
         btnAnnulla->setEnabled(true);
+        // Stopped by the user: nothing was sent and nothing stays.
+        if (e.tipo() == HttpError::Tipo::Annullata) {
+            if (!archivio.cFile.isEmpty())
+                QFile::remove(archivio.cFile);
+            return false;
+        }
         if (ConfermaSiNo(
                 QStringLiteral("Errore in fase di creazione del ticket. La richiesta di assistenza NON è stata "
                                "inviata.\r\n\r\n")

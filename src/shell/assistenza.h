@@ -103,6 +103,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // "Annulla", Escape and the window's close also stop the request under way.
+    void reject() override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 

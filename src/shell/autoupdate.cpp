@@ -45,22 +45,40 @@ QLabel *etichetta(const QString &testo, QWidget *parent)
 
 RispostaAggiornamento LeggiRispostaAggiornamento(const QString &cTesto)
 {
+    // Read a piece at a time: an answer of many short lines is never split into a list.
     RispostaAggiornamento r;
-    const QStringList righe = cTesto.split(QStringLiteral("<br>"), Qt::SkipEmptyParts);
-    if (righe.size() < 3)
-        return r;
-    r.cAnno = righe[0].mid(5, 99).trimmed();
-    r.cVersione = righe[1].mid(9, 99).trimmed();
-    r.cLink = righe[2].trimmed();
-    qsizetype nFine = -1;
-    for (qsizetype i = righe.size() - 1; i >= 4; --i) {
-        if (righe[i].left(11) == QLatin1String("FINE NOVITA")) {
-            nFine = i;
-            break;
+    const QLatin1String separatore("<br>");
+    qsizetype nRighe = 0;
+    qsizetype nFineNovita = -1; // the news' length at the last "FINE NOVITA" line
+    QString cNovita;
+    for (qsizetype inizio = 0; inizio <= cTesto.size();) {
+        qsizetype fine = cTesto.indexOf(separatore, inizio);
+        if (fine < 0)
+            fine = cTesto.size();
+        const QStringView riga = QStringView(cTesto).mid(inizio, fine - inizio);
+        inizio = fine + separatore.size();
+        if (riga.isEmpty())
+            continue;
+        if (nRighe == 0)
+            r.cAnno = riga.mid(5, 99).trimmed().toString();
+        else if (nRighe == 1)
+            r.cVersione = riga.mid(9, 99).trimmed().toString();
+        else if (nRighe == 2)
+            r.cLink = riga.trimmed().toString();
+        else if (nRighe >= 4) {
+            if (riga.left(11) == QLatin1String("FINE NOVITA"))
+                nFineNovita = cNovita.size();
+            cNovita += riga;
+            cNovita += QStringLiteral("\r\n");
         }
+        ++nRighe;
     }
-    for (qsizetype i = 4; i < nFine; ++i)
-        r.cNovita += righe[i] + QStringLiteral("\r\n");
+    if (nRighe < 3)
+        return {};
+    if (nFineNovita >= 0) {
+        cNovita.truncate(nFineNovita);
+        r.cNovita = cNovita;
+    }
     r.lValida = VersioneValida(r.cVersione);
     return r;
 }
@@ -93,8 +111,32 @@ int ConfrontaVersioniProgramma(const QString &a, const QString &b)
 bool LinkAggiornamentoAmmesso(const QString &cLink, const QString &cHostServizi)
 {
     const QUrl url(cLink, QUrl::StrictMode);
-    return url.isValid() && url.scheme() == QLatin1String("https") && !cHostServizi.isEmpty()
-        && url.host().compare(QUrl(QStringLiteral("https://") + cHostServizi).host(), Qt::CaseInsensitive) == 0;
+    return url.isValid() && !cHostServizi.isEmpty()
+        && StessaOrigine(url, QUrl(QStringLiteral("https://") + cHostServizi, QUrl::StrictMode));
+}
+
+bool InizioSetupValido(const QString &cFile, const QByteArray &inizio)
+{
+    // The first bytes of each kind of package NomeFileSetup names.
+    static const std::pair<const char *, QList<QByteArray>> firme[] = {{"exe", {QByteArrayLiteral("MZ")}},
+        {"msi", {QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")}}, {"deb", {QByteArrayLiteral("!<arch>\n")}},
+        {"run",
+            {QByteArrayLiteral("#!"),
+                QByteArrayLiteral("\x7F"
+                                  "ELF")}},
+        {"zip", {QByteArrayLiteral("PK\x03\x04")}}, {"gz", {QByteArrayLiteral("\x1F\x8B")}},
+        {"xz",
+            {QByteArrayLiteral("\xFD"
+                               "7zXZ")}},
+        {"appimage",
+            {QByteArrayLiteral("\x7F"
+                               "ELF")}}};
+    const QString cEstensione = QFileInfo(cFile).suffix().toLower();
+    for (const auto &[estensione, inizi] : firme) {
+        if (cEstensione == QLatin1String(estensione))
+            return std::any_of(inizi.begin(), inizi.end(), [&](const QByteArray &f) { return inizio.startsWith(f); });
+    }
+    return false;
 }
 
 double SecondiResidui(double s, qint64 n, qint64 m)
@@ -254,6 +296,7 @@ void TAutoUpdateForm::CheckUpdate()
     });
     cLink.clear();
     cVersioneSito.clear();
+    nDimensioneAnnunciata = -1;
     lblStato->setText(QStringLiteral("Connessione in corso"));
     const auto senzaCollegamento = [this] {
         lblStato->setText(QStringLiteral("Connessione non disponibile"));
@@ -305,9 +348,9 @@ void TAutoUpdateForm::CheckUpdate()
         return;
     }
     lblStato->setText(QStringLiteral("E' disponibile un aggiornamento gratuito alla versione ") + cVersioneSito);
-    const qint64 nDimensione = HttpTransport::current().contentLength(QUrl(cLink));
-    lblDettaglio->setText(nDimensione >= 0
-            ? QStringLiteral("Dimensione del file: ") + kilobyte(nDimensione) + QStringLiteral(" Kb.")
+    nDimensioneAnnunciata = HttpTransport::current().contentLength(QUrl(cLink));
+    lblDettaglio->setText(nDimensioneAnnunciata >= 0
+            ? QStringLiteral("Dimensione del file: ") + kilobyte(nDimensioneAnnunciata) + QStringLiteral(" Kb.")
             : QString());
     cxButtonDOWNLOAD->setEnabled(true);
     cxButtonNOVITA->show();
@@ -384,15 +427,32 @@ void TAutoUpdateForm::scarica()
         throw HttpError(HttpError::Tipo::Altro,
             QStringLiteral("Impossibile salvare il file \"%1\": %2").arg(QDir::toNativeSeparators(cFileName), cMotivo));
     }
-    // A transfer cut short of the announced size is never taken for the setup.
+    // A transfer cut short of the announced size, a web page or a file of another kind is never taken for the
+    // setup.
     const qint64 nSuDisco = QFileInfo(cParte).size();
-    if (nTotale > 0 && nSuDisco != nTotale) {
+    const auto rifiuta = [&](const QString &cMotivo) {
         QFile::remove(cParte);
-        throw HttpError(HttpError::Tipo::Altro,
-            QStringLiteral("Il download non è completo (%1 byte ricevuti su %2): riprovare.")
-                .arg(nSuDisco)
-                .arg(nTotale));
+        throw HttpError(HttpError::Tipo::Altro, cMotivo);
+    };
+    if (nTotale > 0 && nSuDisco != nTotale)
+        rifiuta(QStringLiteral("Il download non è completo (%1 byte ricevuti su %2): riprovare.")
+                    .arg(nSuDisco)
+                    .arg(nTotale));
+    if (nDimensioneAnnunciata >= 0 && nSuDisco != nDimensioneAnnunciata)
+        rifiuta(QStringLiteral("Il file scaricato (%1 byte) non ha la dimensione annunciata dal sito (%2 byte): "
+                               "riprovare.")
+                    .arg(nSuDisco)
+                    .arg(nDimensioneAnnunciata));
+    if (risposta.contentType.trimmed().toLower().startsWith("text/html"))
+        rifiuta(QStringLiteral("Il sito ha inviato una pagina web al posto del file dell'aggiornamento: il file non è "
+                               "stato salvato."));
+    QByteArray inizio;
+    if (file.open(QIODevice::ReadOnly)) {
+        inizio = file.read(16);
+        file.close();
     }
+    if (!InizioSetupValido(cFileName, inizio))
+        rifiuta(QStringLiteral("Il file scaricato non è un programma di installazione: il file non è stato salvato."));
     QFile::remove(cFileName);
     if (!QFile::rename(cParte, cFileName)) {
         QFile::remove(cParte);
@@ -413,7 +473,13 @@ void TAutoUpdateForm::cxButtonDOWNLOADClick()
         cxButtonDOWNLOAD->setEnabled(false);
         PageControlAUTOUPD->setCurrentIndex(1);
         repaint();
-        CheckUpdate();
+        try {
+            CheckUpdate();
+        } catch (const HttpError &e) {
+            // Stopped by "Annulla": the wizard is closing.
+            if (e.tipo() != HttpError::Tipo::Annullata)
+                throw;
+        }
         break;
     case 1:
         try {
@@ -432,6 +498,12 @@ void TAutoUpdateForm::cxButtonDOWNLOADClick()
 
 void TAutoUpdateForm::cxButtonANNULLAClick()
 {
+    // The check under way stops, and the wizard closes.
+    if (!lDownloadInCorso && HttpTransport::current().busy()) {
+        HttpTransport::current().cancel();
+        QDialog::reject();
+        return;
+    }
     const QString cTesto = cxButtonANNULLA->text();
     if (cTesto == QLatin1String("Fine") || cTesto == QLatin1String("Chiudi")) {
         cResult = QStringLiteral("NOUPDATE");
@@ -445,8 +517,9 @@ void TAutoUpdateForm::cxButtonANNULLAClick()
     }
     if (!ConfermaOkAnnulla(QStringLiteral("Annullare il download del service pack?"), MessageButton::Cancel))
         return;
-    // The running download stops at its next progress.
+    // The running download stops at once, also when no byte is coming.
     cResult = QStringLiteral("ANNULLAOP");
+    HttpTransport::current().cancel();
     QDialog::reject();
 }
 

@@ -35,8 +35,10 @@ bool VersioneValida(const QString &cVersione);
 // whole number, the part after it as a decimal fraction ("3.1" is 3.10, above "3.02"; "3.02" equals "3.020"). -1, 0
 // or 1.
 int ConfrontaVersioniProgramma(const QString &a, const QString &b);
-// The download link is https on the service host.
+// The download link is on the service's origin: https, its host and port, no user name.
 bool LinkAggiornamentoAmmesso(const QString &cLink, const QString &cHostServizi);
+// The file's first bytes are those of the kind of setup its extension names.
+bool InizioSetupValido(const QString &cFile, const QByteArray &inizio);
 // Seconds still to go when n of m bytes came in s seconds; 0 when nothing came yet.
 double SecondiResidui(double s, qint64 n, qint64 m);
 // The file the setup is saved as: the bare name of the link's file, else "setup" + version without dots.
@@ -64,6 +66,8 @@ public:
     QString cVersioneSito;
     QString cNovita;
     bool lDownloadInCorso = false;
+    // The setup's size as the service announced it; -1 when it did not.
+    qint64 nDimensioneAnnunciata = -1;
 
     QStackedWidget *PageControlAUTOUPD = nullptr;
     QLabel *lblDisabilita = nullptr;

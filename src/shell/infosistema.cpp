@@ -3,8 +3,8 @@
 #include "common/configurazione.h"
 #include "common/file_cartelle.h"
 #include "common/messaggi.h"
-#include "platform/core/officeconversion.h"
 #include "platform/core/formatsettings.h"
+#include "platform/core/officeconversion.h"
 #include "platform/core/shellopener.h"
 #include "platform/ui/modalrunner.h"
 
@@ -88,8 +88,7 @@ QList<VoceInfoSistema> VociInfoSistema(const Configurazione &c)
         {QStringLiteral("LibreOffice"),
             OfficeConversion::available() ? QDir::toNativeSeparators(OfficeConversion::program())
                                           : QStringLiteral("Non installato")},
-        {},
-        {QStringLiteral("Cartella temporanea utente"), QDir::toNativeSeparators(QDir::tempPath())},
+        {}, {QStringLiteral("Cartella temporanea utente"), QDir::toNativeSeparators(QDir::tempPath())},
         {QStringLiteral("Cartella eseguibile (BinPath)"), c.cBinPath},
         {QStringLiteral("Cartella common (CommonPath)"), c.cCommonPath}, {},
         {QStringLiteral("Separatore decimale"), DescriviSeparatore(formato.decimalSeparator)},

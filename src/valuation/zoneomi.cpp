@@ -7,6 +7,7 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/net/httptransport.h"
 #include "platform/ui/hourglass.h"
+#include "platform/ui/waitwindow.h"
 #include "valoreomi.h"
 
 #include <QDir>
@@ -174,11 +175,17 @@ void salvaInsieme(const QList<std::pair<const ClientDataSet *, QString>> &tabell
 bool richiesta(const QUrl &url, HttpResponse &risposta, const ServiziZoneOMI &servizi)
 {
     try {
+        const WaitWindow attesa(
+            QStringLiteral("Richiesta delle zone OMI al sito dell'Agenzia delle Entrate in corso..."),
+            [] { HttpTransport::current().cancel(); });
         risposta = HttpTransport::current().get(url);
         return true;
     } catch (const HttpError &e) {
         if (e.tipo() == HttpError::Tipo::Altro)
             throw;
+        // Stopped by the user: nothing to tell.
+        if (e.tipo() == HttpError::Tipo::Annullata)
+            return false;
         if (servizi.Informazione)
             servizi.Informazione(e.tipo() == HttpError::Tipo::Connessione
                     ? QStringLiteral("Nessuna connessione ad internet attiva, non è possibile proseguire con la "

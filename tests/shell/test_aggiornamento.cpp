@@ -1,23 +1,31 @@
 #include "common/configurazione.h"
+#include "common/messaggi.h"
 #include "platform/archive/ziparchive.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/net/httptransport.h"
 #include "platform/ui/modalrunner.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/scopeguard.h"
 #include "serverhttps.h"
 #include "shell/assistenza.h"
 #include "shell/autoupdate.h"
 #include "testsupport.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,6 +73,14 @@ TEST(RispostaAggiornamento, LinesVersionsAndNews)
         LinkAggiornamentoAmmesso(QStringLiteral("http://servizi.example/a.exe"), QStringLiteral("servizi.example")));
     EXPECT_FALSE(
         LinkAggiornamentoAmmesso(QStringLiteral("https://altro.example/a.exe"), QStringLiteral("servizi.example")));
+    // The same origin: the port and the user part count.
+    EXPECT_TRUE(LinkAggiornamentoAmmesso(
+        QStringLiteral("https://servizi.example:443/a.exe"), QStringLiteral("servizi.example")));
+    for (const char *link : {"https://servizi.example:8443/a.exe", "https://utente@servizi.example/a.exe",
+             "https://utente:pw@servizi.example/a.exe"})
+        EXPECT_FALSE(LinkAggiornamentoAmmesso(QLatin1String(link), QStringLiteral("servizi.example"))) << link;
+    EXPECT_FALSE(
+        LinkAggiornamentoAmmesso(QStringLiteral("https://localhost:9000/a.exe"), QStringLiteral("localhost:9001")));
 }
 
 // The maker's services on a loopback HTTPS server with a test authority.
@@ -102,7 +118,12 @@ protected:
     std::unique_ptr<ServerHttpsDiProva> server;
     Configurazione configurazione;
     ScriptedPrompter prompter;
-    const QByteArray setup = QByteArray(300000, 'S');
+    const QByteArray setup = "MZ" + QByteArray(299998, 'S');
+    // The setup as the service sends it.
+    QByteArray setupInviato(const QByteArray &corpo) const
+    {
+        return ServerHttpsDiProva::Risposta(200, corpo, "Content-Type: application/octet-stream\r\n");
+    }
 };
 
 TEST_F(ServiziDiProva, AFreeUpdateIsDownloadedWholeAndNeverRun)
@@ -110,7 +131,7 @@ TEST_F(ServiziDiProva, AFreeUpdateIsDownloadedWholeAndNeverRun)
     server->risposta = [&](const RichiestaRicevuta &r) {
         if (r.percorso.startsWith("/qelbin/update.aspx"))
             return ServerHttpsDiProva::Risposta(200, risposta("3.10"));
-        return ServerHttpsDiProva::Risposta(200, setup);
+        return setupInviato(setup);
     };
     QString cFile;
     ModalRunner::setHandler([&](QDialog &d) {
@@ -143,7 +164,7 @@ TEST_F(ServiziDiProva, AnExistingSetupIsAskedAboutAndAnOversizedAnswerRefused)
     server->risposta = [&](const RichiestaRicevuta &r) {
         if (r.percorso.startsWith("/qelbin/update.aspx"))
             return ServerHttpsDiProva::Risposta(200, risposta("3.10"));
-        return ServerHttpsDiProva::Risposta(200, setup);
+        return setupInviato(setup);
     };
     const QString cEsistente = download.write(QStringLiteral("setup310.exe"), "mio");
     prompter.answerMessage(ModalResult::No);
@@ -174,7 +195,7 @@ TEST_F(ServiziDiProva, ADownloadOnAFullDiskIsReportedAndLeavesNoSetup)
     server->risposta = [&](const RichiestaRicevuta &r) {
         if (r.percorso.startsWith("/qelbin/update.aspx"))
             return ServerHttpsDiProva::Risposta(200, risposta("3.10"));
-        return ServerHttpsDiProva::Risposta(200, setup);
+        return setupInviato(setup);
     };
     TAutoUpdateForm form(configurazione, false);
     form.cxButtonDOWNLOADClick();
@@ -399,6 +420,279 @@ TEST_F(ServiziDiProva, AttachmentsNeedConsentAndAtMostSixteenMegabytes)
     ASSERT_TRUE(form.Invia());
     EXPECT_TRUE(server->ricevute.last().corpo.contains("name=\"allegato\"; filename=\"TICKET_"));
     EXPECT_GT(server->ricevute.last().corpo.size(), kMassimoArchivioTicket);
+}
+
+// An answer cut after its status is a failure, never a shorter answer; a whole one passes.
+TEST_F(ServiziDiProva, AnAnswerCutAfterItsStatusIsAFailure)
+{
+    const QByteArray testa = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n";
+    struct Caso {
+        const char *nome;
+        QByteArray risposta;
+        bool intera;
+    };
+    const Caso casi[] = {
+        {"short of its length", testa + "Content-Length: 1000\r\n\r\n" + QByteArray(500, 'z'), false},
+        {"chunks without the last", testa + "Transfer-Encoding: chunked\r\n\r\n5\r\nzzzzz\r\n", false},
+        {"whole chunks", testa + "Transfer-Encoding: chunked\r\n\r\n5\r\nzzzzz\r\n0\r\n\r\n", true},
+        {"whole to the close", testa + "\r\n" + QByteArray(500, 'z'), true},
+    };
+    for (const Caso &c : casi) {
+        server->risposta = [&](const RichiestaRicevuta &) { return c.risposta; };
+        const QUrl url(server->indirizzo() + QStringLiteral("/pagina"));
+        if (c.intera) {
+            EXPECT_FALSE(trasporto.get(url).body.isEmpty()) << c.nome;
+            continue;
+        }
+        try {
+            const HttpResponse r = trasporto.get(url);
+            ADD_FAILURE() << c.nome << ": passed with " << r.body.size() << " bytes";
+        } catch (const HttpError &e) {
+            EXPECT_EQ(e.tipo(), HttpError::Tipo::ChiusaDalServer) << c.nome;
+            EXPECT_TRUE(e.message().contains(QStringLiteral("si è interrotta prima della fine della risposta")))
+                << c.nome << ": " << e.what();
+        }
+        QBuffer scaricato;
+        scaricato.open(QIODevice::WriteOnly);
+        EXPECT_THROW(trasporto.download(url, scaricato, [](qint64, qint64) { return true; }), HttpError) << c.nome;
+    }
+}
+
+// A redirect goes on only to the same origin: another port of the host gets nothing, the password included, and
+// an address with a user name is not followed.
+TEST_F(ServiziDiProva, RedirectsStayOnTheSameOriginAndCarryNoUserName)
+{
+    ServerHttpsDiProva altro(certificati.server, certificati.chiave);
+    for (const QByteArray &verso : {"https://localhost:" + QByteArray::number(altro.porta()) + "/login",
+             "https://utente@localhost:" + QByteArray::number(server->porta()) + "/login"}) {
+        server->ricevute.clear();
+        server->risposta = [&](const RichiestaRicevuta &r) {
+            if (r.percorso.startsWith("/login"))
+                return ServerHttpsDiProva::Risposta(200, "7");
+            return ServerHttpsDiProva::Risposta(307, {}, "Location: " + verso + "\r\n");
+        };
+        EXPECT_THROW(trasporto.post(QUrl(server->indirizzo() + QStringLiteral("/entra")), "password=segreta",
+                         "application/x-www-form-urlencoded"),
+            HttpError)
+            << verso.toStdString();
+        EXPECT_EQ(server->ricevute.size(), 1) << verso.toStdString();
+        EXPECT_TRUE(altro.ricevute.isEmpty()) << verso.toStdString();
+    }
+    // Within the origin a redirect is followed.
+    server->ricevute.clear();
+    server->risposta = [&](const RichiestaRicevuta &r) {
+        if (r.percorso.startsWith("/login"))
+            return ServerHttpsDiProva::Risposta(200, "7");
+        return ServerHttpsDiProva::Risposta(307, {}, "Location: /login\r\n");
+    };
+    EXPECT_EQ(trasporto.post(QUrl(server->indirizzo() + QStringLiteral("/entra")), "x=1", "text/plain").body, "7");
+
+    // An update link on another port of the services host is never asked.
+    server->ricevute.clear();
+    server->risposta = [&](const RichiestaRicevuta &) {
+        return ServerHttpsDiProva::Risposta(200,
+            "anno 2021<br>versione 3.10<br>https://localhost:" + QByteArray::number(altro.porta())
+                + "/setup310.exe<br><br>FINE NOVITA<br>");
+    };
+    TAutoUpdateForm form(configurazione, false);
+    form.cxButtonDOWNLOADClick();
+    EXPECT_FALSE(form.cxButtonDOWNLOAD->isEnabled());
+    EXPECT_TRUE(altro.ricevute.isEmpty());
+}
+
+// A download that is not the announced setup is refused, says why and leaves no file.
+TEST_F(ServiziDiProva, ADownloadThatIsNotTheSetupLeavesNoFile)
+{
+    const QByteArray pagina = "<html><body>Servizio momentaneamente non disponibile.</body></html>";
+    struct Caso {
+        const char *nome;
+        qint64 annunciata; // the setup's size the HEAD request gives
+        QByteArray risposta;
+        const char *motivo;
+    };
+    const Caso casi[] = {
+        {"cut with no length", 300000,
+            "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\nMZ"
+                + QByteArray(97 * 1024, 'S'),
+            "non ha la dimensione annunciata"},
+        {"a web page", pagina.size(), ServerHttpsDiProva::Risposta(200, pagina), "pagina web"},
+        {"another kind of file", 300000, setupInviato(QByteArray(300000, 'S')), "non è un programma di installazione"},
+    };
+    for (const Caso &c : casi) {
+        server->risposta = [&](const RichiestaRicevuta &r) {
+            if (r.percorso.startsWith("/qelbin/update.aspx"))
+                return ServerHttpsDiProva::Risposta(200, risposta("3.10"));
+            if (r.metodo == "HEAD")
+                return "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+                    + QByteArray::number(c.annunciata) + "\r\nConnection: close\r\n\r\n";
+            return c.risposta;
+        };
+        TAutoUpdateForm form(configurazione, false);
+        form.cxButtonDOWNLOADClick();
+        try {
+            form.cxButtonDOWNLOADClick();
+            ADD_FAILURE() << c.nome << ": taken for the setup";
+        } catch (const HttpError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.motivo))) << c.nome << ": " << e.what();
+        }
+        EXPECT_NE(form.PageControlAUTOUPD->currentIndex(), 2) << c.nome;
+        EXPECT_TRUE(QDir(download.path()).entryList(QDir::Files).isEmpty()) << c.nome;
+    }
+}
+
+// The box of a refused download shows plain text: a server's markup is never read as such.
+TEST_F(ServiziDiProva, TheErrorBoxOfARefusedDownloadHoldsPlainText)
+{
+    server->risposta = [&](const RichiestaRicevuta &r) {
+        if (r.percorso.startsWith("/qelbin/update.aspx"))
+            return ServerHttpsDiProva::Risposta(200, risposta("3.10"));
+        return QByteArray("HTTP/1.1 403 <a href=\"https://altrove.example/\">Clicca qui</a>\r\nContent-Length: "
+                          "0\r\nConnection: close\r\n\r\n");
+    };
+    Prompter::setCurrent(nullptr);
+    const ScopeGuard ripristina([&] { Prompter::setCurrent(&prompter); });
+    TAutoUpdateForm form(configurazione, false);
+    form.show();
+    form.cxButtonDOWNLOAD->click();
+    QString testo;
+    Qt::TextFormat formato = Qt::AutoText;
+    // The box, as soon as it is up, is read and closed.
+    QTimer attesa;
+    const auto leggiMessaggio = [&] {
+        testo.clear();
+        QObject::disconnect(&attesa, nullptr, nullptr, nullptr);
+        QObject::connect(&attesa, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                testo = box->text();
+                formato = box->textFormat();
+                attesa.stop();
+                box->close();
+            }
+        });
+        attesa.start(20);
+    };
+    leggiMessaggio();
+    form.cxButtonDOWNLOAD->click();
+    EXPECT_EQ(formato, Qt::PlainText);
+    EXPECT_EQ(testo, QStringLiteral("Il download non è riuscito (stato 403)."));
+    EXPECT_TRUE(QDir(download.path()).entryList(QDir::Files).isEmpty());
+
+    // Any text with markup, as a file's or a server's name may be, is shown as it is written.
+    formato = Qt::AutoText;
+    leggiMessaggio();
+    MessaggioInformazione(QStringLiteral("<b>pratica</b>.RI3"));
+    EXPECT_EQ(formato, Qt::PlainText);
+    EXPECT_EQ(testo, QStringLiteral("<b>pratica</b>.RI3."));
+}
+
+// A server that drips its answer a byte at a time ends by the request's deadline, downloads included.
+TEST_F(ServiziDiProva, ADrippingServerEndsByTheDeadline)
+{
+    trasporto.setDeadline(1500);
+    trasporto.setTransferDeadline(1500);
+    const ScopeGuard ripristina([&] {
+        trasporto.setDeadline(120000);
+        trasporto.setTransferDeadline(2 * 3600 * 1000);
+    });
+    server->msGoccia = 50;
+    server->risposta
+        = [&](const RichiestaRicevuta &) { return ServerHttpsDiProva::Risposta(200, QByteArray(400, 'z')); };
+    const QUrl url(server->indirizzo() + QStringLiteral("/lenta"));
+    for (const bool lScarica : {false, true}) {
+        QElapsedTimer tempo;
+        tempo.start();
+        QBuffer scaricato;
+        scaricato.open(QIODevice::WriteOnly);
+        try {
+            if (lScarica)
+                trasporto.download(url, scaricato, [](qint64, qint64) { return true; });
+            else
+                trasporto.get(url);
+            ADD_FAILURE() << "the dripping answer was waited for to its end";
+        } catch (const HttpError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Il server non ha risposto in tempo.")) << lScarica;
+        }
+        EXPECT_LT(tempo.elapsed(), 6000) << lScarica;
+    }
+}
+
+// "Annulla" stops every request that keeps the user waiting, at once, and nothing of it stays.
+TEST_F(ServiziDiProva, TheCancelStopsEachWaitingRequest)
+{
+    server->msGoccia = 2000; // an answer that would take minutes
+    server->risposta = [&](const RichiestaRicevuta &r) {
+        if (r.percorso.endsWith("mode=login"))
+            return ServerHttpsDiProva::Risposta(200, "7");
+        return ServerHttpsDiProva::Risposta(200, risposta("3.10"));
+    };
+    const auto entro = [](QPushButton *pulsante, const std::function<void()> &richiesta) {
+        QElapsedTimer tempo;
+        tempo.start();
+        bool lAbilitato = false;
+        QTimer::singleShot(300, pulsante, [&] {
+            lAbilitato = pulsante->isEnabled();
+            pulsante->click();
+        });
+        richiesta();
+        EXPECT_TRUE(lAbilitato) << "the cancel can be pressed while the request waits";
+        return tempo.elapsed();
+    };
+
+    TAutoUpdateForm aggiornamento(configurazione, false);
+    aggiornamento.show();
+    EXPECT_LT(entro(aggiornamento.cxButtonANNULLA, [&] { aggiornamento.cxButtonDOWNLOADClick(); }), 3000);
+    EXPECT_FALSE(aggiornamento.isVisible());
+    EXPECT_FALSE(trasporto.busy());
+
+    TAssistenzaForm login(configurazione);
+    login.show();
+    login.AvviaConnessione();
+    login.cxTextEditEMAIL->setText(QStringLiteral("studio@example.org"));
+    EXPECT_LT(entro(login.btnAnnulla, [&] { EXPECT_FALSE(login.EseguiLogin()); }), 3000);
+    EXPECT_FALSE(login.isVisible());
+    EXPECT_TRUE(prompter.messageTexts().isEmpty()) << prompter.messageTexts().join(u'|').toStdString();
+
+    // The ticket: logged in, then its sending is stopped; the archive made for it goes too.
+    server->msGoccia = 0;
+    TAssistenzaForm ticket(configurazione);
+    ticket.show();
+    ticket.AvviaConnessione();
+    ticket.cxTextEditEMAIL->setText(QStringLiteral("studio@example.org"));
+    ASSERT_TRUE(ticket.EseguiLogin());
+    ticket.cxMemoPROBLEMA->setPlainText(QStringLiteral("La stampa non parte"));
+    ticket.Avanti();
+    TempFolder file;
+    ticket.AggiungiFile({file.write(QStringLiteral("nota.txt"), "allegato")});
+    ModalRunner::setHandler([](QDialog &d) {
+        auto &c = dynamic_cast<TConsensoTicketForm &>(d);
+        for (QCheckBox *b : c.caselle)
+            b->setChecked(true);
+        c.cxButtonOK->click();
+    });
+    server->msGoccia = 2000;
+    EXPECT_LT(entro(ticket.btnAnnulla, [&] { EXPECT_FALSE(ticket.Invia()); }), 3000);
+    EXPECT_FALSE(ticket.isVisible());
+    EXPECT_TRUE(QDir(configurazione.cartellaScratch()).entryList({QStringLiteral("*.zip")}, QDir::Files).isEmpty()
+        && QDir(QDir(configurazione.cartellaScratch()).filePath(QStringLiteral("TICKET")))
+               .entryList({QStringLiteral("*.zip")}, QDir::Files)
+               .isEmpty());
+    EXPECT_TRUE(prompter.messageTexts().isEmpty()) << prompter.messageTexts().join(u'|').toStdString();
+}
+
+// The setup's size is only read from the HEAD answer: a setup of 50 MB is offered with it.
+TEST_F(ServiziDiProva, ALargeUpdateIsOfferedWithItsSize)
+{
+    server->risposta = [&](const RichiestaRicevuta &r) {
+        if (r.percorso.startsWith("/qelbin/update.aspx"))
+            return ServerHttpsDiProva::Risposta(200, risposta("3.10"));
+        return QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+                          "52428800\r\nConnection: close\r\n\r\n");
+    };
+    TAutoUpdateForm form(configurazione, false);
+    form.cxButtonDOWNLOADClick();
+    EXPECT_EQ(form.lblDettaglio->text(), QStringLiteral("Dimensione del file: 51.200 Kb."));
+    EXPECT_TRUE(form.cxButtonDOWNLOAD->isEnabled());
+    EXPECT_EQ(server->ricevute.last().metodo, "HEAD");
 }
 
 } // namespace

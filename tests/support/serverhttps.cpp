@@ -6,6 +6,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -86,8 +87,23 @@ ServerHttpsDiProva::ServerHttpsDiProva(const QSslCertificate &certificato, const
                 RichiestaRicevuta r {primo.value(0), primo.value(1), dati->mid(fine + 4, lunghezza)};
                 dati->clear();
                 ricevute << r;
-                socket->write(risposta ? risposta(r) : Risposta(404, {}));
-                socket->disconnectFromHost();
+                const QByteArray uscita = risposta ? risposta(r) : Risposta(404, {});
+                if (msGoccia <= 0) {
+                    socket->write(uscita);
+                    socket->disconnectFromHost();
+                    return;
+                }
+                auto *goccia = new QTimer(socket);
+                auto scritti = std::make_shared<qsizetype>(0);
+                QObject::connect(goccia, &QTimer::timeout, socket, [socket, goccia, uscita, scritti] {
+                    if (*scritti >= uscita.size()) {
+                        goccia->stop();
+                        socket->disconnectFromHost();
+                        return;
+                    }
+                    socket->write(uscita.mid((*scritti)++, 1));
+                });
+                goccia->start(msGoccia);
             });
             QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
         }
@@ -109,7 +125,9 @@ QString ServerHttpsDiProva::indirizzo() const
 
 QByteArray ServerHttpsDiProva::Risposta(int nStatus, const QByteArray &corpo, const QByteArray &intestazioni)
 {
-    return "HTTP/1.1 " + QByteArray::number(nStatus) + " OK\r\nContent-Type: text/html; charset=utf-8\r\n"
-        + intestazioni + "Content-Length: " + QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n"
-        + corpo;
+    const QByteArray tipo = intestazioni.toLower().contains("content-type:")
+        ? QByteArray()
+        : "Content-Type: text/html; charset=utf-8\r\n";
+    return "HTTP/1.1 " + QByteArray::number(nStatus) + " OK\r\n" + tipo + intestazioni
+        + "Content-Length: " + QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo;
 }

@@ -39,8 +39,10 @@ public:
     QString indirizzo() const; // "https://localhost:<porta>"
     std::function<QByteArray(const RichiestaRicevuta &)> risposta;
     QList<RichiestaRicevuta> ricevute;
+    // When set, the answer goes out a byte at a time, one every so many milliseconds (a dripping server).
+    int msGoccia = 0;
 
-    // "HTTP/1.1 <status> OK" with the body and its length.
+    // "HTTP/1.1 <status> OK" with the body and its length, as text/html unless the headers give a Content-Type.
     static QByteArray Risposta(int nStatus, const QByteArray &corpo, const QByteArray &intestazioni = {});
 
 private:

@@ -8,12 +8,14 @@
 #include "valuation/valoreomi.h"
 #include "valuation/zoneomi.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -287,10 +289,78 @@ TEST_F(ConsultazioneOMI, NoConnectionIsToldAndRedirectsLeaveNotTheHost)
         return ServerHttpsDiProva::Risposta(200, kPaginaZone);
     };
     servizi.cServizio = server.indirizzo();
-    EXPECT_TRUE(CaricaZoneOMI(z, QDir(sistema.path()).filePath(QStringLiteral("ZONE2018.02.CDS")),
-        QStringLiteral("G479"), QStringLiteral("PS"), comune.path(), servizi));
+    try {
+        CaricaZoneOMI(z, QDir(sistema.path()).filePath(QStringLiteral("ZONE2018.02.CDS")), QStringLiteral("G479"),
+            QStringLiteral("PS"), comune.path(), servizi);
+        ADD_FAILURE() << "a refused redirect passed for an answer";
+    } catch (const HttpError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("localhost ha rinviato la richiesta a un indirizzo non ammesso."));
+    }
     EXPECT_EQ(server.ricevute.size(), 1) << "the redirect to another host is not followed";
     EXPECT_TRUE(z.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QDir(sistema.path()).filePath(QStringLiteral("ZONE2018.02.CDS"))));
+}
+
+// A zone page cut by the connection is a failure the user is told of; nothing of it is kept, so the service is
+// asked again next time.
+TEST_F(ConsultazioneOMI, ACutZonePageIsToldAndNothingIsCached)
+{
+    ServerHttpsDiProva server(certificati.server, certificati.chiave);
+    server.risposta = [](const RichiestaRicevuta &) {
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(kPaginaZone.size())
+            + "\r\nConnection: close\r\n\r\n" + kPaginaZone.left(kPaginaZone.indexOf("PS00000002"));
+    };
+    ServiziZoneOMI servizi;
+    servizi.cServizio = server.indirizzo();
+    QStringList messaggi;
+    servizi.Informazione = [&](const QString &m) { messaggi << m; };
+    ClientDataSet z;
+    const QString cFile = QDir(sistema.path()).filePath(QStringLiteral("ZONE2018.02.CDS"));
+    EXPECT_FALSE(CaricaZoneOMI(z, cFile, QStringLiteral("G479"), QStringLiteral("PS"), comune.path(), servizi));
+    EXPECT_EQ(messaggi,
+        QStringList {QStringLiteral("La connessione è stata chiusa per un errore imprevisto, non è possibile "
+                                    "proseguire con la consultazione dei dati")});
+    EXPECT_FALSE(QFileInfo::exists(cFile));
+
+    server.risposta = [](const RichiestaRicevuta &) { return ServerHttpsDiProva::Risposta(200, kPaginaZone); };
+    ASSERT_TRUE(CaricaZoneOMI(z, cFile, QStringLiteral("G479"), QStringLiteral("PS"), comune.path(), servizi));
+    EXPECT_EQ(server.ricevute.size(), 2) << "asked again";
+    EXPECT_EQ(z.recordCount(), 2);
+}
+
+// The zones' request shows a wait with "Annulla", which stops it at once: nothing is told and nothing kept.
+TEST_F(ConsultazioneOMI, TheZoneRequestCanBeStopped)
+{
+    ServerHttpsDiProva server(certificati.server, certificati.chiave);
+    server.msGoccia = 2000;
+    server.risposta = [](const RichiestaRicevuta &) { return ServerHttpsDiProva::Risposta(200, kPaginaZone); };
+    ServiziZoneOMI servizi;
+    servizi.cServizio = server.indirizzo();
+    QStringList messaggi;
+    servizi.Informazione = [&](const QString &m) { messaggi << m; };
+    bool lVista = false;
+    QTimer cerca;
+    QObject::connect(&cerca, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("FinestraAttesa") && w->isVisible()) {
+                lVista = true;
+                cerca.stop();
+                w->findChild<QPushButton *>()->click();
+                return;
+            }
+        }
+    });
+    cerca.start(50);
+    QElapsedTimer tempo;
+    tempo.start();
+    ClientDataSet z;
+    const QString cFile = QDir(sistema.path()).filePath(QStringLiteral("ZONE2018.02.CDS"));
+    EXPECT_FALSE(CaricaZoneOMI(z, cFile, QStringLiteral("G479"), QStringLiteral("PS"), comune.path(), servizi));
+    EXPECT_TRUE(lVista);
+    EXPECT_LT(tempo.elapsed(), 5000);
+    EXPECT_TRUE(messaggi.isEmpty()) << messaggi.join(u'|').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(cFile));
+    EXPECT_FALSE(trasporto.busy());
 }
 
 TEST(PagineOMI, ZoneListAndQuotationTable)

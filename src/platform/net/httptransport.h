@@ -23,10 +23,12 @@ private:
     Tipo m_tipo;
 };
 
-// The answer of a server: its status and body, and the address it came from after the redirects.
+// The answer of a server: its status and body, the type it gives the body and the address it came from after
+// the redirects.
 struct HttpResponse {
     int status = 0;
     QByteArray body;
+    QByteArray contentType;
     QUrl url;
 };
 
@@ -36,10 +38,17 @@ class QIODevice;
 using HttpProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // HTTPS requests, waited for on the calling thread while the user interface goes on. Only https addresses are
-// asked; the server's certificate is always verified; redirects are followed only to https on the same host.
-// Failures raise HttpError; a transfer stopped by its progress handler raises HttpError of kind Annullata.
+// asked; the server's certificate is always verified; redirects are followed only to the same origin (https, host
+// and port) and never to an address carrying a user name. An answer is whole or a failure: one cut after its
+// status raises HttpError. Failures raise HttpError with an Italian text; a transfer stopped by its progress
+// handler or by cancel() raises HttpError of kind Annullata.
 class HttpTransport {
 public:
+    // Stops every request under way (the user's cancel).
+    virtual void cancel() { }
+    // A request is under way.
+    virtual bool busy() const { return false; }
+
     virtual ~HttpTransport() = default;
     virtual HttpResponse get(const QUrl &url) = 0;
     // The body is sent as it is, with its content type; progress follows the upload.
@@ -70,14 +79,28 @@ public:
 
     // Certificate authorities trusted besides the system's (a private test authority); none by default.
     void setAutoritaAggiuntive(const QList<QSslCertificate> &autorita) { m_autorita = autorita; }
-    // Milliseconds before a request without an answer is given up.
+    // Milliseconds without a byte before a request is given up.
     void setTimeout(int ms) { m_timeout = ms; }
+    // Milliseconds a request may take in all, however its bytes come: an answer read into memory, and a
+    // transfer that reports its progress (an upload or a download).
+    void setDeadline(int ms) { m_deadline = ms; }
+    void setTransferDeadline(int ms) { m_transferDeadline = ms; }
+
+    void cancel() override;
+    bool busy() const override { return !m_running.isEmpty(); }
 
 private:
+    struct Running;
     enum class Metodo { Get, Head, Post };
     HttpResponse esegui(Metodo metodo, const QUrl &url, const QByteArray *body, const QByteArray &contentType,
         QIODevice *out, const HttpProgress &progress);
 
     QList<QSslCertificate> m_autorita;
     int m_timeout = 30000;
+    int m_deadline = 120000;
+    int m_transferDeadline = 2 * 3600 * 1000;
+    QList<Running *> m_running;
 };
+
+// The same origin: https, the same host and port, and no user name in the address.
+bool StessaOrigine(const QUrl &a, const QUrl &b);

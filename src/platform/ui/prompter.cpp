@@ -122,6 +122,8 @@ int WidgetPrompter::showMessage(const MessageRequest &request)
 {
     QMessageBox box(
         iconOf(request.kind), request.title, request.text, QMessageBox::NoButton, QApplication::activeWindow());
+    // Messages carry texts of servers and files: never read as markup.
+    box.setTextFormat(Qt::PlainText);
     QList<QAbstractButton *> made;
     for (qsizetype i = 0; i < request.buttons.size(); ++i) {
         const MessageButton b = request.buttons.at(i);
