@@ -144,6 +144,7 @@ QString Field::editText() const
 
 void Field::setText(const QString &text)
 {
+    ValueConversion::checkSignificantDigits(def(), text);
     if (m_setText)
         m_setText(*this, text);
     else

@@ -4,6 +4,7 @@
 #include "decimal.h"
 #include "platform/core/formatsettings.h"
 
+#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 
@@ -48,6 +49,32 @@ bool parseFloat(const QString &text, double &value)
     return ok && std::isfinite(value);
 }
 
+// The digits of a written number that carry its value: no sign, exponent, leading or trailing zeros.
+int significantDigits(const QString &text)
+{
+    QString mantissa = text.trimmed();
+    const qsizetype e = mantissa.indexOf(QRegularExpression(QStringLiteral("[eE]")));
+    if (e >= 0)
+        mantissa.truncate(e);
+    QString digits;
+    bool fraction = false;
+    qsizetype lastNonZero = -1;
+    for (const QChar c : std::as_const(mantissa)) {
+        if (c == u'.' || c == FormatSettings::current().decimalSeparator) {
+            fraction = true;
+            continue;
+        }
+        if (!c.isDigit())
+            continue;
+        if (digits.isEmpty() && c == u'0')
+            continue;
+        digits += c;
+        if (c != u'0' || !fraction)
+            lastNonZero = digits.size() - 1;
+    }
+    return int(lastNonZero + 1);
+}
+
 bool parseInteger(const QString &text, qint64 &value)
 {
     bool ok = false;
@@ -58,6 +85,15 @@ bool parseInteger(const QString &text, qint64 &value)
 const qint64 dateTimeEpoch = QDate(1899, 12, 30).toJulianDay();
 
 } // namespace
+
+void checkSignificantDigits(const FieldDef &def, const QString &value)
+{
+    if ((def.type == ftFloat || def.type == ftBCD) && significantDigits(value) > 15)
+        throw DataSetError(
+            QStringLiteral("Il valore \"%1\" del campo %2 ha più di 15 cifre significative: non può essere "
+                           "conservato esattamente.")
+                .arg(value.trimmed(), def.name));
+}
 
 QString typeName(FieldType type)
 {
@@ -250,6 +286,7 @@ Cell fromString(const FieldDef &def, const QString &value)
         double v = 0;
         if (!parseFloat(value, v))
             invalidValue(def, value);
+        checkSignificantDigits(def, value);
         return v;
     }
     case ftBoolean: {

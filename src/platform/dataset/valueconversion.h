@@ -30,5 +30,8 @@ QByteArray toBytes(const FieldDef &def, const CellView &cell);
 QVariant toVariant(const FieldDef &def, const CellView &cell);
 
 QString typeName(FieldType type);
+// A number typed with more than 15 significant digits is refused (DataSetError): it is computed, shown and
+// printed as a double, and beyond them the cents of a large amount would change. Other types pass.
+void checkSignificantDigits(const FieldDef &def, const QString &value);
 
 } // namespace ValueConversion

@@ -238,3 +238,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, FieldsAcrossALoad,
     [](const ::testing::TestParamInfo<ReloadCase> &info) { return info.param.name; });
 
 } // namespace
+
+namespace {
+// A typed amount is kept as written or refused: beyond 15 significant digits it would change where it is
+// computed, shown or printed.
+TEST_F(FieldsTest, ANumberIsKeptAsWrittenOrRefused)
+{
+    struct Caso {
+        const char *campo;
+        const char *scritto;
+        const char *letto; // nullptr: refused
+    };
+    const Caso casi[] = {
+        {"VALORE", "1234567890123,45", "1234567890123,45"},
+        {"VALORE", "0,000123456789012345", "0,000123456789012345"},
+        {"VALORE", "123456789012345,67", nullptr},
+        {"VALORE", "-98765432109876,54", nullptr},
+        {"IMPORTO", "123456789012345,67", nullptr},
+        {"IMPORTO", "1234567890123,45", "1234567890123,45"},
+    };
+    for (const Caso &c : casi) {
+        Field &f = ds.fieldByName(QLatin1String(c.campo));
+        f.setAsString(QStringLiteral("7"));
+        if (!c.letto) {
+            EXPECT_THROW(f.setText(QLatin1String(c.scritto)), DataSetError) << c.scritto;
+            EXPECT_EQ(f.asString(), QStringLiteral("7")) << "the field keeps what it held";
+            continue;
+        }
+        f.setText(QLatin1String(c.scritto));
+        EXPECT_EQ(f.asString(), QLatin1String(c.letto)) << c.campo << " " << c.scritto;
+    }
+}
+} // namespace
