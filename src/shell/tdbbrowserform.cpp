@@ -42,7 +42,16 @@ TDBBrowserForm::TDBBrowserForm(const QString &cCartella, const QString &cSystemP
     colonna->addLayout(riga);
     connect(apri, &QPushButton::clicked, this, [this] { ApriClick(); });
     connect(salva, &QPushButton::clicked, this, [this] { runReporting([this] { SalvaClick(); }); });
-    connect(chiudi, &QPushButton::clicked, this, &QDialog::accept);
+    connect(chiudi, &QPushButton::clicked, this, [this] {
+        if (m_modifiche.confermaAbbandono())
+            accept();
+    });
+}
+
+void TDBBrowserForm::reject()
+{
+    if (m_modifiche.confermaAbbandono())
+        QDialog::reject();
 }
 
 void TDBBrowserForm::Apri(const QString &cFile)
@@ -61,6 +70,7 @@ void TDBBrowserForm::Apri(const QString &cFile)
     cFileName = cFile;
     m_modello = new DataSetTableModel(ClientDataSetBROWSER, this);
     cxGridBROWSER->setModel(m_modello);
+    m_modifiche.osserva({&ClientDataSetBROWSER});
     setWindowTitle(QStringLiteral("Database Browser [") + QFileInfo(cFile).fileName() + QStringLiteral(" - ")
         + FormattaNumero(ClientDataSetBROWSER.recordCount(), 0) + QStringLiteral(" records]"));
 }
@@ -90,6 +100,7 @@ void TDBBrowserForm::SalvaClick()
                               .arg(QDir::toNativeSeparators(cCopia)));
     ClientDataSetBROWSER.mergeChangeLog();
     ClientDataSetBROWSER.saveToFile(cFileName, PacketFormat::Binary);
+    m_modifiche.fissa();
     lResult = true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/modificheinsospeso.h"
 #include "platform/dataset/clientdataset.h"
 
 #include <QDialog>
@@ -12,6 +13,8 @@ class QTableView;
 class TDBBrowserForm : public QDialog {
     Q_OBJECT
 public:
+    // "Chiudi", Escape and the window's close ask before unsaved edits are dropped.
+    void reject() override;
     TDBBrowserForm(const QString &cCartella, const QString &cSystemPath, QWidget *parent = nullptr);
 
     bool lResult = false;
@@ -27,6 +30,7 @@ public:
 
 private:
     DataSetTableModel *m_modello = nullptr;
+    ModificheInSospeso m_modifiche;
 };
 
 // True when a file was saved.

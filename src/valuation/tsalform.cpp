@@ -179,7 +179,14 @@ void TSALForm::showEvent(QShowEvent *event)
     if (!m_mostrata) {
         m_mostrata = true;
         FormShow();
+        m_modifiche.osserva({&Stati.ClientDataSetSALELENCO, &Stati.ClientDataSetSALVOCI});
     }
+}
+
+void TSALForm::reject()
+{
+    if (m_modifiche.confermaAbbandono())
+        QDialog::reject();
 }
 
 void TSALForm::FormShow()

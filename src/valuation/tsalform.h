@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/modificheinsospeso.h"
 #include "menurighe.h"
 #include "platform/dbui/datasource.h"
 #include "statiavanzamento.h"
@@ -21,6 +22,8 @@ class QTableView;
 class TSALForm : public QDialog {
     Q_OBJECT
 public:
+    // "Annulla", Escape and the window's close ask before edits are dropped.
+    void reject() override;
     TSALForm(const TabelleValutazione &tabelle, QWidget *parent = nullptr);
 
     const TabelleValutazione fPraticaForm;
@@ -55,6 +58,7 @@ private:
     std::unique_ptr<DataSource> m_stati;
     std::unique_ptr<DataSource> m_voci;
     bool m_mostrata = false;
+    ModificheInSospeso m_modifiche;
 };
 
 // Loads the statements of the current property and gives the total of the last one; with lMostra the dialog

@@ -95,6 +95,13 @@ TTabellaValoriCaratteristicheForm::TTabellaValoriCaratteristicheForm(int tipo, c
     connect(annulla, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(pulsanti);
     aggiornaVuota();
+    m_modifiche.osserva({&t});
+}
+
+void TTabellaValoriCaratteristicheForm::reject()
+{
+    if (m_modifiche.confermaAbbandono())
+        QDialog::reject();
 }
 
 QString TTabellaValoriCaratteristicheForm::file() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/modificheinsospeso.h"
 #include "platform/dataset/clientdataset.h"
 
 #include <QDialog>
@@ -14,6 +15,8 @@ class QTableView;
 class TTabellaValoriCaratteristicheForm : public QDialog {
     Q_OBJECT
 public:
+    // "Annulla", Escape and the window's close ask before edits are dropped.
+    void reject() override;
     TTabellaValoriCaratteristicheForm(int nTipo, const QString &cDir, QWidget *parent = nullptr);
 
     void Appendi();
@@ -32,6 +35,7 @@ private:
     QString file() const;
     DataSetTableModel *m_modello = nullptr;
     QLabel *m_vuota = nullptr;
+    ModificheInSospeso m_modifiche;
     void aggiornaVuota();
 };
 

@@ -80,6 +80,23 @@ TEST(DBBrowser, StartsAboveTheSystemFolderAndSavesInBinaryKeepingTheOldFile)
     ClientDataSet copia;
     copia.loadFromFile(file + QStringLiteral(".bak"));
     EXPECT_EQ(copia.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("prima"));
+
+    // Saved: closing asks nothing. An edit after the save is dropped only when the user says so.
+    browser.show();
+    prompter.clear();
+    browser.reject();
+    EXPECT_FALSE(browser.isVisible());
+    EXPECT_TRUE(prompter.messageTexts().isEmpty());
+    browser.show();
+    browser.ClientDataSetBROWSER.edit();
+    browser.ClientDataSetBROWSER.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("ancora"));
+    prompter.answerMessage(ModalResult::No);
+    browser.reject();
+    EXPECT_TRUE(browser.isVisible()) << "the pending edit is kept";
+    EXPECT_EQ(prompter.messageTexts().size(), 1);
+    prompter.answerMessage(ModalResult::Yes);
+    browser.reject();
+    EXPECT_FALSE(browser.isVisible());
 }
 
 } // namespace

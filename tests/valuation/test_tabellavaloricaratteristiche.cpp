@@ -3,8 +3,12 @@
 #include "testsupport.h"
 #include "valuation/ttabellavaloricaratteristicheform.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,10 +70,20 @@ TEST_F(TabellaLivelli, AnAppendedLevelIsListedLastAndMovingItUpSwapsTheOrders)
 TEST_F(TabellaLivelli, CancelLeavesTheFileAndOkRewritesEveryKind)
 {
     const QByteArray prima = contenuto();
+    ScriptedPrompter prompter;
     {
         TTabellaValoriCaratteristicheForm form(2, cartella.path());
+        form.show();
         form.Appendi();
+        // Edits are dropped only when the user says so.
+        prompter.answerMessage(ModalResult::No);
         form.reject();
+        EXPECT_TRUE(form.isVisible());
+        ASSERT_EQ(prompter.messageTexts().size(), 1);
+        EXPECT_TRUE(prompter.messageTexts()[0].contains(QStringLiteral("non sono state salvate")));
+        prompter.answerMessage(ModalResult::Yes);
+        form.reject();
+        EXPECT_FALSE(form.isVisible());
         EXPECT_FALSE(form.lResult);
     }
     EXPECT_EQ(contenuto(), prima);
@@ -84,6 +98,30 @@ TEST_F(TabellaLivelli, CancelLeavesTheFileAndOkRewritesEveryKind)
         (letto.fieldByName("TIPO").asInteger() == 2 ? n2 : n3) += 1;
     EXPECT_EQ(n2, 4);
     EXPECT_EQ(n3, 1);
+}
+
+// Escape in a cell's editor cancels that cell's edit only; with nothing changed, Escape closes the dialog and
+// asks nothing.
+TEST_F(TabellaLivelli, EscapeInACellCancelsTheCellNotTheDialog)
+{
+    ScriptedPrompter prompter;
+    TTabellaValoriCaratteristicheForm form(2, cartella.path());
+    form.show();
+    form.activateWindow();
+    QTableView *griglia = form.cxGridVALORI;
+    const QModelIndex cella = griglia->model()->index(0, 0);
+    griglia->setCurrentIndex(cella);
+    griglia->edit(cella);
+    auto *editore = griglia->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editore, nullptr);
+    editore->setText(QStringLiteral("Pessimo"));
+    QTest::keyClick(editore, Qt::Key_Escape);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(griglia->model()->index(0, 0).data().toString(), QStringLiteral("Scadente"));
+    EXPECT_TRUE(prompter.messageTexts().isEmpty());
+    QTest::keyClick(griglia, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(prompter.messageTexts().isEmpty()) << prompter.messageTexts().join(u'|').toStdString();
 }
 
 } // namespace
