@@ -4,6 +4,7 @@
 #include "common/file_cartelle.h"
 #include "common/numeri_date.h"
 #include "platform/core/officeconversion.h"
+#include "platform/core/userhomes.h"
 #include "platform/dataset/clientdataset.h"
 #include "platform/registry/registry.h"
 
@@ -52,17 +53,35 @@ bool TestAmministratore()
 
 bool LeggiCartelle(Configurazione &configurazione)
 {
+    return LeggiCartelle(configurazione, OtherUsersHomes());
+}
+
+bool LeggiCartelle(Configurazione &configurazione, const QStringList &altreCase)
+{
     Registry macchina(RegistryRoot::LocalMachine,
         configurazione.lAmministratore ? Registry::Access::ReadWrite : Registry::Access::ReadOnly);
     Registry utente(RegistryRoot::CurrentUser, Registry::Access::ReadOnly);
 
     Registry *prodotto = apriChiave(macchina, utente, cChiaveProdotto);
+    // Machine-wide settings come first, but a machine-wide folder in another user's home is not this user's,
+    // and the data and temporary folders are read from the user's own settings first.
+    const auto cartella = [&](const QString &chiave, const QString &nome, bool lPropria) {
+        const auto leggi = [&](Registry &r) {
+            if (!r.openKey(chiave, false))
+                return QString();
+            const QString valore = r.readString(nome);
+            return &r == &macchina && IsInHomeOf(valore, altreCase) ? QString() : valore;
+        };
+        const QString prima = leggi(lPropria ? utente : macchina);
+        return prima.isEmpty() ? leggi(lPropria ? macchina : utente) : prima;
+    };
     if (prodotto) {
-        configurazione.cBinPath = prodotto->readString(QStringLiteral("BinPath"));
-        configurazione.cTempPath = prodotto->readString(QStringLiteral("TempPath"));
-        configurazione.cTestiPath = prodotto->readString(QStringLiteral("TestiPath"));
-        configurazione.cDataPath = prodotto->readString(QStringLiteral("DataPath"));
-        configurazione.cSystemPath = prodotto->readString(QStringLiteral("SystemPath"));
+        for (const CartellaImpostata &c : cartelle) {
+            if (c.campo != &Configurazione::cCommonPath)
+                configurazione.*c.campo = cartella(cChiaveProdotto, QLatin1String(c.impostazione),
+                    c.campo == &Configurazione::cTempPath || c.campo == &Configurazione::cDataPath);
+        }
+        prodotto = apriChiave(macchina, utente, cChiaveProdotto);
         // The maker's service host and support address.
         if (prodotto->valueExists(QStringLiteral("HostServizi")))
             configurazione.cHostServizi = prodotto->readString(QStringLiteral("HostServizi"));
@@ -76,12 +95,7 @@ bool LeggiCartelle(Configurazione &configurazione)
         if (prodotto->valueExists(QStringLiteral("LibreOfficePath")))
             OfficeConversion::setProgram(prodotto->readString(QStringLiteral("LibreOfficePath")));
     }
-    // The maker's key may exist machine-wide for another product alone: the value decides.
-    const QString common = QStringLiteral("CommonPath");
-    if (macchina.openKey(cChiaveProduttore, false) && macchina.valueExists(common))
-        configurazione.cCommonPath = macchina.readString(common);
-    else if (utente.openKey(cChiaveProduttore, false))
-        configurazione.cCommonPath = utente.readString(common);
+    configurazione.cCommonPath = cartella(cChiaveProduttore, QStringLiteral("CommonPath"), false);
     return prodotto != nullptr;
 }
 

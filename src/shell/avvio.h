@@ -23,10 +23,13 @@ inline const QString cVersioneProgramma = QStringLiteral("v. 3.02");
 // True when the machine-wide settings may be written.
 bool TestAmministratore();
 
-// Reads the folders: each key from the machine-wide settings, or from the user's when the machine-wide file
-// lacks it (the per-user setup writes there when the machine-wide file cannot be written). Returns false when
-// neither has the product key; the folders then stay empty.
+// Reads the folders: each from the machine-wide settings, or from the user's when the machine-wide file lacks
+// it (the per-user setup writes there when the machine-wide file cannot be written); the data and temporary
+// folders from the user's own settings first. A machine-wide folder in another user's home is not read.
+// Returns false when neither has the product key; the folders then stay empty.
 bool LeggiCartelle(Configurazione &configurazione);
+// The same, with the other users' home folders given: a machine-wide folder in one of them is not read.
+bool LeggiCartelle(Configurazione &configurazione, const QStringList &altreCase);
 
 // Checks the folders read: a value that is not an absolute path is emptied, so nothing is ever written or
 // deleted relative to the working directory; the program and system folders must exist. Returns one Italian

@@ -267,12 +267,13 @@ void TMainForm::creaMenuTabelleSistema()
         const AmbienteArchivi ambiente = ambienteArchivi();
         servizi.comuni = ambiente.ClientDataSetCOMUNIFORLOOKUP;
         servizi.automatismi = ambiente.automatismi;
+        // The documents folder is the user's own: it goes in his settings, which are read first.
         servizi.ScriviCartellaPratiche = [](const QString &cCartella) {
             try {
-                Registry macchina(RegistryRoot::LocalMachine, Registry::Access::ReadWrite);
-                if (!macchina.keyExists(cChiaveProdotto) || !macchina.openKey(cChiaveProdotto, false))
+                Registry utente(RegistryRoot::CurrentUser, Registry::Access::ReadWrite);
+                if (!utente.openKey(cChiaveProdotto, true))
                     return false;
-                macchina.writeString(QStringLiteral("DataPath"), cCartella);
+                utente.writeString(QStringLiteral("DataPath"), cCartella);
                 return true;
             } catch (const std::exception &e) {
                 MessaggioErrore(QString::fromUtf8(e.what()));

@@ -1,9 +1,11 @@
 #include "ambienteavvio.h"
+#include "common/configurazione.h"
 #include "common/messaggi.h"
 #include "common/stileinterfaccia.h"
 #include "platform/core/clock.h"
 #include "platform/core/formatsettings.h"
 #include "platform/dataset/clientdataset.h"
+#include "platform/registry/registry.h"
 #include "platform/ui/skin.h"
 #include "shell/avvio.h"
 #include "shell/testicomponenti.h"
@@ -69,6 +71,33 @@ TEST_F(Avvio, MachineSettingsComeFirst)
     utente.writeString(QStringLiteral("SystemPath"), cartella(QStringLiteral("altro")));
     TMainForm form;
     EXPECT_EQ(form.configurazione().cSystemPath, cartella(QStringLiteral("Sistema")));
+}
+
+// A user's folders are his: the data and temporary folders come from his own settings first, and a
+// machine-wide folder in another user's home is never read.
+TEST_F(Avvio, TheUsersOwnFoldersComeFromHisSettings)
+{
+    scriviCartelle(RegistryRoot::LocalMachine);
+    const QString altro = cartella(QStringLiteral("casa di un altro"));
+    {
+        Registry macchina(RegistryRoot::LocalMachine);
+        macchina.openKey(cChiaveProdotto, true);
+        macchina.writeString(QStringLiteral("TestiPath"), altro + QStringLiteral("/Testi"));
+    }
+    Registry utente(RegistryRoot::CurrentUser);
+    utente.openKey(cChiaveProdotto, true);
+    utente.writeString(QStringLiteral("DataPath"), cartella(QStringLiteral("miei documenti")));
+    utente.writeString(QStringLiteral("TempPath"), cartella(QStringLiteral("mia temp")));
+    utente.writeString(QStringLiteral("TestiPath"), cartella(QStringLiteral("miei testi")));
+    Configurazione c;
+    ASSERT_TRUE(LeggiCartelle(c, {altro}));
+    EXPECT_EQ(c.cDataPath, cartella(QStringLiteral("miei documenti")));
+    EXPECT_EQ(c.cTempPath, cartella(QStringLiteral("mia temp")));
+    EXPECT_EQ(c.cTestiPath, cartella(QStringLiteral("miei testi"))) << "the other user's folder is skipped";
+    EXPECT_EQ(c.cSystemPath, cartella(QStringLiteral("Sistema"))) << "the machine-wide one, outside any home";
+    Configurazione senzaAltri;
+    ASSERT_TRUE(LeggiCartelle(senzaAltri, {}));
+    EXPECT_EQ(senzaAltri.cTestiPath, altro + QStringLiteral("/Testi"));
 }
 
 TEST_F(Avvio, ReadOnlyMachineFileIsStillRead)

@@ -1,3 +1,4 @@
+#include "platform/core/userhomes.h"
 #include "setup/usersetup.h"
 #include "testsupport.h"
 
@@ -78,21 +79,67 @@ TEST_F(UserSetupTest, FirstStartCopiesTheFoldersAndPointsTheSettingsAtTheCopy)
         & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
             | QFile::ExeOther));
 
-    ASSERT_EQ(result.settingsRoot, RegistryRoot::LocalMachine);
+    // The program's folder machine-wide; the user's own folders in the user's settings.
+    EXPECT_EQ(setting(RegistryRoot::LocalMachine, kProductKey, QStringLiteral("BinPath")), m_options.binDir);
     const struct {
         const char *name;
         QString folder;
-    } expected[] = {{"BinPath", m_options.binDir}, {"TempPath", m_options.tempDir},
-        {"TestiPath", userFile(QStringLiteral("Testi"))}, {"DataPath", m_options.documentsDir},
-        {"SystemPath", userFile(QStringLiteral("Sistema"))}};
+    } expected[] = {{"TempPath", m_options.tempDir}, {"TestiPath", userFile(QStringLiteral("Testi"))},
+        {"DataPath", m_options.documentsDir}, {"SystemPath", userFile(QStringLiteral("Sistema"))}};
     for (const auto &e : expected) {
-        const QString value = setting(RegistryRoot::LocalMachine, kProductKey, QString::fromLatin1(e.name));
+        const QString value = setting(RegistryRoot::CurrentUser, kProductKey, QString::fromLatin1(e.name));
         EXPECT_EQ(value, e.folder) << e.name;
         EXPECT_TRUE(QFileInfo(value).isWritable()) << e.name;
+        EXPECT_TRUE(setting(RegistryRoot::LocalMachine, kProductKey, QString::fromLatin1(e.name)).isEmpty()) << e.name;
     }
-    EXPECT_EQ(setting(RegistryRoot::LocalMachine, QStringLiteral("\\SOFTWARE\\Brontel"), QStringLiteral("CommonPath")),
+    EXPECT_EQ(setting(RegistryRoot::CurrentUser, QStringLiteral("\\SOFTWARE\\Brontel"), QStringLiteral("CommonPath")),
         userFile(QStringLiteral("Comune")));
-    EXPECT_FALSE(Registry(RegistryRoot::CurrentUser).keyExists(kProductKey));
+    // What it says it uses: every folder, with where it is set.
+    QStringList named;
+    for (const FolderSetting &f : result.folders) {
+        named << f.name;
+        EXPECT_TRUE(f.written) << f.name.toStdString();
+        EXPECT_EQ(f.root, f.name == QLatin1String("BinPath") ? RegistryRoot::LocalMachine : RegistryRoot::CurrentUser)
+            << f.name.toStdString();
+    }
+    EXPECT_EQ(named,
+        (QStringList {QStringLiteral("BinPath"), QStringLiteral("TempPath"), QStringLiteral("TestiPath"),
+            QStringLiteral("DataPath"), QStringLiteral("SystemPath"), QStringLiteral("CommonPath")}));
+}
+
+// A second user of the machine: the machine-wide folders that lie in the first user's home are not his; he
+// gets his own, in his own settings, and the first user's stay as they are.
+TEST_F(UserSetupTest, ASecondUserGetsFoldersOfHisOwn)
+{
+    const QString altro = m_root.filePath(QStringLiteral("altro"));
+    for (const char *cartella : {"altro/.local/share/valtor/Sistema", "altro/Documenti/Valtor", "altro/.cache/valtor"})
+        QDir().mkpath(m_root.filePath(QLatin1String(cartella)));
+    const QString suoSistema = m_root.filePath(QStringLiteral("altro/.local/share/valtor/Sistema"));
+    const QString condivisa = m_root.filePath(QStringLiteral("pratiche dello studio"));
+    QDir().mkpath(condivisa);
+    {
+        Registry machine(RegistryRoot::LocalMachine);
+        machine.openKey(kProductKey, true);
+        machine.writeString(QStringLiteral("SystemPath"), suoSistema);
+        machine.writeString(QStringLiteral("TempPath"), m_root.filePath(QStringLiteral("altro/.cache/valtor")));
+        machine.writeString(QStringLiteral("DataPath"), condivisa);
+    }
+    m_options.otherHomes = {altro};
+    const SetupResult result = runSetup(m_options);
+
+    EXPECT_EQ(setting(RegistryRoot::CurrentUser, kProductKey, QStringLiteral("SystemPath")),
+        userFile(QStringLiteral("Sistema")));
+    EXPECT_EQ(setting(RegistryRoot::CurrentUser, kProductKey, QStringLiteral("TempPath")), m_options.tempDir);
+    EXPECT_EQ(setting(RegistryRoot::LocalMachine, kProductKey, QStringLiteral("SystemPath")), suoSistema);
+    // A machine-wide folder outside any home, as a studio's shared folder, is kept.
+    EXPECT_FALSE(result.settingsWritten.contains(QStringLiteral("DataPath")));
+    EXPECT_TRUE(setting(RegistryRoot::CurrentUser, kProductKey, QStringLiteral("DataPath")).isEmpty());
+    for (const FolderSetting &f : result.folders)
+        EXPECT_FALSE(f.folder.startsWith(altro)) << f.name.toStdString();
+
+    EXPECT_TRUE(IsInHomeOf(suoSistema, {altro}));
+    EXPECT_FALSE(IsInHomeOf(m_root.filePath(QStringLiteral("altrove")), {altro})) << "a prefix is no home";
+    EXPECT_FALSE(IsInHomeOf(QString(), {altro}));
 }
 
 TEST_F(UserSetupTest, ANewerShippedFileReplacesOnlyCopiesTheUserLeftAlone)
@@ -140,7 +187,7 @@ TEST_F(UserSetupTest, SettingsPointingToExistingFoldersAreKept)
     const SetupResult result = runSetup(m_options);
     EXPECT_FALSE(result.settingsWritten.contains(QStringLiteral("DataPath")));
     EXPECT_EQ(setting(RegistryRoot::LocalMachine, kProductKey, QStringLiteral("DataPath")), ownData);
-    EXPECT_EQ(setting(RegistryRoot::LocalMachine, kProductKey, QStringLiteral("SystemPath")),
+    EXPECT_EQ(setting(RegistryRoot::CurrentUser, kProductKey, QStringLiteral("SystemPath")),
         userFile(QStringLiteral("Sistema")));
 
     EXPECT_TRUE(runSetup(m_options).settingsWritten.isEmpty());
@@ -155,7 +202,8 @@ TEST_F(UserSetupTest, WithoutAWritableMachineFileTheUsersSettingsAreWritten)
 
     const SetupResult result = runSetup(m_options);
 
-    EXPECT_EQ(result.settingsRoot, RegistryRoot::CurrentUser);
+    EXPECT_EQ(setting(RegistryRoot::CurrentUser, kProductKey, QStringLiteral("BinPath")), m_options.binDir);
+    EXPECT_TRUE(result.settingsWritten.contains(QStringLiteral("BinPath")));
     EXPECT_EQ(setting(RegistryRoot::CurrentUser, kProductKey, QStringLiteral("SystemPath")),
         userFile(QStringLiteral("Sistema")));
     EXPECT_EQ(setting(RegistryRoot::CurrentUser, QStringLiteral("\\SOFTWARE\\Brontel"), QStringLiteral("CommonPath")),

@@ -21,10 +21,10 @@ int main(int argc, char **argv)
                 "Valtor: %lld file copiati in %s\n", qlonglong(result.copied.size()), qPrintable(options.userDataDir));
         if (!result.updated.isEmpty())
             std::printf("Valtor: %lld file aggiornati\n", qlonglong(result.updated.size()));
-        if (!result.settingsWritten.isEmpty())
-            std::printf("Valtor: impostazioni scritte in %s (%s)\n",
-                qPrintable(Registry::filePath(result.settingsRoot)),
-                qPrintable(result.settingsWritten.join(QStringLiteral(", "))));
+        // Which folders this user works in, and where each is set.
+        for (const FolderSetting &f : result.folders)
+            std::printf("Valtor: %s = %s (%s, %s)\n", qPrintable(f.name), qPrintable(f.folder),
+                f.written ? "scritta" : "già impostata", qPrintable(Registry::filePath(f.root)));
     } catch (const ValtorError &e) {
         std::fprintf(stderr, "valtor-setup: %s\n", qPrintable(e.message()));
         return 1;

@@ -1,5 +1,7 @@
 #include "usersetup.h"
 
+#include "platform/core/userhomes.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -75,13 +77,35 @@ void makeFolder(const QString &path)
         throw ValtorError(QStringLiteral("Impossibile creare la cartella %1.").arg(path));
 }
 
-void writeSetting(Registry &registry, const QString &name, const QString &folder, QStringList &written)
+// The value the program reads: the user's own, else the machine-wide one unless it lies in another user's home.
+std::pair<QString, RegistryRoot> currentSetting(const QString &key, const QString &name, const QStringList &otherHomes)
 {
-    const QString current = registry.readString(name);
-    if (!current.isEmpty() && QFileInfo(current).isDir())
+    for (const RegistryRoot root : {RegistryRoot::CurrentUser, RegistryRoot::LocalMachine}) {
+        Registry registry(root, Registry::Access::ReadOnly);
+        if (!registry.openKey(key, false))
+            continue;
+        const QString value = registry.readString(name);
+        if (value.isEmpty() || (root == RegistryRoot::LocalMachine && IsInHomeOf(value, otherHomes)))
+            continue;
+        return {value, root};
+    }
+    return {};
+}
+
+void writeSetting(RegistryRoot root, const QString &key, const QString &name, const QString &folder,
+    const SetupOptions &options, SetupResult &result)
+{
+    const auto [current, from] = currentSetting(key, name, options.otherHomes);
+    if (!current.isEmpty() && QFileInfo(current).isDir()) {
+        result.folders << FolderSetting {name, current, from, false};
         return;
-    registry.writeString(name, QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(folder).absoluteFilePath())));
-    written << name;
+    }
+    Registry registry(root);
+    registry.openKey(key, true);
+    const QString value = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    registry.writeString(name, value);
+    result.folders << FolderSetting {name, value, root, true};
+    result.settingsWritten << name;
 }
 
 } // namespace
@@ -98,6 +122,7 @@ SetupOptions SetupOptions::forBuild(const QString &buildDir)
     if (documents.isEmpty())
         documents = QDir::homePath();
     options.documentsDir = documents + QStringLiteral("/Valtor");
+    options.otherHomes = OtherUsersHomes();
     return options;
 }
 
@@ -158,18 +183,16 @@ SetupResult runSetup(const SetupOptions &options)
     QFile::setPermissions(options.tempDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     makeFolder(options.documentsDir);
 
-    result.settingsRoot
+    const QString product = QStringLiteral("\\SOFTWARE\\Brontel\\vtrVezor");
+    const RegistryRoot program
         = Registry::isWritable(RegistryRoot::LocalMachine) ? RegistryRoot::LocalMachine : RegistryRoot::CurrentUser;
-    Registry registry(result.settingsRoot);
-    registry.openKey(QStringLiteral("\\SOFTWARE\\Brontel\\vtrVezor"), true);
-    writeSetting(registry, QStringLiteral("BinPath"), options.binDir, result.settingsWritten);
-    writeSetting(registry, QStringLiteral("TempPath"), options.tempDir, result.settingsWritten);
-    writeSetting(registry, QStringLiteral("TestiPath"), user.filePath(QStringLiteral("Testi")), result.settingsWritten);
-    writeSetting(registry, QStringLiteral("DataPath"), options.documentsDir, result.settingsWritten);
-    writeSetting(
-        registry, QStringLiteral("SystemPath"), user.filePath(QStringLiteral("Sistema")), result.settingsWritten);
-    registry.openKey(QStringLiteral("\\SOFTWARE\\Brontel"), true);
-    writeSetting(
-        registry, QStringLiteral("CommonPath"), user.filePath(QStringLiteral("Comune")), result.settingsWritten);
+    const RegistryRoot own = RegistryRoot::CurrentUser;
+    writeSetting(program, product, QStringLiteral("BinPath"), options.binDir, options, result);
+    writeSetting(own, product, QStringLiteral("TempPath"), options.tempDir, options, result);
+    writeSetting(own, product, QStringLiteral("TestiPath"), user.filePath(QStringLiteral("Testi")), options, result);
+    writeSetting(own, product, QStringLiteral("DataPath"), options.documentsDir, options, result);
+    writeSetting(own, product, QStringLiteral("SystemPath"), user.filePath(QStringLiteral("Sistema")), options, result);
+    writeSetting(own, QStringLiteral("\\SOFTWARE\\Brontel"), QStringLiteral("CommonPath"),
+        user.filePath(QStringLiteral("Comune")), options, result);
     return result;
 }
