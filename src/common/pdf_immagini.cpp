@@ -369,8 +369,10 @@ bool CaricaImmagineInCampo(const QString &cFile, Field *campo)
 {
     QString cNome = cFile;
     if (cNome.isEmpty()) {
+        // The pictures folder when there is one: a missing folder would be offered as a file name.
+        const QString cImmagini = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
         cNome = Prompter::current().pictureFileName(
-            QStringLiteral("Apri immagine"), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+            QStringLiteral("Apri immagine"), QFileInfo(cImmagini).isDir() ? cImmagini : QDir::homePath());
         if (cNome.isEmpty())
             return false;
     }

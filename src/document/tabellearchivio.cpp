@@ -209,7 +209,7 @@ void TTabellaArchivioForm::creaGriglia(const QList<ColonnaArchivio> &colonne, bo
         vista->setColumnWidth(id, 28);
     }
     lblNessunRecord
-        = new QLabel(QStringLiteral("Nessun record inserito. Utilizzare la funzione Appendi associata al popup menu."),
+        = new QLabel(QStringLiteral("Nessun record inserito. Utilizzare la funzione Appendi del menu che si apre con il tasto destro del mouse."),
             vista->viewport());
     lblNessunRecord->setObjectName(QStringLiteral("lblNessunRecord"));
     lblNessunRecord->setAlignment(Qt::AlignCenter);

@@ -209,7 +209,9 @@ void TMainForm::btnConvertiVisureXLSClick()
 void TMainForm::btnUltimeNovitaClick()
 {
     if (m_configurazione.cHostServizi.isEmpty()) {
-        MessaggioErrore(QStringLiteral("Indirizzo dei servizi non impostato"));
+        MessaggioErrore(QStringLiteral("Indirizzo dei servizi non impostato: si indica con il valore HostServizi "
+                                       "della chiave %1 nel file delle impostazioni \"%2\".")
+                            .arg(cChiaveProdotto, Registry::filePath(RegistryRoot::LocalMachine)));
         return;
     }
     ShellOpener::current().open(QStringLiteral("https://") + m_configurazione.cHostServizi

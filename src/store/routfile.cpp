@@ -131,10 +131,18 @@ QString SalvaDocumento(const QString &cArchivioPath, const QString &cNomeFile,
 
     const QString temporary = freeTemporaryName(QFileInfo(cNomeFile).absoluteFilePath());
     try {
-        ZipWriter writer(temporary);
-        for (const QFileInfo &file : stored)
-            writer.addFile(file.fileName(), file.absoluteFilePath());
-        writer.commit();
+        // A failure names the document, not the temporary archive it is written to first.
+        try {
+            ZipWriter writer(temporary);
+            for (const QFileInfo &file : stored)
+                writer.addFile(file.fileName(), file.absoluteFilePath());
+            writer.commit();
+        } catch (const ArchiveError &e) {
+            if (e.detail().isEmpty())
+                throw;
+            throw ValtorError(
+                QStringLiteral("Impossibile salvare il documento \"%1\": %2.").arg(native(cNomeFile), e.detail()));
+        }
         if (afterTemporaryArchive)
             afterTemporaryArchive(temporary);
 

@@ -36,7 +36,7 @@ TListaImmobileForm::TListaImmobileForm(
     cxGridModel = new ModelloGrigliaValutazione(m_lista.get(), this);
     layout->addWidget(cxGrid, 1);
     cxGridVuota = new QLabel(
-        QStringLiteral("Nessun record inserito. Utilizzare la funzione Appendi associata al popup menu."), this);
+        QStringLiteral("Nessun record inserito. Utilizzare la funzione Appendi del menu che si apre con il tasto destro del mouse."), this);
     cxGridVuota->setWordWrap(true);
     layout->addWidget(cxGridVuota);
     if (tipo == TipoListaImmobile::ValoriMedi) {

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -447,6 +448,9 @@ TEST_F(CampoImmagine, WithoutAFileTheDialogAsksAndACancelGivesFalse)
 {
     EXPECT_FALSE(CaricaImmagineInCampo(QString(), &foto()));
     EXPECT_EQ(prompter.dialogCaptions().size(), 1);
+    // The dialog starts in a folder that exists, never on a missing one taken for a file name.
+    ASSERT_EQ(prompter.dialogFolders().size(), 1);
+    EXPECT_TRUE(QFileInfo(prompter.dialogFolders()[0]).isDir()) << prompter.dialogFolders()[0].toStdString();
     const QString file = cartella.write(QStringLiteral("f.jpg"), immagine(5, 5, "JPEG"));
     prompter.answerText(file);
     EXPECT_TRUE(CaricaImmagineInCampo(QString(), &foto()));

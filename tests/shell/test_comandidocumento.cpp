@@ -418,8 +418,12 @@ TEST_F(ComandiDocumento, FailedSaveAsKeepsTheNameAndTheModifiedFlag)
 
     ASSERT_EQ(prompter.messages().size(), 1);
     EXPECT_EQ(prompter.messages().first().kind, MessageKind::Error);
-    EXPECT_TRUE(prompter.messages().first().text.startsWith(QStringLiteral("Impossibile scrivere l'archivio")))
-        << prompter.messages().first().text.toStdString();
+    // The message names the document the user chose, never the temporary archive written first.
+    const QString testo = prompter.messages().first().text;
+    EXPECT_TRUE(testo.startsWith(QStringLiteral("Impossibile salvare il documento \"%1\"")
+                                     .arg(QDir::toNativeSeparators(cartella(QStringLiteral("manca/Rossi bis.RI3"))))))
+        << testo.toStdString();
+    EXPECT_FALSE(testo.contains(QStringLiteral(".tmp"))) << testo.toStdString();
     EXPECT_TRUE(f->documento().lPraticaModificata);
     EXPECT_EQ(f->documento().cNomeFilePraticaQV, documenti(QStringLiteral("Rossi.RI3")));
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Rossi"));

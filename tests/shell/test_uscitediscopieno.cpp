@@ -119,6 +119,9 @@ TEST_P(UsciteDiscoPieno, TheFailureIsSaidInItalianAndThePreviousFileStaysWhole)
     EXPECT_NE(cErrore, QStringLiteral("(nessun errore)"));
     EXPECT_TRUE(cErrore.startsWith(QStringLiteral("Impossibile")) || cErrore.startsWith(QStringLiteral("LibreOffice")))
         << cErrore.toStdString();
+    // The message names the file the user writes, not a temporary one beside it.
+    EXPECT_TRUE(cErrore.contains(QString::fromUtf8(c.file)) || c.lUfficio) << cErrore.toStdString();
+    EXPECT_FALSE(cErrore.contains(QStringLiteral(".tmp"))) << cErrore.toStdString();
     EXPECT_EQ(cartella.read(QString::fromUtf8(c.file)), vecchio);
     // No temporary is left beside it.
     EXPECT_EQ(QDir(cartella.path())

@@ -307,7 +307,8 @@ ZipWriter::~ZipWriter()
 void ZipWriter::fail(const QString &detail)
 {
     throw ArchiveError(
-        QStringLiteral("Impossibile scrivere l'archivio \"%1\": %2.").arg(QDir::toNativeSeparators(m_path), detail));
+        QStringLiteral("Impossibile scrivere l'archivio \"%1\": %2.").arg(QDir::toNativeSeparators(m_path), detail),
+        detail);
 }
 
 bool ZipWriter::worthDeflating(const QString &filePath)
