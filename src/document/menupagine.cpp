@@ -174,18 +174,31 @@ void importaVisura(TPraticaForm &f, bool lXml)
     if (cFile.isEmpty())
         return;
     const bool lDaAlbero = f.cxTreeListIMMOBILI->hasFocus();
-    // The focused property on the properties page, else the first property.
+    // The import goes to the node it was asked from: the focused property (or one of its pages), the first
+    // property of a focused lot, else the first property.
     int nIdImmobile = -1;
+    int nIdLotto = 0;
     ClientDataSet &immobili = d.ClientDataSetIMMOBILI;
     if (immobili.isActive() && !immobili.isEmpty()) {
-        if (f.paginaAttiva() == Elementi::cxTabSheetIMMOBILI) {
-            nIdImmobile = int(immobili.fieldByName(QStringLiteral("IDUNICO")).asInteger());
+        const QModelIndex nodo = f.nodoFocalizzato();
+        QModelIndex livello = nodo;
+        while (livello.isValid() && f.albero().livello(livello) > 1)
+            livello = livello.parent();
+        ClientDataSet cerca;
+        cerca.cloneCursor(immobili);
+        if (livello.isValid() && f.albero().livello(livello) == 1
+            && cerca.locate(QStringLiteral("IDUNICO"), {f.albero().id(livello)})) {
+            nIdImmobile = f.albero().id(livello);
         } else {
-            ClientDataSet primo;
-            primo.cloneCursor(immobili);
-            primo.first();
-            nIdImmobile = int(primo.fieldByName(QStringLiteral("IDUNICO")).asInteger());
+            if (livello.isValid() && f.albero().livello(livello) == 0)
+                nIdLotto = f.albero().id(livello);
+            cerca.first();
+            if (nIdLotto > 0 && !cerca.locate(QStringLiteral("IDLOTTO"), {nIdLotto}))
+                cerca.first();
+            nIdImmobile = int(cerca.fieldByName(QStringLiteral("IDUNICO")).asInteger());
         }
+        // The dialog reads the property it is opened on.
+        immobili.locate(QStringLiteral("IDUNICO"), {nIdImmobile});
     }
     bool lImportata = false;
     {
@@ -198,6 +211,15 @@ void importaVisura(TPraticaForm &f, bool lXml)
     if (!lXml)
         CopiaVisuraInCartellaLavoro(cFile, d);
     f.PopolaAlberoImmobili(nIdImmobile > 0 ? nIdImmobile : 0, false, 0, false);
+    // Asked from a lot: back to that lot.
+    if (nIdLotto > 0) {
+        for (const QModelIndex &n : f.albero().tuttiINodi()) {
+            if (f.albero().livello(n) == 0 && f.albero().id(n) == nIdLotto) {
+                f.focalizzaNodo(n);
+                break;
+            }
+        }
+    }
 }
 
 // The folder a sibling product registers under the maker's key, when it exists; else the Documents folder.

@@ -1543,6 +1543,56 @@ TEST_F(UsoPagine, AValuationSheetPrintsTheComparisonOfTheCurrentSurfaces)
     EXPECT_TRUE(righe.contains(QStringLiteral("Differenziale 70,00 70,00 70,00"))) << qPrintable(testo);
 }
 
+// The XML survey asked from lot 2's node goes to lot 2's property, and the tree comes back to lot 2.
+TEST_F(UsoPagine, AnXmlSurveyAskedFromASecondLotGoesToThatLot)
+{
+    immobileValutato();
+    ClientDataSet &immobili = d().ClientDataSetIMMOBILI;
+    const int nPrimo = immobili.fieldByName("IDUNICO").asInteger();
+    const int nLotto2 = AppendiLotto(d().ClientDataSetLOTTI);
+    ValoriDefaultImmobile(immobili, nLotto2, 1);
+    const int nSecondo = immobili.fieldByName("IDUNICO").asInteger();
+    finestra->PopolaAlberoImmobili(nPrimo, false, 0, false);
+    QModelIndex nodoLotto2;
+    for (const QModelIndex &n : finestra->albero().tuttiINodi())
+        if (finestra->albero().livello(n) == 0 && finestra->albero().id(n) == nLotto2)
+            nodoLotto2 = n;
+    ASSERT_TRUE(nodoLotto2.isValid());
+    finestra->focalizzaNodo(nodoLotto2);
+    ClientDataSet &catastali = d().ClientDataSetDATICATASTALI;
+    catastali.cancelRange();
+    const auto righeDi = [&](int nId) {
+        int n = 0;
+        for (catastali.first(); !catastali.eof(); catastali.next())
+            n += catastali.fieldByName("IDIMMOBILE").asInteger() == nId;
+        return n;
+    };
+    const int nPrimaDelPrimo = righeDi(nPrimo);
+
+    ScopedModalHandler dialogo([&](QDialog &form) {
+        for (QAction *a : form.findChildren<QAction *>())
+            if (a->text() == QStringLiteral("Seleziona tutti"))
+                a->trigger();
+        prompter.answerMessage(ModalResult::Yes);
+        for (QPushButton *b : form.findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("OK")) {
+                b->click();
+                return;
+            }
+        form.reject();
+    });
+    prompter.answerText(sourcePath(QStringLiteral("tests/fixtures/visure/terreno-uliveto.xml")));
+    ASSERT_TRUE(finestra->Trafficator(38, QString(), 0, 0));
+    ASSERT_EQ(dialogo.handled(), 1);
+
+    catastali.cancelRange();
+    EXPECT_GT(righeDi(nSecondo), 0) << "the parcel goes to lot 2's property";
+    EXPECT_EQ(righeDi(nPrimo), nPrimaDelPrimo) << "lot 1's property is left as it was";
+    const QModelIndex dopo = finestra->nodoFocalizzato();
+    EXPECT_EQ(finestra->albero().livello(dopo), 0);
+    EXPECT_EQ(finestra->albero().id(dopo), nLotto2);
+}
+
 // A land parcel imported from the XML survey into a property of its own, while a building has the focus: its
 // surface row goes with the new land property, once, and its quality shows on the land's cadastral rows.
 TEST_F(UsoPagine, AnXmlLandParcelImportedAsItsOwnPropertyTakesItsSurfaceAlong)
