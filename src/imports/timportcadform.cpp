@@ -6,6 +6,7 @@
 
 #include <QActionGroup>
 #include <QLabel>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRubberBand>
@@ -204,8 +205,10 @@ void TImportCADForm::Carica()
 {
     sgDrawingNavigatorDISEGNO->setDisegno(LeggiDisegnoDxf(cFileName));
     const DisegnoDxf &d = sgDrawingNavigatorDISEGNO->disegno();
-    pannelloDimensioni->setText(
-        QString::asprintf("%.3f x %.3f x %.3f", d.estensione.width(), d.estensione.height(), d.profondita));
+    const QLocale italiano(QLocale::Italian, QLocale::Italy);
+    const auto misura = [&](double n) { return italiano.toString(n, 'f', 3).remove(italiano.groupSeparator()); };
+    pannelloDimensioni->setText(misura(d.estensione.width()) + QStringLiteral(" x ") + misura(d.estensione.height())
+        + QStringLiteral(" x ") + misura(d.profondita));
     pannelloDimensioni->setMinimumWidth(
         pannelloDimensioni->fontMetrics().horizontalAdvance(pannelloDimensioni->text()) + 20);
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace {
@@ -430,6 +431,79 @@ TEST(DisegnoDxf, ADrawingCutShortIsRefused)
             EXPECT_TRUE(e.message().contains(QStringLiteral("incompleto"))) << e.message().toStdString();
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+QByteArray entita(const QByteArray &corpo)
+{
+    return "0\nSECTION\n2\nENTITIES\n" + corpo + "0\nENDSEC\n0\nEOF\n";
+}
+
+// What drawing programs show of texts, splines and attributes, drawn the same here.
+TEST(DisegnoDxf, TextsSplinesAndAttributesFollowTheDrawingProgramsConventions)
+{
+    // Only texts: the snapshot shows them, one or several, single or multi-line.
+    for (const QByteArray &testi : {QByteArray("0\nTEXT\n8\n0\n10\n0.0\n20\n0.0\n40\n10.0\n1\nSOGGIORNO\n"
+                                               "0\nTEXT\n8\n0\n10\n100.0\n20\n60.0\n40\n10.0\n1\nCUCINA\n"),
+             QByteArray("0\nTEXT\n8\n0\n10\n5.0\n20\n5.0\n40\n2.5\n1\nBAGNO\n"),
+             QByteArray("0\nMTEXT\n8\n0\n10\n0.0\n20\n0.0\n40\n3.0\n1\nPiano terra\\Pscala 1:100\n")}) {
+        const DisegnoDxf d = LeggiDisegnoDxf(entita(testi), QStringLiteral("testi.dxf"));
+        VistaDisegno vista;
+        vista.resize(800, 400);
+        vista.setDisegno(d);
+        EXPECT_FALSE(regioneInchiostrata(vista.istantanea()).isEmpty()) << "a drawing of texts saved blank";
+    }
+    // The special characters of texts and attributes.
+    {
+        const DisegnoDxf d = LeggiDisegnoDxf(
+            entita("0\nTEXT\n8\n0\n10\n0.0\n20\n0.0\n40\n2.5\n1\n%%UPianta%%u h 2,70 %%p0,05 %%C20 90%%d 5%%%\n"),
+            QStringLiteral("simboli.dxf"));
+        ASSERT_EQ(d.entita.size(), 1u);
+        EXPECT_EQ(d.entita[0].testo, QStringLiteral("Pianta h 2,70 ±0,05 Ø20 90° 5%"));
+    }
+    // A spline given by its control points alone is the clamped uniform curve, inside its control polygon:
+    // a cubic on the corners of a 100 x 100 square rises to 75.
+    {
+        const DisegnoDxf d = LeggiDisegnoDxf(entita("0\nSPLINE\n8\n0\n70\n8\n71\n3\n72\n0\n73\n4\n74\n0\n"
+                                                    "10\n0.0\n20\n0.0\n30\n0.0\n10\n0.0\n20\n100.0\n30\n0.0\n"
+                                                    "10\n100.0\n20\n100.0\n30\n0.0\n10\n100.0\n20\n0.0\n30\n0.0\n"),
+            QStringLiteral("spline.dxf"));
+        EXPECT_NEAR(d.estensione.width(), 100, 1);
+        EXPECT_NEAR(d.estensione.height(), 75, 1);
+    }
+    // A constant attribute definition shows with its block; one the insertion fills in does not.
+    {
+        const DisegnoDxf d
+            = LeggiDisegnoDxf("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nFINESTRA\n70\n2\n10\n0.0\n20\n0.0\n30\n0.0\n"
+                              "0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n10.0\n21\n0.0\n"
+                              "0\nATTDEF\n8\n0\n10\n0.0\n20\n5.0\n40\n2.0\n1\nF1\n3\nTipo\n2\nTIPO\n70\n2\n"
+                              "0\nATTDEF\n8\n0\n10\n0.0\n20\n8.0\n40\n2.0\n1\nX\n3\nNote\n2\nNOTE\n70\n0\n"
+                              "0\nENDBLK\n8\n0\n0\nENDSEC\n"
+                              "0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nFINESTRA\n10\n50.0\n20\n50.0\n"
+                              "0\nENDSEC\n0\nEOF\n",
+                QStringLiteral("attributi.dxf"));
+        QStringList testi;
+        for (const auto &[nome, contenuto] : d.blocchi)
+            for (const EntitaDxf &e : contenuto)
+                if (e.tipo == EntitaDxf::Testo)
+                    testi << e.testo;
+        EXPECT_EQ(testi, QStringList {QStringLiteral("F1")});
+    }
+}
+
+// The viewer gives the drawing's size the Italian way.
+TEST(ImportaDisegno, TheSizeIsWrittenWithTheDecimalComma)
+{
+    TempFolder cartella;
+    const QString file = cartella.write(
+        QStringLiteral("rettangolo.dxf"), entita("0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n200.0\n21\n130.0\n"));
+    TImportCADForm form;
+    form.cFileName = file;
+    form.Carica();
+    EXPECT_EQ(form.pannelloDimensioni->text(), QStringLiteral("200,000 x 130,000 x 0,000"));
 }
 
 } // namespace

@@ -84,11 +84,18 @@ void controllaConteggi(const QByteArray &dati, const QString &cNome, qint64 nMas
 }
 
 // What the reading library does not pass of each entity, in the order the entities stand: its kind, whether
-// it is invisible (60 = 1, or an invisible attribute), and the block of a dimension.
+// it is invisible (60 = 1, or an invisible attribute), and the block of a dimension. The library reads no
+// attribute definition: of one, its place, height, angle, default value and flags, and the block it is in.
 struct EntitaGrezza {
     QByteArray tipo;
     bool invisibile = false;
     QByteArray blocco;
+    QPointF punto;
+    double altezza = 0;
+    double angolo = 0;
+    QByteArray valore;
+    int flag = 0;
+    QByteArray bloccoContenitore;
 };
 
 // The code and value pairs of the file; it must end with EOF: a drawing cut short is refused.
@@ -99,6 +106,7 @@ std::vector<EntitaGrezza> scandisci(const QByteArray &dati, const QString &cNome
         righe.removeLast();
     std::vector<EntitaGrezza> entita;
     bool fine = false;
+    QByteArray bloccoCorrente;
     QByteArray sezione;
     bool inSezione = false;
     int sezioni = 0;
@@ -121,8 +129,13 @@ std::vector<EntitaGrezza> scandisci(const QByteArray &dati, const QString &cNome
                 sezione.clear();
                 continue;
             }
-            if (sezione == "ENTITIES" || sezione == "BLOCKS")
-                entita.push_back({valore, false, {}});
+            if (valore == "ENDBLK")
+                bloccoCorrente.clear();
+            if (sezione == "ENTITIES" || sezione == "BLOCKS") {
+                entita.push_back({});
+                entita.back().tipo = valore;
+                entita.back().bloccoContenitore = bloccoCorrente;
+            }
             continue;
         }
         if (inSezione && codice == 2 && sezione.isEmpty()) {
@@ -138,12 +151,72 @@ std::vector<EntitaGrezza> scandisci(const QByteArray &dati, const QString &cNome
             e.invisibile = true;
         if (codice == 2 && e.tipo == "DIMENSION")
             e.blocco = valore;
+        if (codice == 2 && e.tipo == "BLOCK")
+            bloccoCorrente = valore;
+        if (e.tipo == "ATTDEF") {
+            bool ok = false;
+            const double n = valore.toDouble(&ok);
+            if (codice == 10 && ok)
+                e.punto.setX(n);
+            else if (codice == 20 && ok)
+                e.punto.setY(n);
+            else if (codice == 40 && ok)
+                e.altezza = n;
+            else if (codice == 50 && ok)
+                e.angolo = n;
+            else if (codice == 1)
+                e.valore = righe[i + 1].endsWith('\r') ? righe[i + 1].chopped(1) : righe[i + 1];
+            else if (codice == 70)
+                e.flag = interoComeLibreria(valore);
+        }
     }
     if (!fine && !sezioni)
         errore(cNome, QStringLiteral("il file non è un disegno DXF"));
     if (!fine)
         errore(cNome, QStringLiteral("il file è incompleto (manca la sua fine, forse è stato troncato)"));
     return entita;
+}
+
+// A text's control codes as a drawing program shows them: %%u and %%o (underline, overline) switch a style
+// that is not drawn, %%d is °, %%p ±, %%c Ø, %%% a percent sign and %%nnn the character of that code.
+QString TestoDxf(const QString &testo)
+{
+    if (!testo.contains(QLatin1String("%%")))
+        return testo;
+    QString r;
+    for (qsizetype i = 0; i < testo.size();) {
+        if (testo.mid(i, 2) != QLatin1String("%%") || i + 2 >= testo.size()) {
+            r += testo[i++];
+            continue;
+        }
+        const QChar c = testo[i + 2].toLower();
+        if (c == u'u' || c == u'o') {
+            i += 3;
+        } else if (c == u'd') {
+            r += QChar(0x00B0);
+            i += 3;
+        } else if (c == u'p') {
+            r += QChar(0x00B1);
+            i += 3;
+        } else if (c == u'c') {
+            r += QChar(0x00D8);
+            i += 3;
+        } else if (c == u'%') {
+            r += u'%';
+            i += 3;
+        } else if (c.isDigit()) {
+            qsizetype j = i + 2;
+            while (j < testo.size() && j < i + 5 && testo[j].isDigit())
+                ++j;
+            const int codice = testo.mid(i + 2, j - i - 2).toInt();
+            if (codice > 0)
+                r += QChar(codice);
+            i = j;
+        } else {
+            r += testo[i++];
+        }
+    }
+    return r;
 }
 
 // The arbitrary-axis algorithm: the plane of an entity whose extrusion is not the drawing's z, seen from above.
@@ -311,6 +384,10 @@ public:
         , m_maxEntita(maxEntita)
         , m_grezze(std::move(grezze))
     {
+        for (const EntitaGrezza &g : m_grezze) {
+            if (g.tipo == "ATTDEF" && (g.flag & 2) && !(g.flag & 1) && !g.bloccoContenitore.isEmpty())
+                m_costanti[g.bloccoContenitore].push_back(&g);
+        }
     }
 
     void addLayer(const DL_LayerData &l) override
@@ -328,6 +405,21 @@ public:
     void endBlock() override
     {
         finisci();
+        // A constant attribute definition is drawn with its block: no insertion gives it a value of its own.
+        if (m_blocco) {
+            const auto costanti = m_costanti.find(QByteArray::fromStdString(*m_blocco));
+            for (const EntitaGrezza *g : costanti == m_costanti.end() ? std::vector<const EntitaGrezza *> {}
+                                                                      : std::exchange(costanti->second, {})) {
+                if (!finito(g->punto))
+                    continue;
+                EntitaDxf e = nuova(EntitaDxf::Testo);
+                e.centro = g->punto;
+                e.testo = TestoDxf(QString::fromUtf8(g->valore));
+                e.altezza = std::isfinite(g->altezza) ? g->altezza : 0;
+                e.rotazione = std::isfinite(g->angolo) ? g->angolo : 0;
+                aggiungi(std::move(e));
+            }
+        }
         m_blocco.reset();
     }
     void addPoint(const DL_PointData &p) override
@@ -491,7 +583,7 @@ public:
         // The paragraph codes of a multi-line text, reduced to its words.
         QString testo = QString::fromStdString(t.text);
         testo.replace(QStringLiteral("\\P"), QStringLiteral(" "));
-        e.testo = testo;
+        e.testo = TestoDxf(testo);
         e.altezza = t.height;
         e.rotazione = t.angle * 180 / M_PI;
         aggiungi(std::move(e));
@@ -642,7 +734,7 @@ private:
         EntitaDxf e = nuova(EntitaDxf::Testo);
         const QTransform p = nelPiano ? piano() : QTransform();
         e.centro = p.map(QPointF(t.ipx, t.ipy));
-        e.testo = QString::fromStdString(t.text);
+        e.testo = TestoDxf(QString::fromStdString(t.text));
         e.altezza = t.height;
         const QPointF asse = p.map(QPointF(1, 0)) - p.map(QPointF(0, 0));
         e.rotazione = angolo + std::atan2(asse.y(), asse.x()) * 180 / M_PI;
@@ -745,6 +837,8 @@ private:
     DisegnoDxf &m_disegno;
     int m_maxEntita;
     std::vector<EntitaGrezza> m_grezze;
+    // The constant attribute definitions of each block.
+    std::map<QByteArray, std::vector<const EntitaGrezza *>> m_costanti;
     size_t m_cursore = 0;
     std::set<std::string> m_livelliNascosti;
     int m_conteggio = 0;
