@@ -1543,6 +1543,38 @@ TEST_F(UsoPagine, AValuationSheetPrintsTheComparisonOfTheCurrentSurfaces)
     EXPECT_TRUE(righe.contains(QStringLiteral("Differenziale 70,00 70,00 70,00"))) << qPrintable(testo);
 }
 
+// After "Appendi" the grid's highlight is on the new row, the one the detail edits.
+TEST_F(UsoPagine, TheGridsHighlightFollowsTheNewRow)
+{
+    nuovoSoggetto();
+    digita(editore("cxDBSOGGETTICOGNOME-RAGSOC"), QStringLiteral("Rossi"));
+    auto *griglia = editore<QTableView>("cxGridSOGGETTI");
+    ASSERT_NE(griglia, nullptr);
+    griglia->setCurrentIndex(griglia->model()->index(0, 0));
+    QApplication::setActiveWindow(finestra.get());
+    griglia->setFocus();
+    QCoreApplication::processEvents();
+    if (!griglia->hasFocus())
+        GTEST_SKIP() << "no keyboard focus on this platform";
+    ASSERT_TRUE(finestra->Trafficator(5, QString(), 0, 0));
+    QApplication::processEvents();
+    ClientDataSet &s = d().ClientDataSetSOGGETTI;
+    ASSERT_EQ(griglia->model()->rowCount(), 2);
+    EXPECT_EQ(s.fieldByName("COGNOME-RAGSOC").asString(), QStringLiteral("Nuovo soggetto"))
+        << "the detail is on the new row";
+    // The highlighted row is the one the detail edits: the new one, wherever it stands in the grid's order.
+    const QModelIndexList scelte = griglia->selectionModel()->selectedRows();
+    ASSERT_EQ(scelte.size(), 1);
+    EXPECT_EQ(scelte[0].row(), griglia->currentIndex().row());
+    int nColonna = -1;
+    for (int c = 0; c < griglia->model()->columnCount(); ++c)
+        if (griglia->model()->headerData(c, Qt::Horizontal).toString().contains(QStringLiteral("Cognome")))
+            nColonna = c;
+    ASSERT_GE(nColonna, 0);
+    EXPECT_EQ(griglia->model()->index(griglia->currentIndex().row(), nColonna).data().toString(),
+        QStringLiteral("Nuovo soggetto"));
+}
+
 // The XML survey asked from lot 2's node goes to lot 2's property, and the tree comes back to lot 2.
 TEST_F(UsoPagine, AnXmlSurveyAskedFromASecondLotGoesToThatLot)
 {

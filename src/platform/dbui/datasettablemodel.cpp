@@ -138,7 +138,7 @@ int DataSetTableModel::datasetCurrentRow() const
 void DataSetTableModel::setCurrentRow(int row)
 {
     ClientDataSet *ds = dataSet();
-    if (!ds || !m_source->isActive() || row < 0 || row >= m_rowCount || row == m_currentRow)
+    if (m_restructuring || !ds || !m_source->isActive() || row < 0 || row >= m_rowCount || row == m_currentRow)
         return;
     ds->setRecNo(row + 1);
     updateCurrentRow();
@@ -159,13 +159,21 @@ void DataSetTableModel::emitRowChanged(int row)
         emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
 }
 
+void DataSetTableModel::afterRestructuring()
+{
+    m_restructuring = false;
+    m_currentRow = datasetCurrentRow();
+    emit currentRowChanged(m_currentRow);
+}
+
 void DataSetTableModel::resetFromDataSet()
 {
+    m_restructuring = true;
     beginResetModel();
     resolveColumns();
     m_rowCount = datasetRowCount();
     endResetModel();
-    updateCurrentRow();
+    afterRestructuring();
 }
 
 void DataSetTableModel::onRowInserted(int position)
@@ -174,12 +182,13 @@ void DataSetTableModel::onRowInserted(int position)
         resetFromDataSet();
         return;
     }
+    m_restructuring = true;
     m_pending = {Pending::Insert, position, position};
     beginInsertRows(QModelIndex(), position, position);
     ++m_rowCount;
     m_pending = {};
     endInsertRows();
-    updateCurrentRow();
+    afterRestructuring();
 }
 
 void DataSetTableModel::onRowRemoved(int position)
@@ -188,12 +197,13 @@ void DataSetTableModel::onRowRemoved(int position)
         resetFromDataSet();
         return;
     }
+    m_restructuring = true;
     m_pending = {Pending::Remove, position, position};
     beginRemoveRows(QModelIndex(), position, position);
     --m_rowCount;
     m_pending = {};
     endRemoveRows();
-    updateCurrentRow();
+    afterRestructuring();
 }
 
 void DataSetTableModel::onRowChanged(int from, int to)
@@ -203,11 +213,15 @@ void DataSetTableModel::onRowChanged(int from, int to)
         return;
     }
     if (from != to) {
+        m_restructuring = true;
         m_pending = {Pending::Move, from, to};
         // The destination counts the rows before the move.
         beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
         m_pending = {};
         endMoveRows();
+        emitRowChanged(to);
+        afterRestructuring();
+        return;
     }
     emitRowChanged(to);
     updateCurrentRow();

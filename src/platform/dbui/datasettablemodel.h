@@ -89,5 +89,9 @@ private:
     int m_currentRow = -1;
     bool m_readOnly = false;
     Pending m_pending;
+    // Rows are being added, removed or reset: the view's current row moves with them and must not move the
+    // dataset; afterwards the view is told the dataset's row.
+    bool m_restructuring = false;
+    void afterRestructuring();
     std::map<int, ColumnText> m_columnTexts;
 };
