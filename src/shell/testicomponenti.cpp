@@ -69,6 +69,8 @@ bool TraduciComponenti()
     static QTranslator *traduttore = nullptr;
     if (traduttore)
         return true;
+    // The components' own dates and names (the file dialog's months and days) in Italian.
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     auto *qt = new QTranslator(QCoreApplication::instance());
     if (!qt->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -98,6 +99,15 @@ TEST_F(Avvio, TheUsersOwnFoldersComeFromHisSettings)
     Configurazione senzaAltri;
     ASSERT_TRUE(LeggiCartelle(senzaAltri, {}));
     EXPECT_EQ(senzaAltri.cTestiPath, altro + QStringLiteral("/Testi"));
+}
+
+// The components' own texts are Italian: the file dialog's dates give Italian months and days.
+TEST_F(Avvio, TheComponentsGiveItalianMonthsAndDays)
+{
+    TraduciComponenti();
+    EXPECT_EQ(QLocale().monthName(3), QStringLiteral("marzo"));
+    EXPECT_EQ(QLocale().dayName(1), QStringLiteral("lunedì"));
+    EXPECT_EQ(QLocale().toString(QDate(2026, 12, 28), QLocale::LongFormat), QStringLiteral("lunedì 28 dicembre 2026"));
 }
 
 TEST_F(Avvio, ReadOnlyMachineFileIsStillRead)
