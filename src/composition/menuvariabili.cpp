@@ -25,6 +25,9 @@ QString suggerimento(const VoceMenuVariabili &voce)
 
 } // namespace
 
+// More items than this, and the groups become submenus.
+constexpr long kVociMenuVariabiliInUnaColonna = 30;
+
 void CreaMenuVariabili(const QString &cTipo, QWidget &pulsante, QMenu &menu, const QString &cSystemPath)
 {
     // The items of the last filling, last first; actions of others are only taken off the menu.
@@ -39,9 +42,19 @@ void CreaMenuVariabili(const QString &cTipo, QWidget &pulsante, QMenu &menu, con
 
     const std::vector<VoceMenuVariabili> voci = VociMenuVariabili(cSystemPath, cTipo);
     QPointer<QWidget> pannello = pulsante.parentWidget();
+    // A list taller than a screen goes into a submenu for each of its groups.
+    const auto nVoci
+        = std::count_if(voci.begin(), voci.end(), [](const VoceMenuVariabili &v) { return !v.lIntestazione; });
+    const bool lSottomenu = nVoci > kVociMenuVariabiliInUnaColonna;
+    QMenu *destinazione = &menu;
     for (const VoceMenuVariabili &voce : voci) {
         if (voce.lIntestazione) {
-            menu.addSection(voce.cNome);
+            if (lSottomenu) {
+                destinazione = menu.addMenu(voce.cNome);
+                destinazione->setToolTipsVisible(true);
+            } else {
+                menu.addSection(voce.cNome);
+            }
             continue;
         }
         auto *azione = new QAction(voce.cNome, &pulsante);
@@ -57,6 +70,6 @@ void CreaMenuVariabili(const QString &cTipo, QWidget &pulsante, QMenu &menu, con
             cursore.insertText(testo);
             editor->setTextCursor(cursore);
         });
-        menu.addAction(azione);
+        destinazione->addAction(azione);
     }
 }

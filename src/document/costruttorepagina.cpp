@@ -511,8 +511,9 @@ QTableView *CostruttorePagina::griglia(const QString &cNome, const QList<Colonna
     auto nascoste = std::make_shared<QList<bool>>(colonne.size(), false);
     auto applicaColonne = [vista, larghezze, nascoste] {
         for (int i = 0; i < larghezze.size(); ++i) {
+            // Never narrower than its title.
             if (larghezze.at(i) > 0)
-                vista->setColumnWidth(i, larghezze.at(i));
+                vista->setColumnWidth(i, std::max(larghezze.at(i), vista->horizontalHeader()->sectionSizeHint(i)));
             vista->setColumnHidden(i, nascoste->at(i));
         }
     };

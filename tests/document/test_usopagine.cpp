@@ -133,10 +133,17 @@ protected:
         auto *variabili = editore<QToolButton>("cxButtonVARIABILI");
         if (!variabili || !variabili->menu())
             return nullptr;
-        for (QAction *a : variabili->menu()->actions())
-            if (a->text() == cNome)
-                return a;
-        return nullptr;
+        std::function<QAction *(QMenu *)> cerca = [&](QMenu *menu) -> QAction * {
+            for (QAction *a : menu->actions()) {
+                if (a->text() == cNome)
+                    return a;
+                if (a->menu())
+                    if (QAction *trovata = cerca(a->menu()))
+                        return trovata;
+            }
+            return nullptr;
+        };
+        return cerca(variabili->menu());
     }
 
     QString campo(ClientDataSet &t, const char *nome) { return t.fieldByName(QString::fromLatin1(nome)).asString(); }
@@ -1543,6 +1550,28 @@ TEST_F(UsoPagine, AValuationSheetPrintsTheComparisonOfTheCurrentSurfaces)
     EXPECT_TRUE(righe.contains(QStringLiteral("Differenziale 70,00 70,00 70,00"))) << qPrintable(testo);
 }
 
+// Every grid column is at least as wide as its title ("Committente" whole), and the surfaces hint's sign is a
+// picture, not a glyph a font may lack.
+TEST_F(UsoPagine, TitlesAreWholeAndTheHintsSignIsAPicture)
+{
+    nuovoSoggetto();
+    auto *griglia = editore<QTableView>("cxGridSOGGETTI");
+    ASSERT_NE(griglia, nullptr);
+    bool lCommittente = false;
+    for (int c = 0; c < griglia->model()->columnCount(); ++c) {
+        if (griglia->isColumnHidden(c))
+            continue;
+        const QString titolo = griglia->model()->headerData(c, Qt::Horizontal).toString();
+        lCommittente |= titolo == QStringLiteral("Committente");
+        EXPECT_GE(griglia->columnWidth(c), griglia->horizontalHeader()->sectionSizeHint(c)) << titolo.toStdString();
+    }
+    EXPECT_TRUE(lCommittente);
+    auto *lampadina = editore<QLabel>("cxImageLAMPADINA");
+    ASSERT_NE(lampadina, nullptr);
+    EXPECT_TRUE(lampadina->text().isEmpty());
+    EXPECT_FALSE(lampadina->pixmap().isNull());
+}
+
 // After "Appendi" the grid's highlight is on the new row, the one the detail edits.
 TEST_F(UsoPagine, TheGridsHighlightFollowsTheNewRow)
 {
@@ -2491,6 +2520,17 @@ TEST_F(UsoPagine, AParagraphIsTypedInPlaceWithAPlaceholderFromTheVariablesMenu)
     QTest::keyClicks(testo, QStringLiteral("Il valore di "));
     QAction *voce = voceVariabili(QStringLiteral("$IMPORTOSTIMATOTALE$"));
     ASSERT_NE(voce, nullptr);
+    // The menu fits a screen: no menu of it holds more than a screen's rows.
+    std::function<void(QMenu *)> misura = [&](QMenu *menu) {
+        int nVoci = 0;
+        for (QAction *a : menu->actions()) {
+            nVoci += !a->isSeparator();
+            if (a->menu())
+                misura(a->menu());
+        }
+        EXPECT_LE(nVoci, 40) << menu->title().toStdString();
+    };
+    misura(editore<QToolButton>("cxButtonVARIABILI")->menu());
     voce->trigger();
     // Leaving the editor writes the field.
     editore<QTreeView>("cxDBTreeListDOCUMENTO")->setFocus();

@@ -25,9 +25,11 @@
 #include "valuation/valoreomi.h"
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -486,8 +488,10 @@ QWidget *grigliaSuperfici(TPraticaForm &f, CostruttorePagina &c)
     suggerimento->setObjectName(QStringLiteral("dxLayoutControlSUPERFICIItemLAMPADINA"));
     auto *ls = new QHBoxLayout(suggerimento);
     ls->setContentsMargins(0, 0, 0, 0);
-    auto *lampadina = new QLabel(QStringLiteral("💡"));
+    // The hint's sign is a picture: no font is sure to hold a bulb.
+    auto *lampadina = new QLabel;
     lampadina->setObjectName(QStringLiteral("cxImageLAMPADINA"));
+    lampadina->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
     auto *descrizione = new QLabel;
     descrizione->setObjectName(QStringLiteral("cxLabelDESCRIZIONE"));
     descrizione->setWordWrap(true);
