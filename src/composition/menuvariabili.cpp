@@ -35,7 +35,10 @@ void CreaMenuVariabili(const QString &cTipo, QWidget &pulsante, QMenu &menu, con
     for (auto it = vecchie.crbegin(); it != vecchie.crend(); ++it) {
         QAction *azione = *it;
         menu.removeAction(azione);
-        if (azione->parent() == &menu || azione->parent() == &pulsante)
+        // A group's submenu goes with its items.
+        if (QMenu *gruppo = azione->menu(); gruppo && gruppo->parent() == &menu)
+            delete gruppo;
+        else if (azione->parent() == &menu || azione->parent() == &pulsante)
             delete azione;
     }
     menu.setToolTipsVisible(true);
@@ -57,7 +60,8 @@ void CreaMenuVariabili(const QString &cTipo, QWidget &pulsante, QMenu &menu, con
             }
             continue;
         }
-        auto *azione = new QAction(voce.cNome, &pulsante);
+        auto *azione
+            = destinazione == &menu ? new QAction(voce.cNome, &pulsante) : new QAction(voce.cNome, destinazione);
         azione->setToolTip(suggerimento(voce));
         QObject::connect(azione, &QAction::triggered, azione, [pannello, testo = voce.cNome] {
             if (!pannello)

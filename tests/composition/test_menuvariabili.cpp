@@ -13,11 +13,14 @@ using provacomposizione::CartellaSistema;
 
 namespace {
 
+// The placeholders of the menu and of its groups' submenus.
 QList<QAction *> voci(const QMenu &menu)
 {
     QList<QAction *> azioni;
     for (QAction *a : menu.actions()) {
-        if (!a->isSeparator())
+        if (a->menu())
+            azioni << voci(*a->menu());
+        else if (!a->isSeparator())
             azioni << a;
     }
     return azioni;
@@ -45,8 +48,16 @@ TEST(CreaMenuVariabili, InsertsTheClickedPlaceholderInThePanelsEditor)
     const int quante = int(voci(menu).size());
     CreaMenuVariabili(QStringLiteral("01"), *pulsante, menu, CartellaSistema());
     EXPECT_EQ(voci(menu).size(), quante);
+    // The first group's title, a submenu of its own as the list is long; no menu taller than a screen.
     EXPECT_EQ(menu.actions().front()->text(), QStringLiteral("Dati generali"));
-    EXPECT_TRUE(menu.actions().front()->isSeparator());
+    EXPECT_TRUE(menu.actions().front()->menu() || menu.actions().front()->isSeparator());
+    EXPECT_LE(menu.actions().size(), 40);
+    for (QAction *gruppo : menu.actions()) {
+        if (gruppo->menu()) {
+            EXPECT_LE(gruppo->menu()->actions().size(), 40) << gruppo->text().toStdString();
+        }
+    }
+    EXPECT_EQ(menu.findChildren<QMenu *>().size(), menu.actions().size()) << "a refill leaves no old submenu";
 
     QAction *committenti = voce(menu, QStringLiteral("$ELENCOCOMMITTENTI$"));
     ASSERT_NE(committenti, nullptr);
