@@ -6,6 +6,7 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/ui/modalrunner.h"
 #include "testi.h"
+#include "testirtf.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -17,9 +18,10 @@
 
 namespace {
 
+// A field's words: a rich-text note gives its plain text.
 QString Testo(const ClientDataSet &d, const char *campo)
 {
-    return d.fieldByName(QLatin1String(campo)).asString();
+    return TestoDaRTF(d.fieldByName(QLatin1String(campo)).asString());
 }
 
 bool Impostato(const ClientDataSet &d, const char *campo)

@@ -214,7 +214,8 @@ QString TestoStatoPossesso(const ClientDataSet &r, bool lRTF)
     default:
         break;
     }
-    if (const QString note = nota(r, "NOTE"); !note.isEmpty())
+    // In plain text a rich note gives its words.
+    if (const QString note = lRTF ? nota(r, "NOTE") : TestoDaRTF(nota(r, "NOTE")); !note.isEmpty())
         t += AcapoTesto(lRTF, 1) + note;
     return t + RiferimentoAllegato(r);
 }

@@ -449,6 +449,13 @@ TEST(TestoRiferimento, OtherKindsBorrowTheDocumentsSentences)
     EXPECT_EQ(TestoRiferimentoDato(riga, QStringLiteral("XYZ"), testi), QString());
     EXPECT_EQ(ImmagineRiferimentoDato(QStringLiteral("SPE")), 28);
     EXPECT_EQ(ImmagineRiferimentoDato(QStringLiteral("XYZ")), 255);
+    // A rich-text note is listed by its words, never by its codes.
+    riga.edit();
+    riga.fieldByName(QStringLiteral("NOTE"))
+        .setAsString(
+            QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Visita del \\b 5 marzo\\b0\\par}"));
+    riga.post();
+    EXPECT_EQ(TestoRiferimentoDato(riga, QStringLiteral("SPL"), testi), QStringLiteral("Visita del 5 marzo"));
 }
 
 } // namespace

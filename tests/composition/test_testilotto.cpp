@@ -99,6 +99,11 @@ TEST(FrasiRighe, PossessionSentences)
                 {"REGISTRATODATA", QDate(2020, 1, 20)}, {"CODICEIDENTIFICATIVOCONTRATTO", "TX123"},
                 {"REGISTRATOSERIE", "3"}, {"REGISTRATONUM", "99"}},
             false, nullptr},
+        // The plain sentence gives a rich note's words.
+        {"nota in RTF",
+            {{"STATO", 0},
+                {"NOTE", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Chiavi presso il \\b custode\\b0\\par}"}},
+            false, "Alla data del sopralluogo l'immobile risulta libero\r\nChiavi presso il custode"},
     };
     for (const Caso &caso : casi) {
         SCOPED_TRACE(caso.nome);
