@@ -1572,6 +1572,26 @@ TEST_F(UsoPagine, TitlesAreWholeAndTheHintsSignIsAPicture)
     EXPECT_FALSE(lampadina->pixmap().isNull());
 }
 
+// An amount typed with more digits than are kept exactly is refused with the reason, and the field keeps its value.
+TEST_F(UsoPagine, AnAmountTooLongToKeepIsRefusedWithTheReason)
+{
+    finestra->focalizzaNodo(nodoDiTipo(NodoLotto));
+    QApplication::setActiveWindow(finestra.get());
+    ClientDataSet &lotti = d().ClientDataSetLOTTI;
+    const QString prima = lotti.fieldByName("VALOREOFFERTAMINIMA").asString();
+    QWidget *offerta = nullptr;
+    for (auto *e : finestra->findChildren<QLineEdit *>())
+        if (e->objectName().startsWith(QStringLiteral("cxDBLOTTIVALOREOFFERTAMINIMA")))
+            offerta = e;
+    if (!offerta)
+        GTEST_SKIP() << "no minimum offer editor on this page";
+    digita(offerta, QStringLiteral("123456789012345,67"));
+    ASSERT_FALSE(prompter.messageTexts().isEmpty());
+    EXPECT_TRUE(prompter.messageTexts().last().contains(QStringLiteral("più di 15 cifre significative")))
+        << prompter.messageTexts().last().toStdString();
+    EXPECT_EQ(lotti.fieldByName("VALOREOFFERTAMINIMA").asString(), prima);
+}
+
 // After "Appendi" the grid's highlight is on the new row, the one the detail edits.
 TEST_F(UsoPagine, TheGridsHighlightFollowsTheNewRow)
 {

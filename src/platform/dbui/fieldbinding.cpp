@@ -1,6 +1,7 @@
 #include "fieldbinding.h"
 
 #include "platform/dataset/dataseterror.h"
+#include "platform/dataset/valueconversion.h"
 #include "platform/ui/valtorapplication.h"
 
 #include <QAbstractButton>
@@ -208,7 +209,20 @@ void FieldBinding::commit()
         writeValue(*f);
     } catch (const DataSetError &) {
         m_writing = false;
-        // The engine's text names the internal field: the user is told the editor's caption.
+        // The engine's text names the internal field: the user is told the editor's caption, and why a number
+        // that is too long is refused.
+        if (f->dataType() == ftFloat || f->dataType() == ftBCD) {
+            try {
+                FieldDef numero;
+                numero.name = f->name();
+                numero.type = f->dataType();
+                ValueConversion::checkSignificantDigits(numero, typedText());
+            } catch (const DataSetError &) {
+                throw DataSetError(QStringLiteral("\"%1\" ha più di 15 cifre significative: \"%2\" non può "
+                                                  "conservarlo esattamente.")
+                                       .arg(typedText().trimmed(), caption()));
+            }
+        }
         throw DataSetError(refusalText());
     } catch (...) {
         m_writing = false;
