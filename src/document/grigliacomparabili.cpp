@@ -301,6 +301,16 @@ GrigliaComparabili::GrigliaComparabili(DataSource *sorgente, QWidget *parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setDefaultSectionSize(120);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // The header names each record: the descriptions' row would show the same names a second time.
+    const auto nascondiDescrizioni = [this] {
+        for (int r = 0; r < m_modello->rowCount(); ++r) {
+            const RigaGrigliaMCA *riga = m_modello->riga(r);
+            setRowHidden(r, riga && riga->cNome == QLatin1String("DESCRIZIONE"));
+        }
+    };
+    nascondiDescrizioni();
+    connect(m_modello, &QAbstractItemModel::modelReset, this, nascondiDescrizioni);
+    connect(m_modello, &QAbstractItemModel::rowsInserted, this, nascondiDescrizioni);
     // Its rows are fields and its columns records: the wheel scrolls it as any long form.
     setProperty("rotellaNativa", true);
     // A recalculation resets the model after every edit: the cell and the scroll position stay.

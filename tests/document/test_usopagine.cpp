@@ -1438,6 +1438,33 @@ TEST_F(UsoPagine, TheValuePagesOfAPropertyShowNoOtherPropertysComparison)
     EXPECT_TRUE(testo->text().contains(QStringLiteral("Divergenza con stima monoparametrica")));
 }
 
+// The comparables' names are in the grid's header once: no row repeats them below it.
+TEST_F(UsoPagine, TheComparablesGridNamesEachRecordOnce)
+{
+    ClientDataSet &dati = d().ClientDataSetDATI;
+    dati.edit();
+    dati.fieldByName("METODOLOGIA").setAsInteger(2);
+    dati.post();
+    finestra->HideNodesByTipologia();
+    finestra->focalizzaNodo(nodoDiTipo(NodoMCA));
+    QApplication::processEvents();
+    auto *griglia = finestra->findChild<GrigliaComparabili *>(QStringLiteral("cxDBVerticalGridMCA"));
+    ASSERT_NE(griglia, nullptr);
+    QAbstractItemModel *m = griglia->model();
+    ASSERT_GT(m->columnCount(), 1);
+    const QString nome = m->headerData(0, Qt::Horizontal).toString();
+    ASSERT_FALSE(nome.isEmpty());
+    for (int r = 0; r < m->rowCount(); ++r) {
+        if (griglia->isRowHidden(r))
+            continue;
+        bool lTutti = true;
+        for (int c = 0; c < m->columnCount(); ++c)
+            lTutti &= m->index(r, c).data().toString() == m->headerData(c, Qt::Horizontal).toString();
+        EXPECT_FALSE(lTutti) << "row " << r
+                             << " repeats the header: " << m->headerData(r, Qt::Vertical).toString().toStdString();
+    }
+}
+
 TEST_F(UsoPagine, TheComparablesSurfaceButtonOpensTheCalculatorOrTheSubjectsSurfaces)
 {
     ClientDataSet &dati = d().ClientDataSetDATI;
