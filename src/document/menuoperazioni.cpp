@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 
 namespace {
@@ -177,12 +178,20 @@ void regoleSezione(Menu &m, const ContestoMenuOperazioni &c, const QString &p)
     m.mostraSe(lValori && c.lFoglioStimaVisibile, {26, 33});
 }
 
+QPointer<QWidget> g_richiedente;
+
+// The widget the menu is for: the one right-clicked, else the focused one.
+QWidget *fuocoMenu()
+{
+    return g_richiedente ? g_richiedente.data() : QApplication::focusWidget();
+}
+
 // True when the focus is on the element's widget or inside it.
 bool haFuoco(TPraticaForm &f, const QString &cNome)
 {
     const ElementoLayout *e = f.elementi().trova(cNome);
     QWidget *w = e ? e->widget() : nullptr;
-    QWidget *fuoco = QApplication::focusWidget();
+    QWidget *fuoco = fuocoMenu();
     return w && fuoco && (w == fuoco || w->isAncestorOf(fuoco));
 }
 
@@ -213,7 +222,7 @@ FuocoMenu fuocoFinestra(TPraticaForm &f, const QString &cSezione)
         return FuocoMenu::VistaFoto;
     if (haFuoco(f, QStringLiteral("cxGrid") + cSezione))
         return FuocoMenu::GrigliaPrincipale;
-    return haFuocoGriglia(QApplication::focusWidget()) ? FuocoMenu::AltraGriglia : FuocoMenu::Nessuno;
+    return haFuocoGriglia(fuocoMenu()) ? FuocoMenu::AltraGriglia : FuocoMenu::Nessuno;
 }
 
 bool flagRigaCorrente(ClientDataSet *tabella, const char *campo)
@@ -256,6 +265,17 @@ QList<VoceMenuOperazioni> StatoMenuOperazioni(const ContestoMenuOperazioni &c)
     m[27].lSpuntata = m[27].lVisibile && c.lStampaSchedaImmobile;
     m[28].lSpuntata = m[28].lVisibile && c.lStampaAllegati;
     return m.voci();
+}
+
+MenuRichiestoDa::MenuRichiestoDa(QWidget *widget)
+    : m_precedente(g_richiedente)
+{
+    g_richiedente = widget;
+}
+
+MenuRichiestoDa::~MenuRichiestoDa()
+{
+    g_richiedente = m_precedente;
 }
 
 ContestoMenuOperazioni ContestoMenuFinestra(TPraticaForm &f)

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class TPraticaForm;
+class QWidget;
 
 // The context menu PopupMenuOPERAZIONI that every page of the document window shares: which of its items a
 // page offers, their captions and the check marks of the two print switches, worked out afresh on every
@@ -50,5 +51,18 @@ QList<VoceMenuOperazioni> StatoMenuOperazioni(const ContestoMenuOperazioni &cont
 
 // The context of the window as it is now: active page, focused control, layout, values-page node.
 ContestoMenuOperazioni ContestoMenuFinestra(TPraticaForm &finestra);
+
+// For its lifetime the menu is built for this widget (the one right-clicked), not for the focused one: just after
+// a dialog the window may not have its focus back yet.
+class MenuRichiestoDa {
+public:
+    explicit MenuRichiestoDa(QWidget *widget);
+    ~MenuRichiestoDa();
+    MenuRichiestoDa(const MenuRichiestoDa &) = delete;
+    MenuRichiestoDa &operator=(const MenuRichiestoDa &) = delete;
+
+private:
+    QWidget *m_precedente;
+};
 // PopupMenuOPERAZIONIPopup: the items for the window as it is now.
 QList<VoceMenuOperazioni> PopupMenuOPERAZIONIPopup(TPraticaForm &finestra);

@@ -158,8 +158,13 @@ namespace {
 
 void mostraMenu(TPraticaForm &f, QAbstractItemView *vista, const QPoint &punto)
 {
+    // The commands act on the view clicked, which has the focus from now on.
+    vista->setFocus(Qt::MouseFocusReason);
     QMenu menu(&f);
-    CostruisciMenuOperazioni(f, menu);
+    {
+        const MenuRichiestoDa richiedente(vista);
+        CostruisciMenuOperazioni(f, menu);
+    }
     if (!menu.isEmpty())
         menu.exec(vista->viewport()->mapToGlobal(punto));
 }

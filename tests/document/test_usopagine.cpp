@@ -751,6 +751,38 @@ void registraAvviso(QtMsgType tipo, const QMessageLogContext &, const QString &t
         avvisiQt << testo;
 }
 
+// The menu of a right-click is the clicked view's, also while the focus is elsewhere (just after a dialog the
+// window may not have it back yet): on the attachments list it offers "Rinomina", on the section grid it does not.
+TEST_F(UsoPagine, TheRightClickMenuIsTheClickedViewsWhereverTheFocusIs)
+{
+    finestra->mostraPagina(QStringLiteral("cxTabSheetATTI"));
+    ASSERT_TRUE(nuovaRiga(QStringLiteral("cxTabSheetATTI")));
+    auto *griglia = editore<QTableView>("cxGridATTI");
+    auto *allegati = editore<QAbstractItemView>("cxGridATTALLEGATI");
+    ASSERT_NE(griglia, nullptr);
+    ASSERT_NE(allegati, nullptr);
+    const auto vociDelMenu = [&](QAbstractItemView *vista) {
+        QStringList voci;
+        QTimer::singleShot(0, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *a : menu->actions())
+                    if (a->isVisible() && !a->isSeparator())
+                        voci << a->text();
+                menu->close();
+            }
+        });
+        emit vista->customContextMenuRequested(QPoint(5, 5));
+        return voci;
+    };
+    griglia->setFocus();
+    const QStringList suAllegati = vociDelMenu(allegati);
+    EXPECT_TRUE(suAllegati.contains(QStringLiteral("Rinomina"))) << suAllegati.join(u'|').toStdString();
+    allegati->setFocus();
+    const QStringList suGriglia = vociDelMenu(griglia);
+    EXPECT_FALSE(suGriglia.isEmpty());
+    EXPECT_FALSE(suGriglia.contains(QStringLiteral("Rinomina"))) << suGriglia.join(u'|').toStdString();
+}
+
 // A cell of a section grid: the first click opens its editor, what is typed is written, and Qt has nothing
 // to complain of.
 TEST_F(UsoPagine, AGridCellIsEditedAtTheFirstClick)
