@@ -555,9 +555,33 @@ QWidget *CostruttorePagina::pulsante(const DefinizionePulsante &d)
     return b;
 }
 
+namespace {
+
+// A declared field its table lacks would bind an editor to nothing: the page is not built.
+void verificaCampo(const QString &cPagina, const DefinizioneGruppo &g, DocTable tabella, const QString &cCampo)
+{
+    if (cCampo.isEmpty())
+        return;
+    const TableLayout &layout = layoutOf(tabella);
+    for (const FieldLayout &f : layout.fields) {
+        if (cCampo.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0)
+            return;
+    }
+    throw ValtorError(QStringLiteral("La pagina %1, gruppo \"%2\", dichiara il campo %3, che la tabella %4 non ha.")
+                          .arg(cPagina, g.nome.isEmpty() ? g.titolo : g.nome, cCampo, QLatin1String(layout.name)));
+}
+
+} // namespace
+
 QWidget *CostruttorePagina::gruppo(const DefinizioneGruppo &g, DocTable tabellaPagina)
 {
     const DocTable tabella = g.tabella.value_or(tabellaPagina);
+    if (m_finestra) {
+        for (const DefinizioneEditore &e : g.editori)
+            verificaCampo(m_pagina, g, tabella, e.campo);
+        for (const ColonnaGriglia &c : g.colonneGriglia)
+            verificaCampo(m_pagina, g, tabella, c.campo);
+    }
     QWidget *box = nullptr;
     if (g.riquadro) {
         box = new QGroupBox(g.titolo);

@@ -402,6 +402,47 @@ TEST_F(PaginePratica, EveryDeclaredElementIsOnItsPageBoundAndWired)
     EXPECT_EQ(pagine, 24);
 }
 
+// A row or grid column naming a field its table lacks would bind to nothing: the page is not built, and the
+// message names the page, the group and the field.
+TEST_F(PaginePratica, AFieldItsTableLacksStopsThePageNamingIt)
+{
+    TPraticaForm finestra(principale);
+    struct Caso {
+        const char *nome;
+        DefinizioneGruppo gruppo;
+    };
+    const Caso casi[] = {
+        {"editor",
+            DefinizioneGruppo {.nome = QStringLiteral("dxLayoutControlProvaGroupEDITORI"),
+                .editori = {{.campo = QStringLiteral("COGNOMEE"), .etichetta = QStringLiteral("Cognome:")}}}},
+        {"grid column",
+            DefinizioneGruppo {.nome = QStringLiteral("dxLayoutControlProvaGroupGRIGLIA"),
+                .griglia = QStringLiteral("cxGridPROVA"),
+                .colonneGriglia = {{QStringLiteral("CODFISS"), QStringLiteral("Codice fiscale")}}}},
+    };
+    for (const Caso &c : casi) {
+        CostruttorePagina costruttore(finestra);
+        try {
+            costruttore.gruppo(c.gruppo, DocTable::SOGGETTI);
+            ADD_FAILURE() << c.nome << ": built";
+        } catch (const ValtorError &e) {
+            EXPECT_TRUE(e.message().contains(c.gruppo.nome)) << e.what();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("SOGGETTI"))) << e.what();
+            EXPECT_TRUE(e.message().contains(
+                c.gruppo.editori.isEmpty() ? QStringLiteral("CODFISS") : QStringLiteral("COGNOMEE")))
+                << e.what();
+        }
+    }
+    // Spelt right, the same rows build.
+    CostruttorePagina costruttore(finestra);
+    EXPECT_NE(costruttore.gruppo(DefinizioneGruppo {.nome = QStringLiteral("dxLayoutControlProvaGroupBUONO"),
+                                     .editori = {{.campo = QStringLiteral("COGNOME-RAGSOC"),
+                                         .nomeEditore = QStringLiteral("cxDBPROVACOGNOME"),
+                                         .voce = QStringLiteral("PROVACOGNOME")}}},
+                  DocTable::SOGGETTI),
+        nullptr);
+}
+
 // A name no page declared is refused, never made up; a name is declared once.
 TEST_F(PaginePratica, ANameNoPageDeclaredIsAnError)
 {
