@@ -20,6 +20,7 @@
 #include "store/documentopratica.h"
 // After the store headers: its TestoCampo is a type there.
 #include "composition/frasicomuni.h"
+#include "store/stabili.h"
 
 #include <QColor>
 #include <QDir>
@@ -105,10 +106,7 @@ std::vector<TestoScheda> testiImmobile(const ClientDataSet &im, const QString &c
 
 QString LetteraEdificio(int k)
 {
-    QString c;
-    for (int n = k; n > 0; n = (n - 1) / 26)
-        c.prepend(QChar(u'A' + (n - 1) % 26));
-    return c;
+    return LetteraStabile(k);
 }
 
 TStampaSchedaImmobileForm::TStampaSchedaImmobileForm(

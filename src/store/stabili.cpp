@@ -1,6 +1,7 @@
 #include "stabili.h"
 
 #include "platform/dataset/clientdataset.h"
+#include "platform/spreadsheet/formula.h"
 #include "platform/ui/scopeguard.h"
 
 #include <QDir>
@@ -42,10 +43,8 @@ void togliDagliAltri(ClientDataSet &stabili, int nIdStabile, int nIdImmobile)
 
 QString LetteraStabile(int nRiga)
 {
-    QString lettere;
-    for (int n = nRiga; n > 0; n = (n - 1) / 26)
-        lettere.prepend(QChar(u'A' + (n - 1) % 26));
-    return lettere;
+    // The letters of a spreadsheet's column: A to Z, then AA.
+    return columnName(nRiga - 1);
 }
 
 QList<int> ImmobiliDelloStabile(const QString &cIdImmobili)

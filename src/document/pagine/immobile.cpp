@@ -13,6 +13,7 @@
 #include "document/servizivalutazionefinestra.h"
 #include "document/tpraticaform.h"
 #include "document/valutazionefinestra.h"
+#include "platform/dbui/datasettablemodel.h"
 #include "platform/dbui/datasource.h"
 #include "platform/ui/valtorapplication.h"
 #include "store/documentopratica.h"
@@ -37,6 +38,14 @@
 #include <memory>
 
 namespace {
+
+// The field a grid column shows, whatever its place among the columns.
+QString campoColonna(const QTableView &griglia, int colonna)
+{
+    return griglia.model()
+        ? griglia.model()->headerData(colonna, Qt::Horizontal, DataSetTableModel::FieldNameRole).toString()
+        : QString();
+}
 
 using T = TipoEditore;
 using E = DefinizioneEditore;
@@ -443,14 +452,13 @@ protected:
         }
         if (evento->type() != QEvent::MouseButtonDblClick)
             return false;
-        const int colonna = m_griglia.currentIndex().column();
-        if (colonna != 2 && colonna != 4)
+        const QString cCampo = campoColonna(m_griglia, m_griglia.currentIndex().column());
+        if (cCampo != QLatin1String("SUPLORDA") && cCampo != QLatin1String("SUPREALE"))
             return false;
         // The cell editor goes first, keeping what the cell held.
         if (auto *editore = qobject_cast<QWidget *>(oggetto); editore && oggetto != m_griglia.viewport())
             QMetaObject::invokeMethod(&m_griglia, "closeEditor", Q_ARG(QWidget *, editore),
                 Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-        const QString cCampo = colonna == 2 ? QStringLiteral("SUPLORDA") : QStringLiteral("SUPREALE");
         QTimer::singleShot(0, &m_griglia, [f = &m_f, cCampo] {
             runReporting([f, &cCampo] {
                 ClientDataSet &righe = f->documento().ClientDataSetSUPERFICI;
@@ -504,14 +512,23 @@ QWidget *grigliaSuperfici(TPraticaForm &f, CostruttorePagina &c)
     l->addWidget(piede);
     l->addWidget(suggerimento);
 
-    // The grid's columns: 0 description, 1 parcel, 2 gross, 3 cadastral, 4 real, 5 percentage, 6 commercial.
-    static const std::pair<int, const char *> somme[]
-        = {{2, "SUPLORDA"}, {3, "SUPCATASTALE"}, {4, "SUPREALE"}, {6, "SUPCOMM"}};
-    static const QHash<int, int> colonneSuggerimento {
-        {0, ColonnaDESCRIZIONE}, {2, ColonnaSUPLORDA}, {4, ColonnaSUPREALE}, {5, ColonnaCOEFFICIENTE}};
+    // The columns are found by their fields: the sums under the surfaces, the hints of four of them.
+    static const char *const somme[] = {"SUPLORDA", "SUPCATASTALE", "SUPREALE", "SUPCOMM"};
+    static const QHash<QString, int> colonneSuggerimento {{QStringLiteral("DESCRIZIONE"), ColonnaDESCRIZIONE},
+        {QStringLiteral("SUPLORDA"), ColonnaSUPLORDA}, {QStringLiteral("SUPREALE"), ColonnaSUPREALE},
+        {QStringLiteral("COEFFICIENTE"), ColonnaCOEFFICIENTE}};
     ClientDataSet &superfici = f.documento().ClientDataSetSUPERFICI;
-    auto aggiornaPiede = [&superfici, piede] {
-        for (const auto &[colonna, campo] : somme) {
+    const auto colonnaDi = [griglia](const char *campo) {
+        for (int c = 0; griglia->model() && c < griglia->model()->columnCount(); ++c)
+            if (campoColonna(*griglia, c) == QLatin1String(campo))
+                return c;
+        return -1;
+    };
+    auto aggiornaPiede = [&superfici, piede, colonnaDi] {
+        for (const char *campo : somme) {
+            const int colonna = colonnaDi(campo);
+            if (colonna < 0)
+                continue;
             double somma = 0;
             if (superfici.isActive()) {
                 const Field &valore = superfici.fieldByName(QLatin1String(campo));
@@ -526,7 +543,7 @@ QWidget *grigliaSuperfici(TPraticaForm &f, CostruttorePagina &c)
     auto aggiornaSuggerimento = [&superfici, griglia, descrizione, suggerimento] {
         // The hint of the grid's current cell, read on its row whether or not the dataset has followed yet.
         const QModelIndex cella = griglia->currentIndex();
-        const int colonna = colonneSuggerimento.value(cella.column(), -1);
+        const int colonna = colonneSuggerimento.value(campoColonna(*griglia, cella.column()), -1);
         SuggerimentoSuperficie s;
         if (superfici.isActive() && colonna >= 0 && cella.row() >= 0 && cella.row() < superfici.recordCount()) {
             const ClientDataSet::Peek riga(superfici, cella.row());
@@ -541,18 +558,17 @@ QWidget *grigliaSuperfici(TPraticaForm &f, CostruttorePagina &c)
     };
     // The headers open the criteria picker (description) and the formula editor (gross and real surfaces) on
     // the current row.
-    QObject::connect(griglia->horizontalHeader(), &QHeaderView::sectionClicked, griglia, [&f](int colonna) {
-        runReporting([&f, colonna] {
+    QObject::connect(griglia->horizontalHeader(), &QHeaderView::sectionClicked, griglia, [&f, griglia](int colonna) {
+        const QString cCampo = campoColonna(*griglia, colonna);
+        runReporting([&f, cCampo] {
             ClientDataSet &righe = f.documento().ClientDataSetSUPERFICI;
             LegamiValutazione *legami = f.valutazione().legami();
             if (!legami || !righe.isActive() || righe.isEmpty())
                 return;
-            if (colonna == 0)
+            if (cCampo == QLatin1String("DESCRIZIONE"))
                 MostraCriteriSuperfici(AmbienteArchiviPratica(f), &f, false, QString());
-            else if (colonna == 2)
-                legami->Superfici().ModificaFormulaSuperficie(QStringLiteral("SUPLORDA"));
-            else if (colonna == 4)
-                legami->Superfici().ModificaFormulaSuperficie(QStringLiteral("SUPREALE"));
+            else if (cCampo == QLatin1String("SUPLORDA") || cCampo == QLatin1String("SUPREALE"))
+                legami->Superfici().ModificaFormulaSuperficie(cCampo);
         });
     });
     QAbstractItemModel *modello = griglia->model();

@@ -379,6 +379,11 @@ Qt::ItemFlags DataSetTableModel::flags(const QModelIndex &index) const
 
 QVariant DataSetTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // A column's field, for the code that acts on a column whatever its place.
+    if (role == FieldNameRole && orientation == Qt::Horizontal) {
+        const Field *field = fieldAt(section);
+        return field ? QVariant(field->name()) : QVariant();
+    }
     if (role != Qt::DisplayRole)
         return QVariant();
     if (orientation == Qt::Vertical)
