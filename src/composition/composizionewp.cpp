@@ -9,6 +9,7 @@
 #include "platform/wordproc/textcontrol.h"
 #include "variabili.h"
 
+#include <QColor>
 #include <QDir>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -43,6 +44,17 @@ void InserisciSaltoPagina(TextControl &control, int &nPosizione)
     nPosizione = InserisciTesto(control, QStringLiteral("\r\n"), nPosizione);
     control.setSelStart(nPosizione);
     control.InsertPageBreak();
+}
+
+void InserisciTitoloArgento(TextControl &control, int nTabella, const QString &cTitolo)
+{
+    control.TableInsert(1, 1, nTabella);
+    ImpostaAttributiCella(control, nTabella, 1, 10200, -1, 0);
+    control.setTableCellBackground(nTabella, 1, 1, QColor(192, 192, 192));
+    control.setSelStart(control.TableCellStart(nTabella, 1, 1) - 1);
+    control.setFontSize(16);
+    control.setFontBold(true);
+    ScriviCellaTabella(control, nTabella, 1, 1, 0, -1, 0, cTitolo);
 }
 
 void ComponiSezioneWP(TextControl &control, const SostituzioneVariabili &variabili, const QString &cTitolo,

@@ -16,6 +16,9 @@ QString EstensioneDocumentoWP(const QString &cSystemPath);
 void InserisciRigheVuote(TextControl &control, int &nPosizione, int nRighe, int nDimensione);
 // A page break at P: what follows starts a new page.
 void InserisciSaltoPagina(TextControl &control, int &nPosizione);
+// A sheet's title at the input position: table nTabella of one cell across the page, silver, the title in bold at
+// 16 points; the input position is left in the cell, after the title.
+void InserisciTitoloArgento(TextControl &control, int nTabella, const QString &cTitolo);
 // A titled section: the title bold and underlined, the text (placeholders replaced) justified below it at a size
 // 5 points smaller, empty lines around.
 void ComponiSezioneWP(TextControl &control, const SostituzioneVariabili &variabili, const QString &cTitolo,

@@ -30,7 +30,6 @@
 namespace {
 
 constexpr double margine = 5 * 0.254;
-const QColor argento(192, 192, 192);
 
 ReportTab tab(double nPosizione, double nLarghezza, TabJustify a, int nBordi = NoBorder, int nOmbra = 0)
 {
@@ -339,13 +338,7 @@ QString TStampaSchedaImmobileForm::ComponiScheda()
     const auto intestazioneTabella = [&](const QString &cTitolo) {
         const int t = ++nTabella;
         c.setSelStart(P);
-        c.TableInsert(1, 1, t);
-        ImpostaAttributiCella(c, t, 1, 10200, -1, 0);
-        c.setTableCellBackground(t, 1, 1, argento);
-        c.setSelStart(c.TableCellStart(t, 1, 1) - 1);
-        c.setFontSize(16);
-        c.setFontBold(true);
-        ScriviCellaTabella(c, t, 1, 1, 0, -1, 0, cTitolo);
+        InserisciTitoloArgento(c, t, cTitolo);
         c.moveAfterTable(t);
         P = c.SelStart();
     };

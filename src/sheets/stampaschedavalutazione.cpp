@@ -989,13 +989,7 @@ void TStampaSchedaValutazioneForm::ComponiIntestazione(TextControl &c, int &P, c
         c.setFontUnderline(false);
     } else {
         const int t = ++m_nTabella;
-        c.TableInsert(1, 1, t);
-        ImpostaAttributiCella(c, t, 1, 10200, -1, 0);
-        c.setTableCellBackground(t, 1, 1, argento);
-        c.setSelStart(c.TableCellStart(t, 1, 1) - 1);
-        c.setFontSize(16);
-        c.setFontBold(true);
-        ScriviCellaTabella(c, t, 1, 1, 0, -1, 0, TitoloSchedaPerizia(cTitoloComando, h.n));
+        InserisciTitoloArgento(c, t, TitoloSchedaPerizia(cTitoloComando, h.n));
         c.setFontBold(false);
         c.moveAfterTable(t);
         P = c.SelStart();
