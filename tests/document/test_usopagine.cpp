@@ -148,6 +148,19 @@ protected:
 
     QString campo(ClientDataSet &t, const char *nome) { return t.fieldByName(QString::fromLatin1(nome)).asString(); }
 
+    // The document valued by market comparison alone, its comparables page open; the page's grid.
+    GrigliaComparabili *apriComparabili()
+    {
+        ClientDataSet &dati = d().ClientDataSetDATI;
+        dati.edit();
+        dati.fieldByName("METODOLOGIA").setAsInteger(2);
+        dati.post();
+        finestra->HideNodesByTipologia();
+        finestra->focalizzaNodo(nodoDiTipo(NodoMCA));
+        QApplication::processEvents();
+        return finestra->findChild<GrigliaComparabili *>(QStringLiteral("cxDBVerticalGridMCA"));
+    }
+
     QModelIndex nodoDiTipo(int nTipo)
     {
         for (const QModelIndex &n : finestra->albero().tuttiINodi())
@@ -1473,14 +1486,7 @@ TEST_F(UsoPagine, TheValuePagesOfAPropertyShowNoOtherPropertysComparison)
 // The comparables' names are in the grid's header once: no row repeats them below it.
 TEST_F(UsoPagine, TheComparablesGridNamesEachRecordOnce)
 {
-    ClientDataSet &dati = d().ClientDataSetDATI;
-    dati.edit();
-    dati.fieldByName("METODOLOGIA").setAsInteger(2);
-    dati.post();
-    finestra->HideNodesByTipologia();
-    finestra->focalizzaNodo(nodoDiTipo(NodoMCA));
-    QApplication::processEvents();
-    auto *griglia = finestra->findChild<GrigliaComparabili *>(QStringLiteral("cxDBVerticalGridMCA"));
+    GrigliaComparabili *griglia = apriComparabili();
     ASSERT_NE(griglia, nullptr);
     QAbstractItemModel *m = griglia->model();
     ASSERT_GT(m->columnCount(), 1);
@@ -1499,14 +1505,7 @@ TEST_F(UsoPagine, TheComparablesGridNamesEachRecordOnce)
 
 TEST_F(UsoPagine, TheComparablesSurfaceButtonOpensTheCalculatorOrTheSubjectsSurfaces)
 {
-    ClientDataSet &dati = d().ClientDataSetDATI;
-    dati.edit();
-    dati.fieldByName("METODOLOGIA").setAsInteger(2);
-    dati.post();
-    finestra->HideNodesByTipologia();
-    finestra->focalizzaNodo(nodoDiTipo(NodoMCA));
-    QApplication::processEvents();
-    auto *griglia = finestra->findChild<GrigliaComparabili *>(QStringLiteral("cxDBVerticalGridMCA"));
+    GrigliaComparabili *griglia = apriComparabili();
     ASSERT_TRUE(griglia);
     ModelloGrigliaComparabili *m = griglia->modello();
     ASSERT_GT(m->columnCount(), 1);

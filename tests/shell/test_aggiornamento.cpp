@@ -119,6 +119,16 @@ protected:
     Configurazione configurazione;
     ScriptedPrompter prompter;
     const QByteArray setup = "MZ" + QByteArray(299998, 'S');
+    // The services offer the free update 3.10; every other request (the setup's HEAD and download) is answered by
+    // altro.
+    void offriAggiornamento(std::function<QByteArray(const RichiestaRicevuta &)> altro)
+    {
+        server->risposta = [this, altro = std::move(altro)](const RichiestaRicevuta &r) {
+            if (r.percorso.startsWith("/qelbin/update.aspx"))
+                return ServerHttpsDiProva::Risposta(200, risposta("3.10"));
+            return altro(r);
+        };
+    }
     // The setup as the service sends it.
     QByteArray setupInviato(const QByteArray &corpo) const
     {
@@ -128,11 +138,7 @@ protected:
 
 TEST_F(ServiziDiProva, AFreeUpdateIsDownloadedWholeAndNeverRun)
 {
-    server->risposta = [&](const RichiestaRicevuta &r) {
-        if (r.percorso.startsWith("/qelbin/update.aspx"))
-            return ServerHttpsDiProva::Risposta(200, risposta("3.10"));
-        return setupInviato(setup);
-    };
+    offriAggiornamento([&](const RichiestaRicevuta &) { return setupInviato(setup); });
     QString cFile;
     ModalRunner::setHandler([&](QDialog &d) {
         auto &f = dynamic_cast<TAutoUpdateForm &>(d);
@@ -161,11 +167,7 @@ TEST_F(ServiziDiProva, AFreeUpdateIsDownloadedWholeAndNeverRun)
 // larger than any they send is refused.
 TEST_F(ServiziDiProva, AnExistingSetupIsAskedAboutAndAnOversizedAnswerRefused)
 {
-    server->risposta = [&](const RichiestaRicevuta &r) {
-        if (r.percorso.startsWith("/qelbin/update.aspx"))
-            return ServerHttpsDiProva::Risposta(200, risposta("3.10"));
-        return setupInviato(setup);
-    };
+    offriAggiornamento([&](const RichiestaRicevuta &) { return setupInviato(setup); });
     const QString cEsistente = download.write(QStringLiteral("setup310.exe"), "mio");
     prompter.answerMessage(ModalResult::No);
     TAutoUpdateForm form(configurazione, false);
@@ -192,11 +194,7 @@ TEST_F(ServiziDiProva, AnExistingSetupIsAskedAboutAndAnOversizedAnswerRefused)
 // left to be taken for a whole one.
 TEST_F(ServiziDiProva, ADownloadOnAFullDiskIsReportedAndLeavesNoSetup)
 {
-    server->risposta = [&](const RichiestaRicevuta &r) {
-        if (r.percorso.startsWith("/qelbin/update.aspx"))
-            return ServerHttpsDiProva::Risposta(200, risposta("3.10"));
-        return setupInviato(setup);
-    };
+    offriAggiornamento([&](const RichiestaRicevuta &) { return setupInviato(setup); });
     TAutoUpdateForm form(configurazione, false);
     form.cxButtonDOWNLOADClick();
     try {
@@ -214,11 +212,8 @@ TEST_F(ServiziDiProva, ADownloadOnAFullDiskIsReportedAndLeavesNoSetup)
 
 TEST_F(ServiziDiProva, ACancelledDownloadLeavesNothing)
 {
-    server->risposta = [&](const RichiestaRicevuta &r) {
-        if (r.percorso.startsWith("/qelbin/update.aspx"))
-            return ServerHttpsDiProva::Risposta(200, risposta("3.10"));
-        return ServerHttpsDiProva::Risposta(200, QByteArray(4 << 20, 'S'));
-    };
+    offriAggiornamento(
+        [&](const RichiestaRicevuta &) { return ServerHttpsDiProva::Risposta(200, QByteArray(4 << 20, 'S')); });
     prompter.answerMessage(ModalResult::Ok);
     TAutoUpdateForm form(configurazione, false);
     form.cxButtonDOWNLOADClick();
@@ -519,14 +514,12 @@ TEST_F(ServiziDiProva, ADownloadThatIsNotTheSetupLeavesNoFile)
         {"another kind of file", 300000, setupInviato(QByteArray(300000, 'S')), "non è un programma di installazione"},
     };
     for (const Caso &c : casi) {
-        server->risposta = [&](const RichiestaRicevuta &r) {
-            if (r.percorso.startsWith("/qelbin/update.aspx"))
-                return ServerHttpsDiProva::Risposta(200, risposta("3.10"));
+        offriAggiornamento([&](const RichiestaRicevuta &r) {
             if (r.metodo == "HEAD")
                 return "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
                     + QByteArray::number(c.annunciata) + "\r\nConnection: close\r\n\r\n";
             return c.risposta;
-        };
+        });
         TAutoUpdateForm form(configurazione, false);
         form.cxButtonDOWNLOADClick();
         try {
@@ -543,12 +536,10 @@ TEST_F(ServiziDiProva, ADownloadThatIsNotTheSetupLeavesNoFile)
 // The box of a refused download shows plain text: a server's markup is never read as such.
 TEST_F(ServiziDiProva, TheErrorBoxOfARefusedDownloadHoldsPlainText)
 {
-    server->risposta = [&](const RichiestaRicevuta &r) {
-        if (r.percorso.startsWith("/qelbin/update.aspx"))
-            return ServerHttpsDiProva::Risposta(200, risposta("3.10"));
+    offriAggiornamento([&](const RichiestaRicevuta &) {
         return QByteArray("HTTP/1.1 403 <a href=\"https://altrove.example/\">Clicca qui</a>\r\nContent-Length: "
                           "0\r\nConnection: close\r\n\r\n");
-    };
+    });
     Prompter::setCurrent(nullptr);
     const ScopeGuard ripristina([&] { Prompter::setCurrent(&prompter); });
     TAutoUpdateForm form(configurazione, false);
@@ -682,12 +673,10 @@ TEST_F(ServiziDiProva, TheCancelStopsEachWaitingRequest)
 // The setup's size is only read from the HEAD answer: a setup of 50 MB is offered with it.
 TEST_F(ServiziDiProva, ALargeUpdateIsOfferedWithItsSize)
 {
-    server->risposta = [&](const RichiestaRicevuta &r) {
-        if (r.percorso.startsWith("/qelbin/update.aspx"))
-            return ServerHttpsDiProva::Risposta(200, risposta("3.10"));
+    offriAggiornamento([&](const RichiestaRicevuta &) {
         return QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
                           "52428800\r\nConnection: close\r\n\r\n");
-    };
+    });
     TAutoUpdateForm form(configurazione, false);
     form.cxButtonDOWNLOADClick();
     EXPECT_EQ(form.lblDettaglio->text(), QStringLiteral("Dimensione del file: 51.200 Kb."));

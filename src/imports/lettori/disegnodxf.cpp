@@ -13,6 +13,8 @@
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 #include <limits>
+#include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -84,29 +86,44 @@ void controllaConteggi(const QByteArray &dati, const QString &cNome, qint64 nMas
 }
 
 // What the reading library does not pass of each entity, in the order the entities stand: its kind, whether
-// it is invisible (60 = 1, or an invisible attribute), and the block of a dimension. The library reads no
-// attribute definition: of one, its place, height, angle, default value and flags, and the block it is in.
+// it is invisible (60 = 1, or an invisible attribute), and the block of a dimension.
 struct EntitaGrezza {
     QByteArray tipo;
     bool invisibile = false;
     QByteArray blocco;
+};
+
+// An attribute definition, which the library does not read: its place, height, angle, default value and flags.
+struct DefinizioneAttributo {
     QPointF punto;
     double altezza = 0;
     double angolo = 0;
     QByteArray valore;
     int flag = 0;
-    QByteArray bloccoContenitore;
+};
+
+struct Scansione {
+    std::vector<EntitaGrezza> entita;
+    // The constant and visible attribute definitions of each block: drawn with it.
+    std::map<QByteArray, std::vector<DefinizioneAttributo>> costanti;
 };
 
 // The code and value pairs of the file; it must end with EOF: a drawing cut short is refused.
-std::vector<EntitaGrezza> scandisci(const QByteArray &dati, const QString &cNome)
+Scansione scandisci(const QByteArray &dati, const QString &cNome)
 {
     QList<QByteArray> righe = dati.split('\n');
     while (!righe.isEmpty() && righe.last().trimmed().isEmpty())
         righe.removeLast();
-    std::vector<EntitaGrezza> entita;
+    Scansione scansione;
+    std::vector<EntitaGrezza> &entita = scansione.entita;
     bool fine = false;
     QByteArray bloccoCorrente;
+    std::optional<DefinizioneAttributo> definizione; // the attribute definition being read
+    const auto chiudiDefinizione = [&] {
+        if (definizione && (definizione->flag & 2) && !(definizione->flag & 1) && !bloccoCorrente.isEmpty())
+            scansione.costanti[bloccoCorrente].push_back(std::move(*definizione));
+        definizione.reset();
+    };
     QByteArray sezione;
     bool inSezione = false;
     int sezioni = 0;
@@ -114,6 +131,7 @@ std::vector<EntitaGrezza> scandisci(const QByteArray &dati, const QString &cNome
         const int codice = interoComeLibreria(righe[i]);
         const QByteArray valore = righe[i + 1].trimmed();
         if (codice == 0) {
+            chiudiDefinizione();
             if (valore == "EOF") {
                 fine = i + 2 >= righe.size();
                 break;
@@ -132,9 +150,9 @@ std::vector<EntitaGrezza> scandisci(const QByteArray &dati, const QString &cNome
             if (valore == "ENDBLK")
                 bloccoCorrente.clear();
             if (sezione == "ENTITIES" || sezione == "BLOCKS") {
-                entita.push_back({});
-                entita.back().tipo = valore;
-                entita.back().bloccoContenitore = bloccoCorrente;
+                entita.push_back({valore, false, {}});
+                if (valore == "ATTDEF")
+                    definizione.emplace();
             }
             continue;
         }
@@ -153,28 +171,28 @@ std::vector<EntitaGrezza> scandisci(const QByteArray &dati, const QString &cNome
             e.blocco = valore;
         if (codice == 2 && e.tipo == "BLOCK")
             bloccoCorrente = valore;
-        if (e.tipo == "ATTDEF") {
+        if (definizione) {
             bool ok = false;
             const double n = valore.toDouble(&ok);
             if (codice == 10 && ok)
-                e.punto.setX(n);
+                definizione->punto.setX(n);
             else if (codice == 20 && ok)
-                e.punto.setY(n);
+                definizione->punto.setY(n);
             else if (codice == 40 && ok)
-                e.altezza = n;
+                definizione->altezza = n;
             else if (codice == 50 && ok)
-                e.angolo = n;
+                definizione->angolo = n;
             else if (codice == 1)
-                e.valore = righe[i + 1].endsWith('\r') ? righe[i + 1].chopped(1) : righe[i + 1];
+                definizione->valore = righe[i + 1].endsWith('\r') ? righe[i + 1].chopped(1) : righe[i + 1];
             else if (codice == 70)
-                e.flag = interoComeLibreria(valore);
+                definizione->flag = interoComeLibreria(valore);
         }
     }
     if (!fine && !sezioni)
         errore(cNome, QStringLiteral("il file non è un disegno DXF"));
     if (!fine)
         errore(cNome, QStringLiteral("il file è incompleto (manca la sua fine, forse è stato troncato)"));
-    return entita;
+    return scansione;
 }
 
 // A text's control codes as a drawing program shows them: %%u and %%o (underline, overline) switch a style
@@ -379,15 +397,12 @@ QPolygonF puntiSpline(
 // from above (no invisible entity, none of a layer off or frozen, none of the paper space).
 class Lettore : public DL_CreationAdapter {
 public:
-    Lettore(DisegnoDxf &d, int maxEntita, std::vector<EntitaGrezza> grezze)
+    Lettore(DisegnoDxf &d, int maxEntita, Scansione scansione)
         : m_disegno(d)
         , m_maxEntita(maxEntita)
-        , m_grezze(std::move(grezze))
+        , m_grezze(std::move(scansione.entita))
+        , m_costanti(std::move(scansione.costanti))
     {
-        for (const EntitaGrezza &g : m_grezze) {
-            if (g.tipo == "ATTDEF" && (g.flag & 2) && !(g.flag & 1) && !g.bloccoContenitore.isEmpty())
-                m_costanti[g.bloccoContenitore].push_back(&g);
-        }
     }
 
     void addLayer(const DL_LayerData &l) override
@@ -408,15 +423,15 @@ public:
         // A constant attribute definition is drawn with its block: no insertion gives it a value of its own.
         if (m_blocco) {
             const auto costanti = m_costanti.find(QByteArray::fromStdString(*m_blocco));
-            for (const EntitaGrezza *g : costanti == m_costanti.end() ? std::vector<const EntitaGrezza *> {}
-                                                                      : std::exchange(costanti->second, {})) {
-                if (!finito(g->punto))
+            for (const DefinizioneAttributo &a : costanti == m_costanti.end() ? std::vector<DefinizioneAttributo> {}
+                                                                              : std::exchange(costanti->second, {})) {
+                if (!finito(a.punto))
                     continue;
                 EntitaDxf e = nuova(EntitaDxf::Testo);
-                e.centro = g->punto;
-                e.testo = TestoDxf(QString::fromUtf8(g->valore));
-                e.altezza = std::isfinite(g->altezza) ? g->altezza : 0;
-                e.rotazione = std::isfinite(g->angolo) ? g->angolo : 0;
+                e.centro = a.punto;
+                e.testo = TestoDxf(QString::fromUtf8(a.valore));
+                e.altezza = std::isfinite(a.altezza) ? a.altezza : 0;
+                e.rotazione = std::isfinite(a.angolo) ? a.angolo : 0;
                 aggiungi(std::move(e));
             }
         }
@@ -837,8 +852,7 @@ private:
     DisegnoDxf &m_disegno;
     int m_maxEntita;
     std::vector<EntitaGrezza> m_grezze;
-    // The constant attribute definitions of each block.
-    std::map<QByteArray, std::vector<const EntitaGrezza *>> m_costanti;
+    std::map<QByteArray, std::vector<DefinizioneAttributo>> m_costanti;
     size_t m_cursore = 0;
     std::set<std::string> m_livelliNascosti;
     int m_conteggio = 0;

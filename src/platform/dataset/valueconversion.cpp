@@ -4,7 +4,6 @@
 #include "decimal.h"
 #include "platform/core/formatsettings.h"
 
-#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 
@@ -52,27 +51,24 @@ bool parseFloat(const QString &text, double &value)
 // The digits of a written number that carry its value: no sign, exponent, leading or trailing zeros.
 int significantDigits(const QString &text)
 {
-    QString mantissa = text.trimmed();
-    const qsizetype e = mantissa.indexOf(QRegularExpression(QStringLiteral("[eE]")));
-    if (e >= 0)
+    QStringView mantissa = QStringView(text).trimmed();
+    if (const qsizetype e = mantissa.indexOf(u'e', 0, Qt::CaseInsensitive); e >= 0)
         mantissa.truncate(e);
-    QString digits;
+    int digits = 0; // from the first digit that is not 0
+    int significant = 0; // up to the last that counts: trailing zeros of the fraction do not
     bool fraction = false;
-    qsizetype lastNonZero = -1;
-    for (const QChar c : std::as_const(mantissa)) {
+    for (const QChar c : mantissa) {
         if (c == u'.' || c == FormatSettings::current().decimalSeparator) {
             fraction = true;
             continue;
         }
-        if (!c.isDigit())
+        if (!c.isDigit() || (digits == 0 && c == u'0'))
             continue;
-        if (digits.isEmpty() && c == u'0')
-            continue;
-        digits += c;
+        ++digits;
         if (c != u'0' || !fraction)
-            lastNonZero = digits.size() - 1;
+            significant = digits;
     }
-    return int(lastNonZero + 1);
+    return significant;
 }
 
 bool parseInteger(const QString &text, qint64 &value)
