@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
@@ -160,11 +161,16 @@ public:
     {
         vista.installEventFilter(this);
         vista.viewport()->installEventFilter(this);
+        // A cell editor's drop-down is a window of its own: it would stay where it opened.
+        for (QScrollBar *barra : {vista.verticalScrollBar(), vista.horizontalScrollBar()})
+            connect(barra, &QScrollBar::valueChanged, this, [this] { chiudiTendine(); });
     }
 
 protected:
     bool eventFilter(QObject *oggetto, QEvent *evento) override
     {
+        if (oggetto == &m_vista && evento->type() == QEvent::Hide)
+            chiudiTendine();
         if (oggetto == &m_vista && evento->type() == QEvent::KeyPress) {
             if (passatoDaFiglio(m_vista))
                 return false;
@@ -218,6 +224,18 @@ protected:
     }
 
 private:
+    void chiudiTendine()
+    {
+        for (QWidget *w : m_viewport->findChildren<QWidget *>()) {
+            if (!w->isWindow() || !w->isVisible() || w->windowType() != Qt::Popup)
+                continue;
+            if (auto *combo = qobject_cast<QComboBox *>(w->parentWidget()))
+                combo->hidePopup();
+            else
+                w->close();
+        }
+    }
+
     QAbstractItemView &m_vista;
     QWidget *m_viewport;
     Tipo m_tipo;

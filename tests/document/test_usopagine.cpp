@@ -56,6 +56,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -1501,6 +1502,50 @@ TEST_F(UsoPagine, TheComparablesGridNamesEachRecordOnce)
         EXPECT_FALSE(lTutti) << "row " << r
                              << " repeats the header: " << m->headerData(r, Qt::Vertical).toString().toStdString();
     }
+}
+
+// A cell's drop-down closes when the grid scrolls under it and when the page is left.
+TEST_F(UsoPagine, AComparablesDropDownClosesWithItsCell)
+{
+    GrigliaComparabili *griglia = apriComparabili();
+    ASSERT_TRUE(griglia);
+    finestra->show();
+    griglia->resize(500, 200);
+    ModelloGrigliaComparabili *m = griglia->modello();
+    int elenco = -1;
+    for (int r = 0; r < m->rowCount() && elenco < 0; ++r)
+        if (m->riga(r)->editor == EditorGrigliaMCA::Elenco && !griglia->isRowHidden(r))
+            elenco = r;
+    ASSERT_GE(elenco, 0);
+    const auto apri = [&] {
+        griglia->scrollTo(m->index(elenco, 0));
+        griglia->setCurrentIndex(m->index(elenco, 0));
+        griglia->edit(m->index(elenco, 0));
+        QApplication::processEvents();
+        auto *combo = griglia->viewport()->findChild<QComboBox *>();
+        if (!combo)
+            return QPointer<QWidget>();
+        combo->showPopup();
+        QApplication::processEvents();
+        return QPointer<QWidget>(combo->view()->window());
+    };
+    QPointer<QWidget> tendina = apri();
+    ASSERT_TRUE(tendina);
+    ASSERT_TRUE(tendina->isVisible());
+    QScrollBar *barra = griglia->verticalScrollBar();
+    barra->setValue(barra->value() > 0 ? 0 : barra->maximum());
+    QApplication::processEvents();
+    EXPECT_FALSE(tendina->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    tendina = apri();
+    ASSERT_TRUE(tendina);
+    ASSERT_TRUE(tendina->isVisible());
+    finestra->focalizzaNodo(nodoDiTipo(NodoSuperfici));
+    QApplication::processEvents();
+    EXPECT_FALSE(griglia->isVisible());
+    EXPECT_TRUE(!tendina || !tendina->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST_F(UsoPagine, TheComparablesSurfaceButtonOpensTheCalculatorOrTheSubjectsSurfaces)

@@ -5,6 +5,7 @@
 #include "platform/ui/valtorapplication.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLabel>
@@ -240,25 +241,43 @@ bool FieldBinding::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_editor) {
         if (event->type() == QEvent::FocusIn) {
+            QObject::disconnect(m_away);
             m_focused = true;
             if (!m_modified)
                 refresh();
         } else if (event->type() == QEvent::FocusOut) {
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            // A popup of the editor or another window taking the focus does not leave the editor.
+            // A popup of the editor or another window taking the focus does not leave the editor, unless the
+            // focus comes back to another widget of its window.
             if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-                m_focused = false;
-                try {
-                    commit();
-                } catch (...) {
-                    refuseOnExit();
+                if (leave())
                     return QObject::eventFilter(watched, event);
-                }
-                if (!m_modified)
-                    refresh();
-                emit exited();
+            } else if (m_focused && !m_away) {
+                m_away = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+                    if (!now || now->window() != m_editor->window())
+                        return;
+                    QObject::disconnect(m_away);
+                    if (now != m_editor && !m_editor->isAncestorOf(now))
+                        leave();
+                });
             }
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool FieldBinding::leave()
+{
+    QObject::disconnect(m_away);
+    m_focused = false;
+    try {
+        commit();
+    } catch (...) {
+        refuseOnExit();
+        return true;
+    }
+    if (!m_modified)
+        refresh();
+    emit exited();
+    return false;
 }

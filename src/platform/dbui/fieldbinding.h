@@ -81,6 +81,8 @@ private:
     // The editor was left with a value the field refuses: the field's value comes back, the editor gets the
     // focus again and the refusal is shown (call from a catch block).
     void refuseOnExit();
+    // The editor is left: what was typed is written and the display text comes back; true when refused.
+    bool leave();
     void onReset();
     void onFieldChanged(Field *field);
 
@@ -95,4 +97,5 @@ private:
     bool m_showing = false;
     bool m_writing = false;
     bool m_focused = false;
+    QMetaObject::Connection m_away; // while another window has the focus
 };

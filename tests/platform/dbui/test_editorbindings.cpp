@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -689,6 +690,50 @@ TEST_F(EditorBindings, MovingTheFocusBetweenEditorsWritesThem)
     name->setFocus();
     EXPECT_TRUE(ds.fieldByName(QStringLiteral("NOTE")).asString().contains(u'x'));
     EXPECT_EQ(ds.state(), DataSetState::Edit);
+}
+
+// A dialog takes the focus from a number being typed; the focus comes back to another editor of the form.
+TEST_F(EditorBindings, AnEditorLeftWhileAnotherWindowHadTheFocusIsWrittenAndFormatted)
+{
+    auto *layout = new QVBoxLayout(&form);
+    auto *amount = new QLineEdit(&form);
+    auto *name = new QLineEdit(&form);
+    layout->addWidget(amount);
+    layout->addWidget(name);
+    NumberEditBinding amountBinding(amount, &source, QStringLiteral("IMPORTO"));
+    LineEditBinding nameBinding(name, &source, QStringLiteral("NOME"));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    amount->setFocus();
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("42500"));
+    QDialog dialog(&form);
+    auto *field = new QLineEdit(&dialog);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    field->setFocus();
+    EXPECT_EQ(amount->text(), QStringLiteral("42500")); // still being typed
+    name->setFocus(); // the form's focus moves while the dialog is up
+    dialog.hide();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(name->hasFocus());
+    EXPECT_DOUBLE_EQ(ds.fieldByName(QStringLiteral("IMPORTO")).asFloat(), 42500);
+    EXPECT_EQ(amount->text(), QStringLiteral("€ 42500"));
+
+    // Back from a dialog to the same editor, it is still being typed into.
+    amount->setFocus();
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.hide();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(amount->hasFocus());
+    EXPECT_EQ(amount->text(), QStringLiteral("42500"));
 }
 
 TEST_F(EditorBindings, EnablingControlsAgainKeepsWhatWasTypedIntoTheRecordBeingEdited)
