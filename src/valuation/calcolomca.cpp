@@ -1,5 +1,6 @@
 #include "calcolomca.h"
 
+#include "calcoliprezzomca.h"
 #include "common/dataset_routines.h"
 #include "common/numeri_date.h"
 #include "matricemca.h"
@@ -10,6 +11,7 @@
 
 #include <QDate>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -35,9 +37,14 @@ void Z(ClientDataSet &ds, const QString &cNome)
     ds.fieldByName(cNome).setAsFloat(0);
 }
 
-QString tipoDi(const ClientDataSet &IMMOBILI, const CaratteristicaMCA &c)
+CalcoloPrezzoMCA calcoloDi(const ClientDataSet &IMMOBILI, const QString &cCampoTipo)
 {
-    return F(IMMOBILI, QLatin1String(c.cCampoTipo)).asString();
+    return CalcoloPrezzoMCADaCodice(F(IMMOBILI, cCampoTipo).asString());
+}
+
+CalcoloPrezzoMCA calcoloDi(const ClientDataSet &IMMOBILI, const CaratteristicaMCA &c)
+{
+    return calcoloDi(IMMOBILI, QLatin1String(c.cCampoTipo));
 }
 
 bool isSubject(const ClientDataSet &MCA)
@@ -67,9 +74,7 @@ double valoreLivello(
     case L::Intero:
         return ValoreLivelloCaratteristica(livelli, c.nTipoLivello, double(InteroDaTestoTollerante(cTesto)));
     case L::Libero: {
-        const QString cTipo = tipoDi(IMMOBILI, c);
-        const bool lDecimale
-            = cTipo == QLatin1String("3") || cTipo == QLatin1String("6") || cTipo == QLatin1String("7");
+        const bool lDecimale = CalcoloInPercentuale(calcoloDi(IMMOBILI, c));
         return ValoreLivelloCaratteristica(livelli, c.nTipoLivello,
             lDecimale ? NumeroDaTestoTollerante(cTesto) : double(InteroDaTestoTollerante(cTesto)));
     }
@@ -178,10 +183,10 @@ double ValoreLivelloPiano(const ClientDataSet &MCA, ClientDataSet *VALORICARATTE
 }
 
 bool CampoConTipoCalcolo(const ClientDataSet &IMMOBILI, const QString &cCampoMutato, const QString &cCampo,
-    const QString &cCampoTipo, const QStringList &codici)
+    const QString &cCampoTipo, std::initializer_list<CalcoloPrezzoMCA> calcoli)
 {
     return cCampoMutato.compare(cCampo, Qt::CaseInsensitive) == 0
-        && codici.contains(F(IMMOBILI, cCampoTipo).asString());
+        && std::ranges::find(calcoli, calcoloDi(IMMOBILI, cCampoTipo)) != calcoli.end();
 }
 
 bool ParametroCondivisoMCA(const ClientDataSet &IMMOBILI, const Field *sender, QVariant &valore)
@@ -191,37 +196,39 @@ bool ParametroCondivisoMCA(const ClientDataSet &IMMOBILI, const Field *sender, Q
         return false;
     valore = sender->value();
     const QString cNome = sender->name().toUpper();
-    auto con = [&](const QString &cCampo, const QString &cCampoTipo, const QStringList &codici) {
-        return CampoConTipoCalcolo(IMMOBILI, cNome, cCampo, cCampoTipo, codici);
+    using C = CalcoloPrezzoMCA;
+    auto con = [&](const QString &cCampo, const QString &cCampoTipo, std::initializer_list<C> calcoli) {
+        return CampoConTipoCalcolo(IMMOBILI, cNome, cCampo, cCampoTipo, calcoli);
     };
     const auto &caratteristiche = CaratteristicheMCA();
     if (cNome.startsWith(QLatin1String("PREZZOMARGINALEUNI"))) {
         // The free characteristics' unit prices are their own.
         for (int i = 0; i < 7; ++i) {
             const CaratteristicaMCA &c = caratteristiche[size_t(i)];
-            if (con(c.campo("PREZZOMARGINALEUNI"), QLatin1String(c.cCampoTipo), {QStringLiteral("4")}))
+            if (con(c.campo("PREZZOMARGINALEUNI"), QLatin1String(c.cCampoTipo), {C::PrezzoAlMq}))
                 return true;
         }
         return false;
     }
     if (cNome.startsWith(QLatin1String("PREZZOMARGINALE"))) {
         for (const CaratteristicaMCA &c : caratteristiche) {
-            if (con(c.campo("PREZZOMARGINALE"), QLatin1String(c.cCampoTipo), {QStringLiteral("5")}))
+            if (con(c.campo("PREZZOMARGINALE"), QLatin1String(c.cCampoTipo), {C::Prezzo}))
                 return true;
         }
-        return con(QStringLiteral("PREZZOMARGINALESUPEXT"), QStringLiteral("TIPOCALCOLOSUPEXT"), {QStringLiteral("5")});
+        return con(QStringLiteral("PREZZOMARGINALESUPEXT"), QStringLiteral("TIPOCALCOLOSUPEXT"), {C::Prezzo});
     }
     if (cNome.startsWith(QLatin1String("PERCENTUALE"))) {
         for (const CaratteristicaMCA &c : caratteristiche) {
-            const QStringList codici = c.lettura == L::Piano
-                ? QStringList {QStringLiteral("3"), QStringLiteral("7"), QStringLiteral("6")}
-                : QStringList {QStringLiteral("3"), QStringLiteral("6")};
-            if (con(c.campo("PERCENTUALE"), QLatin1String(c.cCampoTipo), codici))
+            const bool lCondiviso = c.lettura == L::Piano ? con(c.campo("PERCENTUALE"), QLatin1String(c.cCampoTipo),
+                                        {C::PercentualePrezzo, C::PercentualePiano, C::PercentualeMedioMinimo})
+                                                          : con(c.campo("PERCENTUALE"), QLatin1String(c.cCampoTipo),
+                                                              {C::PercentualePrezzo, C::PercentualeMedioMinimo});
+            if (lCondiviso)
                 return true;
         }
         for (int n = 1; n <= 5; ++n) {
             if (con(QStringLiteral("PERCENTUALESUPSEC%1").arg(n), QStringLiteral("TIPOCALCOLOSUPSEC%1").arg(n),
-                    {QStringLiteral("6")}))
+                    {C::PercentualeMedioMinimo}))
                 return true;
         }
     }
@@ -234,14 +241,14 @@ LayoutGrigliaMCA CalcolaLayoutGrigliaMCA(const ClientDataSet &IMMOBILI)
     const auto &caratteristiche = CaratteristicheMCA();
     for (size_t i = 0; i < caratteristiche.size(); ++i) {
         const CaratteristicaMCA &c = caratteristiche[i];
-        const QString t = tipoDi(IMMOBILI, c);
+        const CalcoloPrezzoMCA t = calcoloDi(IMMOBILI, c);
         RigheCaratteristicaMCA &r = layout.caratteristiche[i];
-        r.lCategoriaVisibile = t != QLatin1String("0");
-        r.lRapportoMercantileVisibile = t == QLatin1String("1");
-        r.lPercentualeVisibile = t == QLatin1String("3") || t == QLatin1String("6") || t == QLatin1String("7");
-        r.lPrezzoMarginaleUnitarioVisibile = t == QLatin1String("4");
-        r.lPrezzoMarginaleModificabile = t == QLatin1String("5");
-        r.lVetustaVisibile = c.lVetusta && t == QLatin1String("8");
+        r.lCategoriaVisibile = t != CalcoloPrezzoMCA::Escluso;
+        r.lRapportoMercantileVisibile = t == CalcoloPrezzoMCA::SaggioCalcolato;
+        r.lPercentualeVisibile = CalcoloInPercentuale(t);
+        r.lPrezzoMarginaleUnitarioVisibile = t == CalcoloPrezzoMCA::PrezzoAlMq;
+        r.lPrezzoMarginaleModificabile = t == CalcoloPrezzoMCA::Prezzo;
+        r.lVetustaVisibile = c.lVetusta && t == CalcoloPrezzoMCA::PrezzoVetusta;
     }
     for (int n = 1; n <= 5; ++n)
         layout.etichetteLibere[size_t(n - 1)] = F(IMMOBILI, QStringLiteral("ETICHETTALIB%1").arg(n)).asString();
@@ -259,31 +266,56 @@ LayoutGrigliaMCA CalcolaLayoutGrigliaMCA(const ClientDataSet &IMMOBILI)
     return layout;
 }
 
-void ClientDataSetMCAOnChange(TabelleMCA &tabelle, StatoMCA &stato, FinestraMCA &finestra, Field *sender)
-{
-    ClientDataSet &MCA = tabelle.MCA;
-    ClientDataSet &IMMOBILI = tabelle.IMMOBILI;
-    ClientDataSet *livelli = tabelle.VALORICARATTERISTICHE;
-    const auto &caratteristiche = CaratteristicheMCA();
-    // Without a property there is nothing to value (and no record to write the results into).
-    if (!MCA.isActive() || !IMMOBILI.isActive() || IMMOBILI.isEmpty())
-        return;
+namespace {
 
-    ParentesiRicalcolo parentesi(MCA, finestra);
+// What the passes of one recalculation share.
+struct CorsaMCA {
+    CorsaMCA(TabelleMCA &t, StatoMCA &s, FinestraMCA &f)
+        : tabelle(t)
+        , stato(s)
+        , finestra(f)
+        , MCA(t.MCA)
+        , IMMOBILI(t.IMMOBILI)
+        , livelli(t.VALORICARATTERISTICHE)
+    {
+    }
+
+    TabelleMCA &tabelle;
+    StatoMCA &stato;
+    FinestraMCA &finestra;
+    ClientDataSet &MCA;
+    ClientDataSet &IMMOBILI;
+    ClientDataSet *livelli;
+    const std::array<CaratteristicaMCA, nCaratteristicheMCA> &caratteristiche = CaratteristicheMCA();
+
+    int n = 0; // included comparables
+    ValoriSubject subject;
+    // Per included comparable, in INDICEINCLUSI order.
+    std::vector<double> aPrezziUnitari;
+    std::array<std::vector<double>, nCaratteristicheMCA> aValori;
+    double nSommaUnitari = 0;
+    double nMinimoUnitario = 0;
+    double nSommaCorretti = 0;
+    std::vector<size_t> sistema; // characteristics priced by the estimation system, in the fixed order
+    std::array<double, nCaratteristicheMCA> aRapporti {};
+    std::array<QString, nCaratteristicheMCA> aTestiRapporti;
+    std::array<bool, 5> lSecondariaAttiva {};
     MatriceMCA A;
     MatriceMCA B;
+};
 
+// Numbers the included comparables in display order; a parameter shared by all comparables is copied to each.
+void numeraComparabili(CorsaMCA &c, const Field *sender)
+{
+    ClientDataSet &MCA = c.MCA;
     QVariant valoreCondiviso;
-    const bool lCondiviso = ParametroCondivisoMCA(IMMOBILI, sender, valoreCondiviso);
+    const bool lCondiviso = ParametroCondivisoMCA(c.IMMOBILI, sender, valoreCondiviso);
     const QString cCampoCondiviso = sender ? sender->name() : QString();
-
-    // Numbering of the included comparables, in display order.
-    int n = 0;
     for (MCA.first(); !MCA.eof(); MCA.next()) {
         MCA.edit();
         Field &indice = F(MCA, QStringLiteral("INDICEINCLUSI"));
         if (isIncluso(MCA) && F(MCA, QStringLiteral("SUBJECT")).asInteger() == 0)
-            indice.setAsInteger(++n);
+            indice.setAsInteger(++c.n);
         else
             indice.clear();
         if (lCondiviso) {
@@ -295,23 +327,21 @@ void ClientDataSetMCAOnChange(TabelleMCA &tabelle, StatoMCA &stato, FinestraMCA 
         }
         MCA.post();
     }
-    stato.nComparabiliAttivi = n;
+    c.stato.nComparabiliAttivi = c.n;
+    c.aPrezziUnitari.assign(size_t(c.n), 0.0);
+    for (auto &v : c.aValori)
+        v.assign(size_t(c.n), 0.0);
+    c.A.impostaDimensioni(c.n, c.n);
+    for (int r = 1; r <= c.n; ++r)
+        c.A.imposta(1, r, 1);
+    c.B.impostaDimensioni(c.n, 1);
+}
 
-    std::vector<double> aPrezziUnitari(size_t(n), 0.0);
-    std::array<std::vector<double>, nCaratteristicheMCA> aValori;
-    for (auto &v : aValori)
-        v.assign(size_t(n), 0.0);
-
-    finestra.AggiornaGrigliaMCA(CalcolaLayoutGrigliaMCA(IMMOBILI));
-
-    A.impostaDimensioni(n, n);
-    for (int r = 1; r <= n; ++r)
-        A.imposta(1, r, 1);
-    B.impostaDimensioni(n, 1);
-    const double nSaggio = N(tabelle.DATI, QStringLiteral("SAGGIOVARIAZIONESEMESTRALE")) / 100;
-
-    // The subject: its surfaces come from the property, its values from its level columns.
-    ValoriSubject subject;
+// The subject: its surfaces come from the property, its values from its level columns.
+void leggiSubject(CorsaMCA &c)
+{
+    ClientDataSet &MCA = c.MCA;
+    ClientDataSet &IMMOBILI = c.IMMOBILI;
     for (MCA.first(); !MCA.eof(); MCA.next()) {
         if (!isSubject(MCA))
             continue;
@@ -320,7 +350,7 @@ void ClientDataSetMCAOnChange(TabelleMCA &tabelle, StatoMCA &stato, FinestraMCA 
         double nPrincipale = 0;
         {
             ClientDataSet superfici;
-            superfici.cloneCursor(tabelle.SUPERFICI);
+            superfici.cloneCursor(c.tabelle.SUPERFICI);
             const qint64 nId = F(IMMOBILI, QStringLiteral("IDUNICO")).asLargeInt();
             for (superfici.first(); !superfici.eof(); superfici.next()) {
                 if (F(superfici, QStringLiteral("IDIMMOBILE")).asLargeInt() == nId
@@ -332,40 +362,42 @@ void ClientDataSetMCAOnChange(TabelleMCA &tabelle, StatoMCA &stato, FinestraMCA 
         for (int g = 1; g <= 5; ++g) {
             const QString cGruppo = F(IMMOBILI, QStringLiteral("GRUPPOSUPSEC%1").arg(g)).asString();
             if (!cGruppo.isEmpty())
-                F(MCA, cSecondarie[g - 1]).setAsFloat(finestra.GetSuperficiSecondarie(cGruppo, 0));
+                F(MCA, cSecondarie[g - 1]).setAsFloat(c.finestra.GetSuperficiSecondarie(cGruppo, 0));
         }
         const QString cGruppoEsterno = F(IMMOBILI, QStringLiteral("GRUPPOSUPEXT")).asString();
         if (!cGruppoEsterno.isEmpty())
-            F(MCA, QStringLiteral("SUPEXT")).setAsFloat(finestra.GetSuperficiSecondarie(cGruppoEsterno, 0));
-        for (const CaratteristicaMCA &c : caratteristiche)
-            F(MCA, QLatin1String(c.cCampoValore)).setAsFloat(valoreLivello(MCA, livelli, IMMOBILI, c));
+            F(MCA, QStringLiteral("SUPEXT")).setAsFloat(c.finestra.GetSuperficiSecondarie(cGruppoEsterno, 0));
+        for (const CaratteristicaMCA &k : c.caratteristiche)
+            F(MCA, QLatin1String(k.cCampoValore)).setAsFloat(valoreLivello(MCA, c.livelli, IMMOBILI, k));
         MCA.post();
 
+        ValoriSubject &subject = c.subject;
         subject.dData = F(MCA, QStringLiteral("DATA")).asDate();
         subject.nSuperficie = N(MCA, QStringLiteral("SUPERFICIE"));
         subject.nSuperficiePrincipale = N(MCA, QStringLiteral("SUPERFICIEPRINCIPALE"));
-        for (size_t i = 0; i < caratteristiche.size(); ++i)
-            subject.valori[i] = N(MCA, QLatin1String(caratteristiche[i].cCampoValore));
+        for (size_t i = 0; i < c.caratteristiche.size(); ++i)
+            subject.valori[i] = N(MCA, QLatin1String(c.caratteristiche[i].cCampoValore));
         for (int g = 0; g < 5; ++g)
             subject.secondarie[size_t(g)] = numeroSeNumero(F(MCA, cSecondarie[g]).asString());
         subject.nEsterna = numeroSeNumero(F(MCA, QStringLiteral("SUPEXT")).asString());
         break;
     }
+}
 
-    stato.lErroreNelSistemaDiStima = false;
-    stato.lSistemaDiStimaApplicabile = true;
-
-    const QString cTipoEsterno = F(IMMOBILI, QStringLiteral("TIPOCALCOLOSUPEXT")).asString();
+// First pass: differentials and unit prices of the comparables; the excluded ones are cleared.
+void calcolaDifferenziali(CorsaMCA &c)
+{
+    ClientDataSet &MCA = c.MCA;
+    ClientDataSet &IMMOBILI = c.IMMOBILI;
+    const ValoriSubject &subject = c.subject;
+    const double nSaggio = N(c.tabelle.DATI, QStringLiteral("SAGGIOVARIAZIONESEMESTRALE")) / 100;
+    const CalcoloPrezzoMCA esterno = calcoloDi(IMMOBILI, QStringLiteral("TIPOCALCOLOSUPEXT"));
     const int nDetrazioneEsterna = F(IMMOBILI, QStringLiteral("TIPODETRAZIONESUPEXT")).asInteger();
     const bool lDifferenzia = F(IMMOBILI, QStringLiteral("DIFFERENZIASUPERFICI")).asBoolean();
-    std::array<bool, 5> lSecondariaAttiva {};
     for (int g = 1; g <= 5; ++g)
-        lSecondariaAttiva[size_t(g - 1)]
-            = F(IMMOBILI, QStringLiteral("TIPOCALCOLOSUPSEC%1").arg(g)).asString() == QLatin1String("6");
+        c.lSecondariaAttiva[size_t(g - 1)] = calcoloDi(IMMOBILI, QStringLiteral("TIPOCALCOLOSUPSEC%1").arg(g))
+            == CalcoloPrezzoMCA::PercentualeMedioMinimo;
 
-    // First pass: differentials and unit prices.
-    double nSommaUnitari = 0;
-    double nMinimoUnitario = 0;
     for (MCA.first(); !MCA.eof(); MCA.next()) {
         if (isSubject(MCA))
             continue;
@@ -374,9 +406,9 @@ void ClientDataSetMCAOnChange(TabelleMCA &tabelle, StatoMCA &stato, FinestraMCA 
             for (const char *cCampo : {"DIFFERENZIALEDATA", "PREZZOMARGINALEDATA", "PREZZODATA", "PREZZOUNITARIO",
                      "DIFFERENZIALESUPERFICIE", "VALORESUPEXT", "DIFFERENZIALESUPEXT"})
                 Z(MCA, QLatin1String(cCampo));
-            for (const CaratteristicaMCA &c : caratteristiche) {
-                Z(MCA, QLatin1String(c.cCampoValore));
-                Z(MCA, c.campo("DIFFERENZIALE"));
+            for (const CaratteristicaMCA &k : c.caratteristiche) {
+                Z(MCA, QLatin1String(k.cCampoValore));
+                Z(MCA, k.campo("DIFFERENZIALE"));
             }
             for (const QString &g : cSecondarie) {
                 Z(MCA, QStringLiteral("VALORE") + g);
@@ -403,7 +435,7 @@ void ClientDataSetMCAOnChange(TabelleMCA &tabelle, StatoMCA &stato, FinestraMCA 
         const double nSuperficie = N(MCA, QStringLiteral("SUPERFICIE"));
         if (nSuperficie > 0) {
             Field &unitario = F(MCA, QStringLiteral("PREZZOUNITARIO"));
-            if (cTipoEsterno != QLatin1String("5"))
+            if (esterno != CalcoloPrezzoMCA::Prezzo)
                 unitario.setAsFloat(nPrezzo / nSuperficie);
             else if (nDetrazioneEsterna == 0)
                 unitario.setAsFloat(nPrezzo * (1 - N(IMMOBILI, QStringLiteral("CTSUPEXT"))) / nSuperficie);
@@ -411,12 +443,12 @@ void ClientDataSetMCAOnChange(TabelleMCA &tabelle, StatoMCA &stato, FinestraMCA 
                 unitario.setAsFloat(
                     (nPrezzo
                         - N(IMMOBILI, QStringLiteral("PREZZOMQSUPEXT"))
-                            * valoreSuperficie(MCA, livelli, QStringLiteral("SUPEXT"), nTipoLivelloSupExt))
+                            * valoreSuperficie(MCA, c.livelli, QStringLiteral("SUPEXT"), nTipoLivelloSupExt))
                     / nSuperficie);
             const double u = unitario.asFloat();
-            nSommaUnitari += u;
-            nMinimoUnitario = nMinimoUnitario == 0 ? u : std::min(nMinimoUnitario, u);
-            aPrezziUnitari[k] = u;
+            c.nSommaUnitari += u;
+            c.nMinimoUnitario = c.nMinimoUnitario == 0 ? u : std::min(c.nMinimoUnitario, u);
+            c.aPrezziUnitari[k] = u;
         }
 
         Field &differenzialeSuperficie = F(MCA, QStringLiteral("DIFFERENZIALESUPERFICIE"));
@@ -431,19 +463,19 @@ void ClientDataSetMCAOnChange(TabelleMCA &tabelle, StatoMCA &stato, FinestraMCA 
             differenzialeSuperficie.setAsFloat(subject.nSuperficie - nSuperficie);
         }
 
-        for (size_t i = 0; i < caratteristiche.size(); ++i) {
-            const CaratteristicaMCA &c = caratteristiche[i];
-            Field &valore = F(MCA, QLatin1String(c.cCampoValore));
-            valore.setAsFloat(valoreLivello(MCA, livelli, IMMOBILI, c));
-            F(MCA, c.campo("DIFFERENZIALE")).setAsFloat(subject.valori[i] - valore.asFloat());
-            aValori[i][k] = valore.asFloat();
+        for (size_t i = 0; i < c.caratteristiche.size(); ++i) {
+            const CaratteristicaMCA &car = c.caratteristiche[i];
+            Field &valore = F(MCA, QLatin1String(car.cCampoValore));
+            valore.setAsFloat(valoreLivello(MCA, c.livelli, IMMOBILI, car));
+            F(MCA, car.campo("DIFFERENZIALE")).setAsFloat(subject.valori[i] - valore.asFloat());
+            c.aValori[i][k] = valore.asFloat();
         }
 
         for (int g = 0; g < 5; ++g) {
             const QString &s = cSecondarie[g];
             Field &valore = F(MCA, QStringLiteral("VALORE") + s);
             Field &differenziale = F(MCA, QStringLiteral("DIFFERENZIALE") + s);
-            if (!lSecondariaAttiva[size_t(g)]) {
+            if (!c.lSecondariaAttiva[size_t(g)]) {
                 valore.setAsFloat(0);
                 differenziale.setAsFloat(0);
                 Z(MCA, QStringLiteral("PREZZOMARGINALE") + s);
@@ -451,45 +483,49 @@ void ClientDataSetMCAOnChange(TabelleMCA &tabelle, StatoMCA &stato, FinestraMCA 
                 continue;
             }
             // Their marginal prices rest on the surface marginal price of this run: second pass.
-            valore.setAsFloat(valoreSuperficie(MCA, livelli, s, nTipoLivelloSupSec1 + g));
+            valore.setAsFloat(valoreSuperficie(MCA, c.livelli, s, nTipoLivelloSupSec1 + g));
             differenziale.setAsFloat(subject.secondarie[size_t(g)] - valore.asFloat());
         }
 
         Field &valoreEsterno = F(MCA, QStringLiteral("VALORESUPEXT"));
-        valoreEsterno.setAsFloat(valoreSuperficie(MCA, livelli, QStringLiteral("SUPEXT"), nTipoLivelloSupExt));
+        valoreEsterno.setAsFloat(valoreSuperficie(MCA, c.livelli, QStringLiteral("SUPEXT"), nTipoLivelloSupExt));
         F(MCA, QStringLiteral("DIFFERENZIALESUPEXT")).setAsFloat(subject.nEsterna - valoreEsterno.asFloat());
         F(MCA, QStringLiteral("PREZZOSUPEXT"))
             .setAsFloat(
                 N(MCA, QStringLiteral("DIFFERENZIALESUPEXT")) * N(MCA, QStringLiteral("PREZZOMARGINALESUPEXT")));
         MCA.post();
     }
+}
 
-    // The estimation system is solvable only with one comparable more than its unknown prices.
-    std::vector<size_t> sistema; // characteristics of type "2", in the fixed order
-    for (size_t i = 0; i < caratteristiche.size(); ++i) {
-        if (tipoDi(IMMOBILI, caratteristiche[i]) == QLatin1String("2"))
-            sistema.push_back(i);
+// The estimation system's unknowns and its matrix columns; the merchant ratios of every characteristic.
+// The system is solvable only with one comparable more than its unknown prices.
+void impostaSistemaDiStima(CorsaMCA &c)
+{
+    for (size_t i = 0; i < c.caratteristiche.size(); ++i) {
+        if (calcoloDi(c.IMMOBILI, c.caratteristiche[i]) == CalcoloPrezzoMCA::SistemaDiStima)
+            c.sistema.push_back(i);
     }
-    if (!sistema.empty() && n - 1 != int(sistema.size()))
-        stato.lSistemaDiStimaApplicabile = false;
+    if (!c.sistema.empty() && c.n - 1 != int(c.sistema.size()))
+        c.stato.lSistemaDiStimaApplicabile = false;
 
-    std::array<double, nCaratteristicheMCA> aRapporti {};
-    std::array<QString, nCaratteristicheMCA> aTestiRapporti;
-    for (size_t i = 0; i < caratteristiche.size(); ++i)
-        aRapporti[i] = CalcolaRapportoMercantile(aPrezziUnitari, aValori[i], aTestiRapporti[i]);
+    for (size_t i = 0; i < c.caratteristiche.size(); ++i)
+        c.aRapporti[i] = CalcolaRapportoMercantile(c.aPrezziUnitari, c.aValori[i], c.aTestiRapporti[i]);
 
-    {
-        int nColonna = 2;
-        for (const size_t i : sistema) {
-            if (nColonna > n)
-                break;
-            for (int r = 1; r <= n; ++r)
-                A.imposta(nColonna, r, aValori[i][size_t(r - 1)] - subject.valori[i]);
-            ++nColonna;
-        }
+    int nColonna = 2;
+    for (const size_t i : c.sistema) {
+        if (nColonna > c.n)
+            break;
+        for (int r = 1; r <= c.n; ++r)
+            c.A.imposta(nColonna, r, c.aValori[i][size_t(r - 1)] - c.subject.valori[i]);
+        ++nColonna;
     }
+}
 
-    // Second pass: marginal prices by calculation type, characteristic prices, corrected prices.
+// Second pass: marginal prices by calculation, characteristic prices, corrected prices; the system's matrices
+// are kept in the property's record.
+void calcolaPrezziMarginali(CorsaMCA &c)
+{
+    ClientDataSet &MCA = c.MCA;
     for (MCA.first(); !MCA.eof(); MCA.next()) {
         if (isSubject(MCA))
             continue;
@@ -498,11 +534,11 @@ void ClientDataSetMCAOnChange(TabelleMCA &tabelle, StatoMCA &stato, FinestraMCA 
             for (const char *cCampo : {"PREZZOMARGINALESUPERFICIE", "PREZZOSUPERFICIE", "PREZZOCORRETTO",
                      "PREZZOCORRETTOUNITARIO", "VALOREIMMOBILESISTEMASTIMA", "PREZZOSUPEXT"})
                 Z(MCA, QLatin1String(cCampo));
-            for (const CaratteristicaMCA &c : caratteristiche) {
-                Z(MCA, c.campo("RAPPORTOMERCANTILE"));
-                if (c.lettura != L::Libero)
-                    Z(MCA, c.campo("PREZZOMARGINALE"));
-                Z(MCA, QLatin1String(c.cCampoPrezzo));
+            for (const CaratteristicaMCA &k : c.caratteristiche) {
+                Z(MCA, k.campo("RAPPORTOMERCANTILE"));
+                if (k.lettura != L::Libero)
+                    Z(MCA, k.campo("PREZZOMARGINALE"));
+                Z(MCA, QLatin1String(k.cCampoPrezzo));
             }
             for (const QString &g : cSecondarie)
                 Z(MCA, QStringLiteral("PREZZO") + g);
@@ -510,11 +546,11 @@ void ClientDataSetMCAOnChange(TabelleMCA &tabelle, StatoMCA &stato, FinestraMCA 
             continue;
         }
         Field &marginaleSuperficie = F(MCA, QStringLiteral("PREZZOMARGINALESUPERFICIE"));
-        marginaleSuperficie.setAsFloat(nMinimoUnitario);
+        marginaleSuperficie.setAsFloat(c.nMinimoUnitario);
         F(MCA, QStringLiteral("PREZZOSUPERFICIE"))
             .setAsFloat(N(MCA, QStringLiteral("DIFFERENZIALESUPERFICIE")) * marginaleSuperficie.asFloat());
         for (int g = 0; g < 5; ++g) {
-            if (!lSecondariaAttiva[size_t(g)])
+            if (!c.lSecondariaAttiva[size_t(g)])
                 continue;
             const QString &s = cSecondarie[g];
             Field &marginale = F(MCA, QStringLiteral("PREZZOMARGINALE") + s);
@@ -522,49 +558,56 @@ void ClientDataSetMCAOnChange(TabelleMCA &tabelle, StatoMCA &stato, FinestraMCA 
             F(MCA, QStringLiteral("PREZZO") + s)
                 .setAsFloat(N(MCA, QStringLiteral("DIFFERENZIALE") + s) * marginale.asFloat());
         }
-        for (size_t i = 0; i < caratteristiche.size(); ++i) {
-            const CaratteristicaMCA &c = caratteristiche[i];
-            ImpostaPrezzoMarginale(MCA, c, tipoDi(IMMOBILI, c), aRapporti[i], aTestiRapporti[i]);
-            F(MCA, QLatin1String(c.cCampoPrezzo))
-                .setAsFloat(N(MCA, c.campo("DIFFERENZIALE")) * N(MCA, c.campo("PREZZOMARGINALE")));
+        for (size_t i = 0; i < c.caratteristiche.size(); ++i) {
+            const CaratteristicaMCA &k = c.caratteristiche[i];
+            ImpostaPrezzoMarginale(MCA, k, calcoloDi(c.IMMOBILI, k), c.aRapporti[i], c.aTestiRapporti[i]);
+            F(MCA, QLatin1String(k.cCampoPrezzo))
+                .setAsFloat(N(MCA, k.campo("DIFFERENZIALE")) * N(MCA, k.campo("PREZZOMARGINALE")));
         }
         F(MCA, QStringLiteral("VALOREIMMOBILESISTEMASTIMA")).clear();
         calcolaPrezzoCorretto(MCA);
-        B.imposta(1, F(MCA, QStringLiteral("INDICEINCLUSI")).asInteger(), N(MCA, QStringLiteral("PREZZOCORRETTO")));
+        c.B.imposta(1, F(MCA, QStringLiteral("INDICEINCLUSI")).asInteger(), N(MCA, QStringLiteral("PREZZOCORRETTO")));
         MCA.post();
     }
 
-    IMMOBILI.edit();
-    F(IMMOBILI, QStringLiteral("MATRIX1")).setAsBytes(A.salva());
-    F(IMMOBILI, QStringLiteral("MATRIX2")).setAsBytes(B.salva());
-    IMMOBILI.post();
+    c.IMMOBILI.edit();
+    F(c.IMMOBILI, QStringLiteral("MATRIX1")).setAsBytes(c.A.salva());
+    F(c.IMMOBILI, QStringLiteral("MATRIX2")).setAsBytes(c.B.salva());
+    c.IMMOBILI.post();
+}
 
-    // Third pass: the prices solved by the estimation system.
-    double nSommaCorretti = 0;
+// Third pass: the prices solved by the estimation system, and the corrected prices on them.
+void risolviSistemaDiStima(CorsaMCA &c)
+{
+    ClientDataSet &MCA = c.MCA;
     for (MCA.first(); !MCA.eof(); MCA.next()) {
         if (isSubject(MCA) || !isIncluso(MCA))
             continue;
         MCA.edit();
         int k = 2;
-        for (const size_t i : sistema) {
-            const CaratteristicaMCA &c = caratteristiche[i];
-            Field &marginale = F(MCA, c.campo("PREZZOMARGINALE"));
-            marginale.setAsFloat(RisolviSistemaCramer(A, B, k, stato));
-            F(MCA, QLatin1String(c.cCampoPrezzo))
-                .setAsFloat(double(F(MCA, c.campo("DIFFERENZIALE")).asLargeInt()) * marginale.asFloat());
+        for (const size_t i : c.sistema) {
+            const CaratteristicaMCA &car = c.caratteristiche[i];
+            Field &marginale = F(MCA, car.campo("PREZZOMARGINALE"));
+            marginale.setAsFloat(RisolviSistemaCramer(c.A, c.B, k, c.stato));
+            F(MCA, QLatin1String(car.cCampoPrezzo))
+                .setAsFloat(double(F(MCA, car.campo("DIFFERENZIALE")).asLargeInt()) * marginale.asFloat());
             ++k;
         }
         Field &valoreSistema = F(MCA, QStringLiteral("VALOREIMMOBILESISTEMASTIMA"));
-        if (sistema.empty())
+        if (c.sistema.empty())
             valoreSistema.clear();
         else
-            valoreSistema.setAsFloat(RisolviSistemaCramer(A, B, 1, stato));
+            valoreSistema.setAsFloat(RisolviSistemaCramer(c.A, c.B, 1, c.stato));
         calcolaPrezzoCorretto(MCA);
-        nSommaCorretti += N(MCA, QStringLiteral("PREZZOCORRETTO"));
+        c.nSommaCorretti += N(MCA, QStringLiteral("PREZZOCORRETTO"));
         MCA.post();
     }
+}
 
-    // Fourth pass: mean corrected price and deviations.
+// Fourth pass: mean corrected price and deviations.
+void calcolaScarti(CorsaMCA &c)
+{
+    ClientDataSet &MCA = c.MCA;
     for (MCA.first(); !MCA.eof(); MCA.next()) {
         if (isSubject(MCA))
             continue;
@@ -577,30 +620,33 @@ void ClientDataSetMCAOnChange(TabelleMCA &tabelle, StatoMCA &stato, FinestraMCA 
             scarto.setAsFloat(0);
             percentuale.setAsFloat(0);
         } else {
-            medio.setAsFloat(nSommaCorretti / n);
+            medio.setAsFloat(c.nSommaCorretti / c.n);
             scarto.setAsFloat(N(MCA, QStringLiteral("PREZZOCORRETTO")) - medio.asFloat());
             percentuale.setAsFloat(medio.asFloat() != 0 ? scarto.asFloat() * 100 / medio.asFloat() : 0);
         }
         MCA.post();
     }
+}
 
-    // The property's values.
+// The property's values: the one-parameter value, and the estimate when the method is the market comparison.
+void scriviValoriImmobile(CorsaMCA &c)
+{
+    ClientDataSet &IMMOBILI = c.IMMOBILI;
     IMMOBILI.edit();
     if (F(IMMOBILI, QStringLiteral("QUOTASTIMATADIVORE")).asInteger() == 0) {
         F(IMMOBILI, QStringLiteral("QUOTASTIMATADIVENDO")).setAsInteger(1);
         F(IMMOBILI, QStringLiteral("QUOTASTIMATADIVORE")).setAsInteger(1);
     }
-    const double nMedioUnitario = n > 0 ? nSommaUnitari / n : 0;
+    const double nMedioUnitario = c.n > 0 ? c.nSommaUnitari / c.n : 0;
     F(IMMOBILI, QStringLiteral("VALOREMONOPARAMETRICO"))
-        .setAsFloat((nMedioUnitario * subject.nSuperficie - N(IMMOBILI, QStringLiteral("IMPORTOADEGUAMENTI"))
+        .setAsFloat((nMedioUnitario * c.subject.nSuperficie - N(IMMOBILI, QStringLiteral("IMPORTOADEGUAMENTI"))
                         + N(IMMOBILI, QStringLiteral("IMPORTOMIGLIORAMENTI")))
             * double(F(IMMOBILI, QStringLiteral("QUOTASTIMATADIVENDO")).asInteger())
             / double(F(IMMOBILI, QStringLiteral("QUOTASTIMATADIVORE")).asInteger()));
-    // The estimate is the market comparison's only when that method is selected.
-    const bool lMetodoMCA = UsaMetodo(F(tabelle.DATI, QStringLiteral("METODOLOGIA")).asInteger(), MetodoMCA);
+    const bool lMetodoMCA = UsaMetodo(F(c.tabelle.DATI, QStringLiteral("METODOLOGIA")).asInteger(), MetodoMCA);
     Field &totale = F(IMMOBILI, QStringLiteral("VALORESTIMATOTOT"));
     if (lMetodoMCA) {
-        totale.setAsFloat(n > 0 ? nSommaCorretti / n : 0);
+        totale.setAsFloat(c.n > 0 ? c.nSommaCorretti / c.n : 0);
         const double nSupComm = N(IMMOBILI, QStringLiteral("SUPCOMM"));
         const double nUnitario = nSupComm > 0 ? totale.asFloat() / nSupComm : 0;
         F(IMMOBILI, QStringLiteral("VALORESTIMATOUNI")).setAsFloat(nUnitario);
@@ -608,5 +654,27 @@ void ClientDataSetMCAOnChange(TabelleMCA &tabelle, StatoMCA &stato, FinestraMCA 
     }
     PostSeInModifica(IMMOBILI);
     if (lMetodoMCA)
-        finestra.FieldVALOREUNICOEFFChange(totale);
+        c.finestra.FieldVALOREUNICOEFFChange(totale);
+}
+
+} // namespace
+
+void ClientDataSetMCAOnChange(TabelleMCA &tabelle, StatoMCA &stato, FinestraMCA &finestra, Field *sender)
+{
+    // Without a property there is nothing to value (and no record to write the results into).
+    if (!tabelle.MCA.isActive() || !tabelle.IMMOBILI.isActive() || tabelle.IMMOBILI.isEmpty())
+        return;
+    ParentesiRicalcolo parentesi(tabelle.MCA, finestra);
+    CorsaMCA corsa(tabelle, stato, finestra);
+    numeraComparabili(corsa, sender);
+    finestra.AggiornaGrigliaMCA(CalcolaLayoutGrigliaMCA(tabelle.IMMOBILI));
+    leggiSubject(corsa);
+    stato.lErroreNelSistemaDiStima = false;
+    stato.lSistemaDiStimaApplicabile = true;
+    calcolaDifferenziali(corsa);
+    impostaSistemaDiStima(corsa);
+    calcolaPrezziMarginali(corsa);
+    risolviSistemaDiStima(corsa);
+    calcolaScarti(corsa);
+    scriviValoriImmobile(corsa);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "calcoliprezzomca.h"
 #include "mca_modello.h"
 
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <initializer_list>
 
 class ClientDataSet;
 class Field;
@@ -71,9 +73,9 @@ void ClientDataSetMCAOnChange(TabelleMCA &tabelle, StatoMCA &stato, FinestraMCA 
 // (0 when there is no sender).
 bool ParametroCondivisoMCA(const ClientDataSet &IMMOBILI, const Field *sender, QVariant &valore);
 
-// True when cCampoMutato is cCampo and the property's type field holds one of the codes.
+// True when cCampoMutato is cCampo and the property's type field holds one of the calculations.
 bool CampoConTipoCalcolo(const ClientDataSet &IMMOBILI, const QString &cCampoMutato, const QString &cCampo,
-    const QString &cCampoTipo, const QStringList &codici);
+    const QString &cCampoTipo, std::initializer_list<CalcoloPrezzoMCA> calcoli);
 
 // The VALORE of the level of that kind and id, or the number itself when there is none.
 double ValoreLivelloCaratteristica(ClientDataSet *VALORICARATTERISTICHE, int nTipo, double nNumero);

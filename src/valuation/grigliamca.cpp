@@ -1,5 +1,6 @@
 #include "grigliamca.h"
 
+#include "calcoliprezzomca.h"
 #include "calcolomca.h"
 #include "common/letturecampi.h"
 #include "mca_modello.h"
@@ -131,7 +132,8 @@ RigaGrigliaMCA categoriaCaratteristica(
 RigaGrigliaMCA categoriaGruppo(const ClientDataSet &IMMOBILI, ClientDataSet *livelli, int n)
 {
     const QString g = n <= 5 ? QStringLiteral("SEC%1").arg(n) : QStringLiteral("EXT");
-    const QString t = TestoOVuoto(IMMOBILI, QStringLiteral("TIPOCALCOLOSUP") + g);
+    const QString cCodice = TestoOVuoto(IMMOBILI, QStringLiteral("TIPOCALCOLOSUP") + g);
+    const CalcoloPrezzoMCA t = CalcoloPrezzoMCADaCodice(cCodice);
     const QString cEtichetta = TestoOVuoto(IMMOBILI, QStringLiteral("ETICHETTASUP") + g);
     std::vector<RigaGrigliaMCA> righe;
     righe.push_back(riga(QStringLiteral("SUP") + g, QStringLiteral("Superficie m²")));
@@ -141,14 +143,14 @@ RigaGrigliaMCA categoriaGruppo(const ClientDataSet &IMMOBILI, ClientDataSet *liv
     righe.push_back(riga(QStringLiteral("DIFFERENZIALESUP") + g, QStringLiteral("Differenziale"), E::Campo, true));
     righe.push_back(
         riga(QStringLiteral("RAPPORTOMERCANTILESUP") + g, QStringLiteral("Rapporto mercantile"), E::Campo, true));
-    righe.back().lVisibile = t == QLatin1String("1");
+    righe.back().lVisibile = t == CalcoloPrezzoMCA::SaggioCalcolato;
     righe.push_back(riga(QStringLiteral("PERCENTUALESUP") + g, QStringLiteral("Valore percentuale")));
-    righe.back().lVisibile = t == QLatin1String("3") || t == QLatin1String("6") || t == QLatin1String("7");
+    righe.back().lVisibile = CalcoloInPercentuale(t);
     righe.push_back(
         riga(QStringLiteral("PREZZOMARGINALEUNISUP") + g, QStringLiteral("Prezzo marginale unitario a m²")));
-    righe.back().lVisibile = t == QLatin1String("4");
+    righe.back().lVisibile = t == CalcoloPrezzoMCA::PrezzoAlMq;
     righe.push_back(riga(QStringLiteral("PREZZOMARGINALESUP") + g, QStringLiteral("Prezzo marginale"), E::Campo,
-        t != QLatin1String("5")));
+        t != CalcoloPrezzoMCA::Prezzo));
     righe.push_back(
         riga(QStringLiteral("PREZZOSUP") + g, QStringLiteral("Prezzo della caratteristica"), E::Campo, true));
     RigaGrigliaMCA cat = categoria(QStringLiteral("CATEGORIASUP") + g,
@@ -156,7 +158,7 @@ RigaGrigliaMCA categoriaGruppo(const ClientDataSet &IMMOBILI, ClientDataSet *liv
             ? (n <= 5 ? QStringLiteral("Superficie secondaria %1").arg(n) : QStringLiteral("Superficie esterna"))
             : cEtichetta,
         std::move(righe));
-    cat.lVisibile = !t.isEmpty() && t != QLatin1String("0");
+    cat.lVisibile = !cCodice.isEmpty() && t != CalcoloPrezzoMCA::Escluso;
     return cat;
 }
 

@@ -1,5 +1,6 @@
 #include "mca_modello.h"
 
+#include "calcoliprezzomca.h"
 #include "platform/dataset/clientdataset.h"
 
 using L = CaratteristicaMCA::Lettura;
@@ -60,15 +61,15 @@ void ValoriDefaultMCA(ClientDataSet &IMMOBILI)
         = [&](const QString &cCampo, const QString &cValore) { IMMOBILI.fieldByName(cCampo).setAsString(cValore); };
     testo(QStringLiteral("TIPOLOGIAIMMOBILEMCA"), QStringLiteral("1"));
     for (const CaratteristicaMCA &c : CaratteristicheMCA())
-        testo(QLatin1String(c.cCampoTipo), QStringLiteral("0"));
-    testo(QStringLiteral("TIPOCALCOLOPIANO"), QStringLiteral("7"));
-    testo(QStringLiteral("TIPOCALCOLOMAN"), QStringLiteral("4"));
+        testo(QLatin1String(c.cCampoTipo), CodiceCalcoloPrezzoMCA(CalcoloPrezzoMCA::Escluso));
+    testo(QStringLiteral("TIPOCALCOLOPIANO"), CodiceCalcoloPrezzoMCA(CalcoloPrezzoMCA::PercentualePiano));
+    testo(QStringLiteral("TIPOCALCOLOMAN"), CodiceCalcoloPrezzoMCA(CalcoloPrezzoMCA::PrezzoAlMq));
     for (int n = 1; n <= 5; ++n) {
         testo(QStringLiteral("ETICHETTALIB%1").arg(n), QStringLiteral("Caratteristica libera %1:").arg(n));
-        testo(QStringLiteral("TIPOCALCOLOSUPSEC%1").arg(n), QStringLiteral("0"));
+        testo(QStringLiteral("TIPOCALCOLOSUPSEC%1").arg(n), CodiceCalcoloPrezzoMCA(CalcoloPrezzoMCA::Escluso));
         testo(QStringLiteral("ETICHETTASUPSEC%1").arg(n), QStringLiteral("Superficie secondaria %1:").arg(n));
     }
-    testo(QStringLiteral("TIPOCALCOLOSUPEXT"), QStringLiteral("0"));
+    testo(QStringLiteral("TIPOCALCOLOSUPEXT"), CodiceCalcoloPrezzoMCA(CalcoloPrezzoMCA::Escluso));
     IMMOBILI.fieldByName(QStringLiteral("TIPODETRAZIONESUPEXT")).setAsInteger(0);
     testo(QStringLiteral("MODALITAVERIFICAMCA"), QStringLiteral("0"));
     IMMOBILI.fieldByName(QStringLiteral("QUOTASTIMATADIVENDO")).setAsInteger(1);

@@ -1,5 +1,6 @@
 #include "prezzimca.h"
 
+#include "calcoliprezzomca.h"
 #include "common/numeri_date.h"
 #include "platform/dataset/clientdataset.h"
 
@@ -56,28 +57,35 @@ double CalcolaRapportoMercantile(
     return risultato;
 }
 
-void ImpostaPrezzoMarginale(ClientDataSet &MCA, const CaratteristicaMCA &c, const QString &cTipo,
+void ImpostaPrezzoMarginale(ClientDataSet &MCA, const CaratteristicaMCA &c, CalcoloPrezzoMCA calcolo,
     double nRapportoMercantile, const QString &cTestoRapporto)
 {
     auto campo = [&](const char *cPrefisso) -> Field & { return MCA.fieldByName(c.campo(cPrefisso)); };
     Field &marginale = campo("PREZZOMARGINALE");
     const double nPrezzo = MCA.fieldByName(QStringLiteral("PREZZO")).asFloat();
     const double nPercentuale = campo("PERCENTUALE").asFloat();
-    if (cTipo == QLatin1String("0") || cTipo == QLatin1String("2")) {
+    switch (calcolo) {
+    case CalcoloPrezzoMCA::Escluso:
+    case CalcoloPrezzoMCA::SistemaDiStima:
         marginale.setAsFloat(0);
-    } else if (cTipo == QLatin1String("1")) {
+        break;
+    case CalcoloPrezzoMCA::SaggioCalcolato:
         campo("RAPPORTOMERCANTILE").setAsFloat(nRapportoMercantile);
         marginale.setAsFloat(nPrezzo * nRapportoMercantile);
         campo("CALCOLORM").setAsString(cTestoRapporto);
-    } else if (cTipo == QLatin1String("3")) {
+        break;
+    case CalcoloPrezzoMCA::PercentualePrezzo:
         marginale.setAsFloat(nPrezzo * nPercentuale / 100);
-    } else if (cTipo == QLatin1String("4")) {
+        break;
+    case CalcoloPrezzoMCA::PrezzoAlMq:
         marginale.setAsFloat(
             MCA.fieldByName(QStringLiteral("SUPERFICIE")).asFloat() * campo("PREZZOMARGINALEUNI").asFloat());
-    } else if (cTipo == QLatin1String("6")) {
+        break;
+    case CalcoloPrezzoMCA::PercentualeMedioMinimo:
         marginale.setAsFloat(
             MCA.fieldByName(QStringLiteral("PREZZOMARGINALESUPERFICIE")).asFloat() * nPercentuale / 100);
-    } else if (cTipo == QLatin1String("7")) {
+        break;
+    case CalcoloPrezzoMCA::PercentualePiano:
         // The floor: a higher floor than the subject's is priced on the price, a lower one on the price
         // without the percentage.
         if (c.lettura == CaratteristicaMCA::Lettura::Piano && campo("DIFFERENZIALE").asLargeInt() >= 0)
@@ -86,12 +94,18 @@ void ImpostaPrezzoMarginale(ClientDataSet &MCA, const CaratteristicaMCA &c, cons
             marginale.setAsFloat(0); // a percentage of -100 leaves no price to take it from
         else
             marginale.setAsFloat(nPrezzo - nPrezzo / (1 + nPercentuale / 100));
-    } else if (cTipo == QLatin1String("8") && c.lVetusta) {
-        const int nVita = campo("VITA").asInteger();
-        if (nVita < 1)
+        break;
+    case CalcoloPrezzoMCA::PrezzoVetusta:
+        if (!c.lVetusta)
+            break;
+        if (const int nVita = campo("VITA").asInteger(); nVita < 1)
             marginale.setAsFloat(0);
         else
             marginale.setAsFloat(
                 double(campo("PREZZONUOVO").asLargeInt()) * (1 - double(campo("VETUSTA").asInteger()) / double(nVita)));
+        break;
+    case CalcoloPrezzoMCA::Prezzo:
+    case CalcoloPrezzoMCA::Ignoto:
+        break;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calcoliprezzomca.h"
 #include "mca_modello.h"
 
 #include <QString>
@@ -13,8 +14,8 @@ class ClientDataSet;
 double CalcolaRapportoMercantile(
     const std::vector<double> &aPrezzi, const std::vector<double> &aValori, QString &cTesto);
 
-// Sets PREZZOMARGINALE of the characteristic on the current comparable (in edit state) by its calculation
-// type; type "1" also writes the merchant ratio and its text. Types "2", "5" and unknown ones are left to
-// the caller (0, kept and kept).
-void ImpostaPrezzoMarginale(ClientDataSet &MCA, const CaratteristicaMCA &c, const QString &cTipo,
+// Sets PREZZOMARGINALE of the characteristic on the current comparable (in edit state) by its calculation;
+// the merchant ratio's also writes the ratio and its text. The estimation system's is 0 until the system is
+// solved; a typed price and an unknown code keep the price there is.
+void ImpostaPrezzoMarginale(ClientDataSet &MCA, const CaratteristicaMCA &c, CalcoloPrezzoMCA calcolo,
     double nRapportoMercantile, const QString &cTestoRapporto);

@@ -1,5 +1,6 @@
 #include "superficisecondarie.h"
 
+#include "calcoliprezzomca.h"
 #include "common/dataset_routines.h"
 #include "common/formule.h"
 #include "common/letturecampi.h"
@@ -142,7 +143,7 @@ QString ScriviGruppiSuperfici(ClientDataSet &IMMOBILI, const std::array<Impostaz
         const ImpostazioneGruppo &i = gruppi[size_t(g)];
         Field &tipo = IMMOBILI.fieldByName(QStringLiteral("TIPOCALCOLOSUP") + s);
         if (!i.lAttivo) {
-            tipo.setAsString(QStringLiteral("0"));
+            tipo.setAsString(CodiceCalcoloPrezzoMCA(CalcoloPrezzoMCA::Escluso));
             continue;
         }
         lUnoAttivo = true;
@@ -152,7 +153,8 @@ QString ScriviGruppiSuperfici(ClientDataSet &IMMOBILI, const std::array<Impostaz
             continue;
         }
         IMMOBILI.fieldByName(QStringLiteral("ETICHETTASUP") + s).setAsString(i.cEtichetta);
-        tipo.setAsString(g < 5 ? QStringLiteral("6") : QStringLiteral("5"));
+        tipo.setAsString(
+            CodiceCalcoloPrezzoMCA(g < 5 ? CalcoloPrezzoMCA::PercentualeMedioMinimo : CalcoloPrezzoMCA::Prezzo));
     }
     IMMOBILI.fieldByName(QStringLiteral("DIFFERENZIASUPERFICI")).setAsBoolean(lUnoAttivo);
     IMMOBILI.post();

@@ -5,6 +5,7 @@
 #include "platform/dbui/datasettablemodel.h"
 #include "platform/dbui/datasource.h"
 #include "platform/dbui/editorbindings.h"
+#include "valuation/calcoliprezzomca.h"
 #include "valuation/mca_modello.h"
 
 #include <QCheckBox>
@@ -38,11 +39,6 @@ const Fissa fisse[] = {{-1, "Livello di piano", "Livello di piano", "TIPOCALCOLO
     {-3, "Orientamento prevalente", "Orientamento prevalente", "TIPOCALCOLOORI"},
     {-4, "Affacci", "Affacci", "TIPOCALCOLOAFF"}, {-5, "Panorama", "Panorama", "TIPOCALCOLOPAN"},
     {-6, "Servizi", "Servizi", "TIPOCALCOLOSER"}, {-7, "Impianti", "Impianti", "TIPOCALCOLOIMP"}};
-
-const std::pair<const char *, const char *> tipi[]
-    = {{"0", "Escludi dal calcolo"}, {"1", "Saggio di variazione dei prezzi calcolato"}, {"2", "Sistema di stima"},
-        {"3", "Percentuale del prezzo"}, {"7", "Percentuale del prezzo (livello di piano)"}, {"4", "Prezzo al mq"},
-        {"5", "Prezzo"}, {"8", "Prezzo (1-vetustà/vita utile)"}, {"6", "Percentuale del prezzo medio minimo"}};
 
 QString ordineDi(const QString &cCampo)
 {
@@ -116,29 +112,6 @@ public:
 
 } // namespace
 
-QList<std::pair<QString, QString>> TipiCalcoloMCA(int nTipo)
-{
-    QList<std::pair<QString, QString>> l;
-    for (const auto &[valore, descrizione] : tipi) {
-        const QString v = QString::fromLatin1(valore);
-        if (v == u'7' && nTipo != -1)
-            continue;
-        if (v == u'8' && !(nTipo == -6 || nTipo == -7 || nTipo > 0))
-            continue;
-        l.append({v, QString::fromUtf8(descrizione)});
-    }
-    return l;
-}
-
-QString DescrizioneTipoCalcoloMCA(const QString &cValore)
-{
-    for (const auto &[valore, descrizione] : tipi) {
-        if (cValore.trimmed() == QLatin1String(valore))
-            return QString::fromUtf8(descrizione);
-    }
-    return QString::fromUtf8(tipi[0].second);
-}
-
 void CreaListaCaratteristicheMCA(ClientDataSet &lista)
 {
     lista.close();
@@ -163,7 +136,8 @@ void AggiungiCaratteristica(ClientDataSet &lista, int nOrdine, const QString &cE
     if (!lNuova) {
         const Field *f = IMMOBILI ? IMMOBILI->findField(cCampo) : nullptr;
         cTipo = f ? f->asString().trimmed() : QString();
-        if (!(cTipo.toInt() > 0))
+        const CalcoloPrezzoMCA calcolo = CalcoloPrezzoMCADaCodice(cTipo);
+        if (calcolo == CalcoloPrezzoMCA::Escluso || calcolo == CalcoloPrezzoMCA::Ignoto)
             return;
     }
     if (nOrdine == -1) {
@@ -179,7 +153,9 @@ void AggiungiCaratteristica(ClientDataSet &lista, int nOrdine, const QString &cE
     lista.fieldByName(QStringLiteral("CAMPO")).setAsString(cCampo);
     lista.fieldByName(QStringLiteral("TIPO")).setAsInteger(nTipo);
     lista.fieldByName(QStringLiteral("TIPOCALCOLO"))
-        .setAsString(lNuova ? (nTipo == -6 || nTipo == -7 ? QStringLiteral("8") : QStringLiteral("4")) : cTipo);
+        .setAsString(!lNuova ? cTipo
+                             : CodiceCalcoloPrezzoMCA(nTipo == -6 || nTipo == -7 ? CalcoloPrezzoMCA::PrezzoVetusta
+                                                                                 : CalcoloPrezzoMCA::PrezzoAlMq));
     lista.post();
 }
 
@@ -245,7 +221,7 @@ void SalvaCaratteristicheMCA(ClientDataSet &IMMOBILI, ClientDataSet &lista)
         = [](QString c) { return c.replace(c.indexOf(QLatin1String("TIPOCALCOLO")), 11, QStringLiteral("ETICHETTA")); };
     for (lista.first(); !lista.eof(); lista.next()) {
         const QString cTipo = lista.fieldByName(QStringLiteral("TIPOCALCOLO")).asString();
-        if (cTipo == u'0')
+        if (CalcoloPrezzoMCADaCodice(cTipo) == CalcoloPrezzoMCA::Escluso)
             continue;
         const QString cCampo = lista.fieldByName(QStringLiteral("CAMPO")).asString();
         campi.removeAll(cCampo);
@@ -256,7 +232,7 @@ void SalvaCaratteristicheMCA(ClientDataSet &IMMOBILI, ClientDataSet &lista)
         IMMOBILI.fieldByName(ordineDi(cCampo)).setAsInteger(n++);
     }
     for (const QString &cCampo : campi) {
-        IMMOBILI.fieldByName(cCampo).setAsString(QStringLiteral("0"));
+        IMMOBILI.fieldByName(cCampo).setAsString(CodiceCalcoloPrezzoMCA(CalcoloPrezzoMCA::Escluso));
         if (cCampo.startsWith(QLatin1String("TIPOCALCOLOLIB")))
             IMMOBILI.fieldByName(etichetta(cCampo))
                 .setAsString(QStringLiteral("Caratteristica libera ") + cCampo.right(1));
@@ -341,7 +317,7 @@ TImpostaMCAForm::TImpostaMCAForm(DataSource *sorgenteImmobili, Servizi servizi, 
                     im.edit();
                 for (const char *g : {"SEC1", "SEC2", "SEC3", "SEC4", "SEC5", "EXT"})
                     im.fieldByName(QStringLiteral("TIPOCALCOLOSUP") + QLatin1String(g))
-                        .setAsString(QStringLiteral("0"));
+                        .setAsString(CodiceCalcoloPrezzoMCA(CalcoloPrezzoMCA::Escluso));
                 im.fieldByName(QStringLiteral("DIFFERENZIASUPERFICI")).setAsBoolean(false);
                 im.post();
             }
@@ -415,7 +391,8 @@ void TImpostaMCAForm::aggiornaAreaEsterna()
 {
     const ClientDataSet &im = immobili();
     const Field *tipo = im.findField(QStringLiteral("TIPOCALCOLOSUPEXT"));
-    m_areaEsterna->setVisible(lCallFromWizard || (tipo && tipo->asString() == u'5'));
+    m_areaEsterna->setVisible(
+        lCallFromWizard || (tipo && CalcoloPrezzoMCADaCodice(tipo->asString()) == CalcoloPrezzoMCA::Prezzo));
     const Field *modo = im.findField(QStringLiteral("TIPODETRAZIONESUPEXT"));
     const int n = modo ? modo->asString().toInt() : 0;
     if (auto *f = qobject_cast<QFormLayout *>(m_areaEsterna->layout())) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dataset/clientdataset.h"
+#include "valuation/calcoliprezzomca.h"
 
 #include <QDialog>
 #include <QList>
@@ -13,12 +14,6 @@ class QTableView;
 
 // The market-comparison settings of a property: which characteristics take part, in which order, and how the
 // marginal price of each is obtained; kept in the property's record.
-
-// The calculation types offered for a characteristic kind (-1 floor ... -7 plants, 1..5 free), in the order
-// of the drop-down: value and description.
-QList<std::pair<QString, QString>> TipiCalcoloMCA(int nTipo);
-// The description of a stored type; "Escludi dal calcolo" for anything but "0" to "8".
-QString DescrizioneTipoCalcoloMCA(const QString &cValore);
 
 // The in-memory list of the dialog (ORDINE, IDUNICO, TIPO, DESCRIZIONE, CAMPO, TIPOCALCOLO), on its index.
 void CreaListaCaratteristicheMCA(ClientDataSet &lista);

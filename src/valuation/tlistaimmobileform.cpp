@@ -35,8 +35,9 @@ TListaImmobileForm::TListaImmobileForm(
     cxGrid->setObjectName(QStringLiteral("cxGrid"));
     cxGridModel = new ModelloGrigliaValutazione(m_lista.get(), this);
     layout->addWidget(cxGrid, 1);
-    cxGridVuota = new QLabel(
-        QStringLiteral("Nessun record inserito. Utilizzare la funzione Appendi del menu che si apre con il tasto destro del mouse."), this);
+    cxGridVuota = new QLabel(QStringLiteral("Nessun record inserito. Utilizzare la funzione Appendi del menu che si "
+                                            "apre con il tasto destro del mouse."),
+        this);
     cxGridVuota->setWordWrap(true);
     layout->addWidget(cxGridVuota);
     if (tipo == TipoListaImmobile::ValoriMedi) {

@@ -83,6 +83,22 @@ TEST(TipiCalcoloMCA, EachKindOffersItsOwnTypesInOrder)
     EXPECT_EQ(DescrizioneTipoCalcoloMCA(QStringLiteral("8")), QStringLiteral("Prezzo (1-vetustà/vita utile)"));
 }
 
+// Every calculation has its stored code, and a code is read back as the same calculation.
+TEST(TipiCalcoloMCA, EachCalculationIsStoredAsItsOwnCode)
+{
+    using C = CalcoloPrezzoMCA;
+    const std::pair<C, const char *> codici[] = {{C::Escluso, "0"}, {C::SaggioCalcolato, "1"}, {C::SistemaDiStima, "2"},
+        {C::PercentualePrezzo, "3"}, {C::PrezzoAlMq, "4"}, {C::Prezzo, "5"}, {C::PercentualeMedioMinimo, "6"},
+        {C::PercentualePiano, "7"}, {C::PrezzoVetusta, "8"}};
+    for (const auto &[calcolo, codice] : codici) {
+        EXPECT_EQ(CodiceCalcoloPrezzoMCA(calcolo), QLatin1String(codice));
+        EXPECT_EQ(CalcoloPrezzoMCADaCodice(QLatin1String(codice)), calcolo) << codice;
+    }
+    for (const char *ignoto : {"", "9", "-1", "x"})
+        EXPECT_EQ(CalcoloPrezzoMCADaCodice(QLatin1String(ignoto)), C::Ignoto) << ignoto;
+    EXPECT_EQ(CalcoloPrezzoMCADaCodice(QStringLiteral(" 3")), C::PercentualePrezzo);
+}
+
 TEST_F(ImpostaMCA, SavingNumbersTheIncludedFirstAndResetsTheExcludedFreeLabels)
 {
     tipo("TIPOCALCOLOPAN", "3", 1);

@@ -69,7 +69,7 @@ TEST_P(TipoCalcoloMCA, MarginalPrice)
     const int id = p.comparabile(1, k.valori);
     p.campo(id, "PREZZO");
     p.MCA.edit();
-    ImpostaPrezzoMarginale(p.MCA, c, QString::fromLatin1(k.tipo), 0.225, "testo");
+    ImpostaPrezzoMarginale(p.MCA, c, CalcoloPrezzoMCADaCodice(QString::fromLatin1(k.tipo)), 0.225, "testo");
     p.MCA.post();
     EXPECT_EQ(p.MCA.fieldByName(c.campo("PREZZOMARGINALE")).asFloat(), k.atteso);
 }
@@ -104,7 +104,7 @@ TEST(TipoCalcoloMCA, MerchantRatioWritesItsText)
     const int id = p.comparabile(1, {{"PREZZO", 200000}});
     p.campo(id, "PREZZO");
     p.MCA.edit();
-    ImpostaPrezzoMarginale(p.MCA, CaratteristicheMCA()[1], "1", 0.225, "il calcolo");
+    ImpostaPrezzoMarginale(p.MCA, CaratteristicheMCA()[1], CalcoloPrezzoMCA::SaggioCalcolato, 0.225, "il calcolo");
     p.MCA.post();
     EXPECT_EQ(p.numero(id, "RAPPORTOMERCANTILEMANUTENZIONE"), 0.225);
     EXPECT_EQ(p.campo(id, "CALCOLORMMANUTENZIONE").asString(), "il calcolo");
