@@ -18,6 +18,7 @@
 #include "document/menupagine.h"
 #include "document/paginepratica.h"
 #include "document/registrodocumenti.h"
+#include "document/regolecampi.h"
 #include "document/stimalibera.h"
 #include "document/valutazionefinestra.h"
 #include "imports/importazioni.h"
@@ -703,40 +704,9 @@ void TPraticaForm::AggiornaRegistroDocumenti()
     m_registro->aggiorna();
 }
 
-// Layout handlers: each runs the shared rule on the window's tables and elements.
-#define VALTOR_GESTORE_LAYOUT(nome)                                                                                    \
-    void TPraticaForm::nome(Field &)                                                                                   \
-    {                                                                                                                  \
-        ContestoLayout c = contestoLayout();                                                                           \
-        ::nome(c);                                                                                                     \
-    }
-VALTOR_GESTORE_LAYOUT(FieldTIPOSTIMAChange)
-VALTOR_GESTORE_LAYOUT(FieldGIURATAChange)
-VALTOR_GESTORE_LAYOUT(FieldSTAMPAIDALLEGATOChange)
-VALTOR_GESTORE_LAYOUT(FieldQUOTEUNIVOCHEChange)
-VALTOR_GESTORE_LAYOUT(FieldCOMUNEChange)
-VALTOR_GESTORE_LAYOUT(FieldUSASUPREALIChange)
-VALTOR_GESTORE_LAYOUT(FieldTIPOLOGIAChange)
-VALTOR_GESTORE_LAYOUT(FieldTIPOLOGIACERTIFICAZIONIChange)
-VALTOR_GESTORE_LAYOUT(FieldSTATOChange)
-VALTOR_GESTORE_LAYOUT(FieldTIPOFORMALITAChange)
-#undef VALTOR_GESTORE_LAYOUT
-
-void TPraticaForm::FieldATTESTAZIONEURBANISTICAChange(Field &campo)
+std::vector<LegameCampo> TPraticaForm::legamiCampi()
 {
-    ContestoLayout c = contestoLayout();
-    ::FieldATTESTAZIONEURBANISTICAChange(c, campo.name());
-}
-
-void TPraticaForm::FieldCATASTOChange(Field &campo)
-{
-    ContestoLayout c = contestoLayout();
-    ::FieldCATASTOChange(c, campo.name());
-}
-
-void TPraticaForm::FieldNATURAChange(Field &)
-{
-    ClientDataSetAfterScroll(m_documento.ClientDataSetSOGGETTI);
+    return LegamiCampiFinestra(*this);
 }
 
 void TPraticaForm::ClientDataSetAfterScroll(ClientDataSet &dataSet)

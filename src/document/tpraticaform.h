@@ -107,19 +107,7 @@ public:
     void AggiornaRegistroDocumenti() override;
 
     // GestoriFinestra
-    void FieldTIPOSTIMAChange(Field &campo) override;
-    void FieldGIURATAChange(Field &campo) override;
-    void FieldSTAMPAIDALLEGATOChange(Field &campo) override;
-    void FieldQUOTEUNIVOCHEChange(Field &campo) override;
-    void FieldCOMUNEChange(Field &campo) override;
-    void FieldUSASUPREALIChange(Field &campo) override;
-    void FieldATTESTAZIONEURBANISTICAChange(Field &campo) override;
-    void FieldCATASTOChange(Field &campo) override;
-    void FieldNATURAChange(Field &campo) override;
-    void FieldTIPOLOGIAChange(Field &campo) override;
-    void FieldTIPOLOGIACERTIFICAZIONIChange(Field &campo) override;
-    void FieldSTATOChange(Field &campo) override;
-    void FieldTIPOFORMALITAChange(Field &campo) override;
+    std::vector<LegameCampo> legamiCampi() override;
     void ClientDataSetAfterScroll(ClientDataSet &dataSet) override;
     void ImpostaGruppoDettaglio(DocTable tabella, bool lVisibile) override;
     bool AlberoConNodoFocalizzato() const override;

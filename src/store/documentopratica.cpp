@@ -68,6 +68,12 @@ void DocumentoPratica::setGestoreTesto(TestoCampo testo, Field::GetTextHandler g
     m_testi[size_t(testo)] = std::move(gestore);
 }
 
+void DocumentoPratica::setGestoriFinestra(GestoriFinestra *finestra)
+{
+    m_finestra = finestra;
+    m_legamiCampi = finestra ? finestra->legamiCampi() : std::vector<LegameCampo>();
+}
+
 QStringList DocumentoPratica::gestoriAssenti() const
 {
     QStringList assenti;
@@ -75,10 +81,6 @@ QStringList DocumentoPratica::gestoriAssenti() const
         if (!assenti.contains(nome))
             assenti << nome;
     };
-    if (!m_finestra) {
-        for (const LegameCampo &l : legamiCampi())
-            aggiungi(QString::fromLatin1(l.gestore));
-    }
     if (!m_finestra)
         aggiungi(QStringLiteral("TPraticaForm.ClientDataSetAfterScroll"));
     for (int i = 0; i < numeroTestiCampo; ++i) {
@@ -216,8 +218,7 @@ void DocumentoPratica::ApriTutto()
         if (layout->table == DocTable::PERIZIA) {
             ClientDataSetPERIZIA.setFilter(cFiltroPerizia);
             ClientDataSetPERIZIA.setFiltered(true);
-            if (m_finestra)
-                m_finestra->FieldGIURATAChange(ClientDataSetDATI.fieldByName(QStringLiteral("GIURATA")));
+            eseguiRegola(DocTable::DATI, "GIURATA");
         }
     }
 }
@@ -262,15 +263,12 @@ void DocumentoPratica::collegaTabella(DocTable tabella, ClientDataSet &dataSet)
             collega(dataSet.afterScroll(), [f = m_finestra](ClientDataSet &d) { f->ClientDataSetAfterScroll(d); }));
     }
 
-    for (const LegameCampo &legame : legamiCampi()) {
+    for (const LegameCampo &legame : m_legamiCampi) {
         if (legame.tabella != tabella)
             continue;
         for (const QString &cCampo : QString::fromLatin1(legame.campi).split(';')) {
             Field &campo = dataSet.fieldByName(cCampo); // a missing field is the engine's error
-            if (!m_finestra)
-                continue;
-            const auto id
-                = campo.onChange().attach([chiama = legame.chiama, f = m_finestra](Field &c) { chiama(f, c); });
+            const auto id = campo.onChange().attach([chiama = legame.chiama](Field &c) { chiama(c); });
             scollega.push_back(sulCampo(dataSet, campo, [id](Field &c) { c.onChange().detach(id); }));
         }
     }
@@ -299,27 +297,32 @@ void DocumentoPratica::scollegaTabella(DocTable tabella)
     scollega.clear();
 }
 
+void DocumentoPratica::eseguiRegola(DocTable tabella, const char *cCampo)
+{
+    const QLatin1String nome(cCampo);
+    for (const LegameCampo &legame : m_legamiCampi) {
+        if (legame.tabella == tabella && QString::fromLatin1(legame.campi).split(u';').contains(nome)) {
+            legame.chiama(this->tabella(tabella).fieldByName(nome));
+            return;
+        }
+    }
+}
+
 void DocumentoPratica::passiDopoCaricamento(DocTable tabella, ClientDataSet &dataSet)
 {
     GestoriFinestra *f = m_finestra;
-    auto campo = [&dataSet](const char *cNome) -> Field & { return dataSet.fieldByName(QLatin1String(cNome)); };
     switch (tabella) {
     case DocTable::DATI:
-        if (f)
-            f->FieldGIURATAChange(campo("GIURATA"));
+        eseguiRegola(tabella, "GIURATA");
         break;
     case DocTable::IMPOSTAZIONISTAMPA:
-        if (f)
-            f->FieldSTAMPAIDALLEGATOChange(campo("STAMPAIDALLEGATO"));
+        eseguiRegola(tabella, "STAMPAIDALLEGATO");
         break;
     case DocTable::IMMOBILI:
         dataSet.first();
-        if (f)
-            f->FieldQUOTEUNIVOCHEChange(campo("QUOTEUNIVOCHE"));
-        if (f) {
-            f->FieldATTESTAZIONEURBANISTICAChange(campo("ATTESTAZIONEURBANISTICA"));
-            f->FieldATTESTAZIONEURBANISTICAChange(campo("ATTESTAZIONECATASTALE"));
-        }
+        eseguiRegola(tabella, "QUOTEUNIVOCHE");
+        eseguiRegola(tabella, "ATTESTAZIONEURBANISTICA");
+        eseguiRegola(tabella, "ATTESTAZIONECATASTALE");
         break;
     case DocTable::SUPERFICI:
         dataSet.first();

@@ -48,7 +48,7 @@ public:
     const AmbientePratica &ambiente() const { return m_ambiente; }
 
     // Handlers bound by the load; set them before ApriTutto. Without them their bindings are left out.
-    void setGestoriFinestra(GestoriFinestra *finestra) { m_finestra = finestra; }
+    void setGestoriFinestra(GestoriFinestra *finestra);
     GestoriFinestra *gestoriFinestra() const { return m_finestra; }
     // The display text of one kind bound to the fields the binding rules give it: the shared field texts
     // (TestoCampoNumero ...) unless replaced here; an empty handler leaves those fields their plain text.
@@ -171,6 +171,8 @@ private:
     void scollegaTabella(DocTable tabella);
     void collegaTesti(DocTable tabella, ClientDataSet &dataSet);
     void passiDopoCaricamento(DocTable tabella, ClientDataSet &dataSet);
+    // Runs the window's rule bound to a field of a loaded table, when there is one.
+    void eseguiRegola(DocTable tabella, const char *cCampo);
     void aggiornaGruppoDettaglio(DocTable tabella, ClientDataSet &dataSet);
     void dopoScrittura(ClientDataSet &dataSet);
     // The tables and the working folder as they are now are the saved ones; what is marked in
@@ -196,6 +198,7 @@ private:
     std::map<QString, ImprontaFile> m_cartellaSalvata;
     QSet<QString> m_usciteStampa;
     GestoriFinestra *m_finestra = nullptr;
+    std::vector<LegameCampo> m_legamiCampi; // the window's field rules
     std::array<Field::GetTextHandler, numeroTestiCampo> m_testi;
     // What undoes each table's bindings, by DocTable.
     std::vector<std::vector<std::function<void()>>> m_scollega;

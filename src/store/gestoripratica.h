@@ -1,8 +1,10 @@
 #pragma once
 
+#include "legamipratica.h"
 #include "tablelayout.h"
 
 #include <QString>
+#include <vector>
 
 class ClientDataSet;
 class Field;
@@ -12,25 +14,14 @@ class Field;
 // batch work): its handlers are then not bound. The valuation methods bind their own handlers to the tables
 // (LegamiValutazione of the valuation layer).
 
-// Handlers of the document window: layout changes of its pages, detail groups, the navigation tree and the
-// free-valuation workbook it holds.
+// Handlers of the document window: its field rules (layout changes of its pages), detail groups, the navigation
+// tree and the free-valuation workbook it holds.
 class GestoriFinestra {
 public:
     virtual ~GestoriFinestra() = default;
 
-    virtual void FieldTIPOSTIMAChange(Field &campo) = 0;
-    virtual void FieldGIURATAChange(Field &campo) = 0;
-    virtual void FieldSTAMPAIDALLEGATOChange(Field &campo) = 0;
-    virtual void FieldQUOTEUNIVOCHEChange(Field &campo) = 0;
-    virtual void FieldCOMUNEChange(Field &campo) = 0;
-    virtual void FieldUSASUPREALIChange(Field &campo) = 0;
-    virtual void FieldATTESTAZIONEURBANISTICAChange(Field &campo) = 0;
-    virtual void FieldCATASTOChange(Field &campo) = 0;
-    virtual void FieldNATURAChange(Field &campo) = 0;
-    virtual void FieldTIPOLOGIAChange(Field &campo) = 0;
-    virtual void FieldTIPOLOGIACERTIFICAZIONIChange(Field &campo) = 0;
-    virtual void FieldSTATOChange(Field &campo) = 0;
-    virtual void FieldTIPOFORMALITAChange(Field &campo) = 0;
+    // The field rules of the window, bound to it: the load attaches each to the OnChange of its fields.
+    virtual std::vector<LegameCampo> legamiCampi() = 0;
 
     virtual void ClientDataSetAfterScroll(ClientDataSet &dataSet) = 0;
     // Shows or hides the detail group of a section table on its page.

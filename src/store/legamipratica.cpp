@@ -1,6 +1,5 @@
 #include "legamipratica.h"
 
-#include "gestoripratica.h"
 #include "platform/dataset/clientdataset.h"
 
 #include <QStringList>
@@ -37,28 +36,6 @@ constexpr LegameTabella tabelle[] = {
     {T::ONERIREGOLARIZZAZIONE, false, false, true},
     {T::SPESE, true, true, true},
 };
-
-#define FINESTRA(nome) "TPraticaForm." #nome, [](GestoriFinestra *f, Field &campo) { f->nome(campo); }
-#define FINESTRA_SENZA_CLASSE(nome) #nome, [](GestoriFinestra * f, Field & campo) { f->nome(campo); }
-
-constexpr LegameCampo campi[] = {
-    {T::DATI, "TIPOSTIMA", FINESTRA(FieldTIPOSTIMAChange)},
-    {T::DATI, "GIURATA", FINESTRA(FieldGIURATAChange)},
-    {T::IMPOSTAZIONISTAMPA, "STAMPAIDALLEGATO", FINESTRA(FieldSTAMPAIDALLEGATOChange)},
-    {T::IMMOBILI, "QUOTEUNIVOCHE", FINESTRA(FieldQUOTEUNIVOCHEChange)},
-    {T::IMMOBILI, "COMUNE;PROVINCIA;INDIRIZZO;NCIVICO;FRAZIONE;PIANO;INTERNO", FINESTRA(FieldCOMUNEChange)},
-    {T::IMMOBILI, "USASUPREALI", FINESTRA(FieldUSASUPREALIChange)},
-    {T::IMMOBILI, "ATTESTAZIONEURBANISTICA;ATTESTAZIONECATASTALE", FINESTRA(FieldATTESTAZIONEURBANISTICAChange)},
-    {T::DATICATASTALI, "CATASTO;CATEGORIADIVERSAPEROMI", FINESTRA(FieldCATASTOChange)},
-    {T::SOGGETTI, "NATURA", FINESTRA(FieldNATURAChange)},
-    {T::ATTI, "TIPOLOGIA", FINESTRA(FieldTIPOLOGIAChange)},
-    {T::CERTIFICAZIONI, "TIPOLOGIA", FINESTRA_SENZA_CLASSE(FieldTIPOLOGIACERTIFICAZIONIChange)},
-    {T::STATOPOSSESSO, "STATO;QUALITA", FINESTRA_SENZA_CLASSE(FieldSTATOChange)},
-    {T::FORMALITA, "TIPO;FORMALITAPRESSO", FINESTRA_SENZA_CLASSE(FieldTIPOFORMALITAChange)},
-};
-
-#undef FINESTRA
-#undef FINESTRA_SENZA_CLASSE
 
 constexpr DocTable congelate[] = {T::IMMOBILI, T::SOGGETTI, T::PERIZIA, T::VINCOLI, T::IPOCATASTALE, T::URBANISTICA,
     T::DATICATASTALI, T::ATTI, T::CERTIFICAZIONI, T::ALTRO, T::SOPRALLUOGHI, T::SUPERFICI, T::COEFFICIENTI, T::DOCFOTO,
@@ -116,11 +93,6 @@ const LegameTabella &legameTabella(DocTable tabella)
     }
     static const LegameTabella nessuno {tabella, false, false, false};
     return nessuno;
-}
-
-std::span<const LegameCampo> legamiCampi()
-{
-    return campi;
 }
 
 const char *nomeTestoCampo(TestoCampo testo)

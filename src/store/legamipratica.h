@@ -5,11 +5,11 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 
 class Field;
-class GestoriFinestra;
 
 // The binding tables of an open document: which events of its tables the load binds, to which handler, and
 // how the freeze and the save walk the tables.
@@ -25,15 +25,14 @@ struct LegameTabella {
 std::span<const LegameTabella> legamiTabelle();
 const LegameTabella &legameTabella(DocTable tabella);
 
-// A field event of the window: OnChange of each named field, handled by the named handler.
-using ChiamataCampo = void (*)(GestoriFinestra *finestra, Field &campo);
+// A field event of the window: OnChange of each named field runs the window's rule of that name. The window
+// hands its rows to the document (GestoriFinestra::legamiCampi).
 struct LegameCampo {
     DocTable tabella;
     const char *campi; // separated by ";"
     const char *gestore;
-    ChiamataCampo chiama;
+    std::function<void(Field &campo)> chiama;
 };
-std::span<const LegameCampo> legamiCampi();
 
 // The shared display texts of the fields.
 enum class TestoCampo { Numero, NumeroZero, Importo, Percentuale, PercentualeNonZero, Memo, Documento };

@@ -1,9 +1,11 @@
 #include "document/alberopratica.h"
 #include "document/layoutpratica.h"
 #include "document/registroelementi.h"
+#include "document/regolecampi.h"
 #include "platform/dataset/clientdataset.h"
 #include "store/creatabelle.h"
 #include "store/operazionipratica.h"
+#include "store/tablelayout.h"
 #include "testsupport.h"
 
 #include <QGroupBox>
@@ -321,3 +323,19 @@ TEST_F(LayoutPratica, EveryElementTheRulesAddressIsListed)
 }
 
 } // namespace
+
+// The window's field rules: one row each, on fields of its table.
+TEST(RegoleCampi, EachRuleIsOneRowOnFieldsOfItsTable)
+{
+    QStringList righe;
+    for (const RegolaCampo &r : RegoleCampiFinestra()) {
+        righe << QString("%1|%2|%3").arg(layoutOf(r.tabella).name, r.campi, r.gestore);
+        for (const QString &cCampo : QString::fromLatin1(r.campi).split(u';'))
+            EXPECT_NE(layoutOf(r.tabella).findField(cCampo), nullptr) << r.gestore << " " << cCampo.toStdString();
+        EXPECT_NE(r.regola, nullptr) << r.gestore;
+    }
+    EXPECT_EQ(righe.size(), 13);
+    EXPECT_EQ(righe.first(), "DATI|TIPOSTIMA|TPraticaForm.FieldTIPOSTIMAChange");
+    EXPECT_TRUE(righe.contains("CERTIFICAZIONI|TIPOLOGIA|FieldTIPOLOGIACERTIFICAZIONIChange"));
+    EXPECT_EQ(righe.last(), "FORMALITA|TIPO;FORMALITAPRESSO|FieldTIPOFORMALITAChange");
+}

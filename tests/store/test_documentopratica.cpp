@@ -23,28 +23,40 @@ QString senzaClasse(const char *gestore)
     return nome;
 }
 
-#define REGISTRA(nome)                                                                                                 \
-    void nome(Field &c) override                                                                                       \
-    {                                                                                                                  \
-        chiamate << QStringLiteral(#nome ":") + c.name();                                                              \
-    }
+// The field rules a document window hands over, as the real window names them.
+struct RegolaProva {
+    DocTable tabella;
+    const char *campi;
+    const char *gestore;
+};
+constexpr RegolaProva regoleProva[] = {
+    {DocTable::DATI, "TIPOSTIMA", "TPraticaForm.FieldTIPOSTIMAChange"},
+    {DocTable::DATI, "GIURATA", "TPraticaForm.FieldGIURATAChange"},
+    {DocTable::IMPOSTAZIONISTAMPA, "STAMPAIDALLEGATO", "TPraticaForm.FieldSTAMPAIDALLEGATOChange"},
+    {DocTable::IMMOBILI, "QUOTEUNIVOCHE", "TPraticaForm.FieldQUOTEUNIVOCHEChange"},
+    {DocTable::IMMOBILI, "COMUNE;PROVINCIA;INDIRIZZO;NCIVICO;FRAZIONE;PIANO;INTERNO", "TPraticaForm.FieldCOMUNEChange"},
+    {DocTable::IMMOBILI, "USASUPREALI", "TPraticaForm.FieldUSASUPREALIChange"},
+    {DocTable::IMMOBILI, "ATTESTAZIONEURBANISTICA;ATTESTAZIONECATASTALE",
+        "TPraticaForm.FieldATTESTAZIONEURBANISTICAChange"},
+    {DocTable::DATICATASTALI, "CATASTO;CATEGORIADIVERSAPEROMI", "TPraticaForm.FieldCATASTOChange"},
+    {DocTable::SOGGETTI, "NATURA", "TPraticaForm.FieldNATURAChange"},
+    {DocTable::ATTI, "TIPOLOGIA", "TPraticaForm.FieldTIPOLOGIAChange"},
+    {DocTable::CERTIFICAZIONI, "TIPOLOGIA", "FieldTIPOLOGIACERTIFICAZIONIChange"},
+    {DocTable::STATOPOSSESSO, "STATO;QUALITA", "FieldSTATOChange"},
+    {DocTable::FORMALITA, "TIPO;FORMALITAPRESSO", "FieldTIPOFORMALITAChange"},
+};
 
 // The window's handlers, recording what ran.
 class FinestraRegistrata : public GestoriFinestra {
 public:
-    REGISTRA(FieldTIPOSTIMAChange)
-    REGISTRA(FieldGIURATAChange)
-    REGISTRA(FieldSTAMPAIDALLEGATOChange)
-    REGISTRA(FieldQUOTEUNIVOCHEChange)
-    REGISTRA(FieldCOMUNEChange)
-    REGISTRA(FieldUSASUPREALIChange)
-    REGISTRA(FieldATTESTAZIONEURBANISTICAChange)
-    REGISTRA(FieldCATASTOChange)
-    REGISTRA(FieldNATURAChange)
-    REGISTRA(FieldTIPOLOGIAChange)
-    REGISTRA(FieldTIPOLOGIACERTIFICAZIONIChange)
-    REGISTRA(FieldSTATOChange)
-    REGISTRA(FieldTIPOFORMALITAChange)
+    std::vector<LegameCampo> legamiCampi() override
+    {
+        std::vector<LegameCampo> legami;
+        for (const RegolaProva &r : regoleProva)
+            legami.push_back({r.tabella, r.campi, r.gestore,
+                [this, nome = senzaClasse(r.gestore)](Field &c) { chiamate << nome + ":" + c.name(); }});
+        return legami;
+    }
     void ClientDataSetAfterScroll(ClientDataSet &d) override { ++scroll[&d]; }
     void ImpostaGruppoDettaglio(DocTable t, bool lVisibile) override { gruppi[t] = lVisibile; }
     bool AlberoConNodoFocalizzato() const override { return lNodoFocalizzato; }
@@ -58,8 +70,6 @@ public:
     QString cHint;
     QStringList stimeSalvate;
 };
-
-#undef REGISTRA
 
 // Every row of a table in stored-id order, as text.
 QStringList righe(ClientDataSet &d)
@@ -170,7 +180,7 @@ TEST_F(DocumentoPraticaTest, TheLoadRunsOnlyTheFirstStepsOfItsTables)
 TEST_F(DocumentoPraticaTest, EveryFieldBindingRunsItsHandler)
 {
     auto documento = apri();
-    for (const LegameCampo &legame : legamiCampi()) {
+    for (const LegameCampo &legame : finestra.legamiCampi()) {
         ClientDataSet &d = documento->tabella(legame.tabella);
         for (const QString &cCampo : QString::fromLatin1(legame.campi).split(';')) {
             SCOPED_TRACE((legame.gestore + (" " + cCampo)).toStdString());
@@ -498,17 +508,6 @@ TEST_F(CongelamentoTest, ARememberedRowThatIsGoneSendsItsTableToTheFirstRow)
 
 // ---------------------------------------------------------------- binding tables
 
-TEST(LegamiPratica, FieldBindingsAreThoseOfTheLoad)
-{
-    QStringList righe;
-    for (const LegameCampo &l : legamiCampi())
-        righe << QString("%1|%2|%3").arg(layoutOf(l.tabella).name, l.campi, l.gestore);
-    EXPECT_EQ(righe.size(), 13);
-    EXPECT_EQ(righe.first(), "DATI|TIPOSTIMA|TPraticaForm.FieldTIPOSTIMAChange");
-    EXPECT_TRUE(righe.contains("CERTIFICAZIONI|TIPOLOGIA|FieldTIPOLOGIACERTIFICAZIONIChange"));
-    EXPECT_EQ(righe.last(), "FORMALITA|TIPO;FORMALITAPRESSO|FieldTIPOFORMALITAChange");
-}
-
 // The valuation methods bind their own handlers (LegamiValutazione); the document binds only the window's.
 TEST(LegamiPratica, WithoutTheWindowItsHandlersAreAbsent)
 {
@@ -517,10 +516,8 @@ TEST(LegamiPratica, WithoutTheWindowItsHandlersAreAbsent)
     auto documento = prova.crea();
     for (int i = 0; i < numeroTestiCampo; ++i)
         documento->setGestoreTesto(TestoCampo(i), [](const Field &, bool) { return QString(); });
-    const QStringList assenti = documento->gestoriAssenti();
-    EXPECT_EQ(assenti.size(), 14) << assenti.join(u' ').toStdString();
-    EXPECT_EQ(assenti.first(), "TPraticaForm.FieldTIPOSTIMAChange");
-    EXPECT_EQ(assenti.last(), "TPraticaForm.ClientDataSetAfterScroll");
+    // The field rules come with the window.
+    EXPECT_EQ(documento->gestoriAssenti(), QStringList {"TPraticaForm.ClientDataSetAfterScroll"});
     FinestraRegistrata finestra;
     documento->setGestoriFinestra(&finestra);
     EXPECT_TRUE(documento->gestoriAssenti().isEmpty());
