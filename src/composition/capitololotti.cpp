@@ -10,6 +10,7 @@
 #include "platform/wordproc/routinewp.h"
 #include "platform/wordproc/textcontrol.h"
 #include "stampasezioni.h"
+#include "store/tabellaperid.h"
 #include "tabellecomposizione.h"
 #include "variabili.h"
 
@@ -61,8 +62,7 @@ std::vector<SezioneEdificio> sezioniDi(const ClientDataSet &stabile)
 std::vector<LottoCapitolo> LottiDelCapitolo(const TabelleComposizione &tabelle)
 {
     auto immobili = CaricaTabellaArchivio(tabelle, QStringLiteral("IMMOBILI.XML"), QString());
-    immobili->addIndex(QStringLiteral("CodIndex"), QStringLiteral("IDUNICO"));
-    immobili->setIndexName(QStringLiteral("CodIndex"));
+    IndicizzaPerId(*immobili);
     auto stabili = CaricaTabellaArchivio(tabelle, QStringLiteral("STABILI.XML"), QString());
 
     std::vector<LottoCapitolo> lotti;

@@ -5,6 +5,7 @@
 #include "frasicomuni.h"
 #include "oscuradati.h"
 #include "platform/dataset/clientdataset.h"
+#include "store/tabellaperid.h"
 #include "valuation/quotediritti.h"
 
 #include <QDir>
@@ -42,9 +43,7 @@ std::unique_ptr<ClientDataSet> righe(
 std::unique_ptr<ClientDataSet> immobile(const QString &cArchivioPath, qint64 nIdImmobile)
 {
     auto ds = std::make_unique<ClientDataSet>();
-    ds->loadFromFile(QDir(cArchivioPath).filePath(QStringLiteral("IMMOBILI.XML")));
-    ds->addIndex(QStringLiteral("CodIndex"), QStringLiteral("IDUNICO"));
-    ds->setIndexName(QStringLiteral("CodIndex"));
+    ApriTabellaPerId(*ds, cArchivioPath, QStringLiteral("IMMOBILI.XML"));
     if (!ds->findKey({nIdImmobile}))
         return nullptr;
     return ds;

@@ -2,6 +2,7 @@
 
 #include "common/configurazione.h"
 #include "common/file_cartelle.h"
+#include "common/letturecampi.h"
 #include "common/messaggi.h"
 #include "common/numeri_date.h"
 #include "common/pdf_immagini.h"
@@ -27,12 +28,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-bool vero(const ClientDataSet &ds, const char *nome)
-{
-    const Field *f = ds.findField(QString::fromLatin1(nome));
-    return f && !f->isNull() && f->asBoolean();
-}
 
 void informazioni(Report &report)
 {
@@ -76,18 +71,18 @@ QString TStampaPeriziaForm::GeneraRelazione()
         stampa.first();
         if (const Field *f = stampa.findField(QStringLiteral("FONTNAME")); f && !f->asString().trimmed().isEmpty())
             impostazioni.cFontName = f->asString().trimmed();
-        impostazioni.lAllBorders = vero(stampa, "RELAZIONEALLBORDERS");
-        impostazioni.lNumPag = vero(stampa, "STAMPANUMEROPAGINE");
-        impostazioni.lShadeCapitoli = vero(stampa, "SHADECAPITOLI");
+        impostazioni.lAllBorders = FlagOFalso(stampa, "RELAZIONEALLBORDERS");
+        impostazioni.lNumPag = FlagOFalso(stampa, "STAMPANUMEROPAGINE");
+        impostazioni.lShadeCapitoli = FlagOFalso(stampa, "SHADECAPITOLI");
     }
-    impostazioni.lStampaFirma = vero(tabelle.ClientDataSetIMPOSTAZIONISTAMPA, "STAMPAFIRMA");
+    impostazioni.lStampaFirma = FlagOFalso(tabelle.ClientDataSetIMPOSTAZIONISTAMPA, "STAMPAFIRMA");
     if (const Field *f = tabelle.ClientDataSetDATI.findField(QStringLiteral("METODOLOGIA")))
         impostazioni.lStimaLibera = BinarioDaIntero(f->asInteger(), 5).front() == u'1'; // 16: free valuation
     impostazioni.cCartellaStimaLibera
         = QDir(m_configurazione.cartellaScratch()).filePath(QStringLiteral("STIMALIBERA"));
     const TestiLottoPratica testiLotto(tabelle);
     const SostituzioneVariabili variabili(
-        tabelle, coniugazioni, vero(tabelle.ClientDataSetIMPOSTAZIONISTAMPA, "DETTAGLIODOCFOTO"), &testiLotto);
+        tabelle, coniugazioni, FlagOFalso(tabelle.ClientDataSetIMPOSTAZIONISTAMPA, "DETTAGLIODOCFOTO"), &testiLotto);
 
     const QString cFile
         = NomeFileUscita(QDir(m_documento.cArchivioPath)
@@ -134,7 +129,7 @@ QString TStampaPeriziaForm::GeneraRelazione()
     // The sworn record, apart: a sworn document without its record gets no empty page.
     QString cGiurata;
     const int nCapitoliCorpo = int(corpo.aCapitoliOutlinePagina.size());
-    if (vero(tabelle.ClientDataSetDATI, "GIURATA")) {
+    if (FlagOFalso(tabelle.ClientDataSetDATI, "GIURATA")) {
         Report giurata;
         informazioni(giurata);
         corpo.RvSystem1BeforePrint(giurata);
@@ -153,7 +148,7 @@ QString TStampaPeriziaForm::GeneraRelazione()
     indice.begin();
     const DatiFrontespizio dati {tabelle, intestazione, m_documento.lPraticaEsecuzioneImmobiliare};
     StampaFrontespizio(indice, dati, QString(), QString(), impostazioni.cFontName);
-    if (vero(tabelle.ClientDataSetIMPOSTAZIONISTAMPA, "PAGINARIEPILOGATIVA"))
+    if (FlagOFalso(tabelle.ClientDataSetIMPOSTAZIONISTAMPA, "PAGINARIEPILOGATIVA"))
         StampaRiepilogo(indice, dati, variabili, impostazioni.lAllBorders, impostazioni.cFontName);
     StampaIndice(indice, aIndice, impostazioni.cFontName);
     indice.end();

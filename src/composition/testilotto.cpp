@@ -9,6 +9,7 @@
 #include "oscuradati.h"
 #include "paragrafischeda.h"
 #include "platform/dataset/clientdataset.h"
+#include "store/tabellaperid.h"
 #include "tabellecomposizione.h"
 #include "valuation/riepilogovalori.h"
 
@@ -70,9 +71,7 @@ ImmobiliLotto immobiliDelLotto(const TabelleComposizione &t, qint64 nIdLotto)
 {
     ImmobiliLotto l;
     l.immobili = std::make_unique<ClientDataSet>();
-    l.immobili->loadFromFile(QDir(t.cArchivioPath).filePath(QStringLiteral("IMMOBILI.XML")));
-    l.immobili->addIndex(QStringLiteral("CodIndex"), QStringLiteral("IDUNICO"));
-    l.immobili->setIndexName(QStringLiteral("CodIndex"));
+    ApriTabellaPerId(*l.immobili, t.cArchivioPath, QStringLiteral("IMMOBILI.XML"));
     l.immobili->setFilter(QStringLiteral("IDLOTTO=%1").arg(nIdLotto));
     l.immobili->setFiltered(true);
     for (const QString &cId : t.aImmobiliOrdinati) {

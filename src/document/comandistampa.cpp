@@ -69,12 +69,6 @@ void RicalcolaConfrontiMCA(TPraticaForm &f, int nIdImmobile)
     f.RiattivaNodoFocalizzato();
 }
 
-bool vero(const ClientDataSet &ds, const char *campo)
-{
-    const Field *f = ds.findField(QString::fromLatin1(campo));
-    return f && !f->isNull() && f->asBoolean();
-}
-
 } // namespace
 
 namespace {
@@ -178,7 +172,7 @@ void RegistraComandiStampa(TPraticaForm &f)
                 f.serviziValutazione().RicalcolaImmobili(0, false);
                 RicalcolaConfrontiMCA(f, 0);
                 f.SalvaTutto();
-                parentesi.AttivaPrivacy(vero(documento.ClientDataSetIMPOSTAZIONISTAMPA, "STAMPADATICONPRIVACY"));
+                parentesi.AttivaPrivacy(FlagOFalso(documento.ClientDataSetIMPOSTAZIONISTAMPA, "STAMPADATICONPRIVACY"));
                 QStringList ordinati;
                 for (int id : ids)
                     ordinati << QString::number(id);
@@ -257,7 +251,7 @@ void RegistraComandiStampa(TPraticaForm &f)
                 CreaIndiceAllegati(documento, ImmobiliInOrdine(documento));
                 AggiornaVociRiferite(documento, true);
                 f.SalvaTutto();
-                parentesi.AttivaPrivacy(vero(documento.ClientDataSetIMPOSTAZIONISTAMPA, "STAMPADATICONPRIVACY"));
+                parentesi.AttivaPrivacy(FlagOFalso(documento.ClientDataSetIMPOSTAZIONISTAMPA, "STAMPADATICONPRIVACY"));
                 EseguiStampaSchedaImmobile(documento, f.principale().configurazione(), std::max(azione.Tag, 0), nullptr,
                     QString(), false, lComponi, false, azione.GroupIndex);
             });

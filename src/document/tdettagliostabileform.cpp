@@ -9,6 +9,7 @@
 #include "store/documentopratica.h"
 #include "store/operazionipratica.h"
 #include "store/stabili.h"
+#include "store/tabellaperid.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -191,9 +192,7 @@ bool TDettaglioStabileForm::complesso() const
 bool TDettaglioStabileForm::CaricaStabili()
 {
     ApriStabili(ClientDataSetSTABILI, m_cArchivioPath);
-    ClientDataSetIMMOBILI.loadFromFile(QDir(m_cArchivioPath).filePath(QStringLiteral("IMMOBILI.XML")));
-    ClientDataSetIMMOBILI.addIndex(QStringLiteral("CodIndex"), cIDUNICO);
-    ClientDataSetIMMOBILI.setIndexName(QStringLiteral("CodIndex"));
+    ApriTabellaPerId(ClientDataSetIMMOBILI, m_cArchivioPath, QStringLiteral("IMMOBILI.XML"));
 
     m_nIdImmobile = m_immobiliFinestra.fieldByName(cIDUNICO).asInteger();
     const int nIdStabile = m_immobiliFinestra.fieldByName(QStringLiteral("IDSTABILE")).asInteger();

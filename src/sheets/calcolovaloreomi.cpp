@@ -10,6 +10,7 @@
 #include "platform/core/officeconversion.h"
 #include "platform/spreadsheet/workbook.h"
 #include "platform/ui/hourglass.h"
+#include "store/tabellaperid.h"
 #include "valuation/valoreomi.h"
 
 #include <QDir>
@@ -64,9 +65,7 @@ TCalcoloValoreOMIForm::TCalcoloValoreOMIForm(
 bool TCalcoloValoreOMIForm::ApriTabelle()
 {
     const QDir cartella(cArchivioPath);
-    ClientDataSetIMMOBILI.loadFromFile(cartella.filePath(QStringLiteral("IMMOBILI.XML")));
-    ClientDataSetIMMOBILI.addIndex(QStringLiteral("CodIndex"), QStringLiteral("IDUNICO"));
-    ClientDataSetIMMOBILI.setIndexName(QStringLiteral("CodIndex"));
+    ApriTabellaPerId(ClientDataSetIMMOBILI, cArchivioPath, QStringLiteral("IMMOBILI.XML"));
     if (!ClientDataSetIMMOBILI.findKey({nIDImmobile}))
         return false;
     ClientDataSetDATICATASTALI.loadFromFile(cartella.filePath(QStringLiteral("DATICATASTALI.XML")));

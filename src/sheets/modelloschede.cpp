@@ -5,6 +5,7 @@
 #include "composition/frasicomuni.h"
 #include "platform/dataset/clientdataset.h"
 #include "store/operazionipratica.h"
+#include "store/tabellaperid.h"
 #include "valuation/tabellevalutazione.h"
 
 #include <QDir>
@@ -32,9 +33,7 @@ QStringList ElencoImmobiliSchede(const QString &cArchivioPath, int nIDLotto)
     if (nIDLotto < 1)
         return lista;
     ClientDataSet immobili;
-    immobili.loadFromFile(QDir(cArchivioPath).filePath(QStringLiteral("IMMOBILI.XML")));
-    immobili.addIndex(QStringLiteral("CodIndex"), QStringLiteral("IDUNICO"));
-    immobili.setIndexName(QStringLiteral("CodIndex"));
+    ApriTabellaPerId(immobili, cArchivioPath, QStringLiteral("IMMOBILI.XML"));
     immobili.setFilter(QStringLiteral("IDLOTTO=%1").arg(nIDLotto));
     immobili.setFiltered(true);
     for (qsizetype i = lista.size() - 1; i >= 0; --i) {
@@ -198,9 +197,7 @@ QString TitoloSchedaPeriziaSenzaSalto(const QString &cTitoloComando, int n)
 bool PosizionaImmobileScheda(ClientDataSet &IMMOBILI, const QString &cArchivioPath, int nId)
 {
     if (!IMMOBILI.isActive()) {
-        IMMOBILI.loadFromFile(QDir(cArchivioPath).filePath(QStringLiteral("IMMOBILI.XML")));
-        IMMOBILI.addIndex(QStringLiteral("CodIndex"), QStringLiteral("IDUNICO"));
-        IMMOBILI.setIndexName(QStringLiteral("CodIndex"));
+        ApriTabellaPerId(IMMOBILI, cArchivioPath, QStringLiteral("IMMOBILI.XML"));
     }
     return IMMOBILI.findKey({nId});
 }

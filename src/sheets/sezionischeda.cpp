@@ -23,12 +23,6 @@ namespace {
 const QColor argento(192, 192, 192);
 constexpr double margineCella = 5 * 0.254; // 0.05 inch
 
-bool vero(const ClientDataSet &ds, const char *campo)
-{
-    const Field *f = ds.findField(QString::fromLatin1(campo));
-    return f && !f->isNull() && f->asBoolean();
-}
-
 QString numero(double n)
 {
     return FormattaNumero(n, 2);
@@ -77,8 +71,8 @@ SezioneScheda SezioneSuperfici(const ClientDataSet &immobile, ClientDataSet &sup
     s.lRigaVuotaPrima = false;
     s.lRigaVuotaPrimaXls = true;
     const bool lFabbricato = immobile.fieldByName(QStringLiteral("TIPO")).asInteger() == 1;
-    const bool lReali = vero(immobile, "USASUPREALI");
-    const bool lPerParticella = !lFabbricato && vero(immobile, "VALOREUNISINGOLAPARTICELLA");
+    const bool lReali = FlagOFalso(immobile, "USASUPREALI");
+    const bool lPerParticella = !lFabbricato && FlagOFalso(immobile, "VALOREUNISINGOLAPARTICELLA");
     const double nSupComm = NumeroOZero(immobile, "SUPCOMM");
     if (lFabbricato) {
         s.cTitolo = QStringLiteral("C A L C O L O   S U P E R F I C I E   C O M M E R C I A L E");

@@ -10,6 +10,7 @@
 #include "store/documentopratica.h"
 // After the store headers: its TestoCampo is a type there.
 #include "composition/frasicomuni.h"
+#include "store/tabellaperid.h"
 
 #include <QDir>
 
@@ -69,9 +70,7 @@ TStampaBrogliaccioImmobiliForm::TStampaBrogliaccioImmobiliForm(
 QString TStampaBrogliaccioImmobiliForm::StampaBrogliaccio()
 {
     const QDir cartella(cArchivioPath);
-    ClientDataSetIMMOBILI.loadFromFile(cartella.filePath(QStringLiteral("IMMOBILI.XML")));
-    ClientDataSetIMMOBILI.addIndex(QStringLiteral("CodIndex"), QStringLiteral("IDUNICO"));
-    ClientDataSetIMMOBILI.setIndexName(QStringLiteral("CodIndex"));
+    ApriTabellaPerId(ClientDataSetIMMOBILI, cArchivioPath, QStringLiteral("IMMOBILI.XML"));
     ClientDataSetDATICATASTALI.loadFromFile(cartella.filePath(QStringLiteral("DATICATASTALI.XML")));
     ClientDataSetDATICATASTALI.addIndex(QStringLiteral("PrimaryIndex"), QStringLiteral("IDIMMOBILE;ORDINE;IDUNICO"));
     ClientDataSetDATICATASTALI.setIndexName(QStringLiteral("PrimaryIndex"));

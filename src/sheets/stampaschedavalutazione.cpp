@@ -19,6 +19,7 @@
 #include "platform/wordproc/textcontrol.h"
 #include "store/documentopratica.h"
 #include "store/metodologia.h"
+#include "store/tabellaperid.h"
 #include "store/tablelayout.h"
 #include "valuation/grigliamca.h"
 #include "valuation/tabellevalutazione.h"
@@ -130,11 +131,8 @@ bool TStampaSchedaValutazioneForm::ApriTabelle(bool lRiepilogo)
         if (!ds.isActive())
             ds.loadFromFile(cartella.filePath(QString::fromLatin1(file)));
     };
-    if (!ClientDataSetIMMOBILI.isActive()) {
-        carica(ClientDataSetIMMOBILI, "IMMOBILI.XML");
-        ClientDataSetIMMOBILI.addIndex(QStringLiteral("CodIndex"), QStringLiteral("IDUNICO"));
-        ClientDataSetIMMOBILI.setIndexName(QStringLiteral("CodIndex"));
-    }
+    if (!ClientDataSetIMMOBILI.isActive())
+        ApriTabellaPerId(ClientDataSetIMMOBILI, cArchivioPath, QStringLiteral("IMMOBILI.XML"));
     if (lRiepilogo) {
         carica(ClientDataSetIMPOSTAZIONISTAMPA, "IMPOSTAZIONISTAMPA.XML");
         carica(ClientDataSetDATI, "DATI.XML");

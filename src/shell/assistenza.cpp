@@ -3,6 +3,7 @@
 #include "autoupdate.h"
 #include "common/configurazione.h"
 #include "common/file_cartelle.h"
+#include "common/letturecampi.h"
 #include "common/messaggi.h"
 #include "infosistema.h"
 #include "platform/archive/ziparchive.h"
@@ -43,12 +44,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString campo(const ClientDataSet &d, const char *nome)
-{
-    const Field *f = d.findField(QLatin1String(nome));
-    return f ? f->asString() : QString();
-}
 
 QUrl indirizzoTicket(const Configurazione &c, const QString &cModo)
 {
@@ -128,10 +123,11 @@ QByteArray CorpoMultipart(const QList<CampoModulo> &campi, const QByteArray &con
 
 QString TestoDatiStudio(const ClientDataSet &i)
 {
-    return campo(i, "RAGIONESOCIALE") + QStringLiteral("\r\n")
-        + (campo(i, "ISEDELEG") + u' ' + campo(i, "NCIVICOSEDELEG")).trimmed() + QStringLiteral("\r\n")
-        + campo(i, "LSEDELEG") + QStringLiteral(" (") + campo(i, "PSEDELEG") + QStringLiteral(")\r\n")
-        + QStringLiteral("Telefono: ") + campo(i, "NUMTEL") + QStringLiteral("\r\nemail: ") + campo(i, "EMAIL");
+    return TestoOVuoto(i, "RAGIONESOCIALE") + QStringLiteral("\r\n")
+        + (TestoOVuoto(i, "ISEDELEG") + u' ' + TestoOVuoto(i, "NCIVICOSEDELEG")).trimmed() + QStringLiteral("\r\n")
+        + TestoOVuoto(i, "LSEDELEG") + QStringLiteral(" (") + TestoOVuoto(i, "PSEDELEG") + QStringLiteral(")\r\n")
+        + QStringLiteral("Telefono: ") + TestoOVuoto(i, "NUMTEL") + QStringLiteral("\r\nemail: ")
+        + TestoOVuoto(i, "EMAIL");
 }
 
 QString TestoProblemaTicket(

@@ -3,6 +3,7 @@
 #include "common/dataset_routines.h"
 #include "common/testi.h"
 #include "platform/dataset/clientdataset.h"
+#include "stabili.h"
 #include "store/documentopratica.h"
 
 #include <QDir>
@@ -88,19 +89,12 @@ QString fileStabili(const QString &cArchivioPath)
     return QDir(cArchivioPath).filePath(QStringLiteral("STABILI.XML"));
 }
 
-void apriStabili(ClientDataSet &stabili, const QString &cArchivioPath)
-{
-    stabili.loadFromFile(fileStabili(cArchivioPath));
-    stabili.addIndex(QStringLiteral("CodIndex"), QStringLiteral("IDUNICO"), IndexOption::Unique);
-    stabili.setIndexName(QStringLiteral("CodIndex"));
-}
-
 } // namespace
 
 void AggiungiImmobileAStabile(const QString &cArchivioPath, int nIdStabile, int nIdImmobile)
 {
     ClientDataSet stabili;
-    apriStabili(stabili, cArchivioPath);
+    ApriStabili(stabili, cArchivioPath);
     if (!stabili.findKey({nIdStabile}))
         return;
     Field &membri = stabili.fieldByName(QStringLiteral("IDIMMOBILI"));
@@ -113,7 +107,7 @@ void AggiungiImmobileAStabile(const QString &cArchivioPath, int nIdStabile, int 
 void RimuoviImmobileDaStabile(const QString &cArchivioPath, int nIdStabile, int nIdImmobile)
 {
     ClientDataSet stabili;
-    apriStabili(stabili, cArchivioPath);
+    ApriStabili(stabili, cArchivioPath);
     if (stabili.findKey({nIdStabile})) {
         Field &membri = stabili.fieldByName(QStringLiteral("IDIMMOBILI"));
         QString restanti;

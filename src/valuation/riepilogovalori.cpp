@@ -4,6 +4,7 @@
 #include "legamicampi.h"
 #include "platform/dataset/clientdataset.h"
 #include "store/operazionipratica.h"
+#include "store/tabellaperid.h"
 #include "tabellevalutazione.h"
 
 #include <QDir>
@@ -151,9 +152,7 @@ double RiduzioneOccupazioneLotto(const QString &cArchivioPath, qint64 nIdLotto, 
     possesso.addIndex(QStringLiteral("PrimaryIndex"), QStringLiteral("IDIMMOBILE;ORDINE;IDUNICO"));
     possesso.setIndexName(QStringLiteral("PrimaryIndex"));
     ClientDataSet immobili;
-    immobili.loadFromFile(QDir(cArchivioPath).filePath(QStringLiteral("IMMOBILI.XML")));
-    immobili.addIndex(QStringLiteral("CodIndex"), QStringLiteral("IDUNICO"));
-    immobili.setIndexName(QStringLiteral("CodIndex"));
+    ApriTabellaPerId(immobili, cArchivioPath, QStringLiteral("IMMOBILI.XML"));
     immobili.setFilter(QStringLiteral("IDLOTTO=%1").arg(nIdLotto));
     immobili.setFiltered(true);
     QStringList ordinati;
