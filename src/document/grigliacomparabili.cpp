@@ -3,6 +3,7 @@
 #include "platform/dataset/clientdataset.h"
 #include "platform/dbui/datasettablemodel.h"
 #include "platform/dbui/datasource.h"
+#include "platform/ui/scopeguard.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -26,7 +27,10 @@ ModelloGrigliaComparabili::ModelloGrigliaComparabili(DataSource *sorgente, QObje
     : QAbstractTableModel(parent)
     , m_sorgente(new DataSetTableModel(sorgente, this))
 {
+    // The source resets inside setRighe too: that is this model's own reset, not one more.
     const auto reimposta = [this] {
+        if (m_lInReimpostazione)
+            return;
         beginResetModel();
         endResetModel();
     };
@@ -36,7 +40,7 @@ ModelloGrigliaComparabili::ModelloGrigliaComparabili(DataSource *sorgente, QObje
     connect(m_sorgente, &QAbstractItemModel::rowsMoved, this, reimposta);
     connect(m_sorgente, &QAbstractItemModel::layoutChanged, this, reimposta);
     connect(m_sorgente, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &a, const QModelIndex &b) {
-        if (rowCount() == 0 || columnCount() == 0)
+        if (m_lInReimpostazione || rowCount() == 0 || columnCount() == 0)
             return;
         // Rows of the source are this model's columns.
         emit dataChanged(index(0, std::max(0, a.row())), index(rowCount() - 1, std::min(columnCount() - 1, b.row())));
@@ -47,6 +51,11 @@ ModelloGrigliaComparabili::ModelloGrigliaComparabili(DataSource *sorgente, QObje
 void ModelloGrigliaComparabili::setRighe(const std::vector<RigaGrigliaMCA> &righe)
 {
     beginResetModel();
+    m_lInReimpostazione = true;
+    const ScopeGuard fine([this] {
+        m_lInReimpostazione = false;
+        endResetModel();
+    });
     m_righe.clear();
     QStringList campi;
     for (const RigaGrigliaMCA &r : righe) {
@@ -70,7 +79,6 @@ void ModelloGrigliaComparabili::setRighe(const std::vector<RigaGrigliaMCA> &righ
     campi << QStringLiteral("SUBJECT") << QStringLiteral("IDUNICO");
     campi.removeDuplicates();
     m_sorgente->setFieldNames(campi);
-    endResetModel();
 }
 
 const RigaGrigliaMCA *ModelloGrigliaComparabili::riga(int nRiga) const

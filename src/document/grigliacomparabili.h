@@ -37,6 +37,7 @@ private:
     QModelIndex sorgenteDi(const QModelIndex &index) const;
     std::vector<RigaGrigliaMCA> m_righe; // flattened
     DataSetTableModel *m_sorgente;
+    bool m_lInReimpostazione = false; // setRighe's reset under way
 };
 
 // The drop-down of a level row: the levels' descriptions, storing the chosen level's IDUNICO.

@@ -95,6 +95,9 @@ bool ModelloGrigliaArchivio::setData(const QModelIndex &index, const QVariant &v
 Qt::ItemFlags ModelloGrigliaArchivio::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QIdentityProxyModel::flags(index);
+    // The unset columns are -1, the column of no cell.
+    if (!index.isValid())
+        return f;
     if (index.column() == m_spuntaCampo || index.column() == m_spuntaLibera)
         return (f | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable;
     if (m_nonFocalizzabili.contains(index.column()))
@@ -208,9 +211,9 @@ void TTabellaArchivioForm::creaGriglia(const QList<ColonnaArchivio> &colonne, bo
         vista->setColumnHidden(id, true);
         vista->setColumnWidth(id, 28);
     }
-    lblNessunRecord
-        = new QLabel(QStringLiteral("Nessun record inserito. Utilizzare la funzione Appendi del menu che si apre con il tasto destro del mouse."),
-            vista->viewport());
+    lblNessunRecord = new QLabel(QStringLiteral("Nessun record inserito. Utilizzare la funzione Appendi del menu che "
+                                                "si apre con il tasto destro del mouse."),
+        vista->viewport());
     lblNessunRecord->setObjectName(QStringLiteral("lblNessunRecord"));
     lblNessunRecord->setAlignment(Qt::AlignCenter);
     lblNessunRecord->setWordWrap(true);

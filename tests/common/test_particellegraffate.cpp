@@ -69,7 +69,8 @@ TEST(TParticelleGraffateForm, OkGivesTheGridAndAnnullaTheTextThatCameIn)
         ScopedModalHandler gestore([](QDialog &d) {
             auto &f = graffati(d);
             EXPECT_EQ(f.windowTitle(), QStringLiteral("Particelle graffate"));
-            QAbstractItemModelTester tester(f.cxGridGRAFFATI->model());
+            QAbstractItemModelTester tester(
+                f.cxGridGRAFFATI->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
             EXPECT_EQ(f.cxGridGRAFFATI->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Mappale"));
             EXPECT_EQ(f.cxGridGRAFFATI->columnWidth(1), 200);
             f.cxGridGRAFFATI->model()->setData(f.cxGridGRAFFATI->model()->index(0, 2), QStringLiteral("7"));

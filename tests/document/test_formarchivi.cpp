@@ -9,6 +9,7 @@
 #include "store/routfile.h"
 #include "testsupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -119,6 +120,7 @@ TEST_F(Archivi, ServituScelteInOrdineDelArchivioAppeseAllImmobileFocalizzato)
             EXPECT_EQ(form.btnChiudi->text(), "Annulla");
             EXPECT_TRUE(form.btnOK->isVisible());
             EXPECT_FALSE(form.pannelloDettaglio->isVisible());
+            QAbstractItemModelTester tester(form.modelloGriglia, QAbstractItemModelTester::FailureReportingMode::Fatal);
             // Ticked out of order: they arrive in the archive's order.
             for (int r : {3, 0, 2})
                 form.modelloGriglia->setData(form.modelloGriglia->index(r, 0), Qt::Checked, Qt::CheckStateRole);
@@ -184,6 +186,7 @@ TEST_F(Archivi, AltraDocumentazioneInGrigliaEScelta)
 {
     TPraticaForm &f = documento();
     Guida<TTabellaAltraDocumentazioneForm> g([](TTabellaAltraDocumentazioneForm &form) {
+        QAbstractItemModelTester tester(form.modelloGriglia, QAbstractItemModelTester::FailureReportingMode::Fatal);
         const QString testo = form.modelloGriglia->index(0, 1).data().toString();
         EXPECT_TRUE(testo.startsWith("[REGOLAMENTO DI CONDOMINIO]\r\n")) << testo.toStdString();
         form.modelloGriglia->setSpunta(1, true);

@@ -11,6 +11,7 @@
 #include "store/routfile.h"
 #include "testsupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -87,6 +88,7 @@ TEST_F(StimaLibera, ThePropertyGetsACopyOfTheShippedModelWithItsFormulas)
 
 TEST_F(StimaLibera, TheChosenCellsValueIsTakenOnlyWhileTheValuesPageIsShown)
 {
+    QAbstractItemModelTester tester(foglio().view()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     cella(1, 3, 10);
     foglio().enterText(9, 2, QStringLiteral("=ARROTONDA(152340,504;2)"));
     EXPECT_DOUBLE_EQ(stimato(), 152340.50);

@@ -192,6 +192,7 @@ protected:
         finestra->focalizzaNodo(nodo);
         auto *griglia = editore<QTableView>("cxGridSUPERFICI");
         ASSERT_TRUE(griglia);
+        QAbstractItemModelTester tester(griglia->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         ContestoNuovaRiga c;
         c.cPagina = QStringLiteral("cxTabSheetSUPERFICI");
         c.nIdImmobile = d().ClientDataSetIMMOBILI.fieldByName("IDUNICO").asInteger();
@@ -954,7 +955,7 @@ TEST_F(UsoPagine, TheComparablesGridShowsAColumnPerComparableAndRecalculatesWhat
     auto *griglia = finestra->findChild<GrigliaComparabili *>(QStringLiteral("cxDBVerticalGridMCA"));
     ASSERT_TRUE(griglia);
     ModelloGrigliaComparabili *m = griglia->modello();
-    QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(m->columnCount(), 4);
     EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("C1"));
     EXPECT_EQ(m->colonnaSubject(), 3);
@@ -2690,7 +2691,7 @@ TEST_F(UsoPagine, TheReportTreeShowsChaptersWithTheirParagraphsNumberedAsPrinted
     ClientDataSet &perizia = d().ClientDataSetPERIZIA;
     auto *vista = editore<QTreeView>("cxDBTreeListDOCUMENTO");
     ASSERT_NE(vista, nullptr);
-    QAbstractItemModelTester controllo(vista->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester controllo(vista->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     auto *testo = editore<QTextEdit>("cxDBRichEditTESTO");
     const auto numerati = [&] {
         QHash<qint64, QString> titoli;

@@ -6,6 +6,7 @@
 #include "visurapdftest.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -98,6 +99,8 @@ TEST_F(ImportaVisure, CancellingAnImportIntoAnExistingDocumentChangesNothingAndS
             << f.gruppoGriglia()->title().toStdString();
         // the two building rows of ROMA are ticked, the land row is not
         const QAbstractItemModel *m = f.grigliaImmobili()->model();
+        QAbstractItemModelTester tester(
+            f.grigliaImmobili()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         EXPECT_EQ(m->index(3, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
         f.SelezionaSoloComune(QStringLiteral("CT"));
         EXPECT_EQ(m->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
@@ -163,6 +166,8 @@ TEST_F(ImportaVisure, TheGroupEditSetsRightsAndSharesOfEveryRow)
     bool lQuote = false;
     ScopedModalHandler handler([&](QDialog &d) {
         if (auto *f = dynamic_cast<TImportaVisureForm *>(&d)) {
+            QAbstractItemModelTester tester(
+                f->grigliaImmobili()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
             f->SelezionaTutti(true);
             f->ModificaGruppo();
             lQuote = f->lDirittiQuoteOK;

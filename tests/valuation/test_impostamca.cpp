@@ -5,6 +5,8 @@
 #include "valuation/mca_modello.h"
 #include "valuation/timpostamcaform.h"
 
+#include <QAbstractItemModelTester>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -147,6 +149,9 @@ TEST_F(ImpostaMCA, OkWaitsForTheSystemCheckAndCancelDropsThePendingChanges)
     EXPECT_EQ(immobili.fieldByName("TIPOCALCOLOPIANO").asString(), QStringLiteral("0"));
     lVerifica = true;
     TImpostaMCAForm form(&sorgente, servizi);
+    auto *griglia = form.findChild<QTableView *>();
+    ASSERT_TRUE(griglia);
+    QAbstractItemModelTester tester(griglia->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     form.Appendi(-1);
     form.cxButtonOKClick();
     EXPECT_TRUE(form.lResult);

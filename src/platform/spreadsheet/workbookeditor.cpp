@@ -42,6 +42,8 @@ public:
 
     Qt::ItemFlags flags(const QModelIndex &index) const override
     {
+        if (!index.isValid())
+            return QAbstractTableModel::flags(index);
         return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
     }
 
