@@ -58,6 +58,7 @@ DocumentoPratica::DocumentoPratica(const AmbientePratica &ambiente)
     , m_testi {TestoCampoNumero, TestoCampoNumeroZero, TestoCampoImporto, TestoCampoPercentuale,
           TestoCampoPercentualeNonZero, TestoCampoMemo, TestoCampoDocumento}
     , m_scollega(allDocumentLayouts().size())
+    , m_scritte(allDocumentLayouts().size())
 {
 }
 
@@ -386,6 +387,19 @@ QByteArray digestFile(const QString &cFile)
 
 } // namespace
 
+std::optional<DocumentoPratica::ImprontaFile> DocumentoPratica::statoFile(const QString &cFile)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(cFile).constData(), &st) != 0)
+        return std::nullopt;
+    ImprontaFile f;
+    f.nDimensione = qint64(st.st_size);
+    f.nModifica = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    f.nStato = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    f.nInode = quint64(st.st_ino);
+    return f;
+}
+
 std::map<QString, DocumentoPratica::ImprontaFile> DocumentoPratica::improntaCartella(bool lDigest) const
 {
     std::map<QString, ImprontaFile> impronta;
@@ -399,18 +413,13 @@ std::map<QString, DocumentoPratica::ImprontaFile> DocumentoPratica::improntaCart
     for (const QString &cNome : cartella.entryList(QDir::Files | QDir::NoSymLinks)) {
         if (tabelleScritte.contains(cNome.toUpper()) || m_usciteStampa.contains(cNome))
             continue;
-        const QByteArray cPercorso = QFile::encodeName(cartella.filePath(cNome));
-        struct stat st;
-        if (::stat(cPercorso.constData(), &st) != 0)
+        std::optional<ImprontaFile> stato = statoFile(cartella.filePath(cNome));
+        if (!stato)
             continue;
-        ImprontaFile f;
-        f.nDimensione = qint64(st.st_size);
-        f.nModifica = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        f.nStato = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-        f.nInode = quint64(st.st_ino);
+        ImprontaFile &f = *stato;
         if (lDigest && f.nDimensione <= nDigestMassimo)
             f.digest = digestFile(cartella.filePath(cNome));
-        impronta.emplace(cNome, std::move(f));
+        impronta.emplace(cNome, std::move(*stato));
     }
     return impronta;
 }
@@ -484,7 +493,19 @@ void DocumentoPratica::SalvaTutto()
         if (!dataSet.isActive())
             continue;
         dataSet.mergeChangeLog();
-        dataSet.saveToFile(percorsoFile(t), layoutOf(t).form);
+        const QString cFile = percorsoFile(t);
+        std::optional<TabellaScritta> &scritta = m_scritte[size_t(t)];
+        if (scritta && scritta->righe == dataSet.changeStamp() && scritta->cFile == cFile) {
+            const std::optional<ImprontaFile> ora = statoFile(cFile);
+            const ImprontaFile &prima = scritta->file;
+            if (ora && ora->nDimensione == prima.nDimensione && ora->nModifica == prima.nModifica
+                && ora->nStato == prima.nStato && ora->nInode == prima.nInode)
+                continue;
+        }
+        scritta.reset();
+        dataSet.saveToFile(cFile, layoutOf(t).form);
+        if (const std::optional<ImprontaFile> stato = statoFile(cFile))
+            scritta = TabellaScritta {dataSet.changeStamp(), cFile, *stato};
     }
     salvaStimaLibera();
 }

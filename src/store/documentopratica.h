@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class GestoriFinestra;
@@ -191,6 +192,15 @@ private:
     };
     std::map<QString, ImprontaFile> improntaCartella(bool lDigest) const;
     bool cartellaModificata() const;
+    // Size, times and inode of a file; none when it cannot be read.
+    static std::optional<ImprontaFile> statoFile(const QString &cFile);
+    // What the save last wrote of a window table: the rows' stamp and the file it left there. A table whose
+    // rows did not change since, and whose file is still that one, is not written again.
+    struct TabellaScritta {
+        ChangeStamp righe;
+        QString cFile;
+        ImprontaFile file;
+    };
 
     AmbientePratica m_ambiente;
     bool m_lImpronta = false;
@@ -202,6 +212,7 @@ private:
     std::array<Field::GetTextHandler, numeroTestiCampo> m_testi;
     // What undoes each table's bindings, by DocTable.
     std::vector<std::vector<std::function<void()>>> m_scollega;
+    std::vector<std::optional<TabellaScritta>> m_scritte; // by DocTable
     int m_nCongelamenti = 0;
     std::array<bool, 22> m_congelata {};
 };

@@ -13,6 +13,7 @@
 #include <QMap>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 
@@ -195,6 +196,46 @@ TEST_F(DocumentoPraticaTest, EveryFieldBindingRunsItsHandler)
             EXPECT_EQ(finestra.chiamate, QStringList({senzaClasse(legame.gestore) + ":" + cCampo}));
         }
     }
+}
+
+// A save writes again only the tables whose rows changed since their last write, or whose file was replaced.
+TEST_F(DocumentoPraticaTest, ASaveWritesOnlyTheTablesThatChangedSinceTheirLastWrite)
+{
+    auto documento = apri();
+    documento->SalvaTutto();
+    const QDir cartella(documento->cArchivioPath);
+    const auto inode = [&](const char *cFile) {
+        struct stat st { };
+        EXPECT_EQ(::stat(QFile::encodeName(cartella.filePath(cFile)).constData(), &st), 0) << cFile;
+        return st.st_ino;
+    };
+    const auto immobili = inode("IMMOBILI.XML");
+    const auto soggetti = inode("SOGGETTI.XML");
+    documento->SalvaTutto();
+    EXPECT_EQ(inode("IMMOBILI.XML"), immobili);
+
+    ClientDataSet &t = documento->ClientDataSetIMMOBILI;
+    t.edit();
+    t.fieldByName("COMUNE").setAsString("Bertinoro");
+    t.post();
+    documento->SalvaTutto();
+    EXPECT_NE(inode("IMMOBILI.XML"), immobili);
+    EXPECT_EQ(inode("SOGGETTI.XML"), soggetti);
+    ClientDataSet letta;
+    letta.loadFromFile(cartella.filePath("IMMOBILI.XML"));
+    EXPECT_TRUE(letta.locate("COMUNE", {"Bertinoro"}));
+
+    // Another writer replaced a file meanwhile: the table is written over it.
+    {
+        QFile altro(cartella.filePath("SOGGETTI.XML"));
+        ASSERT_TRUE(altro.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        altro.write("<DATAPACKET/>");
+    }
+    documento->SalvaTutto();
+    ClientDataSet riletti;
+    riletti.loadFromFile(cartella.filePath("SOGGETTI.XML"));
+    EXPECT_EQ(riletti.recordCount(), documento->ClientDataSetSOGGETTI.recordCount());
+    EXPECT_GT(riletti.recordCount(), 0);
 }
 
 TEST_F(DocumentoPraticaTest, PostsMarkTheDocumentModifiedExceptInLotsAndJudgements)
