@@ -4,6 +4,7 @@
 #include "platform/dataset/clientdataset.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <memory>
 #include <random>
 #include <sqlite3.h>
@@ -18,7 +19,7 @@ QString description(int i)
     return QStringLiteral("Voce di prova numero %1").arg(i * 7919 % tableRows);
 }
 
-void defineSection(ClientDataSet &ds)
+void defineSection(ClientDataSet &ds, bool indexes = true)
 {
     ds.addField(QStringLiteral("IDUNICO"), ftAutoInc);
     ds.addField(QStringLiteral("IDIMMOBILE"), ftInteger);
@@ -26,6 +27,8 @@ void defineSection(ClientDataSet &ds)
     ds.addField(QStringLiteral("DESCRIZIONE"), ftWideString, 50);
     ds.addField(QStringLiteral("VALORE"), ftBCD, 2);
     ds.createDataSet();
+    if (!indexes)
+        return;
     ds.addIndex(QStringLiteral("PrimaryIndex"), QStringLiteral("IDIMMOBILE;ORDINE;IDUNICO"),
         {IndexOption::Primary, IndexOption::Unique});
     ds.addIndex(QStringLiteral("CodIndex"), QStringLiteral("IDUNICO"));
@@ -64,11 +67,13 @@ ClientDataSet &filledDataSet()
 // that index is an extra structure it would not need.
 struct Sqlite {
     sqlite3 *db = nullptr;
-    explicit Sqlite(bool rowIdIndex = true)
+    explicit Sqlite(bool rowIdIndex = true, bool indexes = true)
     {
         sqlite3_open(":memory:", &db);
         exec("CREATE TABLE SEZIONE (IDUNICO INTEGER PRIMARY KEY AUTOINCREMENT, IDIMMOBILE INTEGER, ORDINE INTEGER,"
              " DESCRIZIONE TEXT, VALORE NUMERIC)");
+        if (!indexes)
+            return;
         exec("CREATE UNIQUE INDEX PRIMARYINDEX ON SEZIONE (IDIMMOBILE, ORDINE, IDUNICO)");
         if (rowIdIndex)
             exec("CREATE INDEX CODINDEX ON SEZIONE (IDUNICO)");
@@ -273,3 +278,45 @@ void BM_Clone_SqliteCompiledEachTime(benchmark::State &state)
 BENCHMARK(BM_Clone_SqliteCompiledEachTime)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+namespace {
+
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+} // namespace
+
+// Heap held by the filled section table, per value (100,000 x 5): with its three indexes (1) or the rows alone (0).
+void BM_Memory_Engine(benchmark::State &state)
+{
+    double perValue = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const size_t before = heapInUse();
+        auto ds = std::make_unique<ClientDataSet>();
+        defineSection(*ds, state.range(0) != 0);
+        appendRows(*ds, 0, tableRows);
+        malloc_trim(0);
+        perValue = double(heapInUse() - before) / (double(tableRows) * ds->fieldCount());
+        ds.reset();
+    }
+    state.counters["bytes_per_value"] = perValue;
+}
+BENCHMARK(BM_Memory_Engine)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same rows and indexes in SQLite in memory (sqlite3_memory_used: page cache and everything else).
+void BM_Memory_Sqlite(benchmark::State &state)
+{
+    double perValue = 0;
+    for (auto _ : state) {
+        const sqlite3_int64 before = sqlite3_memory_used();
+        auto db = std::make_unique<Sqlite>(true, state.range(0) != 0);
+        db->appendRows(0, tableRows);
+        perValue = double(sqlite3_memory_used() - before) / (double(tableRows) * 5);
+        db.reset();
+    }
+    state.counters["bytes_per_value"] = perValue;
+}
+BENCHMARK(BM_Memory_Sqlite)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
