@@ -15,6 +15,7 @@
 #include <QTextLayout>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -587,6 +588,9 @@ bool Report::writePdf(const QString &file, QString *error) const
         if (!painter.begin(&writer))
             return fail(QStringLiteral("Impossibile scrivere il file \"%1\".").arg(file));
         size_t next = 0;
+        // Consecutive texts mostly share a font and a colour: they are set when they change.
+        std::optional<ReportFont> fontSet;
+        std::optional<QColor> textPenSet;
         for (size_t p = 0; p < m_pages.size(); ++p) {
             if (p > 0) {
                 writer.setPageLayout(layoutOf(m_pages[p].orientation));
@@ -599,11 +603,18 @@ bool Report::writePdf(const QString &file, QString *error) const
                     toPx(item.rect.x()), toPx(item.rect.y()), toPx(item.rect.width()), toPx(item.rect.height()));
                 switch (item.kind) {
                 case ReportItem::Text:
-                    painter.setPen(item.font.color);
-                    painter.setFont(item.font.toFont());
+                    if (textPenSet != item.font.color) {
+                        painter.setPen(item.font.color);
+                        textPenSet = item.font.color;
+                    }
+                    if (fontSet != item.font) {
+                        painter.setFont(item.font.toFont());
+                        fontSet = item.font;
+                    }
                     painter.drawText(r.topLeft(), item.text);
                     break;
                 case ReportItem::Line:
+                    textPenSet.reset();
                     painter.setPen(QPen(Qt::black, toPx(item.lineWidth)));
                     painter.drawLine(r.topLeft(), r.bottomRight());
                     break;
