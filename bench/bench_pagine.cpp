@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace {

@@ -432,8 +432,7 @@ bool DocumentoPratica::cartellaModificata() const
     for (auto a = ora.begin(), b = m_cartellaSalvata.begin(); a != ora.end(); ++a, ++b) {
         if (a->first != b->first || a->second.nDimensione != b->second.nDimensione)
             return true;
-        if (a->second.nModifica == b->second.nModifica && a->second.nStato == b->second.nStato
-            && a->second.nInode == b->second.nInode)
+        if (a->second.stessaScrittura(b->second))
             continue;
         if (b->second.digest.isEmpty() || digestFile(QDir(cArchivioPath).filePath(a->first)) != b->second.digest)
             return true;
@@ -496,10 +495,7 @@ void DocumentoPratica::SalvaTutto()
         const QString cFile = percorsoFile(t);
         std::optional<TabellaScritta> &scritta = m_scritte[size_t(t)];
         if (scritta && scritta->righe == dataSet.changeStamp() && scritta->cFile == cFile) {
-            const std::optional<ImprontaFile> ora = statoFile(cFile);
-            const ImprontaFile &prima = scritta->file;
-            if (ora && ora->nDimensione == prima.nDimensione && ora->nModifica == prima.nModifica
-                && ora->nStato == prima.nStato && ora->nInode == prima.nInode)
+            if (const std::optional<ImprontaFile> ora = statoFile(cFile); ora && ora->stessaScrittura(scritta->file))
                 continue;
         }
         scritta.reset();

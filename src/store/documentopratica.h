@@ -189,6 +189,12 @@ private:
         qint64 nStato = 0;
         quint64 nInode = 0;
         QByteArray digest;
+        // The same write of the file: size, times and inode alike (the digest aside).
+        bool stessaScrittura(const ImprontaFile &altra) const
+        {
+            return nDimensione == altra.nDimensione && nModifica == altra.nModifica && nStato == altra.nStato
+                && nInode == altra.nInode;
+        }
     };
     std::map<QString, ImprontaFile> improntaCartella(bool lDigest) const;
     bool cartellaModificata() const;
