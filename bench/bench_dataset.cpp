@@ -281,9 +281,11 @@ BENCHMARK(BM_Clone_SqliteCompiledEachTime)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
+// Blocks in the heap and blocks the allocator maps on their own (large arrays, above its mapping threshold).
 size_t heapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 }
 
 } // namespace

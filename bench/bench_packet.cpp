@@ -136,9 +136,11 @@ void BM_BareWrite_Pugixml(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
+// Blocks in the heap and blocks the allocator maps on their own (large arrays, above its mapping threshold).
 size_t heapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 }
 
 // Heap taken by the loaded table, per value (10,000 x 216).

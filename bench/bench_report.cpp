@@ -1,5 +1,5 @@
 // A 100-page report of boxed text sections, rich text and pictures, drawn and written as PDF by our report
-// engine, beside Qt's own QTextDocument::print of comparable content into a PDF.
+// engine, beside Qt's own QTextDocument::print of the same sections, texts and pictures into a PDF.
 #include "composition/stampasezioni.h"
 #include "platform/report/report.h"
 
@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr int pages = 100;
+// Sections of both reports: about 100 pages of ours.
+constexpr int sections = 134;
 
 const QString &paragraph()
 {
@@ -61,14 +62,12 @@ void BM_Report100Pages(benchmark::State &state)
             r.printRight(QStringLiteral("Pagina %1 di %2").arg(r.currentPage()).arg(Report::totalPagesMacro()), 195);
         };
         report.begin();
-        for (int n = 1; report.currentPage() <= pages; ++n) {
+        for (int n = 1; n <= sections; ++n) {
             StampaSezioneTesto(report, QStringLiteral("Descrizione %1").arg(n), true, SezioneGiustificata,
                 paragraph().repeated(4), font);
             StampaSezioneTestoRTF(report, QStringLiteral("Stato del fabbricato"), false, richText(), font);
             if (report.linesLeft() < 22)
                 report.newPage();
-            if (report.currentPage() > pages)
-                break;
             StampaImmagine(report, nullptr, &photo(), 15, report.yPos(), 180, 85, 0, 0);
             report.setYPos(report.yPos() + 90);
         }
@@ -91,6 +90,7 @@ void BM_QTextDocumentPrint(benchmark::State &state)
     int made = 0;
     for (auto _ : state) {
         QTextDocument doc;
+        doc.setDefaultFont(QFont(QStringLiteral("Liberation Sans"), 10));
         doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("foto.png")), photo());
         QTextCursor c(&doc);
         QTextBlockFormat justified;
@@ -100,14 +100,18 @@ void BM_QTextDocumentPrint(benchmark::State &state)
         title.setFontPointSize(13);
         QTextCharFormat plain;
         plain.setFontPointSize(10);
-        for (int n = 1; n <= 110; ++n) {
+        for (int n = 1; n <= sections; ++n) {
             c.insertBlock(QTextBlockFormat(), title);
             c.insertText(QStringLiteral("Descrizione %1").arg(n));
             c.insertBlock(justified, plain);
             c.insertText(paragraph().repeated(4));
+            c.insertBlock(QTextBlockFormat(), title);
+            c.insertText(QStringLiteral("Stato del fabbricato"));
             c.insertBlock(justified, plain);
             c.insertHtml(QStringLiteral("Il fabbricato <b>principale</b> si sviluppa su tre piani fuori terra, con "
-                                        "<i>copertura a falde</i> e facciate intonacate."));
+                                        "<i>copertura a falde</i> e facciate intonacate; gli spazi comuni sono in "
+                                        "buone condizioni e l'accesso avviene dalla via pubblica attraverso un "
+                                        "cortile privato."));
             c.insertBlock();
             QTextImageFormat image;
             image.setName(QStringLiteral("foto.png"));

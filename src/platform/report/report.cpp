@@ -114,6 +114,42 @@ void addRuns(ReportTextLine &out, const QTextLine &line, const QString &text, in
     }
 }
 
+bool hasSpace(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.isSpace())
+            return true;
+    }
+    return false;
+}
+
+// The words of one justified line that follow items[first]: on its page and baseline, in its font, with no
+// space within them, each after the one before by a space and one same extra width. They are drawn as one text
+// whose spaces are widened by that extra (mm); returns the end of the run of words (first + 1: none).
+size_t wordsOfLine(const std::vector<ReportItem> &items, size_t first, double &extra)
+{
+    const ReportItem &a = items[first];
+    if (a.font.underline || a.font.strikeOut || hasSpace(a.text))
+        return first + 1;
+    const double space = toMm(metricsOf(a.font).horizontalAdvance(QLatin1Char(' ')));
+    size_t end = first + 1;
+    for (; end < items.size(); ++end) {
+        const ReportItem &prev = items[end - 1];
+        const ReportItem &b = items[end];
+        if (b.kind != ReportItem::Text || b.page != a.page || b.rect.y() != a.rect.y() || !(b.font == a.font)
+            || hasSpace(b.text))
+            break;
+        const double gap = b.rect.x() - prev.rect.right();
+        if (gap <= 0)
+            break;
+        if (end == first + 1)
+            extra = gap - space;
+        else if (std::abs(gap - space - extra) > 0.001)
+            break;
+    }
+    return end;
+}
+
 } // namespace
 
 QFont ReportFont::toFont() const
@@ -590,6 +626,7 @@ bool Report::writePdf(const QString &file, QString *error) const
         size_t next = 0;
         // Consecutive texts mostly share a font and a colour: they are set when they change.
         std::optional<ReportFont> fontSet;
+        double wordSpacingSet = 0;
         std::optional<QColor> textPenSet;
         for (size_t p = 0; p < m_pages.size(); ++p) {
             if (p > 0) {
@@ -602,17 +639,32 @@ bool Report::writePdf(const QString &file, QString *error) const
                 const QRectF r(
                     toPx(item.rect.x()), toPx(item.rect.y()), toPx(item.rect.width()), toPx(item.rect.height()));
                 switch (item.kind) {
-                case ReportItem::Text:
+                case ReportItem::Text: {
                     if (textPenSet != item.font.color) {
                         painter.setPen(item.font.color);
                         textPenSet = item.font.color;
                     }
-                    if (fontSet != item.font) {
-                        painter.setFont(item.font.toFont());
+                    double extra = 0;
+                    const size_t end = wordsOfLine(m_items, next, extra);
+                    const double wordSpacing = end > next + 1 ? toPx(extra) : 0;
+                    if (fontSet != item.font || wordSpacingSet != wordSpacing) {
+                        QFont font = item.font.toFont();
+                        font.setWordSpacing(wordSpacing);
+                        painter.setFont(font);
                         fontSet = item.font;
+                        wordSpacingSet = wordSpacing;
                     }
-                    painter.drawText(r.topLeft(), item.text);
+                    if (end == next + 1) {
+                        painter.drawText(r.topLeft(), item.text);
+                        break;
+                    }
+                    QString line = item.text;
+                    for (size_t k = next + 1; k < end; ++k)
+                        line += QLatin1Char(' ') + m_items[k].text;
+                    painter.drawText(r.topLeft(), line);
+                    next = end - 1;
                     break;
+                }
                 case ReportItem::Line:
                     textPenSet.reset();
                     painter.setPen(QPen(Qt::black, toPx(item.lineWidth)));

@@ -220,6 +220,68 @@ TEST(Report, PdfReadBackMatchesTheDisplayList)
     EXPECT_EQ(pdf->info(QStringLiteral("Title")), QStringLiteral("Prova"));
 }
 
+// Justified lines of plain, bold and underlined words, read back by poppler: every word starts and ends where
+// the display list has it, and each line reads as its words with single spaces.
+TEST(Report, JustifiedLinesReadBackWordByWord)
+{
+    TempFolder folder;
+    const QString file = folder.filePath(QStringLiteral("giustificato.pdf"));
+    Report report;
+    report.begin();
+    QTextDocument doc;
+    doc.setHtml(QStringLiteral("<p align=\"justify\">La perizia descrive l'unità immobiliare, la sua <b>consistenza"
+                               "</b> e lo stato di conservazione, con le superfici e i valori di mercato della "
+                               "zona; il <u>valore</u> è stimato per confronto diretto con beni simili, tenuto conto "
+                               "dello  stato  di  manutenzione, dell'esposizione e dei servizi della zona.</p>"));
+    std::vector<ReportTextLine> lines = report.layoutRichText(doc, 20, 120);
+    for (const ReportTextLine &line : report.wrapText(
+             QStringLiteral("Il fabbricato si sviluppa su tre piani fuori terra, con copertura a falde e facciate "
+                            "intonacate; gli spazi comuni sono in buone condizioni."),
+             20, 120, Qt::AlignJustify))
+        lines.push_back(line);
+    ASSERT_GE(lines.size(), 5u);
+    for (const ReportTextLine &line : lines)
+        report.printTextLine(line), report.newLine();
+    report.end();
+    QString error;
+    ASSERT_TRUE(report.writePdf(file, &error)) << error.toStdString();
+
+    std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(file);
+    ASSERT_TRUE(pdf);
+    std::unique_ptr<Poppler::Page> page = pdf->page(0);
+    const auto boxes = page->textList();
+    // The words poppler reads, against the display list's pieces: a word's own piece gives both its ends,
+    // the first word of a last line (one piece) its start.
+    struct Expected {
+        QString word;
+        double left;
+        double right; // below 0: not known
+    };
+    std::vector<Expected> expected;
+    for (const ReportItem *item : textsOn(report, 1)) {
+        const QStringList words = item->text.split(u' ', Qt::SkipEmptyParts);
+        for (qsizetype w = 0; w < words.size(); ++w)
+            expected.push_back(
+                {words[w], w == 0 ? item->rect.left() : -1.0, words.size() == 1 ? item->rect.right() : -1.0});
+    }
+    ASSERT_EQ(boxes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const QRectF box = boxes[i]->boundingBox();
+        const std::string word = expected[i].word.toStdString();
+        EXPECT_EQ(boxes[i]->text(), expected[i].word);
+        if (expected[i].left >= 0) {
+            EXPECT_NEAR(box.left() * 25.4 / 72, expected[i].left, 0.05) << word;
+        }
+        if (expected[i].right >= 0) {
+            EXPECT_NEAR(box.right() * 25.4 / 72, expected[i].right, 0.05) << word;
+        }
+    }
+    const QString text = page->text(QRectF()).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("la sua consistenza e lo stato"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("il valore è stimato"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("tre piani fuori terra"))) << text.toStdString();
+}
+
 TEST(Report, AnUnfinishedReportWritesNothing)
 {
     TempFolder folder;
