@@ -421,7 +421,7 @@ std::shared_ptr<TableData> copyOf(const TableData &from)
     auto copy = std::make_shared<TableData>(from.defs);
     copy->rows.reserve(from.rows.size());
     for (const RowPtr &r : from.rows)
-        copy->rows.push_back(r ? r->copy() : RowPtr());
+        copy->rows.push_back(r ? r->copy(from.kinds) : RowPtr());
     copy->live = from.live;
     copy->liveCount = from.liveCount;
     copy->autoIncNext = from.autoIncNext;
@@ -550,7 +550,7 @@ void ClientDataSet::restoreRows(const RowsSnapshot &snapshot)
     for (quint32 p = 0; p < da.stored.count(); ++p) {
         const quint32 r = da.stored.select(p);
         if (da.isLive(r))
-            m_table->addRow(da.rows[r]->copy());
+            m_table->addRow(da.rows[r]->copy(da.kinds));
     }
     m_table->autoIncNext = da.autoIncNext;
     invalidateView();

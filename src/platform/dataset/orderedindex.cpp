@@ -35,11 +35,10 @@ OrderedIndex::OrderedIndex(const TableData &table, std::vector<int> fields)
 int OrderedIndex::compareRows(quint32 a, quint32 b) const
 {
     if (m_key0 || m_textKey0) {
-        const Node &na = m_nodes[a], &nb = m_nodes[b];
-        if (na.key0 != nb.key0)
-            return na.key0 < nb.key0 ? -1 : 1;
-        if (m_key1 && na.key1 != nb.key1)
-            return na.key1 < nb.key1 ? -1 : 1;
+        if (m_keys0[a] != m_keys0[b])
+            return m_keys0[a] < m_keys0[b] ? -1 : 1;
+        if (m_key1 && m_keys1[a] != m_keys1[b])
+            return m_keys1[a] < m_keys1[b] ? -1 : 1;
     }
     const StoredRow &ra = *m_table.rows[a];
     const StoredRow &rb = *m_table.rows[b];
@@ -55,15 +54,15 @@ int OrderedIndex::compareRows(quint32 a, quint32 b) const
 int OrderedIndex::compareKey(quint32 row, const std::vector<Cell> &key) const
 {
     if (m_textKey0 && !key.empty() && (key[0].index() == 0 || key[0].index() == 3)) {
-        const qint64 kr = m_nodes[row].key0, kk = textKeyOf(key[0]);
+        const qint64 kr = m_keys0[row], kk = textKeyOf(key[0]);
         if (kr != kk)
             return kr < kk ? -1 : 1;
     } else if (m_key0 && !key.empty() && key[0].index() <= 1) {
-        const qint64 kr = m_nodes[row].key0, kk = key0Of(key[0]);
+        const qint64 kr = m_keys0[row], kk = key0Of(key[0]);
         if (kr != kk)
             return kr < kk ? -1 : 1;
         if (m_key1 && key.size() > 1 && key[1].index() <= 1) {
-            const qint64 kr1 = m_nodes[row].key1, kk1 = key0Of(key[1]);
+            const qint64 kr1 = m_keys1[row], kk1 = key0Of(key[1]);
             if (kr1 != kk1)
                 return kr1 < kk1 ? -1 : 1;
         }
@@ -106,7 +105,7 @@ quint32 OrderedIndex::merge(quint32 a, quint32 b)
         return b;
     if (b == npos)
         return a;
-    if (m_nodes[a].priority > m_nodes[b].priority) {
+    if (priorityOf(a) > priorityOf(b)) {
         m_nodes[a].right = merge(m_nodes[a].right, b);
         update(a);
         return a;
@@ -119,20 +118,15 @@ quint32 OrderedIndex::merge(quint32 a, quint32 b)
 void OrderedIndex::insert(quint32 row)
 {
     if (row >= m_nodes.size())
-        m_nodes.resize(std::max<size_t>(row + 1, m_nodes.size() * 3 / 2 + 16));
+        grow(std::max<size_t>(row + 1, m_nodes.size() * 3 / 2 + 16));
     Node &n = m_nodes[row];
     n.left = n.right = npos;
     n.size = 1;
-    n.priority = priorityOf(row);
-    if (m_key0)
-        n.key0 = key0Of(m_table.cell(row, m_fields[0]));
-    else if (m_textKey0)
-        n.key0 = textKeyOf(m_table.cell(row, m_fields[0]));
-    if (m_key1)
-        n.key1 = key0Of(m_table.cell(row, m_fields[1]));
+    const quint32 priority = priorityOf(row);
+    setKeys(row);
     // Every node passed on the way down gains one row below it.
     quint32 *link = &m_root;
-    while (*link != npos && m_nodes[*link].priority > n.priority) {
+    while (*link != npos && priorityOf(*link) > priority) {
         ++m_nodes[*link].size;
         link = less(*link, row) ? &m_nodes[*link].right : &m_nodes[*link].left;
     }
@@ -140,11 +134,30 @@ void OrderedIndex::insert(quint32 row)
     *link = row;
     update(row);
     if (m_hashed) {
-        KeyEntry &e = m_byKey[m_nodes[row].key0];
+        KeyEntry &e = m_byKey[m_keys0[row]];
         if (e.count == 0 || row < e.first) // equal keys are in row-id order
             e.first = row;
         ++e.count;
     }
+}
+
+void OrderedIndex::grow(size_t rows)
+{
+    m_nodes.resize(rows);
+    if (m_key0 || m_textKey0)
+        m_keys0.resize(rows);
+    if (m_key1)
+        m_keys1.resize(rows);
+}
+
+void OrderedIndex::setKeys(quint32 row)
+{
+    if (m_key0)
+        m_keys0[row] = key0Of(m_table.cell(row, m_fields[0]));
+    else if (m_textKey0)
+        m_keys0[row] = textKeyOf(m_table.cell(row, m_fields[0]));
+    if (m_key1)
+        m_keys1[row] = key0Of(m_table.cell(row, m_fields[1]));
 }
 
 bool OrderedIndex::contains(quint32 row) const
@@ -162,7 +175,7 @@ void OrderedIndex::erase(quint32 row)
         link = less(*link, row) ? &m_nodes[*link].right : &m_nodes[*link].left;
     }
     *link = merge(m_nodes[row].left, m_nodes[row].right);
-    const qint64 key = m_nodes[row].key0;
+    const qint64 key = m_hashed ? m_keys0[row] : 0;
     m_nodes[row] = Node();
     if (m_hashed) {
         const auto it = m_byKey.find(key);
@@ -188,6 +201,8 @@ bool OrderedIndex::findEqual(const Cell &key, quint32 &first, quint32 &count) co
 void OrderedIndex::clear()
 {
     m_nodes = {};
+    m_keys0 = {};
+    m_keys1 = {};
     m_byKey = {};
     m_root = npos;
 }
@@ -196,20 +211,13 @@ void OrderedIndex::rebuild()
 {
     clear();
     const quint32 n = quint32(m_table.rows.size());
-    m_nodes.resize(n);
+    grow(n);
     std::vector<quint32> order;
     order.reserve(m_table.liveCount);
     for (quint32 r = 0; r < n; ++r) {
         if (!m_table.isLive(r))
             continue;
-        Node &node = m_nodes[r];
-        node.priority = priorityOf(r);
-        if (m_key0)
-            node.key0 = key0Of(m_table.cell(r, m_fields[0]));
-        else if (m_textKey0)
-            node.key0 = textKeyOf(m_table.cell(r, m_fields[0]));
-        if (m_key1)
-            node.key1 = key0Of(m_table.cell(r, m_fields[1]));
+        setKeys(r);
         order.push_back(r);
     }
     // Sorted once, then built in one pass: a treap on the sorted rows is a Cartesian tree of their priorities,
@@ -219,7 +227,7 @@ void OrderedIndex::rebuild()
     std::vector<quint32> spine;
     for (quint32 r : order) {
         quint32 below = npos;
-        while (!spine.empty() && m_nodes[spine.back()].priority < m_nodes[r].priority) {
+        while (!spine.empty() && priorityOf(spine.back()) < priorityOf(r)) {
             below = spine.back();
             spine.pop_back();
         }
@@ -249,7 +257,7 @@ void OrderedIndex::rebuild()
         update(*it);
     if (m_hashed) {
         for (quint32 r : order) {
-            KeyEntry &e = m_byKey[m_nodes[r].key0];
+            KeyEntry &e = m_byKey[m_keys0[r]];
             if (e.count == 0 || r < e.first)
                 e.first = r;
             ++e.count;

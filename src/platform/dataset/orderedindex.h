@@ -67,16 +67,18 @@ public:
     int compareRows(quint32 a, quint32 b) const;
 
 private:
+    // A node's priority is a hash of its row id, computed when it is needed.
     struct Node {
         quint32 left = npos;
         quint32 right = npos;
         quint32 size = 0;
-        quint32 priority = 0;
-        qint64 key0 = 0; // the first key field held as an integer (m_key0), or a text's prefix (m_textKey0)
-        qint64 key1 = 0; // the second, likewise
     };
 
     bool less(quint32 a, quint32 b) const;
+    // Makes room for rows ids below rows.
+    void grow(size_t rows);
+    // Keeps the row's key values that the order holds.
+    void setKeys(quint32 row);
     void update(quint32 n) { m_nodes[n].size = 1 + sizeOf(m_nodes[n].left) + sizeOf(m_nodes[n].right); }
     quint32 sizeOf(quint32 n) const { return n == npos ? 0 : m_nodes[n].size; }
     // Splits t into the rows before row (left) and the others (right).
@@ -107,5 +109,9 @@ private:
     bool m_hashed = false;
     QHash<qint64, KeyEntry> m_byKey;
     std::vector<Node> m_nodes;
+    // By row id, kept only when used: the first key field held as an integer (m_key0) or a text's prefix
+    // (m_textKey0), and the second as an integer (m_key1).
+    std::vector<qint64> m_keys0;
+    std::vector<qint64> m_keys1;
     quint32 m_root = npos;
 };

@@ -78,28 +78,51 @@ void decodeUtf8(const char *data, qsizetype size, std::vector<char16_t> &out)
 
 void RowBuilder::start(int fieldCount)
 {
+    if (fieldCount > 0xFFFFFF)
+        throw DataSetError(QStringLiteral("La tabella ha troppi campi per essere conservata."));
     m_fields = fieldCount;
     m_slots.assign(size_t(fieldCount), 0);
+    m_least = m_most = 0;
+    m_floats.clear();
+    m_doubles = false;
+    m_references.clear();
+    m_wideTexts = false;
     m_bits.assign(size_t((fieldCount + 7) / 8), 0);
     m_data.clear();
-    const quint32 bitBytes = quint32((fieldCount + 7) / 8 + 7) & ~7u;
-    m_dataStart = quint32(sizeof(StoredRow)) + quint32(fieldCount) * 8 + bitBytes;
+}
+
+size_t RowBuilder::appendLength(quint64 units, bool wide)
+{
+    const size_t offset = m_data.size();
+    quint64 v = units << 1 | (wide ? 1 : 0);
+    do {
+        m_data.push_back(char((v & 0x7F) | (v > 0x7F ? 0x80 : 0)));
+        v >>= 7;
+    } while (v);
+    // With UTF-16 texts the data start at an even offset in the block (see finish), so they are aligned in it
+    // as here.
+    if (wide) {
+        m_wideTexts = true;
+        if (m_data.size() & 1)
+            m_data.push_back(0);
+    }
+    return offset;
 }
 
 void RowBuilder::appendText(int f, const void *data, qsizetype units, bool wide)
 {
     if (quint64(units) > maxTextUnits)
         throw DataSetError(QStringLiteral("Un testo è troppo lungo per essere conservato nella tabella."));
-    if (wide && (m_data.size() & 1))
-        m_data.push_back(0);
-    const size_t offset = m_data.size();
+    const size_t offset = appendLength(quint64(units), wide);
+    const size_t start = m_data.size();
     const size_t bytes = size_t(units) * (wide ? 2 : 1);
-    if (quint64(m_dataStart) + offset + bytes > 0xFFFFFFFFu)
+    if (quint64(start) + bytes > 0xFFFF0000u)
         throw DataSetError(QStringLiteral("La riga è troppo grande per essere conservata nella tabella."));
-    m_data.resize(offset + bytes);
+    m_data.resize(start + bytes);
     if (bytes)
-        std::memcpy(m_data.data() + offset, data, bytes);
-    m_slots[size_t(f)] = (quint64(m_dataStart) + offset) | (quint64(units) << 32) | (wide ? (1ull << 63) : 0);
+        std::memcpy(m_data.data() + start, data, bytes);
+    m_slots[size_t(f)] = offset;
+    m_references.push_back(f);
     present(f);
 }
 
@@ -124,10 +147,14 @@ void RowBuilder::setTextUtf8(int f, const char *data, qsizetype size, qsizetype 
 {
     if (quint64(size) > maxTextUnits)
         throw DataSetError(QStringLiteral("Un testo è troppo lungo per essere conservato nella tabella."));
-    // Most texts are Latin-1: ASCII and the two-byte sequences of U+0080..U+00FF, decoded in place.
+    // Most texts are Latin-1: ASCII and the two-byte sequences of U+0080..U+00FF, decoded in place after
+    // room for the longest length the text can have, moved back when its length is shorter.
     const size_t offset = m_data.size();
-    m_data.resize(offset + size_t(size));
-    char *const start = m_data.data() + offset;
+    int room = 1;
+    for (quint64 v = quint64(size) << 1; v > 0x7F; v >>= 7)
+        ++room;
+    m_data.resize(offset + size_t(room) + size_t(size));
+    char *const start = m_data.data() + offset + room;
     char *o = start;
     const auto *p = reinterpret_cast<const unsigned char *>(data);
     const auto *end = p + size;
@@ -159,10 +186,17 @@ void RowBuilder::setTextUtf8(int f, const char *data, qsizetype size, qsizetype 
         qsizetype n = o - start;
         if (maxChars > 0 && n > maxChars)
             n = maxChars;
-        m_data.resize(offset + size_t(n));
-        if (quint64(m_dataStart) + m_data.size() > 0xFFFFFFFFu)
+        m_data.resize(offset);
+        appendLength(quint64(n), false);
+        const size_t at = m_data.size();
+        if (quint64(at) + quint64(n) > 0xFFFF0000u)
             throw DataSetError(QStringLiteral("La riga è troppo grande per essere conservata nella tabella."));
-        m_slots[size_t(f)] = (quint64(m_dataStart) + offset) | (quint64(n) << 32);
+        // The data are still in place after the room left for the length.
+        if (at != offset + size_t(room))
+            std::memmove(m_data.data() + at, m_data.data() + offset + room, size_t(n));
+        m_data.resize(at + size_t(n));
+        m_slots[size_t(f)] = offset;
+        m_references.push_back(f);
         present(f);
         return;
     }
@@ -179,7 +213,6 @@ void RowBuilder::setBytes(int f, QByteArrayView bytes)
     if (quint64(bytes.size()) > maxTextUnits)
         throw DataSetError(QStringLiteral("Un dato binario è troppo grande per essere conservato nella tabella."));
     appendText(f, bytes.data(), bytes.size(), false);
-    m_slots[size_t(f)] &= ~(1ull << 63);
 }
 
 void RowBuilder::setCell(int f, CellKind kind, const Cell &c)
@@ -208,22 +241,87 @@ void RowBuilder::setCell(int f, CellKind kind, const Cell &c)
     }
 }
 
+namespace {
+
+int widthOfIntegers(qint64 least, qint64 most)
+{
+    if (least >= -0x80 && most < 0x80)
+        return 1;
+    if (least >= -0x8000 && most < 0x8000)
+        return 2;
+    if (least >= -0x80000000ll && most < 0x80000000ll)
+        return 4;
+    return 8;
+}
+
+template <typename T> void storeSlots(char *p, const std::vector<quint64> &values)
+{
+    for (const quint64 v : values) {
+        const T narrow = T(v);
+        std::memcpy(p, &narrow, sizeof narrow);
+        p += sizeof narrow;
+    }
+}
+
+template <typename T> void store(char *p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+} // namespace
+
 RowPtr RowBuilder::finish()
 {
-    const size_t total = size_t(m_dataStart) + m_data.size();
+    int width = std::max(widthOfIntegers(m_least, m_most), m_floats.empty() ? 1 : m_doubles ? 8 : 4);
+    const size_t bitBytes = m_bits.size();
+    auto dataStartOf = [&](int w) {
+        const size_t slotsEnd = sizeof(StoredRow) + bitBytes + m_slots.size() * size_t(w);
+        return m_wideTexts ? (slotsEnd + 1) & ~size_t(1) : slotsEnd;
+    };
+    // Offsets of texts are unsigned and must fit the width too: the last one is the largest.
+    if (!m_references.empty()) {
+        const quint64 lastReference = m_slots[size_t(m_references.back())];
+        while (width < 8 && dataStartOf(width) + lastReference >= (1ull << (8 * width)))
+            width *= 2;
+    }
+    const size_t dataStart = dataStartOf(width);
+    const size_t total = dataStart + m_data.size();
+    if (total > 0xFFFFFFFFu)
+        throw DataSetError(QStringLiteral("La riga è troppo grande per essere conservata nella tabella."));
+    for (const int f : m_references)
+        m_slots[size_t(f)] += dataStart;
+    if (width == 4) {
+        for (const int f : m_floats)
+            m_slots[size_t(f)] = std::bit_cast<quint32>(float(std::bit_cast<double>(m_slots[size_t(f)])));
+    }
     void *block = ::operator new(total);
     auto *row = new (block) StoredRow();
     row->m_fields = quint32(m_fields);
-    row->m_size = quint32(total);
+    row->m_width = quint32(width);
     char *p = static_cast<char *>(block) + sizeof(StoredRow);
-    std::memcpy(p, m_slots.data(), m_slots.size() * 8);
-    p += m_slots.size() * 8;
-    const size_t bitBytes = m_dataStart - sizeof(StoredRow) - m_slots.size() * 8;
-    std::memset(p, 0, bitBytes);
-    std::memcpy(p, m_bits.data(), m_bits.size());
+    if (bitBytes)
+        std::memcpy(p, m_bits.data(), bitBytes);
     p += bitBytes;
+    switch (width) {
+    case 1:
+        storeSlots<quint8>(p, m_slots);
+        break;
+    case 2:
+        storeSlots<quint16>(p, m_slots);
+        break;
+    case 4:
+        storeSlots<quint32>(p, m_slots);
+        break;
+    default:
+        std::memcpy(p, m_slots.data(), m_slots.size() * 8);
+        break;
+    }
+    p += m_slots.size() * size_t(width);
+    char *const data = static_cast<char *>(block) + dataStart;
+    if (p != data)
+        *p = 0;
     if (!m_data.empty())
-        std::memcpy(p, m_data.data(), m_data.size());
+        std::memcpy(data, m_data.data(), m_data.size());
     return RowPtr(row);
 }
 

@@ -9,10 +9,13 @@
 #include <new>
 #include <vector>
 
-// One stored row in one heap block: a header, an 8-byte slot per field (integers, booleans, dates and fixed
-// decimals as qint64, floats as double, texts and blobs as the offset and length of their bytes in the
-// block), a bit per field set when the value is present, then the texts (Latin-1 when every character fits
-// in it, otherwise UTF-16) and the blobs. A stored row is never changed in place: an update builds a new one.
+// One stored row in one heap block: a header, a bit per field set when the value is present, a slot per field
+// of one width for the whole row (1, 2, 4 or 8 bytes, the narrowest that holds every value of the row), then the
+// texts and blobs. Integers, booleans, dates and fixed decimals are signed integers; floats are doubles in 8-byte
+// slots, floats in 4-byte ones (a row takes 4 bytes only when each of its floats is one); a text or a blob slot
+// holds the offset in the block of its length and kind (a varint: units * 2 + 1 when UTF-16), followed by its
+// bytes (Latin-1 when every character fits in it, otherwise UTF-16, at an even offset). A stored row is never changed
+// in place: an update builds a new one.
 struct StoredRowDeleter;
 
 class StoredRow {
@@ -21,29 +24,31 @@ public:
     StoredRow &operator=(const StoredRow &) = delete;
 
     quint32 fieldCount() const { return m_fields; }
-    // A copy in a block of its own.
-    std::unique_ptr<StoredRow, StoredRowDeleter> copy() const;
-    quint32 byteSize() const { return m_size; }
+    // A copy in a block of its own (kinds: of each field).
+    std::unique_ptr<StoredRow, StoredRowDeleter> copy(const std::vector<CellKind> &kinds) const;
+    // The bytes of the block (kinds: of each field).
+    size_t byteSize(const std::vector<CellKind> &kinds) const;
     bool isNull(int f) const { return !(presentBits()[f >> 3] & (1u << (f & 7))); }
     CellView at(int f, CellKind kind) const
     {
         if (isNull(f))
             return CellView();
-        const quint64 s = slotArray()[f];
         switch (kind) {
         case CellKind::Integer:
-            return CellView::ofInteger(qint64(s));
+            return CellView::ofInteger(signedSlot(f));
         case CellKind::Float:
-            return CellView::ofFloat(std::bit_cast<double>(s));
+            return CellView::ofFloat(floatSlot(f));
         case CellKind::Text: {
             TextRef t;
-            t.data = base() + quint32(s);
-            t.size = qsizetype((s >> 32) & 0x7FFFFFFFu);
-            t.wide = (s >> 63) != 0;
+            t.data = reference(f, t.size, t.wide);
             return CellView::ofText(t);
         }
-        case CellKind::Bytes:
-            return CellView::ofBytes(QByteArrayView(base() + quint32(s), qsizetype(s >> 32)));
+        case CellKind::Bytes: {
+            qsizetype size = 0;
+            bool wide = false;
+            const char *data = reference(f, size, wide);
+            return CellView::ofBytes(QByteArrayView(data, size));
+        }
         }
         return CellView();
     }
@@ -52,11 +57,59 @@ private:
     friend class RowBuilder;
     StoredRow() = default;
     const char *base() const { return reinterpret_cast<const char *>(this); }
-    const quint64 *slotArray() const { return reinterpret_cast<const quint64 *>(this + 1); }
-    const quint8 *presentBits() const { return reinterpret_cast<const quint8 *>(slotArray() + m_fields); }
+    const quint8 *presentBits() const { return reinterpret_cast<const quint8 *>(this + 1); }
+    const char *slot(int f) const { return base() + sizeof(StoredRow) + ((m_fields + 7) >> 3) + size_t(f) * m_width; }
+    template <typename T> T load(const char *p) const
+    {
+        T v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    qint64 signedSlot(int f) const
+    {
+        const char *p = slot(f);
+        switch (m_width) {
+        case 1:
+            return load<qint8>(p);
+        case 2:
+            return load<qint16>(p);
+        case 4:
+            return load<qint32>(p);
+        default:
+            return load<qint64>(p);
+        }
+    }
+    quint64 unsignedSlot(int f) const
+    {
+        const char *p = slot(f);
+        switch (m_width) {
+        case 1:
+            return load<quint8>(p);
+        case 2:
+            return load<quint16>(p);
+        case 4:
+            return load<quint32>(p);
+        default:
+            return load<quint64>(p);
+        }
+    }
+    double floatSlot(int f) const { return m_width == 8 ? load<double>(slot(f)) : double(load<float>(slot(f))); }
+    // The bytes of a text or a blob, with its length in units and whether they are UTF-16.
+    const char *reference(int f, qsizetype &units, bool &wide) const
+    {
+        quint64 offset = unsignedSlot(f);
+        const auto *p = reinterpret_cast<const quint8 *>(base() + offset);
+        quint64 v = *p & 0x7F;
+        for (int shift = 7; *p++ & 0x80; shift += 7)
+            v |= quint64(*p & 0x7F) << shift;
+        wide = v & 1;
+        units = qsizetype(v >> 1);
+        offset = quint64(reinterpret_cast<const char *>(p) - base());
+        return base() + offset + (wide ? (offset & 1) : 0);
+    }
 
-    quint32 m_fields = 0;
-    quint32 m_size = 0;
+    quint32 m_fields : 24 = 0;
+    quint32 m_width : 8 = 8;
 };
 
 struct StoredRowDeleter {
@@ -64,11 +117,27 @@ struct StoredRowDeleter {
 };
 using RowPtr = std::unique_ptr<StoredRow, StoredRowDeleter>;
 
-inline RowPtr StoredRow::copy() const
+inline size_t StoredRow::byteSize(const std::vector<CellKind> &kinds) const
 {
-    void *block = ::operator new(m_size);
+    // The texts and blobs are the end of the block, the last one written at its very end.
+    size_t end = size_t(slot(int(m_fields)) - base());
+    for (size_t f = 0; f < m_fields && f < kinds.size(); ++f) {
+        if ((kinds[f] != CellKind::Text && kinds[f] != CellKind::Bytes) || isNull(int(f)))
+            continue;
+        qsizetype units = 0;
+        bool wide = false;
+        const char *data = reference(int(f), units, wide);
+        end = std::max(end, size_t(data - base()) + size_t(units) * (wide ? 2 : 1));
+    }
+    return end;
+}
+
+inline RowPtr StoredRow::copy(const std::vector<CellKind> &kinds) const
+{
+    const size_t size = byteSize(kinds);
+    void *block = ::operator new(size);
     auto *row = new (block) StoredRow();
-    std::memcpy(static_cast<void *>(row), static_cast<const void *>(this), m_size);
+    std::memcpy(static_cast<void *>(row), static_cast<const void *>(this), size);
     return RowPtr(row);
 }
 
@@ -111,11 +180,17 @@ public:
     void setInteger(int f, qint64 v)
     {
         m_slots[size_t(f)] = quint64(v);
+        m_least = std::min(m_least, v);
+        m_most = std::max(m_most, v);
         present(f);
     }
     void setFloat(int f, double v)
     {
-        m_slots[size_t(f)] = std::bit_cast<quint64>(v);
+        const quint64 bits = std::bit_cast<quint64>(v);
+        m_slots[size_t(f)] = bits;
+        m_floats.push_back(f);
+        if (std::bit_cast<quint64>(double(float(v))) != bits)
+            m_doubles = true;
         present(f);
     }
     void setText(int f, QStringView text);
@@ -130,10 +205,19 @@ public:
 private:
     void present(int f) { m_bits[size_t(f >> 3)] |= quint8(1u << (f & 7)); }
     void appendText(int f, const void *data, qsizetype units, bool wide);
+    // Writes a text's length and kind at the end of the data; returns its offset there.
+    size_t appendLength(quint64 units, bool wide);
 
     int m_fields = 0;
-    quint32 m_dataStart = 0;
+    // Until the row is finished a slot holds its value, or its text's offset in the data; what the width
+    // of the row depends on is kept as the values come.
     std::vector<quint64> m_slots;
+    qint64 m_least = 0;
+    qint64 m_most = 0;
+    std::vector<int> m_floats; // fields holding floats
+    bool m_doubles = false; // a float that a 4-byte float does not hold
+    std::vector<int> m_references; // fields holding texts and blobs, in the order of their data
+    bool m_wideTexts = false;
     std::vector<quint8> m_bits;
     Bytes m_data;
     std::vector<char16_t> m_wide;

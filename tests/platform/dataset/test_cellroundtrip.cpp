@@ -1,6 +1,7 @@
 #include "datasettestutil.h"
 #include "platform/core/formatsettings.h"
 
+#include <bit>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -133,6 +134,95 @@ TEST(CellRoundTrip, EveryTypeKeepsItsValueThroughPostEditSaveAndLoad)
         ClientDataSet again;
         again.loadFromBytes(loaded.saveToBytes(PacketFormat::Binary));
         expectCases(again, cases, form.name);
+    }
+}
+
+// A row is stored with the narrowest slots that hold all its values: one row per case, each at an edge of a
+// width (integers, floats, the offsets of its texts, the lengths before its texts), read back after a post, an
+// edit, a copy of the rows and a load of each form.
+TEST(CellRoundTrip, EveryRowKeepsItsValuesWhateverTheWidthOfItsSlots)
+{
+    struct RowCase {
+        const char *name;
+        QVariant n; // integer
+        QVariant d; // fixed decimal without decimals (64-bit)
+        QVariant f; // float
+        QVariant t; // text
+        QVariant m; // memo
+        QVariant b; // blob
+    };
+    const QVariant null;
+    const QString accents = repeated(QStringLiteral("è"), 35); // 70 bytes of UTF-8, 35 characters
+    const std::vector<RowCase> cases = {
+        {"AllNull", null, null, null, null, null, null},
+        {"OneByteBottom", -128, null, null, QStringLiteral("ab"), null, null},
+        {"OneByteTop", 127, null, null, repeated(QStringLiteral("x"), 150), null, null},
+        {"TwoBytesByAnInteger", 128, null, null, QStringLiteral("a"), null, QByteArray("\0\1", 2)},
+        {"TwoBytesAtTheBottom", -129, null, null, null, null, null},
+        {"FourBytesAtTheBottom", -32769, null, null, null, null, null},
+        {"TwoBytesByAnOffset", 1, null, null, repeated(QStringLiteral("y"), 300), QStringLiteral("è"), null},
+        {"FourBytesByAnInteger", 32768, null, 0.25, QStringLiteral("z"), null, null},
+        {"FourBytesByAFloat", 1, null, -1.5, null, null, null},
+        {"FourBytesByAnOffset", 1, null, null, null, repeated(QStringLiteral("y"), 70000), QByteArray("q")},
+        {"NegativeZero", 0, null, -0.0, null, null, null},
+        {"EightBytesByAFloat", 1, null, 0.1, null, null, null},
+        {"EightBytesByADecimal", std::numeric_limits<qint32>::min(), 3e12, 1.0, QStringLiteral("w"), null, null},
+        {"EightBytesAtTheBottom", 2, -9e14, null, null, null, null},
+        {"WideTextsAtOddOffsets", 3, null, null, QStringLiteral("€"), QStringLiteral("😀 漢字"), QByteArray("z")},
+        {"LengthsAtTheVarintSteps", 4, null, null, repeated(QStringLiteral("a"), 63), repeated(QStringLiteral("Ā"), 64),
+            QByteArray(8192, 'b')},
+        {"LatinTextShorterThanItsBytes", 5, null, null, accents, accents + QStringLiteral("ò"), null},
+        {"EmptyTexts", 6, null, null, QString(""), QString(""), QByteArray("")},
+    };
+    const ScopedFormatSettings format(u',', u'.');
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("IDUNICO"), ftAutoInc);
+    ds.addField(QStringLiteral("N"), ftInteger);
+    ds.addField(QStringLiteral("D"), ftBCD, 0);
+    ds.addField(QStringLiteral("F"), ftFloat);
+    ds.addField(QStringLiteral("T"), ftWideString, 400);
+    ds.addField(QStringLiteral("M"), ftWideMemo);
+    ds.addField(QStringLiteral("B"), ftBlob);
+    ds.createDataSet();
+    for (const RowCase &c : cases)
+        datasettest::addRow(ds, {{"N", c.n}, {"D", c.d}, {"F", c.f}, {"T", c.t}, {"M", c.m}, {"B", c.b}});
+    auto expectRows = [&](ClientDataSet &table, const char *stage) {
+        table.first();
+        for (const RowCase &c : cases) {
+            ASSERT_FALSE(table.eof()) << stage;
+            const std::pair<const char *, QVariant> fields[]
+                = {{"N", c.n}, {"D", c.d}, {"F", c.f}, {"T", c.t}, {"M", c.m}, {"B", c.b}};
+            for (const auto &[name, value] : fields) {
+                const Field &field = table.fieldByName(QString::fromLatin1(name));
+                EXPECT_EQ(field.isNull(), !value.isValid()) << stage << ' ' << c.name << ' ' << name;
+                if (value.isValid()) {
+                    EXPECT_EQ(field.value(), value) << stage << ' ' << c.name << ' ' << name;
+                }
+            }
+            if (c.f.isValid()) {
+                // Exactly: a QVariant compares doubles loosely.
+                const double f = table.fieldByName(QStringLiteral("F")).asFloat();
+                EXPECT_EQ(std::bit_cast<quint64>(f), std::bit_cast<quint64>(c.f.toDouble())) << stage << ' ' << c.name;
+            }
+            table.next();
+        }
+        EXPECT_TRUE(table.eof()) << stage;
+    };
+    expectRows(ds, "post");
+    for (ds.first(); !ds.eof(); ds.next()) {
+        ds.edit();
+        ds.post();
+    }
+    expectRows(ds, "edit and post");
+    const RowsSnapshot snapshot = ds.snapshotRows();
+    ds.first();
+    ds.remove();
+    ds.restoreRows(snapshot);
+    expectRows(ds, "copy of the rows");
+    for (const PacketFormat form : {PacketFormat::Binary, PacketFormat::Xml, PacketFormat::XmlUtf8}) {
+        ClientDataSet loaded;
+        loaded.loadFromBytes(ds.saveToBytes(form));
+        expectRows(loaded, form == PacketFormat::Binary ? "binary" : form == PacketFormat::Xml ? "xml" : "xml utf-8");
     }
 }
 
