@@ -65,20 +65,6 @@ private:
         std::memcpy(&v, p, sizeof v);
         return v;
     }
-    qint64 signedSlot(int f) const
-    {
-        const char *p = slot(f);
-        switch (m_width) {
-        case 1:
-            return load<qint8>(p);
-        case 2:
-            return load<qint16>(p);
-        case 4:
-            return load<qint32>(p);
-        default:
-            return load<qint64>(p);
-        }
-    }
     quint64 unsignedSlot(int f) const
     {
         const char *p = slot(f);
@@ -92,6 +78,12 @@ private:
         default:
             return load<quint64>(p);
         }
+    }
+    // Integers are stored in two's complement at the row's width.
+    qint64 signedSlot(int f) const
+    {
+        const int shift = 64 - 8 * int(m_width);
+        return qint64(unsignedSlot(f) << shift) >> shift;
     }
     double floatSlot(int f) const { return m_width == 8 ? load<double>(slot(f)) : double(load<float>(slot(f))); }
     // The bytes of a text or a blob, with its length in units and whether they are UTF-16.
