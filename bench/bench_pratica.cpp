@@ -8,7 +8,9 @@
 #include "store/documentopratica.h"
 #include "store/tablelayout.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -132,14 +134,29 @@ void BM_FloorLoad(benchmark::State &state)
     }
 }
 
+// /1: every table file is touched before each save, so that each is written (as when every table changed);
+// /0: nothing changed since the last save, which then writes nothing.
 void BM_SalvaTutto(benchmark::State &state)
 {
     Document &doc = document();
     DocumentoPratica documento(AmbientePratica {doc.config, doc.systemLevels});
     documento.cArchivioPath = doc.work;
     documento.ApriTutto();
-    for (auto _ : state)
+    const std::vector<QString> files = windowFiles(doc);
+    QDateTime when = QDateTime::currentDateTime();
+    for (auto _ : state) {
+        if (state.range(0)) {
+            state.PauseTiming();
+            when = when.addSecs(1);
+            for (const QString &name : files) {
+                QFile file(name);
+                if (file.open(QIODevice::ReadWrite))
+                    file.setFileTime(when, QFileDevice::FileModificationTime);
+            }
+            state.ResumeTiming();
+        }
         documento.SalvaTutto();
+    }
 }
 
 void BM_FloorSave(benchmark::State &state)
@@ -160,7 +177,7 @@ void BM_FloorSave(benchmark::State &state)
 BENCHMARK(BM_ApriTutto)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AggiornaPratica)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SalvaTutto)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SalvaTutto)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorSave)->Unit(benchmark::kMillisecond);
 
 } // namespace
