@@ -263,11 +263,6 @@ template <typename T> void storeSlots(char *p, const std::vector<quint64> &value
     }
 }
 
-template <typename T> void store(char *p, T v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
 } // namespace
 
 RowPtr RowBuilder::finish()

@@ -26,8 +26,6 @@ public:
     quint32 fieldCount() const { return m_fields; }
     // A copy in a block of its own (kinds: of each field).
     std::unique_ptr<StoredRow, StoredRowDeleter> copy(const std::vector<CellKind> &kinds) const;
-    // The bytes of the block (kinds: of each field).
-    size_t byteSize(const std::vector<CellKind> &kinds) const;
     bool isNull(int f) const { return !(presentBits()[f >> 3] & (1u << (f & 7))); }
     CellView at(int f, CellKind kind) const
     {
@@ -56,6 +54,8 @@ public:
 private:
     friend class RowBuilder;
     StoredRow() = default;
+    // The bytes of the block (kinds: of each field).
+    size_t byteSize(const std::vector<CellKind> &kinds) const;
     const char *base() const { return reinterpret_cast<const char *>(this); }
     const quint8 *presentBits() const { return reinterpret_cast<const quint8 *>(this + 1); }
     const char *slot(int f) const { return base() + sizeof(StoredRow) + ((m_fields + 7) >> 3) + size_t(f) * m_width; }

@@ -131,7 +131,7 @@ size_t wordsOfLine(const std::vector<ReportItem> &items, size_t first, double &e
     const ReportItem &a = items[first];
     if (a.font.underline || a.font.strikeOut || hasSpace(a.text))
         return first + 1;
-    const double space = toMm(metricsOf(a.font).horizontalAdvance(QLatin1Char(' ')));
+    double space = 0;
     size_t end = first + 1;
     for (; end < items.size(); ++end) {
         const ReportItem &prev = items[end - 1];
@@ -142,9 +142,10 @@ size_t wordsOfLine(const std::vector<ReportItem> &items, size_t first, double &e
         const double gap = b.rect.x() - prev.rect.right();
         if (gap <= 0)
             break;
-        if (end == first + 1)
+        if (end == first + 1) {
+            space = toMm(metricsOf(a.font).horizontalAdvance(QLatin1Char(' ')));
             extra = gap - space;
-        else if (std::abs(gap - space - extra) > 0.001)
+        } else if (std::abs(gap - space - extra) > 0.001)
             break;
     }
     return end;
