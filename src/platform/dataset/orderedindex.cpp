@@ -34,7 +34,7 @@ OrderedIndex::OrderedIndex(const TableData &table, std::vector<int> fields)
 
 int OrderedIndex::compareRows(quint32 a, quint32 b) const
 {
-    if (m_key0 || m_textKey0) {
+    if (m_cached) {
         if (m_keys0[a] != m_keys0[b])
             return m_keys0[a] < m_keys0[b] ? -1 : 1;
         if (m_key1 && m_keys1[a] != m_keys1[b])
@@ -53,7 +53,8 @@ int OrderedIndex::compareRows(quint32 a, quint32 b) const
 
 int OrderedIndex::compareKey(quint32 row, const std::vector<Cell> &key) const
 {
-    if (m_textKey0 && !key.empty() && (key[0].index() == 0 || key[0].index() == 3)) {
+    if (!m_cached) {
+    } else if (m_textKey0 && !key.empty() && (key[0].index() == 0 || key[0].index() == 3)) {
         const qint64 kr = m_keys0[row], kk = textKeyOf(key[0]);
         if (kr != kk)
             return kr < kk ? -1 : 1;
@@ -117,6 +118,13 @@ quint32 OrderedIndex::merge(quint32 a, quint32 b)
 
 void OrderedIndex::insert(quint32 row)
 {
+    if (m_sequential) {
+        if (row == m_rows && follows(row)) {
+            ++m_rows;
+            return;
+        }
+        makeTree(npos);
+    }
     if (row >= m_nodes.size())
         grow(std::max<size_t>(row + 1, m_nodes.size() * 3 / 2 + 16));
     Node &n = m_nodes[row];
@@ -133,11 +141,52 @@ void OrderedIndex::insert(quint32 row)
     split(*link, row, n.left, n.right);
     *link = row;
     update(row);
+    if (m_hashed)
+        countKey(row);
+}
+
+void OrderedIndex::countKey(quint32 row)
+{
+    KeyEntry &e = m_byKey[m_keys0[row]];
+    if (e.count == 0 || row < e.first) // equal keys are in row-id order
+        e.first = row;
+    ++e.count;
+}
+
+void OrderedIndex::beforeChange(quint32 row)
+{
+    if (!m_sequential)
+        erase(row);
+}
+
+void OrderedIndex::afterChange(quint32 row)
+{
+    if (m_sequential) {
+        if (follows(row) && (row + 1 >= m_rows || follows(row + 1)))
+            return;
+        makeTree(row);
+    }
+    insert(row);
+}
+
+void OrderedIndex::makeTree(quint32 except)
+{
+    std::vector<quint32> order;
+    order.reserve(m_rows);
+    for (quint32 r = 0; r < m_rows; ++r) {
+        if (r != except)
+            order.push_back(r);
+    }
+    m_sequential = false;
+    m_rows = 0;
+    m_cached = m_key0 || m_textKey0;
+    grow(std::max<size_t>(m_table.rows.size(), order.size()));
+    for (quint32 r : order)
+        setKeys(r);
+    linkTree(order);
     if (m_hashed) {
-        KeyEntry &e = m_byKey[m_keys0[row]];
-        if (e.count == 0 || row < e.first) // equal keys are in row-id order
-            e.first = row;
-        ++e.count;
+        for (quint32 r : order)
+            countKey(r);
     }
 }
 
@@ -162,6 +211,8 @@ void OrderedIndex::setKeys(quint32 row)
 
 bool OrderedIndex::contains(quint32 row) const
 {
+    if (m_sequential)
+        return row < m_rows;
     return row < m_nodes.size() && m_nodes[row].size != 0;
 }
 
@@ -169,6 +220,13 @@ void OrderedIndex::erase(quint32 row)
 {
     if (!contains(row))
         return;
+    if (m_sequential) {
+        if (row + 1 == m_rows) {
+            --m_rows;
+            return;
+        }
+        makeTree(npos);
+    }
     quint32 *link = &m_root;
     while (*link != npos && *link != row) {
         --m_nodes[*link].size;
@@ -192,14 +250,62 @@ bool OrderedIndex::findEqual(const Cell &key, quint32 &first, quint32 &count) co
 {
     if (!m_hashed || key.index() > 1)
         return false;
+    if (m_sequential) {
+        // Key values are 32-bit, so key + 1 does not overflow.
+        const qint64 k = key0Of(key);
+        const quint32 start = equalRangeStart(k);
+        const quint32 end
+            = start < m_rows && key0Of(m_table.cell(start, m_fields[0])) == k ? equalRangeStart(k + 1) : start;
+        first = start < end ? start : npos;
+        count = end - start;
+        return true;
+    }
     const auto it = m_byKey.constFind(key0Of(key));
     first = it == m_byKey.cend() ? npos : it->first;
     count = it == m_byKey.cend() ? 0 : it->count;
     return true;
 }
 
+// The first row whose key is not below a key, in an order without nodes on one integer field. Probes guessed
+// from the keys at both ends (one probe finds an auto-increment value) alternate with halvings, so that
+// unevenly spread keys still take O(log n) probes.
+quint32 OrderedIndex::equalRangeStart(qint64 key) const
+{
+    const auto keyAt = [this](quint32 row) { return key0Of(m_table.cell(row, m_fields[0])); };
+    quint32 lo = 0;
+    quint32 hi = m_rows;
+    bool guess = true;
+    while (lo < hi) {
+        quint32 mid = lo + (hi - lo) / 2;
+        if (guess) {
+            const qint64 a = keyAt(lo);
+            if (a >= key)
+                return lo;
+            const qint64 b = keyAt(hi - 1);
+            if (b < key)
+                return hi;
+            // a < key <= b: the row is in (lo, hi - 1].
+            const double f = (double(key) - double(a)) / (double(b) - double(a));
+            const double at = double(lo) + f * double(hi - 1 - lo);
+            mid = quint32(std::clamp(std::llround(at), qint64(lo) + 1, qint64(hi) - 1));
+        }
+        guess = !guess;
+        if (keyAt(mid) < key) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+            if (mid > lo && keyAt(mid - 1) < key)
+                return mid;
+        }
+    }
+    return lo;
+}
+
 void OrderedIndex::clear()
 {
+    m_sequential = true;
+    m_rows = 0;
+    m_cached = false;
     m_nodes = {};
     m_keys0 = {};
     m_keys1 = {};
@@ -211,6 +317,17 @@ void OrderedIndex::rebuild()
 {
     clear();
     const quint32 n = quint32(m_table.rows.size());
+    if (m_table.liveCount == n) {
+        quint32 r = 0;
+        while (r < n && follows(r))
+            ++r;
+        if (r == n) {
+            m_rows = n;
+            return;
+        }
+    }
+    m_sequential = false;
+    m_cached = m_key0 || m_textKey0;
     grow(n);
     std::vector<quint32> order;
     order.reserve(m_table.liveCount);
@@ -224,6 +341,15 @@ void OrderedIndex::rebuild()
     // made with a stack of its right spine.
     if (!m_fields.empty())
         std::sort(order.begin(), order.end(), [this](quint32 a, quint32 b) { return less(a, b); });
+    linkTree(order);
+    if (m_hashed) {
+        for (quint32 r : order)
+            countKey(r);
+    }
+}
+
+void OrderedIndex::linkTree(const std::vector<quint32> &order)
+{
     std::vector<quint32> spine;
     for (quint32 r : order) {
         quint32 below = npos;
@@ -255,14 +381,6 @@ void OrderedIndex::rebuild()
     }
     for (auto it = preorder.rbegin(); it != preorder.rend(); ++it)
         update(*it);
-    if (m_hashed) {
-        for (quint32 r : order) {
-            KeyEntry &e = m_byKey[m_keys0[r]];
-            if (e.count == 0 || r < e.first)
-                e.first = r;
-            ++e.count;
-        }
-    }
 }
 
 bool OrderedIndex::hasRepeatedKeys() const
@@ -279,6 +397,8 @@ bool OrderedIndex::hasRepeatedKeys() const
 
 quint32 OrderedIndex::rank(quint32 row) const
 {
+    if (m_sequential)
+        return row;
     quint32 result = 0;
     quint32 t = m_root;
     while (t != npos && t != row) {
@@ -294,6 +414,8 @@ quint32 OrderedIndex::rank(quint32 row) const
 
 quint32 OrderedIndex::select(quint32 position) const
 {
+    if (m_sequential)
+        return position < m_rows ? position : npos;
     quint32 t = m_root;
     while (t != npos) {
         const quint32 l = sizeOf(m_nodes[t].left);
@@ -311,6 +433,18 @@ quint32 OrderedIndex::select(quint32 position) const
 
 template <typename Below> quint32 OrderedIndex::countWhile(Below below) const
 {
+    if (m_sequential) {
+        quint32 lo = 0;
+        quint32 hi = m_rows;
+        while (lo < hi) {
+            const quint32 mid = lo + (hi - lo) / 2;
+            if (below(mid))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
     quint32 result = 0;
     quint32 t = m_root;
     while (t != npos) {
@@ -338,6 +472,11 @@ OrderedIndex::Walker OrderedIndex::seek(const std::vector<Cell> &key) const
 {
     Walker w;
     w.m_index = this;
+    if (m_sequential) {
+        w.m_row = countWhile([&](quint32 row) { return compareKey(row, key) < 0; });
+        w.m_end = m_rows;
+        return w;
+    }
     quint32 t = m_root;
     while (t != npos) {
         if (compareKey(t, key) < 0) {
@@ -352,6 +491,10 @@ OrderedIndex::Walker OrderedIndex::seek(const std::vector<Cell> &key) const
 
 void OrderedIndex::Walker::next()
 {
+    if (m_end != npos) {
+        ++m_row;
+        return;
+    }
     const quint32 done = m_stack.back();
     m_stack.pop_back();
     for (quint32 t = m_index->m_nodes[done].right; t != npos; t = m_index->m_nodes[t].left)

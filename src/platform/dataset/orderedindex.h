@@ -16,6 +16,10 @@ struct TableData;
 // The rows of a table in the order of a key (a list of fields), with the row id breaking ties so that rows
 // with equal keys keep the order in which they were added. A treap whose nodes live in arrays indexed by
 // row id: insert, erase, rank and select cost O(log n). An empty key list is the stored order.
+//
+// While the order holds rows 0..n-1 and their keys do not fall from one row id to the next (the stored
+// order of rows only ever appended, an auto-increment key), it keeps no nodes: a row's position is its id,
+// and a search is a bisection over the rows. The first change that breaks this builds the treap.
 class OrderedIndex {
 public:
     static constexpr quint32 npos = 0xFFFFFFFFu;
@@ -23,10 +27,19 @@ public:
     OrderedIndex(const TableData &table, std::vector<int> fields);
 
     const std::vector<int> &fields() const { return m_fields; }
-    quint32 count() const { return m_root == npos ? 0 : m_nodes[m_root].size; }
+    quint32 count() const
+    {
+        if (m_sequential)
+            return m_rows;
+        return m_root == npos ? 0 : m_nodes[m_root].size;
+    }
 
     void insert(quint32 row);
     void erase(quint32 row);
+    // Around a change of a row's values: the row leaves the order under its old key and comes back under
+    // the new one.
+    void beforeChange(quint32 row);
+    void afterChange(quint32 row);
     bool contains(quint32 row) const;
     void clear();
     // Rebuilds from every live row of the table.
@@ -44,14 +57,17 @@ public:
     // Walks the rows in order from the first whose key is not below a key, with one descent.
     class Walker {
     public:
-        bool atEnd() const { return m_stack.empty(); }
-        quint32 row() const { return m_stack.back(); }
+        bool atEnd() const { return m_end != npos ? m_row >= m_end : m_stack.empty(); }
+        quint32 row() const { return m_end != npos ? m_row : m_stack.back(); }
         void next();
 
     private:
         friend class OrderedIndex;
         const OrderedIndex *m_index = nullptr;
         QVarLengthArray<quint32, 64> m_stack;
+        // Of an order without nodes: the current row and the end.
+        quint32 m_row = 0;
+        quint32 m_end = npos;
     };
     Walker seek(const std::vector<Cell> &key) const;
 
@@ -75,6 +91,14 @@ private:
     };
 
     bool less(quint32 a, quint32 b) const;
+    // True when a row may follow the row before it (by id) in an order without nodes.
+    bool follows(quint32 row) const { return row == 0 || m_fields.empty() || compareRows(row - 1, row) <= 0; }
+    // Builds the treap from the rows of an order without nodes, leaving one row out (or none: npos).
+    void makeTree(quint32 except);
+    // Links the nodes of rows already in their order into a treap.
+    void linkTree(const std::vector<quint32> &order);
+    void countKey(quint32 row);
+    quint32 equalRangeStart(qint64 key) const;
     // Makes room for rows ids below rows.
     void grow(size_t rows);
     // Keeps the row's key values that the order holds.
@@ -97,6 +121,11 @@ private:
     }
 
     const TableData &m_table;
+    // No nodes: the order is rows 0..m_rows-1 (see above).
+    bool m_sequential = true;
+    quint32 m_rows = 0;
+    // The key arrays below are filled (the order has nodes and its first key field is kept).
+    bool m_cached = false;
     std::vector<int> m_fields;
     std::vector<CellKind> m_kinds; // of each key field
     bool m_key0 = false;

@@ -97,12 +97,12 @@ void TableData::updateRow(quint32 row, const std::vector<Cell> &cells)
     // Each order takes the row out under its old key and back under the new one.
     forEachOrder([row](OrderedIndex &o) {
         if (!o.fields().empty())
-            o.erase(row);
+            o.beforeChange(row);
     });
     rows[row] = std::move(data);
     forEachOrder([row](OrderedIndex &o) {
         if (!o.fields().empty())
-            o.insert(row);
+            o.afterChange(row);
     });
     ++version;
 }

@@ -2,6 +2,8 @@
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <random>
 
 using namespace datasettest;
 
@@ -485,6 +487,155 @@ TEST(IndexBuild, AnIndexBuiltOverExistingRowsBehavesLikeOneKeptRowByRow)
     }
     same("changed");
     EXPECT_THROW(built.addIndex(QStringLiteral("Unico"), fields, IndexOption::Unique), DataSetError);
+}
+
+} // namespace
+
+namespace {
+
+// Rows kept beside the dataset: an order is the live rows sorted by key, equal keys by id.
+struct ModelRow {
+    int id;
+    std::optional<int> code;
+    QString name;
+};
+
+QString modelColumn(std::vector<ModelRow> rows, const QString &by)
+{
+    std::stable_sort(rows.begin(), rows.end(), [&](const ModelRow &a, const ModelRow &b) {
+        if (by == u"CODICE")
+            return a.code < b.code; // null first
+        if (by == u"NOME")
+            return a.name < b.name;
+        return false;
+    });
+    QStringList out;
+    for (const ModelRow &r : rows)
+        out << QString::number(r.id);
+    return out.join(u',');
+}
+
+// Every order, locate, range and position of the dataset against the model.
+void expectAsModel(ClientDataSet &ds, const std::vector<ModelRow> &model, const std::string &stage)
+{
+    for (const QString &index :
+        {QString(), QStringLiteral("CodIndex"), QStringLiteral("NomeIndex"), QStringLiteral("IdIndex")}) {
+        ds.setIndexName(index);
+        const QString by = index == u"CodIndex" ? QStringLiteral("CODICE")
+            : index == u"NomeIndex"             ? QStringLiteral("NOME")
+                                                : QString();
+        ASSERT_EQ(column(ds, QStringLiteral("IDUNICO")), modelColumn(model, by)) << stage << " " << index.toStdString();
+    }
+    ds.setIndexName(QStringLiteral("CodIndex"));
+    const QStringList order = modelColumn(model, QStringLiteral("CODICE")).split(u',', Qt::SkipEmptyParts);
+    for (const std::optional<int> code : {std::optional<int>(), std::optional<int>(0), std::optional<int>(3),
+             std::optional<int>(7), std::optional<int>(12), std::optional<int>(99)}) {
+        const QVariant key = code ? QVariant(*code) : QVariant();
+        auto first = std::find_if(model.begin(), model.end(), [&](const ModelRow &r) { return r.code == code; });
+        ASSERT_EQ(ds.locate(QStringLiteral("CODICE"), {key}), first != model.end()) << stage;
+        if (first == model.end())
+            continue;
+        EXPECT_EQ(ds.fieldByName(QStringLiteral("IDUNICO")).asInteger(), first->id) << stage;
+        EXPECT_EQ(ds.recNo(), order.indexOf(QString::number(first->id)) + 1) << stage;
+    }
+    ds.setRange({3}, {7});
+    const auto inRange = std::count_if(
+        model.begin(), model.end(), [](const ModelRow &r) { return r.code && *r.code >= 3 && *r.code <= 7; });
+    EXPECT_EQ(ds.recordCount(), int(inRange)) << stage;
+    ds.cancelRange();
+    ds.setIndexName(QStringLiteral("IdIndex"));
+    for (const ModelRow &r : model) {
+        ASSERT_TRUE(ds.locate(QStringLiteral("IDUNICO"), {r.id})) << stage << " id " << r.id;
+        EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), r.name) << stage;
+    }
+    EXPECT_FALSE(ds.locate(QStringLiteral("IDUNICO"), {int(model.size()) + 1000})) << stage;
+}
+
+// Orders start out as their rows' ids while keys only rise, and turn into trees at the first row, edit or
+// delete that breaks this; every step must look the same from outside.
+TEST(IndexLookup, OrdersAgreeWithTheirRowsThroughAppendsEditsAndDeletes)
+{
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("IDUNICO"), ftAutoInc);
+    ds.addField(QStringLiteral("CODICE"), ftInteger);
+    ds.addField(QStringLiteral("NOME"), ftWideString, 20);
+    ds.createDataSet();
+    ds.addIndex(QStringLiteral("CodIndex"), QStringLiteral("CODICE"));
+    ds.addIndex(QStringLiteral("NomeIndex"), QStringLiteral("NOME"));
+    ds.addIndex(QStringLiteral("IdIndex"), QStringLiteral("IDUNICO"));
+    std::vector<ModelRow> model;
+    int nextId = 1;
+    auto append = [&](std::optional<int> code, const QString &name) {
+        addRow(ds, {{"CODICE", code ? QVariant(*code) : QVariant()}, {"NOME", name}});
+        model.push_back({nextId++, code, name});
+    };
+    auto edit = [&](size_t at, std::optional<int> code, const QString &name) {
+        ASSERT_TRUE(ds.locate(QStringLiteral("IDUNICO"), {model[at].id}));
+        ds.edit();
+        ds.fieldByName(QStringLiteral("CODICE")).setValue(code ? QVariant(*code) : QVariant());
+        ds.fieldByName(QStringLiteral("NOME")).setAsString(name);
+        ds.post();
+        model[at].code = code;
+        model[at].name = name;
+    };
+    auto remove = [&](size_t at) {
+        ASSERT_TRUE(ds.locate(QStringLiteral("IDUNICO"), {model[at].id}));
+        ds.remove();
+        model.erase(model.begin() + std::ptrdiff_t(at));
+    };
+
+    // Rising keys, two null codes first.
+    append({}, QStringLiteral("a00"));
+    append({}, QStringLiteral("a01"));
+    for (int i = 2; i < 40; ++i)
+        append(i / 3, QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0')));
+    expectAsModel(ds, model, "rising");
+    edit(20, model[20].code, QStringLiteral("a20x")); // keeps its place
+    expectAsModel(ds, model, "edit in place");
+    remove(model.size() - 1);
+    expectAsModel(ds, model, "last removed");
+    append(13, QStringLiteral("a99"));
+    expectAsModel(ds, model, "appended after a removal");
+    edit(5, 30, QStringLiteral("a05")); // out of place in the codes only
+    expectAsModel(ds, model, "edit out of place");
+
+    std::mt19937 random(7);
+    for (int step = 0; step < 300; ++step) {
+        const int what = int(random() % 4);
+        const std::optional<int> code
+            = random() % 9 == 0 ? std::optional<int>() : std::optional<int>(int(random() % 14));
+        const QString name = QStringLiteral("b%1").arg(random() % 50);
+        if (what == 0 || model.size() < 5)
+            append(code, name);
+        else if (what == 1)
+            edit(random() % model.size(), code, name);
+        else if (what == 2)
+            remove(random() % model.size());
+        else
+            remove(model.size() - 1);
+        if (step % 25 == 0)
+            expectAsModel(ds, model, "step " + std::to_string(step));
+    }
+    expectAsModel(ds, model, "random");
+
+    // Indexes made over rows whose keys rise, and over rows that do not.
+    ClientDataSet again;
+    again.addField(QStringLiteral("IDUNICO"), ftAutoInc);
+    again.addField(QStringLiteral("CODICE"), ftInteger);
+    again.addField(QStringLiteral("NOME"), ftWideString, 20);
+    again.createDataSet();
+    std::vector<ModelRow> rows;
+    for (int i = 0; i < 30; ++i) {
+        const std::optional<int> code = i < 20 ? std::optional<int>(i / 2) : std::optional<int>(30 - i);
+        addRow(again,
+            {{"CODICE", code ? QVariant(*code) : QVariant()},
+                {"NOME", QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0'))}});
+        rows.push_back({i + 1, code, QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0'))});
+    }
+    again.addIndex(QStringLiteral("CodIndex"), QStringLiteral("CODICE"));
+    again.addIndex(QStringLiteral("NomeIndex"), QStringLiteral("NOME"));
+    again.addIndex(QStringLiteral("IdIndex"), QStringLiteral("IDUNICO"));
+    expectAsModel(again, rows, "built over rows");
 }
 
 } // namespace
