@@ -422,7 +422,6 @@ std::shared_ptr<TableData> copyOf(const TableData &from)
     copy->rows.reserve(from.rows.size());
     for (const RowPtr &r : from.rows)
         copy->rows.push_back(r ? r->copy(from.kinds) : RowPtr());
-    copy->live = from.live;
     copy->liveCount = from.liveCount;
     copy->autoIncNext = from.autoIncNext;
     copy->version = from.version + 1;

@@ -30,6 +30,7 @@ OrderedIndex::OrderedIndex(const TableData &table, std::vector<int> fields)
         const FieldType t = m_table.defs[m_fields[0]].type;
         m_hashed = t == ftInteger || t == ftAutoInc || t == ftDate || t == ftBoolean;
     }
+    m_keys0 = KeyColumn(m_textKey0);
 }
 
 int OrderedIndex::compareRows(quint32 a, quint32 b) const
@@ -126,7 +127,7 @@ void OrderedIndex::insert(quint32 row)
         makeTree(npos);
     }
     if (row >= m_nodes.size())
-        grow(std::max<size_t>(row + 1, m_nodes.size() * 3 / 2 + 16));
+        grow(row + 1);
     Node &n = m_nodes[row];
     n.left = n.right = npos;
     n.size = 1;
@@ -202,11 +203,11 @@ void OrderedIndex::grow(size_t rows)
 void OrderedIndex::setKeys(quint32 row)
 {
     if (m_key0)
-        m_keys0[row] = key0Of(m_table.cell(row, m_fields[0]));
+        m_keys0.set(row, key0Of(m_table.cell(row, m_fields[0])));
     else if (m_textKey0)
-        m_keys0[row] = textKeyOf(m_table.cell(row, m_fields[0]));
+        m_keys0.set(row, textKeyOf(m_table.cell(row, m_fields[0])));
     if (m_key1)
-        m_keys1[row] = key0Of(m_table.cell(row, m_fields[1]));
+        m_keys1.set(row, key0Of(m_table.cell(row, m_fields[1])));
 }
 
 bool OrderedIndex::contains(quint32 row) const
@@ -306,9 +307,9 @@ void OrderedIndex::clear()
     m_sequential = true;
     m_rows = 0;
     m_cached = false;
-    m_nodes = {};
-    m_keys0 = {};
-    m_keys1 = {};
+    m_nodes.clear();
+    m_keys0 = KeyColumn(m_textKey0);
+    m_keys1 = KeyColumn();
     m_byKey = {};
     m_root = npos;
 }

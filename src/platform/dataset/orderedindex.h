@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cell.h"
+#include "podarray.h"
 
 #include <QHash>
 #include <QString>
@@ -137,10 +138,10 @@ private:
     };
     bool m_hashed = false;
     QHash<qint64, KeyEntry> m_byKey;
-    std::vector<Node> m_nodes;
+    PodArray<Node> m_nodes;
     // By row id, kept only when used: the first key field held as an integer (m_key0) or a text's prefix
     // (m_textKey0), and the second as an integer (m_key1).
-    std::vector<qint64> m_keys0;
-    std::vector<qint64> m_keys1;
+    KeyColumn m_keys0;
+    KeyColumn m_keys1;
     quint32 m_root = npos;
 };

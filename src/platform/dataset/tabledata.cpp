@@ -39,7 +39,6 @@ TableData::TableData(QList<FieldDef> fieldDefs)
 void TableData::clearRows()
 {
     std::vector<RowPtr>().swap(rows);
-    live = {};
     liveCount = 0;
     forEachOrder([](OrderedIndex &o) { o.clear(); });
     // Row ids start again from 0: bookmarks of the old rows must not find the new ones.
@@ -72,8 +71,10 @@ quint32 TableData::addRow(const std::vector<Cell> &cells)
 quint32 TableData::addRow(RowPtr data)
 {
     const quint32 row = quint32(rows.size());
+    // Grown by an eighth, not doubled: the spare room of a large table stays small.
+    if (rows.size() == rows.capacity())
+        rows.reserve(rows.size() + rows.size() / 8 + 16);
     rows.push_back(std::move(data));
-    live.push_back(1);
     ++liveCount;
     ++version;
     forEachOrder([row](OrderedIndex &o) { o.insert(row); });
@@ -85,7 +86,6 @@ void TableData::removeRow(quint32 row)
     if (!isLive(row))
         return;
     forEachOrder([row](OrderedIndex &o) { o.erase(row); });
-    live[row] = 0;
     rows[row].reset();
     --liveCount;
     ++version;

@@ -31,7 +31,6 @@ struct TableData {
     std::vector<CellKind> kinds; // of each field
     quint64 serial; // identity of this table for bookmarks
     std::vector<RowPtr> rows; // by row id; a removed row is null and not live
-    std::vector<char> live;
     quint32 liveCount = 0;
     qint64 autoIncNext = 1;
     // Bumped by every change of rows or indexes: cursors recompute their views when it moves.
@@ -43,7 +42,7 @@ struct TableData {
     // Held by datasets that only read it (see SharedTable): a change goes to a copy.
     bool shared = false;
 
-    bool isLive(quint32 row) const { return row < live.size() && live[row]; }
+    bool isLive(quint32 row) const { return row < rows.size() && rows[row]; }
     // One value of a live row, read in place.
     CellView cell(quint32 row, int field) const { return rows[row]->at(field, kinds[size_t(field)]); }
     RecordRef record(quint32 row) const { return RecordRef(*rows[row], kinds); }

@@ -639,3 +639,31 @@ TEST(IndexLookup, OrdersAgreeWithTheirRowsThroughAppendsEditsAndDeletes)
 }
 
 } // namespace
+
+namespace {
+
+// Amounts are kept as scaled integers: an index on them first holds keys of 32 bits and must widen them when
+// a larger amount arrives, with nulls still first.
+TEST(IndexLookup, AnIndexOnAmountsKeepsItsOrderWhenTheyOutgrowThirtyTwoBits)
+{
+    ClientDataSet ds;
+    ds.addField(QStringLiteral("IDUNICO"), ftAutoInc);
+    ds.addField(QStringLiteral("IMPORTO"), ftBCD, 2);
+    ds.addField(QStringLiteral("GRUPPO"), ftInteger);
+    ds.createDataSet();
+    ds.addIndex(QStringLiteral("ImportoIndex"), QStringLiteral("IMPORTO;GRUPPO"));
+    ds.setIndexName(QStringLiteral("ImportoIndex"));
+    const QVariant amounts[] = {12.5, -3.25, QVariant(), 7.0, 98765432.1, -98765432.1, 0.0, 12.5, 214748.36};
+    int group = 0;
+    for (const QVariant &a : amounts)
+        addRow(ds, {{"IMPORTO", a}, {"GRUPPO", 9 - group++}});
+    EXPECT_EQ(column(ds, QStringLiteral("IDUNICO")), QStringLiteral("3,6,2,7,4,8,1,9,5"));
+    ds.setRange({0.0}, {100000.0});
+    EXPECT_EQ(column(ds, QStringLiteral("IDUNICO")), QStringLiteral("7,4,8,1"));
+    ds.cancelRange();
+    ASSERT_TRUE(ds.locate(QStringLiteral("IMPORTO"), {98765432.1}));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("IDUNICO")).asInteger(), 5);
+    EXPECT_EQ(ds.recNo(), 9);
+}
+
+} // namespace
