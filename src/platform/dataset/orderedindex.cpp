@@ -252,11 +252,11 @@ bool OrderedIndex::findEqual(const Cell &key, quint32 &first, quint32 &count) co
     if (!m_hashed || key.index() > 1)
         return false;
     if (m_sequential) {
-        // Key values are 32-bit, so key + 1 does not overflow.
         const qint64 k = key0Of(key);
         const quint32 start = equalRangeStart(k);
-        const quint32 end
-            = start < m_rows && key0Of(m_table.cell(start, m_fields[0])) == k ? equalRangeStart(k + 1) : start;
+        quint32 end = start;
+        if (start < m_rows && key0Of(m_table.cell(start, m_fields[0])) == k)
+            end = k == std::numeric_limits<qint64>::max() ? m_rows : equalRangeStart(k + 1);
         first = start < end ? start : npos;
         count = end - start;
         return true;

@@ -2,6 +2,7 @@
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 #include <random>
 
@@ -548,7 +549,9 @@ void expectAsModel(ClientDataSet &ds, const std::vector<ModelRow> &model, const 
         ASSERT_TRUE(ds.locate(QStringLiteral("IDUNICO"), {r.id})) << stage << " id " << r.id;
         EXPECT_EQ(ds.fieldByName(QStringLiteral("NOME")).asString(), r.name) << stage;
     }
-    EXPECT_FALSE(ds.locate(QStringLiteral("IDUNICO"), {int(model.size()) + 1000})) << stage;
+    for (const qint64 missing : {qint64(model.size()) + 1000, qint64(std::numeric_limits<qint32>::max()),
+             qint64(std::numeric_limits<qint32>::min()), qint64(-1)})
+        EXPECT_FALSE(ds.locate(QStringLiteral("IDUNICO"), {missing})) << stage << " id " << missing;
 }
 
 // Orders start out as their rows' ids while keys only rise, and turn into trees at the first row, edit or
