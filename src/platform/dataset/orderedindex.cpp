@@ -35,7 +35,7 @@ OrderedIndex::OrderedIndex(const TableData &table, std::vector<int> fields)
 
 int OrderedIndex::compareRows(quint32 a, quint32 b) const
 {
-    if (m_cached) {
+    if (keysKept()) {
         if (m_keys0[a] != m_keys0[b])
             return m_keys0[a] < m_keys0[b] ? -1 : 1;
         if (m_key1 && m_keys1[a] != m_keys1[b])
@@ -54,7 +54,8 @@ int OrderedIndex::compareRows(quint32 a, quint32 b) const
 
 int OrderedIndex::compareKey(quint32 row, const std::vector<Cell> &key) const
 {
-    if (!m_cached) {
+    if (!keysKept()) {
+        // Compared on the rows alone.
     } else if (m_textKey0 && !key.empty() && (key[0].index() == 0 || key[0].index() == 3)) {
         const qint64 kr = m_keys0[row], kk = textKeyOf(key[0]);
         if (kr != kk)
@@ -180,7 +181,6 @@ void OrderedIndex::makeTree(quint32 except)
     }
     m_sequential = false;
     m_rows = 0;
-    m_cached = m_key0 || m_textKey0;
     grow(std::max<size_t>(m_table.rows.size(), order.size()));
     for (quint32 r : order)
         setKeys(r);
@@ -306,7 +306,6 @@ void OrderedIndex::clear()
 {
     m_sequential = true;
     m_rows = 0;
-    m_cached = false;
     m_nodes.clear();
     m_keys0 = KeyColumn(m_textKey0);
     m_keys1 = KeyColumn();
@@ -328,7 +327,6 @@ void OrderedIndex::rebuild()
         }
     }
     m_sequential = false;
-    m_cached = m_key0 || m_textKey0;
     grow(n);
     std::vector<quint32> order;
     order.reserve(m_table.liveCount);

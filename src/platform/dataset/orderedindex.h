@@ -92,6 +92,8 @@ private:
     };
 
     bool less(quint32 a, quint32 b) const;
+    // The key arrays are filled: the order has nodes and keeps its first key field beside them.
+    bool keysKept() const { return !m_sequential && (m_key0 || m_textKey0); }
     // True when a row may follow the row before it (by id) in an order without nodes.
     bool follows(quint32 row) const { return row == 0 || m_fields.empty() || compareRows(row - 1, row) <= 0; }
     // Builds the treap from the rows of an order without nodes, leaving one row out (or none: npos).
@@ -125,8 +127,6 @@ private:
     // No nodes: the order is rows 0..m_rows-1 (see above).
     bool m_sequential = true;
     quint32 m_rows = 0;
-    // The key arrays below are filled (the order has nodes and its first key field is kept).
-    bool m_cached = false;
     std::vector<int> m_fields;
     std::vector<CellKind> m_kinds; // of each key field
     bool m_key0 = false;

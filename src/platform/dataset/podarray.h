@@ -27,7 +27,6 @@ public:
     ~PodArray() { std::free(m_data); }
 
     size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
     T &operator[](size_t i) { return m_data[i]; }
     const T &operator[](size_t i) const { return m_data[i]; }
 
@@ -92,7 +91,6 @@ public:
             m_wideKeys[i] = v;
         }
     }
-    size_t size() const { return m_wide ? m_wideKeys.size() : m_narrow.size(); }
     void resize(size_t n) { m_wide ? m_wideKeys.resize(n) : m_narrow.resize(n); }
 
 private:
